@@ -1,0 +1,50 @@
+# Small helpers shared by every folder's CMakeLists.
+
+set(MES_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+# mes_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [SANITIZE])
+# One GoogleTest executable; each TEST becomes its own CTest entry.
+# LABELS "db" marks tests that run against every configured engine.
+# SANITIZE also builds NAME_asan with AddressSanitizer and UBSan over the same
+# sources; its LIBS must then name sanitizer builds of the libraries under test
+# through SANITIZE_LIBS.
+function(mes_add_test)
+  cmake_parse_arguments(T "SANITIZE" "NAME" "SOURCES;LIBS;LABELS;SANITIZE_LIBS;DEFINES" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${T_NAME} PRIVATE ${T_DEFINES}
+      MES_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+      MES_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+  gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${T_LABELS}"
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+  if(T_SANITIZE AND MES_SANITIZE_TESTS)
+    add_executable(${T_NAME}_asan ${T_SOURCES})
+    target_compile_options(${T_NAME}_asan PRIVATE ${MES_SANITIZE_FLAGS})
+    target_link_options(${T_NAME}_asan PRIVATE ${MES_SANITIZE_FLAGS})
+    target_link_libraries(${T_NAME}_asan PRIVATE ${T_SANITIZE_LIBS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${T_NAME}_asan PRIVATE ${T_DEFINES}
+        MES_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+        MES_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+    gtest_discover_tests(${T_NAME}_asan
+        DISCOVERY_MODE PRE_TEST
+        TEST_SUFFIX ".asan"
+        PROPERTIES LABELS "${T_LABELS};asan"
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1"
+        DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# mes_sanitized_copy(target) -> target_asan: a static library built from the
+# same sources and settings as TARGET, with the sanitizer flags.
+function(mes_sanitized_static_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;LIBS;INCLUDES;DEFINES" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  target_compile_options(${name} PUBLIC ${MES_SANITIZE_FLAGS})
+  target_link_options(${name} PUBLIC ${MES_SANITIZE_FLAGS})
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
+  target_include_directories(${name} PUBLIC ${L_INCLUDES})
+  target_compile_definitions(${name} PUBLIC ${L_DEFINES})
+endfunction()
