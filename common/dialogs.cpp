@@ -1,0 +1,57 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace mes {
+namespace {
+
+Dialogs::Handler& handler() {
+    static Dialogs::Handler h;
+    return h;
+}
+
+Dialogs::Answer showBox(QWidget* parent, const Dialogs::Message& m) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No widgets in this process: the message still reaches someone.
+        std::fprintf(stderr, "%s: %s\n", qPrintable(m.caption), qPrintable(m.text));
+        return m.kind == Dialogs::Kind::Question ? Dialogs::Answer::No : Dialogs::Answer::Ok;
+    }
+    switch (m.kind) {
+    case Dialogs::Kind::Information:
+        QMessageBox::information(parent, m.caption, m.text);
+        return Dialogs::Answer::Ok;
+    case Dialogs::Kind::Warning:
+        QMessageBox::warning(parent, m.caption, m.text);
+        return Dialogs::Answer::Ok;
+    case Dialogs::Kind::Critical:
+        QMessageBox::critical(parent, m.caption, m.text);
+        return Dialogs::Answer::Ok;
+    case Dialogs::Kind::Question:
+        return QMessageBox::question(parent, m.caption, m.text,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
+                   ? Dialogs::Answer::Yes
+                   : Dialogs::Answer::No;
+    }
+    return Dialogs::Answer::Ok;
+}
+
+}  // namespace
+
+void Dialogs::setHandler(Handler h) { handler() = std::move(h); }
+
+Dialogs::Answer Dialogs::show(QWidget* parent, const Message& message) {
+    if (handler()) return handler()(parent, message);
+    return showBox(parent, message);
+}
+
+void Dialogs::information(QWidget* p, const QString& c, const QString& t) { show(p, {Kind::Information, c, t}); }
+void Dialogs::warning(QWidget* p, const QString& c, const QString& t) { show(p, {Kind::Warning, c, t}); }
+void Dialogs::critical(QWidget* p, const QString& c, const QString& t) { show(p, {Kind::Critical, c, t}); }
+bool Dialogs::question(QWidget* p, const QString& c, const QString& t) {
+    return show(p, {Kind::Question, c, t}) == Answer::Yes;
+}
+
+}  // namespace mes
