@@ -266,6 +266,315 @@ const TableDef kTables[] = {
         ID @ID@,
         HostName TEXT NOT NULL,
         Pid INTEGER NOT NULL DEFAULT 0))"},
+
+    // ---- core: organisation, staff, code dictionary, column choices --------------------------
+    // Departments by hierarchical code (parent code + 2 digits); ChdNum hands out child codes.
+    {"TabOrg", R"(CREATE TABLE TabOrg (
+        OrgID TEXT NOT NULL PRIMARY KEY,
+        POrgID TEXT,
+        GradeNo INTEGER NOT NULL DEFAULT 0,
+        OrgName TEXT,
+        MangerID TEXT,
+        State TEXT,
+        Remark TEXT,
+        ChdNum INTEGER NOT NULL DEFAULT 0))"},
+    // Staff by code (department code + 3 digits); Barcode is the badge (a tabCrtCode kind 4).
+    {"TabMan", R"(CREATE TABLE TabMan (
+        ManID TEXT NOT NULL PRIMARY KEY,
+        OrgID TEXT,
+        ManName TEXT,
+        Age INTEGER NOT NULL DEFAULT 0,
+        Sex SMALLINT NOT NULL DEFAULT 0,
+        Learn SMALLINT NOT NULL DEFAULT 0,
+        CardNo TEXT,
+        Address TEXT,
+        ZIP TEXT,
+        Tel TEXT,
+        Remark TEXT,
+        TypeID INTEGER NOT NULL DEFAULT 0,
+        Barcode TEXT,
+        basePay NUMERIC(18,4) NOT NULL DEFAULT 0,
+        PrizePay NUMERIC(18,4) NOT NULL DEFAULT 0,
+        otherPay NUMERIC(18,4) NOT NULL DEFAULT 0,
+        TolPay NUMERIC(18,4) NOT NULL DEFAULT 0,
+        pPath TEXT,
+        PImage @BLOB@,
+        Jobs TEXT,
+        isGo SMALLINT NOT NULL DEFAULT 0))"},
+    // Staff types (rows with TypeID > 0 name them).
+    {"TabRule", R"(CREATE TABLE TabRule (
+        ID @ID@,
+        TypeID INTEGER NOT NULL DEFAULT 0,
+        MyCode TEXT))"},
+    // Recommendations between staff members.
+    {"TabIntro", R"(CREATE TABLE TabIntro (
+        ID @ID@,
+        IntroID TEXT,
+        IntroedID TEXT,
+        IntrTime TEXT,
+        Remark TEXT))"},
+    // Code dictionary: categories 0..27, RecordID is the order within a category.
+    {"TabGramCode", R"(CREATE TABLE TabGramCode (
+        ID @ID@,
+        TypeID INTEGER NOT NULL,
+        RecordID INTEGER NOT NULL DEFAULT 0,
+        MyCode TEXT,
+        Remark TEXT))"},
+    // Visible report columns per window number, shared by all users.
+    {"tabvisible", R"(CREATE TABLE tabvisible (
+        ID @ID@,
+        WinFlag INTEGER NOT NULL,
+        Colflag TEXT NOT NULL DEFAULT ''))"},
+
+    // ---- production: process files, plans, defective goods, test groups ----------------------
+    {"tabProFile", R"(CREATE TABLE tabProFile (
+        ID @ID@,
+        ProfileNO TEXT NOT NULL,
+        DuctID INTEGER,
+        CurDate TEXT,
+        AuditDate TEXT,
+        editionNO TEXT,
+        Remark TEXT,
+        isdel SMALLINT NOT NULL DEFAULT 0,
+        AuditFlag SMALLINT NOT NULL DEFAULT 0,
+        DelDate TEXT))"},
+    // Material lines of a process file; isAuto 1: the station consumes from its stock itself.
+    {"tabProFileSub", R"(CREATE TABLE tabProFileSub (
+        ID @ID@,
+        PID INTEGER NOT NULL,
+        WorkID INTEGER,
+        DuctID INTEGER,
+        Number INTEGER NOT NULL DEFAULT 0,
+        Remark TEXT,
+        isAuto SMALLINT NOT NULL DEFAULT 0))"},
+    {"tabProducePlan", R"(CREATE TABLE tabProducePlan (
+        ID @ID@,
+        PlanNO TEXT,
+        Dofin SMALLINT NOT NULL DEFAULT 0))"},
+    {"tabProducePlanSub", R"(CREATE TABLE tabProducePlanSub (
+        ID @ID@,
+        Pid INTEGER NOT NULL,
+        ProductId INTEGER,
+        CurNumber INTEGER NOT NULL DEFAULT 0,
+        beginDoNum INTEGER NOT NULL DEFAULT 0))"},
+    // Defective-goods bills.
+    {"tabErrDuct", R"(CREATE TABLE tabErrDuct (
+        ID @ID@,
+        OrderNo TEXT NOT NULL,
+        DuctID INTEGER,
+        CodeBar TEXT,
+        ComeNum NUMERIC(18,4) NOT NULL DEFAULT 0,
+        errNum NUMERIC(18,4) NOT NULL DEFAULT 0,
+        Reason TEXT,
+        Howdeal TEXT,
+        Clientid INTEGER,
+        workMan TEXT,
+        curDate TEXT,
+        AuditFlag SMALLINT NOT NULL DEFAULT 0))"},
+    // Test groups with pass-rate targets in percent (OpenOk unpacking, test1..test4 stations).
+    {"tabTestType", R"(CREATE TABLE tabTestType (
+        ID @ID@,
+        typeName TEXT,
+        OpenOk NUMERIC(18,4) NOT NULL DEFAULT 0,
+        test1 NUMERIC(18,4) NOT NULL DEFAULT 0,
+        test2 NUMERIC(18,4) NOT NULL DEFAULT 0,
+        test3 NUMERIC(18,4) NOT NULL DEFAULT 0,
+        test4 NUMERIC(18,4) NOT NULL DEFAULT 0))"},
+
+    // ---- products: movement check and material lists touched when a product stops -----------
+    {"tabStoreduct", R"(CREATE TABLE tabStoreduct (
+        ID @ID@,
+        Ductid INTEGER))"},
+    {"TabGroupMateriel", R"(CREATE TABLE TabGroupMateriel (
+        ID @ID@,
+        DuctId INTEGER))"},
+    {"TabMateriel", R"(CREATE TABLE TabMateriel (
+        ID @ID@,
+        ductId INTEGER,
+        AuditFlag SMALLINT NOT NULL DEFAULT 0))"},
+
+    // ---- stores and purchasing ---------------------------------------------------------------
+    {"tabPlace", R"(CREATE TABLE tabPlace (
+        ID @ID@,
+        PlaceName TEXT,
+        placeNo TEXT))"},
+    {"tabStorage", R"(CREATE TABLE tabStorage (
+        ID @ID@,
+        PlaceID INTEGER,
+        ProductID INTEGER,
+        sNumber NUMERIC(18,4) NOT NULL DEFAULT 0))"},
+    // Store bill lines; a bill is the rows of one wholeNO (WinFlag 1 in-bill, 2 out-bill).
+    {"TovicStore", R"(CREATE TABLE TovicStore (
+        ID @ID@,
+        billNO TEXT,
+        WinFlag SMALLINT NOT NULL DEFAULT 0,
+        xFlag SMALLINT NOT NULL DEFAULT 0,
+        Curdate TEXT,
+        PlaceID TEXT,
+        ClientID INTEGER,
+        InOutType TEXT,
+        man TEXT,
+        DuctID INTEGER,
+        BarCode TEXT,
+        number NUMERIC(18,4) NOT NULL DEFAULT 0,
+        uPrice NUMERIC(18,4) NOT NULL DEFAULT 0,
+        AllMoney NUMERIC(18,4) NOT NULL DEFAULT 0,
+        Remark TEXT,
+        wholeNO INTEGER NOT NULL,
+        isCreate SMALLINT NOT NULL DEFAULT 0,
+        isSend INTEGER NOT NULL DEFAULT 0,
+        crtReDate TEXT))"},
+    // Purchase orders and their lines.
+    {"TabInOrder", R"(CREATE TABLE TabInOrder (
+        OrderID @ID@,
+        OrderNo TEXT,
+        FinFlag SMALLINT NOT NULL DEFAULT 0))"},
+    {"TabInOrderSub", R"(CREATE TABLE TabInOrderSub (
+        ID @ID@,
+        OrderID INTEGER NOT NULL,
+        CurNumber NUMERIC(18,4) NOT NULL DEFAULT 0,
+        FetchNum NUMERIC(18,4) NOT NULL DEFAULT 0))"},
+    // Inspection requests and their lines (CNumber: quantity already taken into receipts).
+    {"tabToTest", R"(CREATE TABLE tabToTest (
+        ComeInID @ID@,
+        ComeInNo TEXT,
+        FinFlag SMALLINT NOT NULL DEFAULT 0,
+        AuditFlag SMALLINT NOT NULL DEFAULT 0))"},
+    {"tabToTestSub", R"(CREATE TABLE tabToTestSub (
+        ID @ID@,
+        ComeInID INTEGER NOT NULL,
+        ProductID INTEGER,
+        RecNumber NUMERIC(18,4) NOT NULL DEFAULT 0,
+        CNumber NUMERIC(18,4) NOT NULL DEFAULT 0,
+        UPrice NUMERIC(18,4) NOT NULL DEFAULT 0,
+        TaxRate NUMERIC(18,4) NOT NULL DEFAULT 0,
+        TolMoney NUMERIC(18,4) NOT NULL DEFAULT 0,
+        OrderSubID INTEGER,
+        OrderNO TEXT))"},
+    // Purchase receipts.
+    {"tabComeIn", R"(CREATE TABLE tabComeIn (
+        ComeInID @ID@,
+        ComeInNo TEXT NOT NULL,
+        InDate TEXT,
+        SupplyID INTEGER,
+        PayModeID INTEGER NOT NULL DEFAULT 0,
+        PayNum NUMERIC(18,4) NOT NULL DEFAULT 0,
+        ManID TEXT,
+        Remark TEXT,
+        PayDate TEXT,
+        FinFlag SMALLINT NOT NULL DEFAULT 0,
+        Contract TEXT,
+        PlaceID INTEGER,
+        WholeNo INTEGER,
+        AuditFlag SMALLINT NOT NULL DEFAULT 0,
+        StrikeFlag SMALLINT NOT NULL DEFAULT 0))"},
+    {"tabComeInSub", R"(CREATE TABLE tabComeInSub (
+        ID @ID@,
+        ComeInID INTEGER NOT NULL,
+        ProductID INTEGER,
+        CNumber NUMERIC(18,4) NOT NULL DEFAULT 0,
+        UPrice NUMERIC(18,4) NOT NULL DEFAULT 0,
+        TaxRate NUMERIC(18,4) NOT NULL DEFAULT 0,
+        TolMoney NUMERIC(18,4) NOT NULL DEFAULT 0,
+        BackNum NUMERIC(18,4) NOT NULL DEFAULT 0,
+        BarCode TEXT,
+        priBillID INTEGER,
+        PriBillNO TEXT,
+        OrderSubId INTEGER,
+        OrderNO TEXT))"},
+    // Purchase returns (read only: a referenced receipt cannot be deleted).
+    {"TabComeInBackSub", R"(CREATE TABLE TabComeInBackSub (
+        ID @ID@,
+        ComeInNo TEXT))"},
+    // Payments of receipts (read only: a paid receipt cannot be deleted).
+    {"tabPaySub", R"(CREATE TABLE tabPaySub (
+        ID @ID@,
+        ComeInID INTEGER,
+        PayIt NUMERIC(18,4) NOT NULL DEFAULT 0))"},
+
+    // ---- repair ------------------------------------------------------------------------------
+    // After-sales repair receipts; Wgoto "退厂" or "退库".
+    {"tabRepairComein", R"(CREATE TABLE tabRepairComein (
+        ID @ID@,
+        ComeinNO TEXT,
+        ClientID INTEGER,
+        billman TEXT,
+        ComeinDate TEXT,
+        CompleteDate TEXT,
+        Remark TEXT,
+        Wgoto TEXT,
+        AuditFlag SMALLINT NOT NULL DEFAULT 0,
+        FinFlag SMALLINT NOT NULL DEFAULT 0))"},
+    // Received machines; CSflag is the repair state the after-sales record and the issue
+    // advance; isok the unpacking value; FinFlag 0 while the machine is in the repair store.
+    {"tabRepairComeinSub", R"(CREATE TABLE tabRepairComeinSub (
+        ID @ID@,
+        PID INTEGER NOT NULL,
+        ProductID INTEGER,
+        MachineBarCode TEXT,
+        ClientModel TEXT,
+        ComeReason TEXT,
+        remark TEXT,
+        isok SMALLINT NOT NULL DEFAULT 0,
+        CSflag SMALLINT NOT NULL DEFAULT 0,
+        FinFlag SMALLINT NOT NULL DEFAULT 0))"},
+    // Repair issue bills; Gotowhere "退厂" or "退库".
+    {"tabRepairOut", R"(CREATE TABLE tabRepairOut (
+        ID @ID@,
+        BillNO TEXT,
+        ClientID INTEGER,
+        Gotowhere TEXT,
+        OutDate TEXT,
+        Place TEXT,
+        Remark TEXT,
+        billMan TEXT,
+        AuditFlag SMALLINT NOT NULL DEFAULT 0,
+        FinFlag SMALLINT NOT NULL DEFAULT 0))"},
+    // Issued machines; ComeId is the receipt line (tabRepairComeinSub.ID) of the machine.
+    {"tabRepairOutSub", R"(CREATE TABLE tabRepairOutSub (
+        ID @ID@,
+        PID INTEGER NOT NULL,
+        MachineBarCode TEXT,
+        remark TEXT,
+        ComeId INTEGER))"},
+    // Repair records: WinFlag 0 production ("维修"/"报废"), 1 after-sales ("内修"/"外修").
+    {"tabRepairRecord", R"(CREATE TABLE tabRepairRecord (
+        ID @ID@,
+        BillNO TEXT NOT NULL,
+        MachineBarCode TEXT,
+        RepairType TEXT,
+        ReDate TEXT,
+        reMan TEXT,
+        reason TEXT,
+        Remark TEXT,
+        ClientName TEXT,
+        WorkPlace TEXT,
+        WinFlag SMALLINT NOT NULL DEFAULT 0,
+        FinFlag SMALLINT NOT NULL DEFAULT 0))"},
+    // Repair record lines; moduleNa and ComId are product ids (joined with tabProduct.ID).
+    {"tabRepairRecordSub", R"(CREATE TABLE tabRepairRecordSub (
+        ID @ID@,
+        PID INTEGER NOT NULL,
+        moduleBarcode TEXT,
+        moduleNa INTEGER,
+        repairMan TEXT,
+        reDate TEXT,
+        ComId INTEGER,
+        componentWork TEXT,
+        combarcode TEXT,
+        componentNum NUMERIC(18,4) NOT NULL DEFAULT 0,
+        joinWork TEXT,
+        joindescribe TEXT,
+        errorReason TEXT,
+        joinnum TEXT))"},
+    // Barcode replacements: iFlag 1 inside a product, 2 a finished product's own code.
+    {"tabReplaceCode", R"(CREATE TABLE tabReplaceCode (
+        ID @ID@,
+        rpDate TEXT,
+        fuCode TEXT NOT NULL DEFAULT '',
+        oldCode TEXT,
+        newCode TEXT,
+        iFlag SMALLINT NOT NULL DEFAULT 0))"},
 };
 const std::size_t kTableCount = std::size(kTables);
 
@@ -288,6 +597,32 @@ const char* const kIndexes[] = {
     "CREATE INDEX ix_tabCodeRelation2_ptCode ON tabCodeRelation2 (ptCode)",
     "CREATE INDEX ix_tabCodeRelation2_cldCode ON tabCodeRelation2 (cldCode)",
     "CREATE UNIQUE INDEX ux_tabProEnter_BarCode ON tabProEnter (BarCode)",
+    "CREATE INDEX ix_tabBoardsub_HostName ON tabBoardsub (HostName)",
+    // Names and codes the editors keep unique; a duplicate station name would also break the
+    // task table's per-station columns.
+    "CREATE UNIQUE INDEX ux_TabWorkProcedure_WorkName ON TabWorkProcedure (WorkName)",
+    "CREATE UNIQUE INDEX ux_tabRouting_RoutNo ON tabRouting (RoutNo)",
+    "CREATE UNIQUE INDEX ux_tabErrDuct_OrderNo ON tabErrDuct (OrderNo)",
+    "CREATE UNIQUE INDEX ux_tabComeIn_ComeInNo ON tabComeIn (ComeInNo)",
+    "CREATE UNIQUE INDEX ux_tabRepairRecord_BillNO ON tabRepairRecord (BillNO)",
+    // One column choice per window (upsert on WinFlag).
+    "CREATE UNIQUE INDEX ux_tabvisible_WinFlag ON tabvisible (WinFlag)",
+    "CREATE INDEX ix_TabMan_OrgID ON TabMan (OrgID)",
+    "CREATE INDEX ix_TabGramCode_Type_Record ON TabGramCode (TypeID, RecordID)",
+    "CREATE INDEX ix_tabProFile_DuctID ON tabProFile (DuctID)",
+    "CREATE INDEX ix_tabProFileSub_PID ON tabProFileSub (PID)",
+    "CREATE INDEX ix_tabProducePlanSub_Pid ON tabProducePlanSub (Pid)",
+    "CREATE INDEX ix_TovicStore_wholeNO ON TovicStore (wholeNO)",
+    "CREATE INDEX ix_TovicStore_BarCode ON TovicStore (BarCode)",
+    "CREATE INDEX ix_TabInOrderSub_OrderID ON TabInOrderSub (OrderID)",
+    "CREATE INDEX ix_tabToTestSub_ComeInID ON tabToTestSub (ComeInID)",
+    "CREATE INDEX ix_tabComeInSub_ComeInID ON tabComeInSub (ComeInID)",
+    "CREATE INDEX ix_tabRepairComeinSub_PID ON tabRepairComeinSub (PID)",
+    "CREATE INDEX ix_tabRepairComeinSub_MachineBarCode ON tabRepairComeinSub (MachineBarCode)",
+    "CREATE INDEX ix_tabRepairOutSub_PID ON tabRepairOutSub (PID)",
+    "CREATE INDEX ix_tabRepairOutSub_ComeId ON tabRepairOutSub (ComeId)",
+    "CREATE INDEX ix_tabRepairRecord_MachineBarCode ON tabRepairRecord (MachineBarCode)",
+    "CREATE INDEX ix_tabRepairRecordSub_PID ON tabRepairRecordSub (PID)",
 };
 const std::size_t kIndexCount = std::size(kIndexes);
 
@@ -299,6 +634,18 @@ const ViewDef kViews[] = {
      "SELECT tabProduct.ProductNO, tabProduct.ProductName, tabCrtCode.TmpCode, "
      "tabProduct.DuctClass FROM tabCrtCode INNER JOIN tabProduct "
      "ON tabCrtCode.DuctID = tabProduct.ID"},
+    // One row per received machine; the issue joins by its receipt line, so a machine received
+    // twice is issued against the right receipt. wGoto is where the issue sent it (the
+    // receipt's planned destination until then); Outdate stays NULL until issued.
+    {"RepairView",
+     "SELECT tabRepairComein.ClientID AS ClientId, tabRepairComeinSub.ProductID AS productID, "
+     "tabRepairComeinSub.MachineBarCode, tabRepairComein.ComeinDate AS Comeindate, "
+     "tabRepairOut.OutDate AS Outdate, "
+     "COALESCE(tabRepairOut.Gotowhere, tabRepairComein.Wgoto) AS wGoto "
+     "FROM tabRepairComein INNER JOIN tabRepairComeinSub "
+     "ON tabRepairComeinSub.PID = tabRepairComein.ID "
+     "LEFT JOIN tabRepairOutSub ON tabRepairOutSub.ComeId = tabRepairComeinSub.ID "
+     "LEFT JOIN tabRepairOut ON tabRepairOut.ID = tabRepairOutSub.PID"},
 };
 const std::size_t kViewCount = std::size(kViews);
 
