@@ -7,7 +7,11 @@
 //   TEXT; dates and times are TEXT ('yyyy-MM-dd' or 'yyyy-MM-dd HH:mm:ss');
 // - texts are TEXT without a length: SQLite never enforces a VARCHAR length, so a length would
 //   make PostgreSQL alone refuse a long value; widths are the forms' business;
-// - flags and counters read as 0/1 are NOT NULL DEFAULT 0, so "x <> 1" never meets NULL;
+// - flags read as 0/1, and counts that statements raise, lower or compare, are NOT NULL DEFAULT 0,
+//   so "x <> 1" never meets NULL and "x = x + n" never turns NULL; values typed into forms
+//   (prices, limits, pay) only default to 0;
+// - a column that holds another table's integer id and is joined with it is INTEGER (PostgreSQL
+//   compares no text with an integer): writers bind NULL, never '', for "no id";
 // - where the data must be unique (a registered code, a product's route record, its latest
 //   step, a stock row) a unique index says so and the writers rely on it.
 #include "schema_defs.h"
@@ -55,11 +59,11 @@ const TableDef kTables[] = {
         TypeID INTEGER,
         CUnit TEXT,
         specs TEXT,
-        CostPrice NUMERIC(18,4) NOT NULL DEFAULT 0,
-        SellPrice NUMERIC(18,4) NOT NULL DEFAULT 0,
-        UpLimit NUMERIC(18,4) NOT NULL DEFAULT 0,
-        LowLimit NUMERIC(18,4) NOT NULL DEFAULT 0,
-        Rebate NUMERIC(18,4) NOT NULL DEFAULT 0,
+        CostPrice NUMERIC(18,4) DEFAULT 0,
+        SellPrice NUMERIC(18,4) DEFAULT 0,
+        UpLimit NUMERIC(18,4) DEFAULT 0,
+        LowLimit NUMERIC(18,4) DEFAULT 0,
+        Rebate NUMERIC(18,4) DEFAULT 0,
         Remark TEXT,
         PImage @BLOB@,
         PImageExt TEXT,
@@ -77,6 +81,8 @@ const TableDef kTables[] = {
         pCltType INTEGER NOT NULL DEFAULT 0,
         CltName TEXT))"},
     // ID 1 and 2 are the default supplier and client; ERP partners keep their partner number.
+    // TypeID is the type's position in its code category (TabGramCode.RecordID, joined with
+    // it), so an ERP region code has to be mapped to a position before it is stored.
     {"tabClient", R"(CREATE TABLE tabClient (
         ID @ID@,
         ClientNO TEXT,
@@ -85,9 +91,9 @@ const TableDef kTables[] = {
         classID INTEGER,
         TypeID INTEGER,
         ClGrdID TEXT,
-        CreditDegree NUMERIC(18,4) NOT NULL DEFAULT 0,
-        Rebate NUMERIC(18,4) NOT NULL DEFAULT 0,
-        AccountRec NUMERIC(18,4) NOT NULL DEFAULT 0,
+        CreditDegree NUMERIC(18,4) DEFAULT 0,
+        Rebate NUMERIC(18,4) DEFAULT 0,
+        AccountRec NUMERIC(18,4) DEFAULT 0,
         ManName TEXT,
         Phone TEXT,
         Fax TEXT,
@@ -128,9 +134,9 @@ const TableDef kTables[] = {
         Remark TEXT,
         workFlag SMALLINT NOT NULL DEFAULT 0,
         isEnd SMALLINT NOT NULL DEFAULT 0,
-        workNum NUMERIC(18,4) NOT NULL DEFAULT 0,
-        MinNum NUMERIC(18,4) NOT NULL DEFAULT 0,
-        MaxNum NUMERIC(18,4) NOT NULL DEFAULT 0,
+        workNum NUMERIC(18,4) DEFAULT 0,
+        MinNum NUMERIC(18,4) DEFAULT 0,
+        MaxNum NUMERIC(18,4) DEFAULT 0,
         mUnit TEXT DEFAULT '',
         mNO INTEGER NOT NULL DEFAULT 0,
         modelNO INTEGER NOT NULL DEFAULT 0,
@@ -171,13 +177,14 @@ const TableDef kTables[] = {
 
     // ---- barcodes and route records ----------------------------------------------------------
     // Registered codes; iflag 0 batch, 1 product, 2 packing, 3 routing code, 4 staff badge.
+    // ClientNo is the client's tabClient.ID (joined with it), NULL when the code has none.
     {"tabCrtCode", R"(CREATE TABLE tabCrtCode (
         ID @ID@,
         TmpCode TEXT NOT NULL,
         CrtDate TEXT,
         DuctID INTEGER,
         iflag INTEGER NOT NULL,
-        ClientNo TEXT,
+        ClientNo INTEGER,
         IsScrap SMALLINT NOT NULL DEFAULT 0,
         taskNO TEXT,
         Printdate TEXT))"},
@@ -283,20 +290,20 @@ const TableDef kTables[] = {
         ManID TEXT NOT NULL PRIMARY KEY,
         OrgID TEXT,
         ManName TEXT,
-        Age INTEGER NOT NULL DEFAULT 0,
+        Age INTEGER DEFAULT 0,
         Sex SMALLINT NOT NULL DEFAULT 0,
-        Learn SMALLINT NOT NULL DEFAULT 0,
+        Learn SMALLINT DEFAULT 0,
         CardNo TEXT,
         Address TEXT,
         ZIP TEXT,
         Tel TEXT,
         Remark TEXT,
-        TypeID INTEGER NOT NULL DEFAULT 0,
+        TypeID INTEGER DEFAULT 0,
         Barcode TEXT,
-        basePay NUMERIC(18,4) NOT NULL DEFAULT 0,
-        PrizePay NUMERIC(18,4) NOT NULL DEFAULT 0,
-        otherPay NUMERIC(18,4) NOT NULL DEFAULT 0,
-        TolPay NUMERIC(18,4) NOT NULL DEFAULT 0,
+        basePay NUMERIC(18,4) DEFAULT 0,
+        PrizePay NUMERIC(18,4) DEFAULT 0,
+        otherPay NUMERIC(18,4) DEFAULT 0,
+        TolPay NUMERIC(18,4) DEFAULT 0,
         pPath TEXT,
         PImage @BLOB@,
         Jobs TEXT,
@@ -363,8 +370,8 @@ const TableDef kTables[] = {
         OrderNo TEXT NOT NULL,
         DuctID INTEGER,
         CodeBar TEXT,
-        ComeNum NUMERIC(18,4) NOT NULL DEFAULT 0,
-        errNum NUMERIC(18,4) NOT NULL DEFAULT 0,
+        ComeNum NUMERIC(18,4) DEFAULT 0,
+        errNum NUMERIC(18,4) DEFAULT 0,
         Reason TEXT,
         Howdeal TEXT,
         Clientid INTEGER,
@@ -375,11 +382,11 @@ const TableDef kTables[] = {
     {"tabTestType", R"(CREATE TABLE tabTestType (
         ID @ID@,
         typeName TEXT,
-        OpenOk NUMERIC(18,4) NOT NULL DEFAULT 0,
-        test1 NUMERIC(18,4) NOT NULL DEFAULT 0,
-        test2 NUMERIC(18,4) NOT NULL DEFAULT 0,
-        test3 NUMERIC(18,4) NOT NULL DEFAULT 0,
-        test4 NUMERIC(18,4) NOT NULL DEFAULT 0))"},
+        OpenOk NUMERIC(18,4) DEFAULT 0,
+        test1 NUMERIC(18,4) DEFAULT 0,
+        test2 NUMERIC(18,4) DEFAULT 0,
+        test3 NUMERIC(18,4) DEFAULT 0,
+        test4 NUMERIC(18,4) DEFAULT 0))"},
 
     // ---- products: movement check and material lists touched when a product stops -----------
     {"tabStoreduct", R"(CREATE TABLE tabStoreduct (
@@ -416,9 +423,9 @@ const TableDef kTables[] = {
         man TEXT,
         DuctID INTEGER,
         BarCode TEXT,
-        number NUMERIC(18,4) NOT NULL DEFAULT 0,
-        uPrice NUMERIC(18,4) NOT NULL DEFAULT 0,
-        AllMoney NUMERIC(18,4) NOT NULL DEFAULT 0,
+        number NUMERIC(18,4) DEFAULT 0,
+        uPrice NUMERIC(18,4) DEFAULT 0,
+        AllMoney NUMERIC(18,4) DEFAULT 0,
         Remark TEXT,
         wholeNO INTEGER NOT NULL,
         isCreate SMALLINT NOT NULL DEFAULT 0,
@@ -446,9 +453,9 @@ const TableDef kTables[] = {
         ProductID INTEGER,
         RecNumber NUMERIC(18,4) NOT NULL DEFAULT 0,
         CNumber NUMERIC(18,4) NOT NULL DEFAULT 0,
-        UPrice NUMERIC(18,4) NOT NULL DEFAULT 0,
-        TaxRate NUMERIC(18,4) NOT NULL DEFAULT 0,
-        TolMoney NUMERIC(18,4) NOT NULL DEFAULT 0,
+        UPrice NUMERIC(18,4) DEFAULT 0,
+        TaxRate NUMERIC(18,4) DEFAULT 0,
+        TolMoney NUMERIC(18,4) DEFAULT 0,
         OrderSubID INTEGER,
         OrderNO TEXT))"},
     // Purchase receipts.
@@ -457,8 +464,8 @@ const TableDef kTables[] = {
         ComeInNo TEXT NOT NULL,
         InDate TEXT,
         SupplyID INTEGER,
-        PayModeID INTEGER NOT NULL DEFAULT 0,
-        PayNum NUMERIC(18,4) NOT NULL DEFAULT 0,
+        PayModeID INTEGER DEFAULT 0,
+        PayNum NUMERIC(18,4) DEFAULT 0,
         ManID TEXT,
         Remark TEXT,
         PayDate TEXT,
@@ -473,10 +480,10 @@ const TableDef kTables[] = {
         ComeInID INTEGER NOT NULL,
         ProductID INTEGER,
         CNumber NUMERIC(18,4) NOT NULL DEFAULT 0,
-        UPrice NUMERIC(18,4) NOT NULL DEFAULT 0,
-        TaxRate NUMERIC(18,4) NOT NULL DEFAULT 0,
-        TolMoney NUMERIC(18,4) NOT NULL DEFAULT 0,
-        BackNum NUMERIC(18,4) NOT NULL DEFAULT 0,
+        UPrice NUMERIC(18,4) DEFAULT 0,
+        TaxRate NUMERIC(18,4) DEFAULT 0,
+        TolMoney NUMERIC(18,4) DEFAULT 0,
+        BackNum NUMERIC(18,4) DEFAULT 0,
         BarCode TEXT,
         priBillID INTEGER,
         PriBillNO TEXT,
@@ -562,7 +569,7 @@ const TableDef kTables[] = {
         ComId INTEGER,
         componentWork TEXT,
         combarcode TEXT,
-        componentNum NUMERIC(18,4) NOT NULL DEFAULT 0,
+        componentNum NUMERIC(18,4) DEFAULT 0,
         joinWork TEXT,
         joindescribe TEXT,
         errorReason TEXT,
@@ -647,6 +654,8 @@ const ViewDef kViews[] = {
      "LEFT JOIN tabRepairOutSub ON tabRepairOutSub.ComeId = tabRepairComeinSub.ID "
      "LEFT JOIN tabRepairOut ON tabRepairOut.ID = tabRepairOutSub.PID"},
 };
+// salerepiarVIEW and saleRepairview2 (sales joined with repair receipts, for the unpacking pass
+// rate) are not defined yet: which bills count as sales and what their OK flag means is open.
 const std::size_t kViewCount = std::size(kViews);
 
 }  // namespace mes::db::schema
