@@ -6,8 +6,6 @@
 #include <QByteArray>
 #include <QList>
 
-#include <iterator>
-
 namespace mes {
 namespace {
 
