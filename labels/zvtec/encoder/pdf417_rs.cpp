@@ -1,0 +1,66 @@
+// PDF417 error correction (ISO/IEC 15438 5.10): Reed-Solomon over GF(929)
+// with the generator polynomial (x - 3)(x - 3^2)...(x - 3^k).
+#include "pdf417.h"
+
+namespace zvtec::pdf417 {
+namespace {
+
+constexpr int kPrime = 929;
+
+// Coefficients of the generator for K codewords, constant term first,
+// without the leading 1.
+std::vector<int> generator(int k)
+{
+    std::vector<int> g{1};  // constant first
+    int root = 1;
+    for (int i = 1; i <= k; ++i) {
+        root = root * 3 % kPrime;
+        std::vector<int> next(g.size() + 1, 0);
+        for (size_t j = 0; j < g.size(); ++j) {
+            next[j + 1] = (next[j + 1] + g[j]) % kPrime;
+            next[j] = (next[j] + kPrime - g[j] * root % kPrime) % kPrime;
+        }
+        g = std::move(next);
+    }
+    g.pop_back();
+    return g;
+}
+
+} // namespace
+
+int autoLevel(int count)
+{
+    const int k = count / 10;
+    int t = 0;
+    for (int bit = 1; bit <= k && bit > 0; bit <<= 1) {
+        if (k & bit)
+            t = bit;
+    }
+    if (t > 1 && (k & (t >> 1)))
+        t <<= 1;
+    if (t < 2)
+        t = 2;
+    int level = -1;
+    for (int v = t; v > 1; v >>= 1)
+        ++level;
+    return level;
+}
+
+std::vector<int> errorCorrection(const std::vector<int>& data, int level)
+{
+    const int k = 1 << (level + 1);
+    const std::vector<int> g = generator(k);
+    std::vector<int> ec(size_t(k), 0);
+    for (int d : data) {
+        const int t = (d + ec[size_t(k - 1)]) % kPrime;
+        for (int j = k - 1; j > 0; --j)
+            ec[size_t(j)] = (ec[size_t(j - 1)] + kPrime - t * g[size_t(j)] % kPrime) % kPrime;
+        ec[0] = (kPrime - t * g[0] % kPrime) % kPrime;
+    }
+    std::vector<int> out;
+    for (int j = k - 1; j >= 0; --j)
+        out.push_back((kPrime - ec[size_t(j)]) % kPrime);
+    return out;
+}
+
+} // namespace zvtec::pdf417

@@ -1,0 +1,17 @@
+// The library's one error table: the codes that TEC_GetLastError reports.
+#pragma once
+
+namespace zvtec {
+
+// Codes are part of the C interface; callers compare them as plain integers.
+enum class ErrorCode : int {
+    Ok = 0,                  // the last call succeeded
+    FileUnreadable = 1,      // the format file could not be opened for reading
+    BadArgument = 2,         // an argument is out of range, null, empty or holds a line break
+    PrinterUnavailable = 4,  // the printer could not be opened or the job not started
+};
+
+// Text for a code, for logs and test failures; unknown codes get a fallback text.
+const char* errorText(int code);
+
+} // namespace zvtec

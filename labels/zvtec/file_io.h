@@ -1,0 +1,22 @@
+// Whole-file reads and writes by a file name given in GBK, as the callers of
+// the C interface pass it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zvtec {
+
+// GBK bytes to UTF-8 through iconv; nothing when the bytes are not GBK.
+std::optional<std::string> gbkToUtf8(std::string_view gbk);
+
+// Reads the whole file in binary. The name is converted to UTF-8 first; the
+// raw bytes are tried when that fails or names no file. Nothing on failure.
+std::optional<std::string> readWholeFile(std::string_view gbkName);
+
+// Creates or truncates the file and writes DATA; false when it cannot be
+// created or fully written.
+bool writeWholeFile(std::string_view gbkName, std::string_view data);
+
+} // namespace zvtec

@@ -1,0 +1,36 @@
+// Readers of object values shared by printing and preview: field splitting,
+// numbers, "%n" field references and the 0.1 mm / dots conversion.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace zvtec {
+
+class FieldTable;
+
+// Field K (from 0) of a comma-separated object value: the text between the
+// K-th and (K+1)-th comma, the last running to the end, a missing one empty.
+// Trimmed of white space; a field that then starts with a double quote loses
+// all leading and all trailing double quotes.
+std::string splitField(std::string_view value, int k);
+
+// The same field read as a decimal integer with optional sign (0 if none).
+int splitFieldInt(std::string_view value, int k);
+
+// A Line value read as seven integers in one pass ("%d,%d,..."); the numbers
+// after the first that cannot be read are 0.
+std::array<int, 7> readLineValue(std::string_view value);
+
+// When DATA starts with "%", the text of the field whose number follows (no
+// number selects field 1; a number outside 1..1000 yields an empty text).
+// Any other DATA is returned as it stands.
+std::string resolveFieldRef(std::string_view data, const FieldTable& fields);
+
+// 0.1 mm to printer dots and back, rounded to nearest (halves away from
+// zero), computed in 64 bits. A resolution of 0 yields 0.
+int tenthMmToDots(int value, int resolution);
+int dotsToTenthMm(int value, int resolution);
+
+} // namespace zvtec
