@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,6 +76,23 @@ TEST_F(RawPrinterCups, JobArrivesAtThePrinterByteForByte) {
     EXPECT_EQ(printer.receiveJob(), jobBytes()) << "see " << server.folder() << "/log/error_log";
 }
 
+TEST_F(RawPrinterCups, CancelledJobIsWithdrawn) {
+    PrinterListener printer;
+    ASSERT_TRUE(printer.ok());
+    ASSERT_TRUE(server.addQueue("Held", "socket://127.0.0.1:" + std::to_string(printer.port())));
+    ASSERT_EQ(std::system(("cupsdisable -h '" + server.folder() + "/cups.sock' Held").c_str()), 0);
+    {
+        RawPrinter job;
+        ASSERT_TRUE(job.open("Held", "TEC B-452")) << job.errorText();
+        ASSERT_TRUE(job.write(kCommands[0]));
+    }  // destroyed unfinished
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "Held", 0, CUPS_WHICHJOBS_ALL);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);
+    cupsFreeJobs(n, jobs);
+}
+
 TEST_F(RawPrinterCups, UnknownQueueReportsAnError) {
     RawPrinter job;
     EXPECT_FALSE(job.open("NoSuchQueue", "TEC B-452"));
@@ -128,6 +148,17 @@ TEST_P(RawPrinterErrors, OpenFails) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RawPrinterErrors, ::testing::ValuesIn(kErrorRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RawPrinterFile, DeviceThatRefusesBytesWithdrawsTheJob) {
+    RawPrinter job;
+    ASSERT_TRUE(job.open("file:/dev/full", "TEC B-452")) << job.errorText();
+    EXPECT_FALSE(job.write("{C|}\r\n"));
+    EXPECT_EQ(job.error(), RawPrinter::Error::WriteFailed);
+    EXPECT_NE(job.errorText().find("/dev/full"), std::string::npos) << job.errorText();
+    EXPECT_FALSE(job.isOpen());
+    EXPECT_FALSE(job.finish());
+    EXPECT_EQ(job.error(), RawPrinter::Error::NotOpen);
+}
 
 TEST(RawPrinterMisuse, NoJobNoWriteNoFinish) {
     RawPrinter job;

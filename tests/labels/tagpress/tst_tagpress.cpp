@@ -120,6 +120,20 @@ TEST_F(Tagpress, MissingDeviceFailsWithItsMessage) {
     EXPECT_EQ(reports.lastCode(), TAGPRESS_E_NOT_OPEN);
 }
 
+TEST_F(Tagpress, DeviceThatRefusesBytes) {
+    // /dev/full opens like a port and fails every write (ENOSPC).
+    EXPECT_EQ(Tec452Init(380, 780, 350, "/dev/full"), 0);
+    ASSERT_EQ(reports.messages.size(), 1u);
+    EXPECT_EQ(reports.messages[0].code, TAGPRESS_E_WRITE);
+    EXPECT_EQ(reports.messages[0].message, "初始化标签尺寸失败！");
+    EXPECT_NE(reports.messages[0].detail.find("/dev/full"), std::string::npos);
+    // The port stays open, as the caller decides whether to go on.
+    EXPECT_EQ(Tec452Setup(1, 0, 0, "C", 6, 2, 0, 1), 0);
+    EXPECT_EQ(reports.lastCode(), TAGPRESS_E_WRITE);
+    EXPECT_EQ(Tec452Hz(0, 0, 1, kHz, 24, font.c_str()), 0);
+    EXPECT_EQ(reports.lastCode(), TAGPRESS_E_GLYPH_HEADER);
+}
+
 // The files this process holds open, by path.
 bool processHoldsOpen(const std::string& path) {
     for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
