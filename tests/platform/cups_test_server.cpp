@@ -26,8 +26,11 @@ int runScript(const std::string& args) {
 
 bool CupsTestServer::available() { return ::access(kCupsd, X_OK) == 0; }
 
-CupsTestServer::~CupsTestServer() {
+CupsTestServer::~CupsTestServer() { stop(); }
+
+void CupsTestServer::stop() {
     if (!dir_.empty()) runScript("stop '" + dir_ + "'");
+    dir_.clear();
 }
 
 bool CupsTestServer::start(std::string& why) {

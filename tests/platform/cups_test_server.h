@@ -16,6 +16,8 @@ public:
     bool start(std::string& why);
     // Adds an enabled raw queue `name` on the device `uri`.
     bool addQueue(const std::string& name, const std::string& uri);
+    // Stops cupsd now (the destructor does it otherwise).
+    void stop();
     const std::string& folder() const { return dir_; }
 
 private:

@@ -93,6 +93,23 @@ TEST_F(RawPrinterCups, CancelledJobIsWithdrawn) {
     cupsFreeJobs(n, jobs);
 }
 
+TEST_F(RawPrinterCups, ServerGoneBeforeTheJobEnds) {
+    PrinterListener printer;
+    ASSERT_TRUE(printer.ok());
+    ASSERT_TRUE(server.addQueue("TEC_B-452", "socket://127.0.0.1:" + std::to_string(printer.port())));
+    RawPrinter job;
+    ASSERT_TRUE(job.open("TEC_B-452", "TEC B-452")) << job.errorText();
+    ASSERT_TRUE(job.write(kCommands[0]));
+    server.stop();
+    // Small writes are buffered by the client: the loss shows at the latest
+    // when the job ends.
+    EXPECT_FALSE(job.write(kCommands[1]) && job.finish());
+    EXPECT_TRUE(job.error() == RawPrinter::Error::WriteFailed ||
+                job.error() == RawPrinter::Error::FinishFailed)
+        << mes::platform::rawPrinterErrorName(job.error());
+    EXPECT_FALSE(job.isOpen());
+}
+
 TEST_F(RawPrinterCups, UnknownQueueReportsAnError) {
     RawPrinter job;
     EXPECT_FALSE(job.open("NoSuchQueue", "TEC B-452"));
