@@ -9,7 +9,8 @@
 //
 // Use: open(), any number of write(), finish(). Destroying or cancelling an
 // open job withdraws it. One job per object; objects are not shared between
-// threads.
+// threads. A label file's printer name becomes a destination through
+// printerDestination() (printer_queue_map.h).
 #pragma once
 
 #include <memory>

@@ -58,7 +58,8 @@ typedef void (*TagpressReporter)(const TagpressReport* report, void* context);
 /* Opens `port` (a device path or an existing file; a terminal is put in raw
  * mode at its current speed) and writes "{D<pitch>,<width>,<length>|}" and
  * "{C|}", lengths in 0.1 mm, 0..9999. An open connection is closed first.
- * Errors: NOT port or empty -> BAD_ARGUMENT, PORT_OPEN, WRITE. */
+ * Numbers out of range or no port -> BAD_ARGUMENT (and no port is open);
+ * PORT_OPEN; WRITE (the port then stays open). */
 TAGPRESS_EXPORT int Tec452Init(int pitch, int width, int length, const char* port);
 
 /* Writes "{PCnnn;x,y,h,v,font,num2,text|}" and "{RCnnn;data|}" where nnn is
