@@ -2,16 +2,21 @@
 
 set(MES_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
-# mes_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [SANITIZE])
+# mes_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [QT_MAIN] [SANITIZE])
 # One GoogleTest executable; each TEST becomes its own CTest entry.
 # LABELS "db" marks tests that run against every configured engine.
 # SANITIZE also builds NAME_asan with AddressSanitizer and UBSan over the same
 # sources; its LIBS must then name sanitizer builds of the libraries under test
-# through SANITIZE_LIBS.
+# through SANITIZE_LIBS. QT_MAIN runs the tests inside a QApplication
+# (offscreen), for widgets and anything else that needs one.
 function(mes_add_test)
-  cmake_parse_arguments(T "SANITIZE" "NAME" "SOURCES;LIBS;LABELS;SANITIZE_LIBS;DEFINES" ${ARGN})
+  cmake_parse_arguments(T "SANITIZE;QT_MAIN" "NAME" "SOURCES;LIBS;LABELS;SANITIZE_LIBS;DEFINES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(T_QT_MAIN)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} mes_test_qt_main GTest::gtest)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE ${T_DEFINES}
       MES_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
       MES_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")

@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -14,8 +15,10 @@ Dialogs::Handler& handler() {
 }
 
 Dialogs::Answer showBox(QWidget* parent, const Dialogs::Message& m) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        // No widgets in this process: the message still reaches someone.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
+        QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        // Nobody could see a box here (no widgets, or no screen): the message
+        // goes to standard error instead of waiting for a click forever.
         std::fprintf(stderr, "%s: %s\n", qPrintable(m.caption), qPrintable(m.text));
         return m.kind == Dialogs::Kind::Question ? Dialogs::Answer::No : Dialogs::Answer::Ok;
     }

@@ -2,6 +2,8 @@
 // the texts converted are short.
 #include "gbk.h"
 
+#include <QList>
+
 #include <iconv.h>
 
 #include <cerrno>

@@ -1,0 +1,54 @@
+#include "startup.h"
+
+#include "app_home.h"
+#include "db_error.h"
+#include "demo_data.h"
+#include "dialogs.h"
+#include "dm_public.h"
+#include "password.h"
+
+#include <QApplication>
+
+namespace mes {
+namespace {
+
+// A new database has no account to log in with. Its first `Admin` gets the
+// password from the environment; without one the program cannot go on.
+bool ensureFirstAccount(TdmPublic& dm) {
+    db::Database& db = *dm.acnDB();
+    try {
+        if (!db::needsFirstAccount(db)) return true;
+        const QString password = qEnvironmentVariable("TOVIC_ADMIN_PASSWORD");
+        if (password.isEmpty()) {
+            Dialogs::critical(nullptr, QStringLiteral("系统提示"),
+                              QStringLiteral("数据库中还没有账号。请设置环境变量 TOVIC_ADMIN_PASSWORD "
+                                             "作为 Admin 的初始密码后再启动。"));
+            return false;
+        }
+        db::seedDemoFactory(db, hashPassword(password));
+        return true;
+    } catch (const std::exception& e) {
+        Dialogs::critical(nullptr, QStringLiteral("系统提示"), QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+}  // namespace
+
+int runTovicMES(QApplication& app) {
+    app.setApplicationName(QStringLiteral("TovicMES"));
+    app.setApplicationDisplayName(QStringLiteral("Marlo生产制造执行管理系统"));
+    app.setOrganizationName(QStringLiteral("T.O.V"));
+
+    TdmPublic dm(appHome());
+    setDmPublic(&dm);
+    dm.trace().setReporter([](const QString& m) { Dialogs::warning(nullptr, QStringLiteral("系统提示"), m); });
+    if (!dm.DataModuleCreate()) return 1;
+    if (!ensureFirstAccount(dm)) return 1;
+
+    // The main window and the login build on this; until they stand, the
+    // program ends here, connected and with its schema in place.
+    return 0;
+}
+
+}  // namespace mes

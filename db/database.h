@@ -1,0 +1,55 @@
+// One open database connection. A connection belongs to the thread that
+// opened it (QtSql's rule); each thread that needs the database opens its own.
+#pragma once
+
+#include "dialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace mes::db {
+
+// Where the database lies. For QSQLITE `database` is the file (":memory:"
+// for a private in-memory one); for QPSQL the host, port, name and account.
+struct ConnectionSettings {
+    QString driver = QStringLiteral("QSQLITE");
+    QString host;
+    int port = 0;
+    QString database;
+    QString user;
+    QString password;
+};
+
+class Database {
+public:
+    // Opens the connection; throws DbError(Connection) when it cannot.
+    explicit Database(const ConnectionSettings& settings);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    QSqlDatabase& handle() { return db_; }
+    const Dialect& dialect() const { return dialect_; }
+    const ConnectionSettings& settings() const { return settings_; }
+    bool isPostgres() const { return dialect_.isPostgres(); }
+    bool isOpen() const { return db_.isOpen(); }
+
+    // Closes and opens the connection again (after a restore).
+    void reopen();
+    void close();
+
+    // Depth of open transactions and savepoints; kept by Transaction.
+    int transactionDepth() const { return depth_; }
+
+private:
+    friend class Transaction;
+    void open();
+
+    ConnectionSettings settings_;
+    Dialect dialect_;
+    QString name_;
+    QSqlDatabase db_;
+    int depth_ = 0;
+};
+
+}  // namespace mes::db

@@ -1,0 +1,125 @@
+#include "procedures.h"
+
+#include "db_error.h"
+#include "sql.h"
+#include "transaction.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace mes::db {
+
+void proSaveWorkShopNum(Database& db, const WorkShopNum& m) {
+    const QString now = db.dialect().serverNow();
+    inTransaction(db, [&] {
+        exec(db, QStringLiteral(
+                 "INSERT INTO tabAddMaterial (Curdate, LineID, workID, MDuctID, barCode, SNumber, manName, xFlag) "
+                 "VALUES (%1, :line, :work, :mat, :code, :num, :man, :flag)").arg(now),
+             {{":line", m.lineId}, {":work", m.stationId}, {":mat", m.materialId},
+              {":code", m.batchCode}, {":num", m.quantity}, {":man", m.manName}, {":flag", m.xFlag}});
+        // Relative update on a unique row: concurrent movements never lose one another.
+        exec(db, QStringLiteral(
+                 "INSERT INTO tabWorkshopDuct (LineID, ProWorkID, DuctID, MBarCode, SNumber) "
+                 "VALUES (:line, :work, :mat, :code, :num) "
+                 "ON CONFLICT (LineID, ProWorkID, DuctID, MBarCode) "
+                 "DO UPDATE SET SNumber = tabWorkshopDuct.SNumber + excluded.SNumber"),
+             {{":line", m.lineId}, {":work", m.stationId}, {":mat", m.materialId},
+              {":code", m.batchCode}, {":num", m.quantity}});
+    });
+}
+
+QString normaliseDateTime(const QString& text) {
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return {};
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!d.isValid() || !t.isValid()) return {};
+    return QDateTime(d, t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+qint64 addBarCode(Database& db, const QString& crtDate, int ductId, const QString& tmpCode,
+                  int iflag, const QString& clientNo) {
+    const QString date = normaliseDateTime(crtDate);
+    if (date.isEmpty())
+        throw DbError(DbError::Kind::Statement, QStringLiteral("条码日期无效: %1").arg(crtDate));
+    return inTransaction(db, [&] {
+        return scalar(db, QStringLiteral(
+                   "INSERT INTO tabCrtCode (CrtDate, DuctID, TmpCode, iflag, ClientNo) "
+                   "VALUES (:d, :p, :c, :f, :cl) RETURNING ID"),
+               {{":d", date}, {":p", ductId}, {":c", tmpCode}, {":f", iflag}, {":cl", clientNo}})
+            .toLongLong();
+    });
+}
+
+qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum,
+                    const QString& barCode, const QString& editionNo) {
+    const QString now = db.dialect().serverNow();
+    return inTransaction(db, [&] {
+        // The unique barcode makes a concurrent second insert a no-op; the
+        // select then sees the winner's row.
+        exec(db, QStringLiteral(
+                 "INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
+                 "VALUES (:c, :p, %1, 0, :g, 0, :e) ON CONFLICT (CrtCode) DO NOTHING").arg(now),
+             {{":c", barCode}, {":p", ductId.toInt()}, {":g", groupNum.toInt()}, {":e", editionNo}});
+        const QVariant id = scalar(db, QStringLiteral("SELECT ID FROM tabCodeBring WHERE CrtCode = :c"),
+                                   {{":c", barCode}});
+        if (!id.isValid())
+            throw DbError(DbError::Kind::Statement, QStringLiteral("没有找到条码记录: %1").arg(barCode));
+        return id.toLongLong();
+    });
+}
+
+qint64 saveCodeBringSub(Database& db, const CodeBringStep& s) {
+    const QString now = db.dialect().serverNow();
+    return inTransaction(db, [&] {
+        const QVariant rec = scalar(db, QStringLiteral("SELECT ID FROM tabCodeBring WHERE ID = :p%1")
+                                            .arg(db.dialect().forUpdate()),
+                                    {{":p", s.pid}});
+        if (!rec.isValid())
+            throw DbError(DbError::Kind::Statement, QStringLiteral("条码记录不存在: %1").arg(s.pid));
+        exec(db, QStringLiteral("UPDATE tabCodeBringSub SET isEnd = 0 WHERE pID = :p AND isEnd = 1"),
+             {{":p", s.pid}});
+        return scalar(db, QStringLiteral(
+                   "INSERT INTO tabCodeBringSub (pID, CurDate, RoutNo, WorkTxt, WorkID, ManName, Remark, "
+                   "ToWork, ToworkID, iState, isEnd, nValue) "
+                   "VALUES (:p, %1, :r, :wt, :w, :m, :rm, :tw, :twid, :st, 1, :v) RETURNING ID").arg(now),
+               {{":p", s.pid}, {":r", s.routNo}, {":wt", s.workName}, {":w", s.workId},
+                {":m", s.manName}, {":rm", s.remark}, {":tw", s.nextWorkName},
+                {":twid", s.toWorkId.trimmed().toInt()}, {":st", s.iState}, {":v", s.nValue}})
+            .toLongLong();
+    });
+}
+
+void saveCodeRelation(Database& db, const QString& pBarCode, const QString& subBarCode) {
+    inTransaction(db, [&] {
+        exec(db, QStringLiteral("INSERT INTO tabCodeRelation (ptCode, cldCode) VALUES (:p, :c) "
+                                "ON CONFLICT (ptCode, cldCode) DO NOTHING"),
+             {{":p", pBarCode}, {":c", subBarCode}});
+    });
+}
+
+QStringList addStore(Database& db, const QString& cCode, const QString& place) {
+    const QString now = db.dialect().serverNow();
+    return inTransaction(db, [&] {
+        // Taking the rows off the list is the claim: a concurrent call on
+        // the same place finds them gone.
+        const ResultSet rows = query(db, QStringLiteral(
+            "DELETE FROM tempEnter WHERE PlaceID = :place RETURNING barcode, DuctNO, Ductname"),
+            {{":place", place}});
+        QStringList booked;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString code = rows.text(i, QStringLiteral("barcode"));
+            exec(db, QStringLiteral("INSERT INTO tabProEnter (BarCode, FCode, EnterDate, DuctNO, DuctName) "
+                                    "VALUES (:b, :f, %1, :no, :name)").arg(now),
+                 {{":b", code}, {":f", cCode}, {":no", rows.text(i, QStringLiteral("DuctNO"))},
+                  {":name", rows.text(i, QStringLiteral("Ductname"))}});
+            exec(db, QStringLiteral("UPDATE tabCodeBring SET Instore = 1 WHERE CrtCode = :b"), {{":b", code}});
+            booked << code;
+        }
+        return booked;
+    });
+}
+
+}  // namespace mes::db

@@ -1,0 +1,72 @@
+// The database's stored procedures, as functions of ours. Each runs in its
+// caller's transaction when one is open, in its own otherwise; a failure
+// throws DbError and leaves nothing behind.
+#pragma once
+
+#include "database.h"
+
+#include <QString>
+
+namespace mes::db {
+
+// Loading (xFlag 0) or return (xFlag 1, negative quantity) of a material
+// batch at a station: one loading-register row, and the quantity added to
+// the station's stock row of that line, station, material and batch.
+struct WorkShopNum {
+    int lineId = 0;
+    int productId = 0;   // the product being made (kept by the caller only)
+    int stationId = 0;
+    int materialId = 0;
+    double quantity = 0;
+    QString batchCode;
+    QString manName;
+    int xFlag = 0;
+};
+void proSaveWorkShopNum(Database& db, const WorkShopNum& m);
+
+// Registers barcode TMPCODE of kind IFLAG for product DUCTID and client
+// CLIENTNO. CRTDATE may come in any of the forms callers use (a date, a date
+// and time, with '/' or '-'); it is stored as 'yyyy-MM-dd HH:mm:ss'. Returns
+// the new row's ID. A code already registered throws DbError(Constraint).
+qint64 addBarCode(Database& db, const QString& crtDate, int ductId, const QString& tmpCode,
+                  int iflag, const QString& clientNo);
+
+// The route record id of BARCODE, made when it has none (product DUCTID on
+// line GROUPNUM, process-file edition EDITIONNO). Safe under concurrent
+// callers: one record per barcode.
+qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum,
+                    const QString& barCode, const QString& editionNo);
+
+// One station step of route record PID. It becomes the record's latest step
+// (isEnd 1) and the step that was latest gets isEnd 0; the record's row is
+// locked first, so concurrent savers queue and exactly one latest step stays.
+struct CodeBringStep {
+    qint64 pid = 0;
+    QString routNo;
+    int workId = 0;
+    QString workName;
+    QString toWorkId = QStringLiteral("-1");
+    QString nextWorkName;
+    QString remark;
+    QString manName;
+    int iState = 1;
+    double nValue = 0;
+};
+// Returns the new step's ID.
+qint64 saveCodeBringSub(Database& db, const CodeBringStep& step);
+
+// Binds component or batch SUBBARCODE to product PBARCODE; binding the same
+// pair again changes nothing.
+void saveCodeRelation(Database& db, const QString& pBarCode, const QString& subBarCode);
+
+// Books every product of PLACE's packing list into store under CCODE (may be
+// empty): a store entry each, Instore 1 on its route record, the list rows
+// gone. Only rows this call takes off the list are booked, so concurrent
+// calls never book a product twice. Returns the barcodes booked.
+QStringList addStore(Database& db, const QString& cCode, const QString& place);
+
+// Normalises the date texts callers pass ('2024-3-5', '2024/03/05 8:01:02',
+// ...) to 'yyyy-MM-dd HH:mm:ss'; empty when TEXT holds no date.
+QString normaliseDateTime(const QString& text);
+
+}  // namespace mes::db

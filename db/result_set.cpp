@@ -1,0 +1,62 @@
+#include "result_set.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace mes::db {
+
+ResultSet ResultSet::fromQuery(QSqlQuery& query) {
+    ResultSet rs;
+    const QSqlRecord rec = query.record();
+    for (int i = 0; i < rec.count(); ++i) rs.columns_ << rec.fieldName(i);
+    while (query.next()) {
+        QList<QVariant> row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i) row << query.value(i);
+        rs.rows_ << std::move(row);
+    }
+    query.finish();
+    return rs;
+}
+
+int ResultSet::indexOf(const QString& name) const {
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant ResultSet::value(int row, int column) const {
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size()) return {};
+    return rows_[row][column];
+}
+
+QVariant ResultSet::value(int row, const QString& name) const {
+    return value(row, indexOf(name));
+}
+
+QString ResultSet::text(int row, int column) const {
+    const QVariant v = value(row, column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString ResultSet::text(int row, const QString& name) const { return text(row, indexOf(name)); }
+
+qint64 ResultSet::integer(int row, int column) const {
+    const QVariant v = value(row, column);
+    if (v.isNull()) return 0;
+    bool ok = false;
+    qint64 n = v.toLongLong(&ok);
+    if (!ok) n = static_cast<qint64>(v.toDouble());
+    return n;
+}
+
+qint64 ResultSet::integer(int row, const QString& name) const { return integer(row, indexOf(name)); }
+
+double ResultSet::number(int row, const QString& name) const {
+    const QVariant v = value(row, name);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+bool ResultSet::isNull(int row, const QString& name) const { return value(row, name).isNull(); }
+
+}  // namespace mes::db

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds TovicMES and starts it on the embedded SQLite database of a home
+# folder (./home unless TOVIC_HOME names another), made on first start with
+# a demo factory whose Admin password is TOVIC_ADMIN_PASSWORD.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+bash scripts/setup.sh
+build=${MES_BUILD_DIR:-$top/build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target TovicMES -j "$(nproc)"
+
+export TOVIC_HOME=${TOVIC_HOME:-$top/home}
+mkdir -p "$TOVIC_HOME/DB"
+if [ ! -f "$TOVIC_HOME/Config.ini" ]; then
+  # The first line holds every setting; the database file lies in the home folder.
+  printf 'BookNo=001,Company=Demo,StartDate=2026-01-01,SvrDriver=QSQLITE,SvrDB=mes.db\r\n' > "$TOVIC_HOME/Config.ini"
+  chmod 600 "$TOVIC_HOME/Config.ini"
+fi
+if [ ! -f "$TOVIC_HOME/mes.db" ] && [ -z "${TOVIC_ADMIN_PASSWORD:-}" ]; then
+  echo "A new database needs the first password of Admin: set TOVIC_ADMIN_PASSWORD." >&2
+  exit 2
+fi
+echo "TovicMES: home $TOVIC_HOME; log in as Admin with the password given in TOVIC_ADMIN_PASSWORD on first start."
+exec "$build/apps/TovicMES"

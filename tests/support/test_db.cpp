@@ -1,0 +1,73 @@
+#include "test_db.h"
+
+#include "schema.h"
+#include "sql.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace mes::test {
+
+std::vector<std::string> engines() {
+    std::vector<std::string> out{"sqlite"};
+    if (!qEnvironmentVariableIsEmpty("MES_TEST_PG")) out.push_back("postgres");
+    return out;
+}
+
+db::ConnectionSettings postgresSettings(const QString& name) {
+    db::ConnectionSettings s;
+    s.driver = QStringLiteral("QPSQL");
+    s.database = name;
+    const QStringList parts = qEnvironmentVariable("MES_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        const QString key = part.section(QLatin1Char('='), 0, 0);
+        const QString value = part.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("host")) s.host = value;
+        else if (key == QLatin1String("port")) s.port = value.toInt();
+        else if (key == QLatin1String("user")) s.user = value;
+        else if (key == QLatin1String("password")) s.password = value;
+    }
+    return s;
+}
+
+TestDatabase::TestDatabase(const std::string& engine, bool schema) {
+    if (engine == "postgres") {
+        static std::atomic<int> counter{0};
+        pgName_ = QStringLiteral("mes_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+        {
+            db::Database admin(postgresSettings(QStringLiteral("postgres")));
+            db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(pgName_));
+            db::exec(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(pgName_));
+        }
+        settings_ = postgresSettings(pgName_);
+    } else if (engine == "sqlite") {
+        if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
+        settings_.driver = QStringLiteral("QSQLITE");
+        settings_.database = dir_.filePath(QStringLiteral("test.db"));
+    } else {
+        throw std::runtime_error("unknown engine " + engine);
+    }
+    db_ = std::make_unique<db::Database>(settings_);
+    if (schema) db::applySchema(*db_);
+}
+
+TestDatabase::~TestDatabase() {
+    db_.reset();
+    if (!pgName_.isEmpty()) {
+        try {
+            db::Database admin(postgresSettings(QStringLiteral("postgres")));
+            db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName_));
+        } catch (...) {
+            // The throwaway cluster is removed whole at the end of the run.
+        }
+    }
+}
+
+std::unique_ptr<db::Database> TestDatabase::connect() const {
+    return std::make_unique<db::Database>(settings_);
+}
+
+}  // namespace mes::test
