@@ -1,0 +1,16 @@
+// The login of TovicMES, as the start-up and the main window call it.
+#pragma once
+
+class QWidget;
+
+namespace mes {
+
+class TdmPublic;
+
+// Shows the login dialog over DM's connection. True after a successful
+// login, with session().CurUser (the account as typed) and
+// session().CurUserID set; false when the user cancels or after the third
+// failed try (the messages are shown by the dialog).
+bool runLogin(TdmPublic& dm, QWidget* parent);
+
+}  // namespace mes
