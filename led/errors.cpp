@@ -32,6 +32,7 @@ const Row kRows[] = {
     {LedError::MovieUnsupported, "LC017: the movie is not an uncompressed or MJPEG AVI file"},
     {LedError::BadColourMode, "LC018: movies need colour mode 3 or 4"},
     {LedError::TextRenderFailed, "LC019: the text could not be rendered"},
+    {LedError::OutOfMemory, "LC020: out of memory or threads"},
 };
 static_assert(sizeof kRows / sizeof kRows[0] == static_cast<size_t>(LedError::Count));
 

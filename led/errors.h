@@ -25,6 +25,7 @@ enum class LedError {
     MovieUnsupported,
     BadColourMode,
     TextRenderFailed,
+    OutOfMemory,
     Count  // not an error: the number of rows
 };
 

@@ -8,8 +8,18 @@ using namespace lumacast;
 
 namespace {
 
+// No exception leaves the library (allocation failures in a queue).
+template <class F>
+void guarded(F&& body) {
+    try {
+        body();
+    } catch (...) {
+        setLastError(LedError::OutOfMemory);
+    }
+}
+
 void command(int32_t link, int32_t address, const char* ip, int32_t port, uint16_t code, int32_t value = 0) {
-    linkManager().queueCommand(link, code, static_cast<uint8_t>(address), value, ip, port);
+    guarded([&] { linkManager().queueCommand(link, code, static_cast<uint8_t>(address), value, ip, port); });
 }
 
 }  // namespace
@@ -25,20 +35,24 @@ LUMACAST_EXPORT int32_t LED_Open(const LedLink* link, int32_t notify, int32_t wi
         return linkManager().openLink(link, notify, window, message);
     } catch (...) {
         // Out of memory or out of threads.
-        setLastError(LedError::PortOpenFailed);
+        setLastError(LedError::OutOfMemory);
         return -1;
     }
 }
 
-LUMACAST_EXPORT void LED_Close(int32_t link) { linkManager().closeLink(link); }
+LUMACAST_EXPORT void LED_Close(int32_t link) {
+    guarded([&] { linkManager().closeLink(link); });
+}
 
 LUMACAST_EXPORT void LED_Query(int32_t link, int32_t address, const char* ip, int32_t port) {
     command(link, address, ip, port, kCmdQuery);
 }
 
 LUMACAST_EXPORT void LED_AdjustTime(int32_t link, int32_t address, const char* ip, int32_t port) {
-    const LedSystemTime now = localSystemTime();
-    linkManager().queueCommand(link, kCmdSetClock, static_cast<uint8_t>(address), 0, ip, port, &now);
+    guarded([&] {
+        const LedSystemTime now = localSystemTime();
+        linkManager().queueCommand(link, kCmdSetClock, static_cast<uint8_t>(address), 0, ip, port, &now);
+    });
 }
 
 LUMACAST_EXPORT void LED_GetPower(int32_t link, int32_t address, const char* ip, int32_t port) {

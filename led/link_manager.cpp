@@ -184,9 +184,9 @@ std::shared_ptr<LinkManager::Link> LinkManager::lookup(int index) {
 
 bool LinkManager::findLink(int index, LedLink* out) {
     auto link = lookup(index);
-    if (!link || !out) return false;
+    if (!link) return false;
     std::lock_guard<std::mutex> g(link->protocolMutex);
-    *out = link->record;
+    if (out) *out = link->record;
     return true;
 }
 

@@ -42,7 +42,7 @@ public:
     int openLink(const LedLink* record, int32_t notify, int32_t window, int32_t message);
     // False for an unknown index or a call from a worker thread.
     bool closeLink(int index);
-    // Copies the stored record; false for an unknown index.
+    // Copies the stored record (when `out` is not null); false for an unknown index.
     bool findLink(int index, LedLink* out);
     // -1 for an unknown link or a bad address; the data is copied.
     int queueTransfer(int index, std::vector<uint8_t> data, uint8_t address, const char* ip, int32_t port);
