@@ -138,26 +138,34 @@ std::optional<BitMatrix> pdf417Symbol(std::string_view data, int rows, int colum
     const auto cw = encode(data, rows, columns, level, moduleWidth, rowHeight);
     if (!cw)
         return std::nullopt;
-    const Layout& l = cw->layout;
-    const long long width = (long long)moduleWidth * (kCodewordModules * l.columns + 69);
-    const long long height = (long long)rowHeight * l.rows;
+    const long long width = (long long)moduleWidth * (kCodewordModules * cw->layout.columns + 69);
+    const long long height = (long long)rowHeight * cw->layout.rows;
     if (width * height > kMaxPixels)
         return std::nullopt;
-    BitMatrix m{static_cast<int>(width), static_cast<int>(height)};
+    return draw(*cw, moduleWidth, rowHeight).rotated(angle);
+}
+
+namespace pdf417 {
+
+BitMatrix draw(const Codewords& cw, int moduleWidth, int rowHeight)
+{
+    const Layout& l = cw.layout;
+    BitMatrix m{moduleWidth * (kCodewordModules * l.columns + 69), rowHeight * l.rows};
     for (int r = 0; r < l.rows; ++r) {
         const int cluster = r % 3;
-        const auto [left, right] = rowIndicators(r, l, cw->level);
+        const auto [left, right] = rowIndicators(r, l, cw.level);
         const int y0 = r * rowHeight;
         int x = 0;
         drawWidths(m, x, y0, rowHeight, moduleWidth, kStartWidths);
         drawWidths(m, x, y0, rowHeight, moduleWidth, patternWidths(cluster, left));
         for (int c = 0; c < l.columns; ++c)
             drawWidths(m, x, y0, rowHeight, moduleWidth,
-                       patternWidths(cluster, cw->codewords[size_t(r * l.columns + c)]));
+                       patternWidths(cluster, cw.codewords[size_t(r * l.columns + c)]));
         drawWidths(m, x, y0, rowHeight, moduleWidth, patternWidths(cluster, right));
         drawWidths(m, x, y0, rowHeight, moduleWidth, kStopWidths);
     }
-    return m.rotated(angle);
+    return m;
 }
 
+} // namespace pdf417
 } // namespace zvtec

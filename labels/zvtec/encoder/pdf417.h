@@ -57,6 +57,10 @@ struct Codewords {
 std::optional<Codewords> encode(std::string_view data, int rows, int columns, int level,
                                 int moduleWidth, int rowHeight);
 
+// The unturned symbol of CW: start, left indicator, codewords, right
+// indicator and stop in every row; no quiet zone.
+BitMatrix draw(const Codewords& cw, int moduleWidth, int rowHeight);
+
 // The row indicator values of row ROW (left, right).
 std::pair<int, int> rowIndicators(int row, const Layout& layout, int level);
 
