@@ -11,6 +11,11 @@ namespace {
 QSqlQuery run(Database& db, const QString& sql, const Params& params) {
     QSqlQuery q(db.handle());
     q.setForwardOnly(true);
+    // Statements without values run unprepared: PostgreSQL cannot prepare DDL.
+    if (params.named().empty() && params.positionalValues().isEmpty()) {
+        if (!q.exec(sql)) throw DbError::fromSql(q.lastError(), sql, db.isPostgres());
+        return q;
+    }
     if (!q.prepare(sql)) throw DbError::fromSql(q.lastError(), sql, db.isPostgres());
     for (const auto& [name, value] : params.named()) q.bindValue(name, value);
     for (const QVariant& value : params.positionalValues()) q.addBindValue(value);
