@@ -29,6 +29,10 @@ struct FreeTypeRasterizer::Impl {
     FT_Face face(const std::u32string& text, const std::string& family) {
         FcPattern* pat = FcPatternCreate();
         if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        // A Chinese family name ("宋体") asks for a Chinese font even where
+        // that family is not installed, so digits and ideographs match.
+        const bool chineseName = std::any_of(family.begin(), family.end(), [](char c) { return c & 0x80; });
+        if (chineseName) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
         FcCharSet* cs = FcCharSetCreate();
         for (char32_t c : text) FcCharSetAddChar(cs, static_cast<FcChar32>(c));
         FcPatternAddCharSet(pat, FC_CHARSET, cs);
