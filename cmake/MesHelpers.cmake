@@ -20,10 +20,14 @@ function(mes_add_test)
   target_compile_definitions(${T_NAME} PRIVATE ${T_DEFINES}
       MES_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
       MES_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+  # An empty LABELS value would vanish from the list and shift the pairs.
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${T_NAME}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${T_LABELS}"
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      PROPERTIES ${props}
       DISCOVERY_TIMEOUT 60)
   if(T_SANITIZE AND MES_SANITIZE_TESTS)
     add_executable(${T_NAME}_asan ${T_SOURCES})

@@ -1,0 +1,169 @@
+// The data module: helpers, trace, list fillers, ids, log, start-up switches.
+#include "dialogs.h"
+#include "dm_public.h"
+#include "fun_com.h"
+#include "session.h"
+#include "sql.h"
+#include "startup.h"
+#include "test_db.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using namespace mes;
+
+namespace {
+
+// A home folder whose Config.ini points at the fixture's database.
+class DataModule : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        const auto& s = t.settings();
+        QByteArray line = s.driver == "QPSQL"
+            ? QString("SvrDriver=QPSQL,SvrName=%1:%2,SvrDB=%3,SvrUser=%4,SvrPass=%5")
+                  .arg(s.host).arg(s.port).arg(s.database, s.user, s.password).toUtf8()
+            : QString("SvrDriver=QSQLITE,SvrDB=%1").arg(s.database).toUtf8();
+        writeFile("Config.ini", line + "\r\n");
+        QSettings("T.O.V", "TovicMES").remove("Vardel/TraceFile");
+        dm = std::make_unique<TdmPublic>(home.path());
+        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
+            shown << m.text;
+            return Dialogs::Answer::Ok;
+        });
+    }
+    void TearDown() override { Dialogs::setHandler({}); }
+
+    void writeFile(const QString& name, const QByteArray& bytes) {
+        QFile f(home.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray trace() {
+        QFile f(home.filePath("Bak.Txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    test::TestDatabase t{GetParam()};
+    QTemporaryDir home;
+    std::unique_ptr<TdmPublic> dm;
+    QStringList shown;
+};
+
+TEST_P(DataModule, HelpersTraceStatementTextsButNeverValues) {
+    ASSERT_TRUE(dm->DataModuleCreate()) << dm->LastError().toStdString();
+    EXPECT_TRUE(dm->ExecSql("insert into tabLine (LineNum, lineName) values (:n, :name)",
+                            {{":n", 1}, {":name", "秘密线"}}, TdmPublic::Exec));
+    EXPECT_EQ(dm->RowsAffected(), 1);
+    EXPECT_TRUE(dm->ExecSql("select lineName from tabLine where LineNum = :n", {{":n", 1}}));
+    EXPECT_EQ(dm->qryCom1.text(0, "LINENAME"), "秘密线");
+    EXPECT_FALSE(dm->ExecSql2("select nothing from nowhere"));
+    EXPECT_FALSE(dm->LastError().isEmpty());
+    EXPECT_TRUE(dm->ExecSysExt("select 1"));  // not traced
+
+    const QByteArray expected =
+        "T: Select int1,int2 from tabini where id = 10 and int1 = 7\r\n"
+        "T: insert into tabLine (LineNum, lineName) values (:n, :name)\r\n"
+        "T: select lineName from tabLine where LineNum = :n\r\n"
+        "F: select nothing from nowhere\r\n";
+    EXPECT_EQ(trace(), expected);
+    EXPECT_TRUE(shown.isEmpty()) << "a helper showed a message";
+}
+
+TEST_P(DataModule, UnwritableTraceIsReportedOnceAndNeverFailsTheStatement) {
+    QSettings("T.O.V", "TovicMES").setValue("Vardel/TraceFile", home.filePath("no-such-folder/Bak.Txt"));
+    dm = std::make_unique<TdmPublic>(home.path());
+    QStringList reports;
+    dm->trace().setReporter([&](const QString& m) { reports << m; });
+    ASSERT_TRUE(dm->DataModuleCreate());
+    EXPECT_TRUE(dm->ExecSql("insert into tabLine (LineNum, lineName) values (1, 'a')", {}, TdmPublic::Exec));
+    EXPECT_TRUE(dm->ExecSql("insert into tabLine (LineNum, lineName) values (2, 'b')", {}, TdmPublic::Exec));
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(db::scalar(t.db(), "select count(*) from tabLine").toInt(), 2);
+    QSettings("T.O.V", "TovicMES").remove("Vardel/TraceFile");
+}
+
+TEST_P(DataModule, ShiftRecordSwitchFollowsTheSettingsRow) {
+    struct Row { int int2; bool on; };
+    for (Row r : {Row{1, true}, Row{2, false}, Row{0, false}}) {
+        db::exec(t.db(), "delete from tabini");
+        db::exec(t.db(), "insert into tabini (ID, int1, int2) values (10, 7, :v)", {{":v", r.int2}});
+        ASSERT_TRUE(dm->DataModuleCreate());
+        EXPECT_EQ(session().ShiftRecordOn, r.on) << "int2 = " << r.int2;
+    }
+    db::exec(t.db(), "delete from tabini");
+    ASSERT_TRUE(dm->DataModuleCreate());
+    EXPECT_FALSE(session().ShiftRecordOn);
+}
+
+TEST_P(DataModule, ListsIdsAndLog) {
+    ASSERT_TRUE(dm->DataModuleCreate());
+    for (int i = 1; i <= 3; ++i)
+        dm->ExecSql("insert into tabLine (LineNum, lineName, Remark) values (:n, :name, :r)",
+                    {{":n", i}, {":name", QString("线%1").arg(i)}, {":r", QString("R%1").arg(i)}}, TdmPublic::Exec);
+    CodeList codes;
+    dm->FillCodeList("select LineNum, lineName, Remark from tabLine order by LineNum", codes);
+    ASSERT_EQ(codes.size(), 3);
+    EXPECT_EQ(codes[1].text, "线2");
+    EXPECT_EQ(codes[1].rec.Code, "2");
+    dm->FillCodeListEx("select LineNum, lineName, Remark from tabLine order by LineNum", codes);
+    EXPECT_EQ(codes[2].text, "R3");
+    EXPECT_EQ(TdmPublic::IndexOfCode("1", codes), 0);
+    EXPECT_EQ(TdmPublic::IndexOfCode("9", codes), -1);
+    QStringList names;
+    dm->FillStrings("select lineName from tabLine order by LineNum", names);
+    EXPECT_EQ(names, (QStringList{"线1", "线2", "线3"}));
+
+    EXPECT_EQ(dm->NextId("tabClient"), "1");
+    EXPECT_EQ(dm->NextId("tabClient"), "2");
+    EXPECT_EQ(NextWholeNo(*dm, "no_such_table"), "0");
+    EXPECT_EQ(GetProductId(*dm, "none"), "-1");
+
+    session().CurUser = "Admin";
+    dm->LogOperation("登录", "主窗口", "");
+    const db::ResultSet log = db::query(t.db(), "select ManID, OperDate, IpAddress, OperType from TabOperRecord");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log.text(0, "OperType"), "登录");
+    EXPECT_EQ(log.text(0, "OperDate").size(), 19);
+    EXPECT_FALSE(log.text(0, "IpAddress").isEmpty());
+}
+
+MES_INSTANTIATE_ENGINES(DataModule);
+
+TEST(StartUp, MissingConfigOrNoServerEndsAtOnceWithTheMessage) {
+    QStringList shown;
+    Dialogs::setHandler([&](QWidget*, const Dialogs::Message& m) {
+        shown << m.text;
+        return Dialogs::Answer::Ok;
+    });
+    QTemporaryDir home;
+    qputenv("TOVIC_HOME", home.path().toUtf8());
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_TRUE(app);
+    EXPECT_EQ(runTovicMES(*app), 1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("Config.ini"));
+
+    QFile f(home.filePath("Config.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("SvrDriver=QPSQL,SvrName=127.0.0.1:1,SvrDB=x,SvrUser=u,SvrPass=p\r\n");
+    f.close();
+    shown.clear();
+    EXPECT_EQ(runTovicMES(*app), 1);
+    EXPECT_EQ(shown, QStringList{"服务器连接失败！请检查网络!"});
+    Dialogs::setHandler({});
+    qunsetenv("TOVIC_HOME");
+}
+
+TEST(FunCom, CompactToDate) {
+    EXPECT_EQ(CompactToDate("20080315").date(), QDate(2008, 3, 15));
+    EXPECT_EQ(CompactToDate("2008031").date(), QDate(2008, 3, 1));
+    for (const char* bad : {"20080230", "20080315x", "2008", ""})
+        EXPECT_LE(qAbs(CompactToDate(bad).secsTo(QDateTime::currentDateTime())), 5) << bad;
+}
+
+}  // namespace
