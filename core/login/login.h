@@ -1,6 +1,7 @@
 // The login of TovicMES, as the start-up and the main window call it.
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace mes {
@@ -12,5 +13,12 @@ class TdmPublic;
 // session().CurUserID set; false when the user cancels or after the third
 // failed try (the messages are shown by the dialog).
 bool runLogin(TdmPublic& dm, QWidget* parent);
+// The same; after a successful login RIGHTS holds the account's rights
+// text (tabPower.Qx) for the main window.
+bool runLogin(TdmPublic& dm, QWidget* parent, QString* rights);
+
+// The password change dialog for the logged-in user (session().CurUserID).
+// True when the password was changed.
+bool runPasswordChange(TdmPublic& dm, QWidget* parent);
 
 }  // namespace mes

@@ -1,0 +1,72 @@
+// Where the login and the password change read and write accounts: one
+// interface, so that each program's data module can serve it. The store of
+// TovicMES runs its statements through the SQL helpers of TdmPublic.
+#pragma once
+
+#include <QString>
+
+namespace mes {
+
+class TdmPublic;
+
+// What a read found.
+enum class Lookup {
+    Found,    // a row came back
+    Missing,  // the statement ran and returned no row
+    Failed,   // the statement failed; see AccountStore::lastError()
+};
+
+// The columns of a tabPower row that the login reads.
+struct AccountRow {
+    QString id;      // tabPower.ID as text
+    QString pwd;     // stored password: a hash, or empty for "no password"
+    QString qx;      // rights list
+    QString remark;
+};
+
+// Which row a password change works on: TovicMES names the row by its id,
+// Floorpost by the account name.
+struct AccountKey {
+    enum class By { Id, Account };
+    By by = By::Id;
+    QString value;
+
+    static AccountKey byId(const QString& id) { return {By::Id, id}; }
+    static AccountKey byAccount(const QString& acct) { return {By::Account, acct}; }
+};
+
+class AccountStore {
+public:
+    virtual ~AccountStore() = default;
+
+    // The account named ACCT, names compared without case; ROW is filled
+    // when found.
+    virtual Lookup findAccount(const QString& acct, AccountRow* row) = 0;
+    // The staff name of the badge BARCODE (tabMan.Barcode, exact text);
+    // NAME is filled when found.
+    virtual Lookup findBadge(const QString& barcode, QString* name) = 0;
+    // The stored password of KEY's row; PWD is filled when found.
+    virtual Lookup findPassword(const AccountKey& key, QString* pwd) = 0;
+    // Stores STORED as KEY's password. Returns false when the statement
+    // fails; otherwise ROWS holds the number of rows changed.
+    virtual bool setPassword(const AccountKey& key, const QString& stored, int* rows) = 0;
+    // The database text of the last failure.
+    virtual QString lastError() const = 0;
+};
+
+// The store of TovicMES: statements through TdmPublic::ExecSql (traced).
+class DmAccountStore final : public AccountStore {
+public:
+    explicit DmAccountStore(TdmPublic& dm) : dm_(dm) {}
+
+    Lookup findAccount(const QString& acct, AccountRow* row) override;
+    Lookup findBadge(const QString& barcode, QString* name) override;
+    Lookup findPassword(const AccountKey& key, QString* pwd) override;
+    bool setPassword(const AccountKey& key, const QString& stored, int* rows) override;
+    QString lastError() const override;
+
+private:
+    TdmPublic& dm_;
+};
+
+}  // namespace mes

@@ -1,0 +1,33 @@
+#include "login.h"
+
+#include "account_store.h"
+#include "login_logic.h"
+#include "pass_dlg.h"
+#include "pwd_change.h"
+#include "pwd_dlg.h"
+#include "session.h"
+
+namespace mes {
+
+bool runLogin(TdmPublic& dm, QWidget* parent) { return runLogin(dm, parent, nullptr); }
+
+bool runLogin(TdmPublic& dm, QWidget* parent, QString* rights) {
+    DmAccountStore store(dm);
+    LoginController logic(store);
+    TPassDlg dlg(logic, parent);
+    if (dlg.exec() != QDialog::Accepted || logic.state() != LoginController::State::Accepted)
+        return false;
+    session().CurUser = logic.account();
+    session().CurUserID = logic.row().id;
+    if (rights) *rights = logic.row().qx;
+    return true;
+}
+
+bool runPasswordChange(TdmPublic& dm, QWidget* parent) {
+    DmAccountStore store(dm);
+    PasswordChange logic(store, AccountKey::byId(session().CurUserID));
+    TfrmPwd dlg(logic, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+}  // namespace mes

@@ -1,0 +1,58 @@
+#include "pwd_change.h"
+
+#include "password_rule.h"
+
+#include <exception>
+
+namespace mes {
+
+PasswordChange::PasswordChange(AccountStore& store, AccountKey who, bool announce)
+    : store_(store), who_(std::move(who)), announce_(announce) {}
+
+PwdStep PasswordChange::failure(const QString& text) const {
+    PwdStep step;
+    step.messages.push_back({Dialogs::Kind::Warning, pwd_text::caption, text});
+    return step;
+}
+
+PwdStep PasswordChange::submit(const QString& oldPassword, const QString& newPassword,
+                               const QString& confirm) {
+    QString stored;
+    switch (store_.findPassword(who_, &stored)) {
+    case Lookup::Failed:
+        return failure(pwd_text::failed + QLatin1Char('\n') + store_.lastError());
+    case Lookup::Missing:
+        // No row to change: an empty stored text must not let a blank old
+        // password through to an update that changes nothing.
+        return failure(pwd_text::noAccount);
+    case Lookup::Found:
+        break;
+    }
+
+    try {
+        if (!passwordMatches(oldPassword, stored)) {
+            PwdStep step = failure(pwd_text::oldWrong);
+            step.focus = PwdFocus::Old;
+            return step;
+        }
+        // Exact compare: a trailing blank makes them differ.
+        if (newPassword != confirm) {
+            PwdStep step = failure(pwd_text::mismatch);
+            step.focus = PwdFocus::New;
+            return step;
+        }
+        int rows = 0;
+        if (!store_.setPassword(who_, storedPassword(newPassword), &rows))
+            return failure(pwd_text::failed + QLatin1Char('\n') + store_.lastError());
+        if (rows != 1) return failure(pwd_text::failed);
+    } catch (const std::exception& e) {
+        return failure(pwd_text::failed + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+    }
+
+    PwdStep step;
+    step.done = true;
+    if (announce_) step.messages.push_back({Dialogs::Kind::Warning, pwd_text::doneCaption, pwd_text::done});
+    return step;
+}
+
+}  // namespace mes
