@@ -12,6 +12,7 @@
 #include "local_time.h"
 #include "lumacast.h"
 #include "program_builder.h"
+#include "program_state.h"
 #include "text_raster.h"
 
 using namespace lumacast;
@@ -69,6 +70,14 @@ int32_t builderResult(bool ok, const ProgramBuilder& b) {
 }
 
 }  // namespace
+
+bool lumacast::programSnapshot(std::vector<uint8_t>& out) {
+    Program& p = program();
+    std::lock_guard<std::mutex> g(p.lock);
+    if (!p.builder.hasProgram()) return false;
+    out = p.builder.stream();
+    return true;
+}
 
 extern "C" {
 
@@ -213,12 +222,7 @@ LUMACAST_EXPORT int32_t AddMovie(const char* file, const LedRect* rect, uint8_t 
 LUMACAST_EXPORT void LED_SendToScreen(int32_t link, int32_t address, const char* ip, int32_t port) {
     guarded([&] {
         std::vector<uint8_t> copy;
-        {
-            Program& p = program();
-            std::lock_guard<std::mutex> g(p.lock);
-            if (!p.builder.hasProgram()) return result(false, LedError::NoProgram);
-            copy = p.builder.stream();
-        }
+        if (!programSnapshot(copy)) return result(false, LedError::NoProgram);
         return linkManager().queueTransfer(link, std::move(copy), static_cast<uint8_t>(address), ip, port) == 0 ? 1 : 0;
     });
 }
