@@ -73,7 +73,19 @@ void Database::reopen() {
     open();
 }
 
+QSqlQuery& Database::prepared(const QString& sql) {
+    if (auto it = statements_.find(sql); it != statements_.end()) return **it;
+    // A bound on the cache keeps rarely used texts from piling up.
+    if (statements_.size() >= 256) statements_.clear();
+    auto q = std::make_shared<QSqlQuery>(db_);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) throw DbError::fromSql(q->lastError(), sql, dialect_.isPostgres());
+    statements_.insert(sql, q);
+    return *q;
+}
+
 void Database::close() {
+    statements_.clear();
     if (db_.isOpen()) db_.close();
     depth_ = 0;
 }

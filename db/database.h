@@ -4,8 +4,13 @@
 
 #include "dialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <memory>
+
+class QSqlQuery;
 
 namespace mes::db {
 
@@ -41,6 +46,10 @@ public:
     // Depth of open transactions and savepoints; kept by Transaction.
     int transactionDepth() const { return depth_; }
 
+    // The prepared statement of SQL, kept for the next call with the same
+    // text, so hot statements are parsed once per connection. Throws DbError.
+    QSqlQuery& prepared(const QString& sql);
+
 private:
     friend class Transaction;
     void open();
@@ -50,6 +59,7 @@ private:
     QString name_;
     QSqlDatabase db_;
     int depth_ = 0;
+    QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
 };
 
 }  // namespace mes::db

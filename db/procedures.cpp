@@ -56,15 +56,18 @@ qint64 addBarCode(Database& db, const QString& crtDate, int ductId, const QStrin
 qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum,
                     const QString& barCode, const QString& editionNo) {
     const QString now = db.dialect().serverNow();
+    const QString find = QStringLiteral("SELECT ID FROM tabCodeBring WHERE CrtCode = :c");
     return inTransaction(db, [&] {
+        // Most scans find the record; only a product's first station makes it.
+        QVariant id = scalar(db, find, {{":c", barCode}});
+        if (id.isValid()) return id.toLongLong();
         // The unique barcode makes a concurrent second insert a no-op; the
         // select then sees the winner's row.
-        exec(db, QStringLiteral(
+        id = scalar(db, QStringLiteral(
                  "INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
-                 "VALUES (:c, :p, %1, 0, :g, 0, :e) ON CONFLICT (CrtCode) DO NOTHING").arg(now),
+                 "VALUES (:c, :p, %1, 0, :g, 0, :e) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID").arg(now),
              {{":c", barCode}, {":p", ductId.toInt()}, {":g", groupNum.toInt()}, {":e", editionNo}});
-        const QVariant id = scalar(db, QStringLiteral("SELECT ID FROM tabCodeBring WHERE CrtCode = :c"),
-                                   {{":c", barCode}});
+        if (!id.isValid()) id = scalar(db, find, {{":c", barCode}});
         if (!id.isValid())
             throw DbError(DbError::Kind::Statement, QStringLiteral("没有找到条码记录: %1").arg(barCode));
         return id.toLongLong();

@@ -8,40 +8,50 @@
 namespace mes::db {
 namespace {
 
-QSqlQuery run(Database& db, const QString& sql, const Params& params) {
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
-    // Statements without values run unprepared: PostgreSQL cannot prepare DDL.
+// Runs SQL; returns the query that holds its result. Statements with values
+// are prepared once per connection and kept; the others run unprepared
+// (PostgreSQL cannot prepare DDL).
+QSqlQuery* run(Database& db, const QString& sql, const Params& params, QSqlQuery& adhoc) {
     if (params.named().empty() && params.positionalValues().isEmpty()) {
-        if (!q.exec(sql)) throw DbError::fromSql(q.lastError(), sql, db.isPostgres());
-        return q;
+        adhoc = QSqlQuery(db.handle());
+        adhoc.setForwardOnly(true);
+        if (!adhoc.exec(sql)) throw DbError::fromSql(adhoc.lastError(), sql, db.isPostgres());
+        return &adhoc;
     }
-    if (!q.prepare(sql)) throw DbError::fromSql(q.lastError(), sql, db.isPostgres());
+    QSqlQuery& q = db.prepared(sql);
     for (const auto& [name, value] : params.named()) q.bindValue(name, value);
-    for (const QVariant& value : params.positionalValues()) q.addBindValue(value);
-    if (!q.exec()) throw DbError::fromSql(q.lastError(), sql, db.isPostgres());
-    return q;
+    for (int i = 0; i < params.positionalValues().size(); ++i) q.bindValue(i, params.positionalValues()[i]);
+    if (!q.exec()) {
+        const DbError e = DbError::fromSql(q.lastError(), sql, db.isPostgres());
+        q.finish();
+        throw e;
+    }
+    return &q;
 }
 
 }  // namespace
 
 ResultSet query(Database& db, const QString& sql, const Params& params) {
-    QSqlQuery q = run(db, sql, params);
-    return ResultSet::fromQuery(q);
+    QSqlQuery adhoc;
+    return ResultSet::fromQuery(*run(db, sql, params, adhoc));
 }
 
 int exec(Database& db, const QString& sql, const Params& params) {
-    QSqlQuery q = run(db, sql, params);
-    const int n = q.numRowsAffected();
-    q.finish();
+    QSqlQuery adhoc;
+    QSqlQuery* q = run(db, sql, params, adhoc);
+    const int n = q->numRowsAffected();
+    q->finish();
     return n;
 }
 
 QVariant scalar(Database& db, const QString& sql, const Params& params) {
-    QSqlQuery q = run(db, sql, params);
+    QSqlQuery adhoc;
+    QSqlQuery* q = run(db, sql, params, adhoc);
     QVariant v;
-    if (q.next()) v = q.value(0);
-    q.finish();
+    if (q->next()) v = q->value(0);
+    // Read the rest, so a RETURNING statement has done all its work.
+    while (q->next()) {}
+    q->finish();
     return v;
 }
 
