@@ -124,7 +124,7 @@ std::optional<LinearSymbol> linearSymbol(int symbology, std::string_view data, i
         x += pixels;
         bar = !bar;
     }
-    out.bitmap = m.rotated(angle);
+    out.bitmap = angle == 0 ? std::move(m) : m.rotated(angle);
     return out;
 }
 

@@ -142,7 +142,10 @@ std::optional<BitMatrix> pdf417Symbol(std::string_view data, int rows, int colum
     const long long height = (long long)rowHeight * cw->layout.rows;
     if (width * height > kMaxPixels)
         return std::nullopt;
-    return draw(*cw, moduleWidth, rowHeight).rotated(angle);
+    BitMatrix m = draw(*cw, moduleWidth, rowHeight);
+    if (angle == 0)
+        return m;
+    return m.rotated(angle);
 }
 
 namespace pdf417 {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 using zvtec::ErrorCode;
@@ -332,3 +333,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Units,
                                            UnitCase{1, 127, 1, 2},    // 0.5 rounds away from zero
                                            UnitCase{-1, 127, -1, -2}, UnitCase{2100, 2400, 19843, 2100},
                                            UnitCase{5, 0, 0, 0}));
+
+TEST(Errors, EveryCodeHasItsOwnTextAndUnknownCodesAFallback)
+{
+    std::set<std::string> texts;
+    for (int code : {0, 1, 2, 4})
+        EXPECT_TRUE(texts.insert(zvtec::errorText(code)).second) << code;
+    EXPECT_EQ(std::string(zvtec::errorText(3)), zvtec::errorText(-1));
+    EXPECT_FALSE(texts.count(zvtec::errorText(3)));
+}
