@@ -14,11 +14,6 @@ const schema::TableDef kInternalTables[] = {
                  "LastId BIGINT NOT NULL DEFAULT 0)"},
 };
 
-// Keys the database layer's own statements rely on (ON CONFLICT targets).
-const char* const kInternalIndexes[] = {
-    "CREATE UNIQUE INDEX ux_tabCodeRelation_pair ON tabCodeRelation (ptCode, cldCode)",
-};
-
 // Counter rows of TabAuthor: 0 running record number, 1 in-store bills,
 // 2 out-store bills and purchase receipts, 31-33 repair bills.
 const int kAuthorRows[] = {0, 1, 2, 31, 32, 33};
@@ -49,7 +44,6 @@ QStringList schemaStatements(const Dialect& d) {
         out << ifNotExists(expand(d, QString::fromUtf8(schema::kTables[i].ddl)));
     for (std::size_t i = 0; i < schema::kIndexCount; ++i)
         out << ifNotExists(QString::fromUtf8(schema::kIndexes[i]));
-    for (const char* ix : kInternalIndexes) out << ifNotExists(QString::fromUtf8(ix));
     for (std::size_t i = 0; i < schema::kViewCount; ++i) {
         const QString name = QString::fromUtf8(schema::kViews[i].name);
         out << QStringLiteral("DROP VIEW IF EXISTS %1").arg(name);

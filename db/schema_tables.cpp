@@ -596,7 +596,8 @@ const char* const kIndexes[] = {
     "CREATE UNIQUE INDEX ux_tabCodeBring_CrtCode ON tabCodeBring (CrtCode)",
     "CREATE INDEX ix_tabCodeBringSub_pID ON tabCodeBringSub (pID)",
     "CREATE UNIQUE INDEX ux_tabCodeBringSub_latest ON tabCodeBringSub (pID) WHERE isEnd = 1",
-    "CREATE INDEX ix_tabCodeRelation_ptCode ON tabCodeRelation (ptCode)",
+    // A binding is kept once; the pair also serves lookups by parent.
+    "CREATE UNIQUE INDEX ux_tabCodeRelation_pair ON tabCodeRelation (ptCode, cldCode)",
     "CREATE INDEX ix_tabCodeRelation_cldCode ON tabCodeRelation (cldCode)",
     "CREATE UNIQUE INDEX ux_tabWorkshopDuct_key ON tabWorkshopDuct "
     "(LineID, ProWorkID, DuctID, MBarCode)",
