@@ -2,6 +2,8 @@
 // with the generator polynomial (x - 3)(x - 3^2)...(x - 3^k).
 #include "pdf417.h"
 
+#include <array>
+
 namespace zvtec::pdf417 {
 namespace {
 
@@ -48,8 +50,15 @@ int autoLevel(int count)
 
 std::vector<int> errorCorrection(const std::vector<int>& data, int level)
 {
+    // The nine generators are built once, on first use.
+    static const std::array<std::vector<int>, 9> kGenerators = [] {
+        std::array<std::vector<int>, 9> all;
+        for (int l = 0; l < 9; ++l)
+            all[size_t(l)] = generator(1 << (l + 1));
+        return all;
+    }();
     const int k = 1 << (level + 1);
-    const std::vector<int> g = generator(k);
+    const std::vector<int>& g = kGenerators[size_t(level)];
     std::vector<int> ec(size_t(k), 0);
     for (int d : data) {
         const int t = (d + ec[size_t(k - 1)]) % kPrime;
