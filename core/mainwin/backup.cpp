@@ -1,0 +1,235 @@
+#include "backup.h"
+
+#include "db_error.h"
+#include "sql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace mes {
+namespace {
+
+constexpr char kSqliteMagic[] = "SQLite format 3";  // 16 bytes with its NUL
+constexpr char kPgCustomMagic[] = "PGDMP";           // pg_dump custom format
+constexpr int kToolTimeoutMs = 30 * 60 * 1000;
+
+BackupOutcome fail(const QString& text) { return {false, text}; }
+
+// The file beside TARGET that a new backup is written to before the rename.
+QString partFile(const QString& target) { return target + QStringLiteral(".part"); }
+
+BackupOutcome moveIntoPlace(const QString& part, const QString& target) {
+    QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner);
+    // rename() replaces TARGET in one step: a reader sees the old backup or
+    // the new one, never half of one.
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(part);
+        return fail(QStringLiteral("无法写入备份文件 %1").arg(target));
+    }
+    return {true, {}};
+}
+
+QProcessEnvironment pgEnvironment(const db::ConnectionSettings& s, const QString& database) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!s.host.isEmpty()) env.insert(QStringLiteral("PGHOST"), s.host);
+    if (s.port > 0) env.insert(QStringLiteral("PGPORT"), QString::number(s.port));
+    if (!s.user.isEmpty()) env.insert(QStringLiteral("PGUSER"), s.user);
+    env.insert(QStringLiteral("PGDATABASE"), database);
+    if (!s.password.isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), s.password);
+    else env.remove(QStringLiteral("PGPASSWORD"));
+    return env;
+}
+
+BackupOutcome runTool(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForStarted()) return fail(QStringLiteral("无法启动 %1").arg(program));
+    if (!p.waitForFinished(kToolTimeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return fail(QStringLiteral("%1 没有结束").arg(program));
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return fail(QString::fromLocal8Bit(p.readAll()).trimmed());
+    return {true, {}};
+}
+
+sqlite3* sqliteHandle(QSqlDatabase& db) {
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// A private read-only connection to a SQLite file; removed with the object.
+class ReadOnlySqlite {
+public:
+    explicit ReadOnlySqlite(const QString& file)
+        : name_(QStringLiteral("mes_restore_") + QUuid::createUuid().toString(QUuid::Id128)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        open_ = db.open();
+    }
+    ~ReadOnlySqlite() {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    bool isOpen() const { return open_; }
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+
+private:
+    QString name_;
+    bool open_ = false;
+};
+
+BackupOutcome checkSqlite(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("无法读取 %1").arg(file));
+    const QByteArray head = f.read(16);
+    f.close();
+    if (head != QByteArray(kSqliteMagic, 16)) return fail(QStringLiteral("%1 不是数据库备份文件").arg(file));
+    ReadOnlySqlite src(file);
+    QSqlDatabase db = src.db();
+    if (!src.isOpen() || !db.tables().contains(QStringLiteral("tabPower"), Qt::CaseInsensitive) ||
+        !db.tables().contains(QStringLiteral("TabAuthor"), Qt::CaseInsensitive))
+        return fail(QStringLiteral("%1 不是本系统的数据库备份").arg(file));
+    return {true, {}};
+}
+
+BackupOutcome backupSqlite(const db::ConnectionSettings& s, const QString& file) {
+    const QString part = partFile(file);
+    QFile::remove(part);
+    try {
+        db::Database db(s);
+        db::exec(db, QStringLiteral("VACUUM INTO :file"), {{":file", part}});
+    } catch (const db::DbError& e) {
+        QFile::remove(part);
+        return fail(e.text());
+    }
+    return moveIntoPlace(part, file);
+}
+
+BackupOutcome restoreSqlite(const db::ConnectionSettings& s, const QString& file) {
+    ReadOnlySqlite src(file);
+    if (!src.isOpen()) return fail(QStringLiteral("无法读取 %1").arg(file));
+    try {
+        db::Database live(s);
+        QSqlDatabase srcDb = src.db();
+        sqlite3* to = sqliteHandle(live.handle());
+        sqlite3* from = sqliteHandle(srcDb);
+        if (!to || !from) return fail(QStringLiteral("SQLite 驱动不提供连接句柄"));
+        sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+        if (!b) return fail(QString::fromUtf8(sqlite3_errmsg(to)));
+        const int step = sqlite3_backup_step(b, -1);
+        const int done = sqlite3_backup_finish(b);
+        if (step != SQLITE_DONE || done != SQLITE_OK)
+            return fail(QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : done)));
+    } catch (const db::DbError& e) {
+        return fail(e.text());
+    }
+    return {true, {}};
+}
+
+BackupOutcome checkPostgres(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("无法读取 %1").arg(file));
+    if (!f.read(5).startsWith(kPgCustomMagic)) return fail(QStringLiteral("%1 不是数据库备份文件").arg(file));
+    return {true, {}};
+}
+
+BackupOutcome backupPostgres(const db::ConnectionSettings& s, const QString& file) {
+    const QString part = partFile(file);
+    QFile::remove(part);
+    const BackupOutcome r = runTool(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), part},
+                                    pgEnvironment(s, s.database));
+    if (!r.ok) {
+        QFile::remove(part);
+        return r;
+    }
+    return moveIntoPlace(part, file);
+}
+
+// Ends every other session of database NAME and keeps new ones out.
+void closeDatabase(db::Database& admin, const QString& name) {
+    db::exec(admin, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(db::Dialect::quoteIdentifier(name)));
+    db::query(admin, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                    "WHERE datname = :name AND pid <> pg_backend_pid()"),
+              {{":name", name}});
+}
+
+BackupOutcome restorePostgres(const db::ConnectionSettings& s, const QString& file) {
+    const QString name = s.database;
+    const QString fresh = name + QStringLiteral("_restore");
+    const QString old = name + QStringLiteral("_replaced");
+    const auto q = [](const QString& n) { return db::Dialect::quoteIdentifier(n); };
+    db::ConnectionSettings adminSettings = s;
+    adminSettings.database = QStringLiteral("postgres");
+    try {
+        db::Database admin(adminSettings);
+        db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q(fresh)));
+        db::exec(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(q(fresh)));
+        // The conninfo names only the database; the rest comes from the
+        // environment, the password included.
+        QString quoted = fresh;
+        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+        const BackupOutcome r = runTool(
+            QStringLiteral("pg_restore"),
+            {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
+             QStringLiteral("--dbname=dbname='%1'").arg(quoted), file},
+            pgEnvironment(s, fresh));
+        if (!r.ok) {
+            db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q(fresh)));
+            return r;
+        }
+        // The restored copy is whole: only now does the old database go.
+        db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q(old)));
+        closeDatabase(admin, name);
+        try {
+            db::exec(admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(q(name), q(old)));
+        } catch (const db::DbError&) {
+            db::exec(admin, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(q(name)));
+            db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q(fresh)));
+            throw;
+        }
+        db::exec(admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(q(fresh), q(name)));
+        db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q(old)));
+    } catch (const db::DbError& e) {
+        return fail(e.text());
+    }
+    return {true, {}};
+}
+
+}  // namespace
+
+BackupOutcome backupDatabase(const db::ConnectionSettings& settings, const QString& file) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return settings.driver == QLatin1String("QPSQL") ? backupPostgres(settings, file) : backupSqlite(settings, file);
+}
+
+BackupOutcome checkBackupFile(const db::ConnectionSettings& settings, const QString& file) {
+    return settings.driver == QLatin1String("QPSQL") ? checkPostgres(file) : checkSqlite(file);
+}
+
+BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QString& file) {
+    const BackupOutcome check = checkBackupFile(settings, file);
+    if (!check.ok) return check;
+    return settings.driver == QLatin1String("QPSQL") ? restorePostgres(settings, file)
+                                                     : restoreSqlite(settings, file);
+}
+
+}  // namespace mes

@@ -1,0 +1,36 @@
+// Backup and restore of the whole database. SQLite: VACUUM INTO a temporary
+// file renamed over the backup when whole; restore through SQLite's online
+// backup API, which writes under the database's own locks. PostgreSQL:
+// pg_dump -Fc into a temporary file renamed when whole; restore with
+// pg_restore into a new database that takes the old one's place only when
+// the restore succeeded. The password reaches the client tools through
+// their environment, never their command line.
+#pragma once
+
+#include "database.h"
+
+#include <QString>
+
+namespace mes {
+
+struct BackupOutcome {
+    bool ok = false;
+    QString error;  // what went wrong, for the log and the tests
+};
+
+// Writes a backup of the database of SETTINGS to FILE, replacing a file of
+// that name only once the new backup is whole. The file is readable by its
+// owner only (it holds the accounts).
+BackupOutcome backupDatabase(const db::ConnectionSettings& settings, const QString& file);
+
+// True when FILE is a backup this program can restore into the database
+// of SETTINGS (same engine, a database of this system). Reads only FILE.
+BackupOutcome checkBackupFile(const db::ConnectionSettings& settings, const QString& file);
+
+// Replaces the database of SETTINGS by the backup FILE. The caller closes
+// its own connections first. Checks FILE before changing anything; on
+// PostgreSQL the other sessions of the database are ended. On failure the
+// database is as it was.
+BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QString& file);
+
+}  // namespace mes

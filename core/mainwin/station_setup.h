@@ -1,0 +1,47 @@
+// What the main window prepares after the login: this PC's station file, the
+// server clock and the shift record. Plain functions over the data module
+// and the session.
+#pragma once
+
+#include <QString>
+
+namespace mes {
+
+class TdmPublic;
+
+// DB/inifile.txt (GBK, CRLF or LF): line 1 the line id, line 2 the station
+// id, line 3 the status text, line 4 the window caption; missing lines read
+// as empty texts.
+struct StationFile {
+    bool found = false;
+    bool lineValid = false;  // line 1 is a whole number
+    int lineId = 0;
+    QString stationId;
+    QString statusText;
+    QString caption;
+};
+StationFile readStationFile(const QString& path);
+
+// The path of the station file in the home folder HOME.
+QString stationFilePath(const QString& home);
+
+// Names shown in the status bar for the session's line and station; empty
+// when no row holds them.
+struct StationNames {
+    QString lineName;
+    QString stationName;
+};
+StationNames lookUpStationNames(TdmPublic& dm);
+// "Select count(*) from tabLine"; 0 when it fails.
+int countLines(TdmPublic& dm);
+
+// Reads the server clock once into the session. False when it cannot be
+// read: the session then has no server time.
+bool SyncServerClock(TdmPublic& dm);
+
+// Records the session's user as the man of today's (server date) shift row
+// of this line and station: updates the row, or inserts one. Failures are
+// silent, as for every helper statement.
+void RecordShiftLogin(TdmPublic& dm);
+
+}  // namespace mes

@@ -1,0 +1,99 @@
+#include "task_table.h"
+
+#include "db_error.h"
+#include "ids.h"
+#include "schema.h"
+#include "schema_defs.h"
+#include "sql.h"
+#include "transaction.h"
+
+#include <QStringList>
+
+namespace mes {
+namespace {
+
+// The schema's own statements that create the task table and its indexes,
+// so the rebuilt table is the one a new database gets.
+QStringList taskTableStatements(const db::Dialect& dialect) {
+    QStringList out;
+    for (const QString& s : db::schemaStatements(dialect)) {
+        const QString simple = s.simplified();
+        if (simple.startsWith(QLatin1String("CREATE TABLE IF NOT EXISTS tabCurTask "), Qt::CaseInsensitive) ||
+            simple.startsWith(QLatin1String("CREATE TABLE tabCurTask "), Qt::CaseInsensitive) ||
+            (simple.contains(QLatin1String("INDEX"), Qt::CaseInsensitive) &&
+             simple.contains(QLatin1String(" ON tabCurTask "), Qt::CaseInsensitive)))
+            out << s;
+    }
+    if (out.isEmpty() || !out.first().simplified().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
+        throw db::DbError(db::DbError::Kind::Misuse, QStringLiteral("任务表的定义不在数据库结构中"));
+    return out;
+}
+
+}  // namespace
+
+QString AllocWholeNo(db::Database& db) { return QString::number(db::nextAuthorNum(db, 0)); }
+
+QString taskColumn(const QString& column) {
+    if (column.compare(QLatin1String("DoNumber"), Qt::CaseInsensitive) == 0) return QStringLiteral("DoNumber");
+    return db::Dialect::quoteIdentifier(column);
+}
+
+bool IncTaskCounter(db::Database& db, const QString& productId, const QString& column, int lineId) {
+    const QString c = taskColumn(column);
+    // The row is chosen once by the subquery; the repeated room test is
+    // checked again on the locked row, so a concurrent raise that filled it
+    // makes this statement change nothing instead of passing the count.
+    const QString update = QStringLiteral(
+        "UPDATE tabCurTask SET %1 = COALESCE(%1, 0) + 1 "
+        "WHERE ID = (SELECT MIN(ID) FROM tabCurTask WHERE finish <> 1 AND DuctId = :duct "
+        "AND GrupNum = :line AND sNumber > COALESCE(%1, 0)) "
+        "AND finish <> 1 AND sNumber > COALESCE(%1, 0)").arg(c);
+    const QString room = QStringLiteral(
+        "SELECT COUNT(*) FROM tabCurTask WHERE finish <> 1 AND DuctId = :duct AND GrupNum = :line "
+        "AND sNumber > COALESCE(%1, 0)").arg(c);
+    bool okNumber = false;
+    const qint64 duct = productId.trimmed().toLongLong(&okNumber);
+    if (!okNumber) return false;
+    const db::Params params{{":duct", duct}, {":line", lineId}};
+    for (int attempt = 1;; ++attempt) {
+        if (db::exec(db, update, params) == 1) return true;
+        // Another PC filled the chosen row between the choice and the lock:
+        // try the next row that still has room.
+        if (db::scalar(db, room, params).toLongLong() == 0) return false;
+        if (attempt >= 1000) return false;
+    }
+}
+
+int CloseFinishedTasks(db::Database& db) {
+    return db::exec(db, QStringLiteral("UPDATE tabCurTask SET finish = 1 WHERE finish <> 1 AND DoNumber >= sNumber"));
+}
+
+bool TableExists(db::Database& db, const QString& name) {
+    const QString sql = db.isPostgres()
+        ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                         "WHERE table_schema = current_schema() AND lower(table_name) = lower(:name)")
+        : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view') "
+                         "AND lower(name) = lower(:name)");
+    try {
+        return db::scalar(db, sql, {{":name", name}}).toLongLong() > 0;
+    } catch (const db::DbError&) {
+        return false;  // a failed look-up counts as missing
+    }
+}
+
+void RebuildTaskTable(db::Database& db) {
+    const QStringList create = taskTableStatements(db.dialect());
+    db::inTransaction(db, [&] {
+        db::exec(db, QStringLiteral("DROP TABLE IF EXISTS tabCurTask"));
+        for (const QString& s : create) db::exec(db, s);
+        const db::ResultSet names = db::query(
+            db, QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE workFlag = 0 ORDER BY ID"));
+        for (int i = 0; i < names.size(); ++i) {
+            const QString name = names.text(i, 0);
+            db::exec(db, QStringLiteral("ALTER TABLE tabCurTask ADD COLUMN %1 INTEGER DEFAULT 0")
+                             .arg(db::Dialect::quoteIdentifier(name)));
+        }
+    });
+}
+
+}  // namespace mes

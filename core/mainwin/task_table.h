@@ -1,0 +1,39 @@
+// The running record number and the production-task table: its counters,
+// whether it exists, and its rebuild with one counter column per station.
+// Each function takes the connection; a failure throws DbError.
+#pragma once
+
+#include "database.h"
+
+#include <QString>
+
+namespace mes {
+
+// The next running record number (TabAuthor row 0), as text. One atomic
+// increment: two PCs asking at once get different numbers.
+QString AllocWholeNo(db::Database& db);
+
+// Adds one to COLUMN (a station's counter, or "DoNumber") of the first open
+// task, by ID, of product PRODUCTID on line LINEID that still has room in
+// that column (planned count sNumber above it). Returns false when no task
+// has room: nothing changes then. Concurrent callers never raise a column
+// past its planned count and never lose an increment while room is left.
+bool IncTaskCounter(db::Database& db, const QString& productId, const QString& column, int lineId);
+
+// Closes the tasks whose done count has reached their planned count.
+int CloseFinishedTasks(db::Database& db);
+
+// True when a table or view named NAME exists, letter case aside.
+bool TableExists(db::Database& db, const QString& name);
+
+// The SQL name of task-table counter COLUMN: the done count as the schema
+// created it (unquoted), a station's column through the one quoting function.
+QString taskColumn(const QString& column);
+
+// Drops and creates the task table with one counter column per sequenced
+// station (TabWorkProcedure.workFlag 0), in one transaction: the first
+// failing step (a station name no column can take, two stations of one
+// name) rolls everything back, the old table and its tasks included.
+void RebuildTaskTable(db::Database& db);
+
+}  // namespace mes
