@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -125,7 +126,7 @@ TEST(Exports, GetLastErrorDoesNotReset)
 
 TEST(Exports, FirstFreeBarcodeNumberThroughTheInterface)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "zvtec_exports.lbl").string();
+    const std::string path = (std::filesystem::temp_directory_path() / ("zvtec_exports_" + std::to_string(getpid()) + ".lbl")).string();
     {
         FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_TRUE(f);
@@ -159,7 +160,7 @@ TEST(Exports, ConcurrentSettersLeaveAConsistentDocument)
         });
     for (auto& t : threads)
         t.join();
-    const std::string path = (std::filesystem::temp_directory_path() / "zvtec_threads.lbl").string();
+    const std::string path = (std::filesystem::temp_directory_path() / ("zvtec_threads_" + std::to_string(getpid()) + ".lbl")).string();
     TEC_SaveFormatFile(path.c_str());
     std::string saved(1 << 20, '\0');
     FILE* f = std::fopen(path.c_str(), "rb");

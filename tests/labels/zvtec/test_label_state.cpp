@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 using zvtec::ErrorCode;
 using zvtec::LabelState;
@@ -24,7 +25,9 @@ std::string fixturePath(const char* name)
 
 std::string tempPath(const char* name)
 {
-    return (std::filesystem::temp_directory_path() / (std::string("zvtec_") + name)).string();
+    // The pid keeps a test and its sanitizer twin, run at once, apart.
+    return (std::filesystem::temp_directory_path()
+            / ("zvtec_" + std::to_string(getpid()) + "_" + name)).string();
 }
 
 } // namespace
@@ -108,9 +111,8 @@ TEST(LabelState, LoadSaveRoundTripsAndSaveUnwritableStaysQuiet)
 TEST(LabelState, GbkFileNameIsOpenedByItsUtf8Name)
 {
     // "标签" in GBK; the file system holds the UTF-8 name.
-    const std::string dir = std::filesystem::temp_directory_path().string();
-    const std::string gbk = dir + "/zvtec_\xb1\xea\xc7\xa9.lbl";
-    const std::string utf8 = dir + "/zvtec_\xe6\xa0\x87\xe7\xad\xbe.lbl";
+    const std::string gbk = tempPath("\xb1\xea\xc7\xa9.lbl");
+    const std::string utf8 = tempPath("\xe6\xa0\x87\xe7\xad\xbe.lbl");
     LabelState s;
     ASSERT_TRUE(s.setPrinterName("P1"));
     ASSERT_TRUE(s.save(gbk));
