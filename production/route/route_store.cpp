@@ -1,0 +1,155 @@
+#include "route_store.h"
+
+#include "sql.h"
+#include "transaction.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace mes::route {
+namespace {
+
+Step stepFrom(const db::ResultSet& r, int row) {
+    Step s;
+    s.id = r.integer(row, QStringLiteral("ID"));
+    s.pid = r.integer(row, QStringLiteral("pID"));
+    s.curDate = r.text(row, QStringLiteral("CurDate"));
+    s.routNo = r.text(row, QStringLiteral("RoutNo"));
+    s.workTxt = r.text(row, QStringLiteral("WorkTxt"));
+    s.workId = static_cast<int>(r.integer(row, QStringLiteral("WorkID")));
+    s.manName = r.text(row, QStringLiteral("ManName"));
+    s.remark = r.text(row, QStringLiteral("Remark"));
+    s.toWork = r.text(row, QStringLiteral("ToWork"));
+    s.toWorkId = static_cast<int>(r.integer(row, QStringLiteral("ToworkID")));
+    s.iState = static_cast<int>(r.integer(row, QStringLiteral("iState")));
+    return s;
+}
+
+}  // namespace
+
+qint64 RouteStore::findRecord(const QString& barcode) {
+    const QVariant id = db::scalar(db_, QStringLiteral("SELECT ID FROM tabCodeBring WHERE CrtCode = :c"),
+                                   {{":c", barcode}});
+    return id.isValid() ? id.toLongLong() : 0;
+}
+
+qint64 RouteStore::getOrCreateRecord(const QString& barcode, int productId, int lineId, const QString& edition) {
+    return db::getCodeBring(db_, QString::number(productId), QString::number(lineId), barcode, edition);
+}
+
+bool RouteStore::lockRecord(qint64 pid) {
+    return db::scalar(db_, QStringLiteral("SELECT ID FROM tabCodeBring WHERE ID = :p") + db_.dialect().forUpdate(),
+                      {{":p", pid}})
+        .isValid();
+}
+
+std::optional<Step> RouteStore::latestStep(qint64 pid) {
+    const db::ResultSet r = db::query(
+        db_, QStringLiteral("SELECT ID, pID, CurDate, RoutNo, WorkTxt, WorkID, ManName, Remark, ToWork, ToworkID, "
+                            "iState FROM tabCodeBringSub WHERE pID = :p AND isEnd = 1"),
+        {{":p", pid}});
+    if (r.isEmpty()) return std::nullopt;
+    return stepFrom(r, 0);
+}
+
+std::optional<RouteStep> RouteStore::firstStep(int productId) {
+    const db::ResultSet r = db::query(
+        db_, QStringLiteral("SELECT ID, WorkNo FROM tabWorkFlow WHERE DuctID = :p AND workFlag = 0 "
+                            "ORDER BY OrderID, ID LIMIT 1"),
+        {{":p", productId}});
+    if (r.isEmpty()) return std::nullopt;
+    return RouteStep{static_cast<int>(r.integer(0, QStringLiteral("ID"))), r.text(0, QStringLiteral("WorkNo"))};
+}
+
+OrderCheck RouteStore::checkStationOrder(qint64 recordId, int stepId, int productId) {
+    OrderCheck c;
+    c.recordId = recordId;
+    if (recordId > 0) {
+        c.latest = latestStep(recordId);
+        if (c.latest) {
+            c.verdict = c.latest->toWorkId == stepId ? OrderCheck::Verdict::Accepted
+                                                     : OrderCheck::Verdict::WrongStation;
+            c.rightStation = c.latest->toWork;
+            return c;
+        }
+        // A record whose steps were all undone (or whose maker has not yet
+        // committed its first step): the product starts again as new.
+        c.stepless = true;
+    }
+    const std::optional<RouteStep> first = firstStep(productId);
+    if (!first) {
+        c.verdict = OrderCheck::Verdict::NoRoute;
+        return c;
+    }
+    c.rightStation = first->workNo;
+    c.verdict = first->id == stepId ? OrderCheck::Verdict::Accepted : OrderCheck::Verdict::WrongStation;
+    return c;
+}
+
+qint64 RouteStore::appendStep(const db::CodeBringStep& step) { return db::saveCodeBringSub(db_, step); }
+
+bool RouteStore::undoStep(qint64 stepId) {
+    return db::inTransaction(db_, [&] {
+        const QVariant pidValue =
+            db::scalar(db_, QStringLiteral("SELECT pID FROM tabCodeBringSub WHERE ID = :id"), {{":id", stepId}});
+        if (!pidValue.isValid()) return false;
+        const qint64 pid = pidValue.toLongLong();
+        lockRecord(pid);
+        const db::ResultSet r = db::query(
+            db_, QStringLiteral("SELECT isEnd FROM tabCodeBringSub WHERE ID = :id"), {{":id", stepId}});
+        if (r.isEmpty()) return false;  // removed by another PC meanwhile
+        const bool wasLatest = r.integer(0, QStringLiteral("isEnd")) == 1;
+        db::exec(db_, QStringLiteral("DELETE FROM tabCodeBringSub WHERE ID = :id"), {{":id", stepId}});
+        if (wasLatest) {
+            db::exec(db_, QStringLiteral("UPDATE tabCodeBringSub SET isEnd = 1 WHERE ID = "
+                                         "(SELECT MAX(ID) FROM tabCodeBringSub WHERE pID = :p)"),
+                     {{":p", pid}});
+            db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 0 WHERE ID = :p"), {{":p", pid}});
+        }
+        return true;
+    });
+}
+
+void RouteStore::finish(qint64 pid) {
+    db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 1 WHERE ID = :p"), {{":p", pid}});
+}
+
+void RouteStore::scrap(qint64 pid) {
+    db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 2, Instore = 1 WHERE ID = :p"), {{":p", pid}});
+}
+
+void RouteStore::bind(const QString& parent, const QString& child) { db::saveCodeRelation(db_, parent, child); }
+
+bool RouteStore::bindUnlessReverse(const QString& parent, const QString& child) {
+    if (parent == child) return false;
+    return db::inTransaction(db_, [&] {
+        // Binders take turns, so two opposite bindings cannot both pass the
+        // walk below (SQLite's write transaction already serialises them).
+        if (db_.isPostgres())
+            db::exec(db_, QStringLiteral("LOCK TABLE tabCodeRelation IN SHARE ROW EXCLUSIVE MODE"));
+        // Walk down from the child: when the parent is among its contents,
+        // the binding would close a cycle.
+        QSet<QString> seen{child};
+        QStringList level{child};
+        while (!level.isEmpty()) {
+            QStringList next;
+            for (const QString& code : level) {
+                const db::ResultSet r = db::query(
+                    db_, QStringLiteral("SELECT cldCode FROM tabCodeRelation WHERE ptCode = :p"), {{":p", code}});
+                for (int i = 0; i < r.size(); ++i) {
+                    const QString c = r.text(i, 0);
+                    if (c == parent) return false;
+                    if (!seen.contains(c)) {
+                        seen.insert(c);
+                        next << c;
+                    }
+                }
+            }
+            level = next;
+        }
+        db::saveCodeRelation(db_, parent, child);
+        return true;
+    });
+}
+
+}  // namespace mes::route

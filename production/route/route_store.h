@@ -1,0 +1,109 @@
+// The route records of products and their station steps, and the bindings of
+// components to products: the one service through which both programs read
+// and write them. Every writer keeps the same rules: one record per barcode,
+// exactly one latest step per record and it is the newest, a station takes a
+// product only when its latest step points there (or, for a new product,
+// when the station is the route's first), and no binding makes a cycle.
+// Each call takes the caller's connection and runs in the caller's
+// transaction when one is open. Failures throw db::DbError.
+#pragma once
+
+#include "database.h"
+#include "procedures.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace mes::route {
+
+// One station step of a route record (tabCodeBringSub).
+struct Step {
+    qint64 id = 0;
+    qint64 pid = 0;
+    QString curDate;
+    QString routNo;
+    QString workTxt;
+    int workId = 0;
+    QString manName;
+    QString remark;
+    QString toWork;
+    int toWorkId = -1;  // zero or below: no station follows
+    int iState = 0;     // 1 pass, 0 fail
+};
+
+// The station step that a route makes: its id and station texts.
+struct RouteStep {
+    int id = 0;
+    QString workNo;
+};
+
+// The answer of the station-order check.
+struct OrderCheck {
+    enum class Verdict {
+        Accepted,      // the product belongs at this station now
+        WrongStation,  // it belongs elsewhere: `rightStation` names where
+        NoRoute,       // the product has no sequenced step: "商品工序没有定义"
+    };
+    Verdict verdict = Verdict::NoRoute;
+    qint64 recordId = 0;            // 0 when the barcode has no record
+    std::optional<Step> latest;     // the record's latest step, when it has one
+    bool stepless = false;          // a record without steps, taken as a new product
+    QString rightStation;           // ToWork of the latest step, or the first step's WorkNo
+    bool accepted() const { return verdict == Verdict::Accepted; }
+};
+
+// Record states of tabCodeBring.iType.
+enum RecordState { Open = 0, Finished = 1, Scrapped = 2 };
+
+class RouteStore {
+public:
+    explicit RouteStore(db::Database& db) : db_(db) {}
+
+    // The route record id of BARCODE; 0 when it has none.
+    qint64 findRecord(const QString& barcode);
+    // The record of BARCODE, made for product PRODUCTID on line LINEID with
+    // process-file edition EDITION when it has none. One record per barcode
+    // under any number of concurrent callers.
+    qint64 getOrCreateRecord(const QString& barcode, int productId, int lineId, const QString& edition);
+    // Locks record PID until the caller's transaction ends (PostgreSQL; the
+    // SQLite write transaction holds the whole database already). False
+    // when the record does not exist.
+    bool lockRecord(qint64 pid);
+
+    // The latest step of record PID (isEnd 1), if it has one.
+    std::optional<Step> latestStep(qint64 pid);
+    // The first sequenced step (workFlag 0, lowest OrderID) of PRODUCTID's route.
+    std::optional<RouteStep> firstStep(int productId);
+
+    // Whether route step STEPID of PRODUCTID's route takes the product of
+    // record RECORDID (0: no record) now. A record without steps counts as a
+    // new product and is left in place.
+    OrderCheck checkStationOrder(qint64 recordId, int stepId, int productId);
+
+    // Appends STEP as the record's latest step; returns its id.
+    qint64 appendStep(const db::CodeBringStep& step);
+
+    // Removes step STEPID. The record's remaining newest step becomes its
+    // latest. When the removed step was the latest, the record is open
+    // again (iType 0); removing an earlier step leaves its state alone.
+    // Returns false when the step does not exist.
+    bool undoStep(qint64 stepId);
+
+    // Sets the record's state: finished (iType 1) after its last station.
+    void finish(qint64 pid);
+    // Scraps record PID: iType 2 and Instore 1.
+    void scrap(qint64 pid);
+
+    // Binds CHILD to PARENT (the same pair again changes nothing).
+    void bind(const QString& parent, const QString& child);
+    // Binds CHILD to PARENT unless PARENT is already inside CHILD at any
+    // depth (or they are the same code), which would close a cycle. Returns
+    // false when refused.
+    bool bindUnlessReverse(const QString& parent, const QString& child);
+
+private:
+    db::Database& db_;
+};
+
+}  // namespace mes::route
