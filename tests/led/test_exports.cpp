@@ -155,6 +155,13 @@ TEST(Exports, FontSetIsSentWithItsHeader) {
     EXPECT_EQ(lastError(), LedError::FontBadHeader);
     EXPECT_EQ(LED_DownLoadFontSet(l.index, 1, "127.0.0.1", l.port(), "/nonexistent/font"), -1);
     EXPECT_EQ(lastError(), LedError::FileUnreadable);
+    // One byte more than a receive buffer holds with the header (a sparse file).
+    const std::string big = tempPath("big.bin");
+    std::ofstream(big, std::ios::binary).write("î", 2);
+    std::filesystem::resize_file(big, 8388608 - 12 + 1);
+    EXPECT_EQ(LED_DownLoadFontSet(l.index, 1, "127.0.0.1", l.port(), big.c_str()), -1);
+    EXPECT_EQ(lastError(), LedError::FileTooLarge);
+    std::filesystem::remove(big);
     ASSERT_EQ(LED_DownLoadFontSet(l.index, 1, "127.0.0.1", l.port(), good.c_str()), 1);
     ASSERT_TRUE(l.log.waitFor(kNotifySent));
     l.fake->inspect([&](const ControllerModel& m) {

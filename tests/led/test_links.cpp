@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "fake_controller.h"
+#include "errors.h"
 #include "fakes.h"
 #include "link_manager.h"
 #include "packet.h"
@@ -245,6 +246,7 @@ TEST(LinkTable, RefusesThe257thLinkAndUnknownTypes) {
     }
     rec.udpPort = 30000;
     EXPECT_EQ(m.openLink(&rec, 1, 1, 1), -1);
+    EXPECT_EQ(lastError(), LedError::TooManyLinks);
     // Indexes are never reused.
     EXPECT_TRUE(m.closeLink(3));
     EXPECT_EQ(m.openLink(&rec, 1, 1, 1), 256);
@@ -261,6 +263,7 @@ TEST(LinkTable, FailedPortOpenKeepsNothing) {
     rec.type = 0;
     rec.com = 3;
     EXPECT_EQ(m.openLink(&rec, 1, 1, 1), -1);
+    EXPECT_EQ(lastError(), LedError::PortOpenFailed);
     EXPECT_EQ(m.linkCount(), 0u);
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <cstddef>
 
 #include "controller_model.h"
@@ -420,4 +423,19 @@ TEST(Receiver, StreamTransportReassemblesNoisySplitFrames) {
     h.protocol.step(0);
     h.protocol.step(0);
     EXPECT_EQ(h.transport.sent.size(), 1u);
+}
+
+// The protocol sees only its transport and clock: no socket or serial
+// header, no system clock in its files.
+TEST(ProtocolFiles, IncludeNoInputOutputAndReadNoClock) {
+    const char* files[] = {"frame.h", "frame.cpp", "packet.h", "packet.cpp", "link_protocol.h", "link_protocol.cpp",
+                           "transport.h", "protocol.h", "queue.h"};
+    const char* banned[] = {"sys/socket", "netinet", "arpa/inet", "termios", "<chrono>", "steady_clock",
+                            "system_clock", "gettimeofday", "clock_gettime", "time(", "sleep"};
+    for (const char* f : files) {
+        std::ifstream in(std::string(LUMACAST_SOURCE_DIR) + "/" + f);
+        ASSERT_TRUE(in) << f;
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const char* b : banned) EXPECT_EQ(text.find(b), std::string::npos) << f << " uses " << b;
+    }
 }
