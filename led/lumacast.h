@@ -82,7 +82,8 @@ typedef struct LedImage {
 typedef void (*LedNotifyHandler)(int32_t window, int32_t message, const LedNotify* rec,
                                  const void* data, void* user);
 
-/* Registers the handler (null: none) for every link. */
+/* Registers the handler (null: none) for every link. A notification already
+ * being delivered when it returns still finishes with the previous handler. */
 LUMACAST_EXPORT void LED_SetNotifyHandler(LedNotifyHandler handler, void* user);
 
 /* Opens or reopens a link; returns its index or -1. */

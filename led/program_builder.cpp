@@ -16,6 +16,12 @@ constexpr uint16_t kTagPicture = 49, kTagClock = 50, kTagString = 51, kTagGlyphs
                    kTagCountDown = 57, kTagCountUp = 58;
 constexpr size_t kItemHeader = 28, kStringHeader = 36, kClockHeader = 52;
 constexpr size_t kItemSize = 4, kItemRect = 8;
+// Item fields after the rectangle.
+constexpr size_t kItemParamA = 16, kItemParamB = 18;        // pictures, strings, movies (+18: frame count)
+constexpr size_t kStringParamC = 28, kStringParamD = 32;    // strings
+constexpr size_t kClockOffset = 16;                         // clocks: time offset in ms
+constexpr size_t kCountMs = 16, kCountDay = 20, kCountParam = 24, kCountDirection = 26;
+constexpr size_t kMovieFrames = kItemParamB;
 constexpr size_t kGlyphHeader = 8;
 constexpr size_t kClockDescriptors = 20, kClockDescriptorBytes = 32;
 constexpr uint16_t kGlyphParam = 4;  // mode 2 parameter of every picture this builder makes
@@ -106,8 +112,8 @@ bool ProgramBuilder::addPicture(const Picture& pic, const LedRect& rect, int32_t
     if (!ready()) return false;
     if (pic.width > kMaxPictureSide || pic.height > kMaxPictureSide) return error_ = LedError::PictureTooLarge, false;
     const size_t start = beginItem(kTagPicture, p2, rect, kItemHeader);
-    store16(&stream_[start + 16], static_cast<uint16_t>(p16));
-    store16(&stream_[start + 18], static_cast<uint16_t>(p18));
+    store16(&stream_[start + kItemParamA], static_cast<uint16_t>(p16));
+    store16(&stream_[start + kItemParamB], static_cast<uint16_t>(p18));
     appendBitmapRecord(stream_, pic, mode_, kGlyphParam);
     endItem(start);
     return true;
@@ -117,10 +123,10 @@ bool ProgramBuilder::addString(const std::string& text, const LedRect& rect, int
                                int32_t p28, int32_t p32) {
     if (!ready()) return false;
     const size_t start = beginItem(kTagString, p2, rect, kStringHeader);
-    store16(&stream_[start + 16], static_cast<uint16_t>(p16));
-    store16(&stream_[start + 18], static_cast<uint16_t>(p18));
-    store32(&stream_[start + 28], static_cast<uint32_t>(p28));
-    store32(&stream_[start + 32], static_cast<uint32_t>(p32));
+    store16(&stream_[start + kItemParamA], static_cast<uint16_t>(p16));
+    store16(&stream_[start + kItemParamB], static_cast<uint16_t>(p18));
+    store32(&stream_[start + kStringParamC], static_cast<uint32_t>(p28));
+    store32(&stream_[start + kStringParamD], static_cast<uint32_t>(p32));
     stream_.insert(stream_.end(), text.begin(), text.end());
     stream_.push_back(0);
     endItem(start);
@@ -176,6 +182,7 @@ bool ProgramBuilder::addClock(const LedRect& rect, int32_t p2, const FontSpec& f
     default: return error_ = LedError::BadClockFormat, false;
     }
     const size_t start = beginItem(kTagClock, p2, rect, kClockHeader);
+    store32(&stream_[start + kClockOffset], 0);  // AddDateTime shows the controller's own time
     std::copy(pairs.begin(), pairs.end(), stream_.begin() + static_cast<long>(start + kClockDescriptors));
     static_assert(kClockHeader - kClockDescriptors == kClockDescriptorBytes);
     if (!appendGlyphBlock(glyphs, font, r)) {
@@ -191,10 +198,10 @@ bool ProgramBuilder::addCount(const LedRect& rect, int32_t p2, const FontSpec& f
     if (!ready()) return false;
     const size_t start = beginItem(down ? kTagCountDown : kTagCountUp, p2, rect, kItemHeader);
     const uint32_t ms = ((static_cast<uint32_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + t.milliseconds;
-    store32(&stream_[start + 16], ms);
-    store32(&stream_[start + 20], static_cast<uint32_t>(dayNumber(t.year, t.month, t.day)));
-    store16(&stream_[start + 24], static_cast<uint16_t>(p6));
-    store16(&stream_[start + 26], down ? 1 : 0);
+    store32(&stream_[start + kCountMs], ms);
+    store32(&stream_[start + kCountDay], static_cast<uint32_t>(dayNumber(t.year, t.month, t.day)));
+    store16(&stream_[start + kCountParam], static_cast<uint16_t>(p6));
+    store16(&stream_[start + kCountDirection], down ? 1 : 0);
     std::vector<std::u32string> glyphs = digitGlyphs();
     glyphs.push_back(U":");
     if (!appendGlyphBlock(glyphs, font, r)) {
@@ -215,7 +222,7 @@ bool ProgramBuilder::addMovie(const LedRect& rect, const std::function<bool(Pict
         appendBitmapRecord(stream_, frame, mode_, kGlyphParam);
         ++frames;
     }
-    store16(&stream_[start + 18], frames);
+    store16(&stream_[start + kMovieFrames], frames);
     endItem(start);
     return true;
 }
