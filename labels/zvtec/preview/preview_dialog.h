@@ -1,0 +1,49 @@
+// The label preview dialog "预览标签": the label drawn into a square area,
+// and a close button. It shows a copy of the label state taken when it
+// opens, so that nothing the caller does while it is open can reach into
+// the library's locked state.
+#pragma once
+
+#include "label_state.h"
+#include "picture_loader.h"
+#include "qt_glyph_renderer.h"
+
+#include <QDialog>
+#include <QWidget>
+
+class QPushButton;
+
+namespace zvtec {
+
+// The owner-drawn label area.
+class LabelArea : public QWidget {
+public:
+    LabelArea(const LabelState& state, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const LabelState& state_;
+    QtGlyphRenderer glyphs_;
+    PictureLoader pictures_;
+};
+
+class LabelPreviewDialog : public QDialog {
+public:
+    LabelPreviewDialog(LabelState snapshot, QWidget* parent);
+
+    LabelArea* labelArea() const { return area_; }
+    QPushButton* closeButton() const { return close_; }
+
+private:
+    LabelState state_;
+    LabelArea* area_ = nullptr;
+    QPushButton* close_ = nullptr;
+};
+
+// Shows the preview of SNAPSHOT modally, owned by the application's active
+// window. Without a running QApplication, or off its thread, shows nothing.
+void showLabelPreview(const LabelState& snapshot);
+
+}  // namespace zvtec

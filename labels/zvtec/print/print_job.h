@@ -1,0 +1,41 @@
+// The print job and the feed job of the loaded label as lists of commands,
+// each one write to the printer. Pure: no printer, no process-wide state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zvtec {
+
+class GlyphRenderer;
+class LabelState;
+class PictureLoader;
+
+// What the last print job left for the feed job: the cut interval (1 for
+// cut mode 1) and whether labels are issued in cut mode (cut mode not 0).
+struct CutFlags {
+    int cutInterval = 0;
+    bool cut = false;
+    static CutFlags fromCutMode(int cutMode);
+    bool operator==(const CutFlags&) const = default;
+};
+
+struct Job {
+    std::vector<std::string> commands;  // each with its CR LF
+    std::vector<std::string> notes;     // objects left out and why, for the log
+};
+
+// The commands of one print job for COPIES labels (kept within 1..9999): label
+// size, adjustments, clear, frame and grid, the objects in file order
+// (Barcode, Barcode2D, String, Picture, Line, Text), issue and the two end
+// lines. Object data that would end a command (CR, LF, "{" or "|}") leaves
+// its object out; so does a graphic too large for the graphic command.
+// CUTFLAGS receives the flags this job's cut mode gives.
+Job buildPrintJob(const LabelState& state, int copies, GlyphRenderer& glyphs,
+                  const PictureLoader& pictures, CutFlags& cutFlags);
+
+// The commands that feed one blank label, issued with the cut flags of the
+// last print job.
+Job buildFeedJob(const LabelState& state, const CutFlags& cutFlags);
+
+}  // namespace zvtec

@@ -1,0 +1,31 @@
+# The print job and the preview of ZvTecLib, as static libraries on top of
+# zvtec_core: zvtec_print (commands, graphics, pictures, text, spooling; Qt
+# Gui for QImage and fonts) and zvtec_preview (the dialog; Qt Widgets).
+# Included from labels/zvtec/CMakeLists.txt.
+
+set(ZVTEC_PRINT_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(ZVTEC_PREVIEW_DIR ${CMAKE_CURRENT_LIST_DIR}/../preview)
+
+add_library(zvtec_print STATIC
+  ${ZVTEC_PRINT_DIR}/tec_commands.cpp
+  ${ZVTEC_PRINT_DIR}/font_table.cpp
+  ${ZVTEC_PRINT_DIR}/graphic_compression.cpp
+  ${ZVTEC_PRINT_DIR}/label_objects.cpp
+  ${ZVTEC_PRINT_DIR}/glyph_renderer.cpp
+  ${ZVTEC_PRINT_DIR}/qt_glyph_renderer.cpp
+  ${ZVTEC_PRINT_DIR}/pcx_reader.cpp
+  ${ZVTEC_PRINT_DIR}/picture_loader.cpp
+  ${ZVTEC_PRINT_DIR}/print_job.cpp
+  ${ZVTEC_PRINT_DIR}/spool.cpp
+)
+target_include_directories(zvtec_print PUBLIC ${ZVTEC_PRINT_DIR})
+target_link_libraries(zvtec_print PUBLIC zvtec_core Qt6::Gui PRIVATE mes_platform)
+set_target_properties(zvtec_print PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+add_library(zvtec_preview STATIC
+  ${ZVTEC_PREVIEW_DIR}/label_painter.cpp
+  ${ZVTEC_PREVIEW_DIR}/preview_dialog.cpp
+)
+target_include_directories(zvtec_preview PUBLIC ${ZVTEC_PREVIEW_DIR})
+target_link_libraries(zvtec_preview PUBLIC zvtec_print Qt6::Widgets)
+set_target_properties(zvtec_preview PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

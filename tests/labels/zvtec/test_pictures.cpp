@@ -1,0 +1,249 @@
+// Pictures: every format of the loader (PCX by our reader), where relative
+// names are looked for, and the one-bit bitmap: turns and black-on-white
+// shrinking that keeps thin lines.
+#include "pcx_reader.h"
+#include "picture_loader.h"
+#include "print_fixtures.h"
+#include "print_job.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using zvtec::BitMatrix;
+
+namespace {
+
+// A PCX file written here from the format's description: header, then each
+// scan line's planes run-length coded (runs of 1..63, and a run for every
+// byte of 0xC0 or more).
+std::string pcxFile(const QImage& image, int bits, int planes)
+{
+    const int w = image.width(), h = image.height();
+    const int bytesPerLine = ((w * bits + 7) / 8 + 1) & ~1;
+    std::string header(128, '\0');
+    header[0] = 10;
+    header[1] = 5;
+    header[2] = 1;
+    header[3] = char(bits);
+    header[8] = char((w - 1) & 0xFF);
+    header[9] = char((w - 1) >> 8);
+    header[10] = char((h - 1) & 0xFF);
+    header[11] = char((h - 1) >> 8);
+    header[65] = char(planes);
+    header[66] = char(bytesPerLine & 0xFF);
+    header[67] = char(bytesPerLine >> 8);
+    std::string body;
+    for (int y = 0; y < h; ++y) {
+        std::string line;
+        for (int p = 0; p < planes; ++p) {
+            std::string plane(bytesPerLine, '\0');
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (bits == 8 && planes == 3)
+                    plane[x] = char(p == 0 ? qRed(c) : p == 1 ? qGreen(c) : qBlue(c));
+                else if (bits == 8)
+                    plane[x] = char(qGray(c));
+                else if (qGray(c) >= 128)
+                    plane[x / 8] = char(uint8_t(plane[x / 8]) | (0x80 >> (x % 8)));
+            }
+            line += plane;
+        }
+        for (size_t i = 0; i < line.size();) {
+            size_t run = 1;
+            while (i + run < line.size() && run < 63 && line[i + run] == line[i])
+                ++run;
+            if (run > 1 || (uint8_t(line[i]) & 0xC0) == 0xC0)
+                body += char(0xC0 | run);
+            body += line[i];
+            i += run;
+        }
+    }
+    std::string file = header + body;
+    if (bits == 8 && planes == 1) {
+        file += char(12);
+        for (int i = 0; i < 256; ++i)
+            file += std::string(3, char(i));
+    }
+    return file;
+}
+
+QImage testPicture()
+{
+    QImage image(37, 21, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.fillRect(3, 2, 10, 15, Qt::black);
+    p.fillRect(20, 5, 12, 4, QColor(200, 30, 30));
+    p.drawLine(0, 20, 36, 0);
+    return image;
+}
+
+std::string encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.toStdString();
+}
+
+TEST(Pictures, EveryFormatDecodesByContent)
+{
+    const QImage picture = testPicture();
+    struct Row {
+        const char* name;
+        std::string file;
+        bool exact;  // lossless
+    } rows[] = {
+        {"BMP", encoded(picture, "BMP"), true},
+        {"PNG", encoded(picture, "PNG"), true},
+        {"GIF", encoded(picture, "GIF"), false},
+        {"TGA", encoded(picture, "TGA"), true},
+        {"TIFF", encoded(picture, "TIFF"), true},
+        {"JPEG", encoded(picture, "JPEG"), false},
+        {"PCX 24 bit", pcxFile(picture, 8, 3), true},
+        {"PCX 8 bit grey palette", pcxFile(picture.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32), 8, 1), true},
+        {"PCX 1 bit", pcxFile(picture, 1, 1), false},
+    };
+    const BitMatrix want = zvtec::pictureBitmap(picture, 37, 21, 0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_FALSE(r.file.empty());
+        const QImage image = zvtec::decodePicture(r.file);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), picture.size());
+        if (r.exact && std::string(r.name).starts_with("PCX 24")) {
+            EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32), picture);
+        }
+        const BitMatrix got = zvtec::pictureBitmap(image, 37, 21, 0);
+        int differ = 0;
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 37; ++x)
+                differ += got.get(x, y) != want.get(x, y);
+        EXPECT_LE(differ, r.exact ? 0 : 12);
+    }
+}
+
+TEST(Pictures, PcxReaderRefusesBrokenFiles)
+{
+    const std::string good = pcxFile(testPicture(), 8, 3);
+    std::string huge = good;
+    huge[8] = char(0xFF), huge[9] = char(0xFF);  // 65536 wide
+    std::string wrongPlanes = good;
+    wrongPlanes[65] = 2;
+    const std::string cut = good.substr(0, good.size() / 2);
+    for (const std::string& bad : {huge, wrongPlanes, cut, good.substr(0, 100), std::string("BM")})
+        EXPECT_TRUE(zvtec::readPcx(bad).isNull());
+    EXPECT_FALSE(zvtec::readPcx(good).isNull());
+}
+
+// Relative names: the label file's folder first, then the current folder.
+TEST(Pictures, RelativeNamesLookBesideTheLabelFirst)
+{
+    const fs::path dir = fs::temp_directory_path() / ("zvprint-pictures-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "labels");
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(dir);
+    QImage beside(10, 10, QImage::Format_RGB32);
+    beside.fill(Qt::black);
+    QImage here(20, 20, QImage::Format_RGB32);
+    here.fill(Qt::black);
+    beside.save(QString::fromStdString((dir / "labels/logo.bmp").string()));
+    here.save(QString::fromStdString((dir / "logo.bmp").string()));
+    here.save(QString::fromStdString((dir / "only-here.bmp").string()));
+
+    const zvtec::PictureLoader loader("labels/box.lbl");
+    EXPECT_EQ(loader.candidates("logo.bmp"), (std::vector<std::string>{"labels/logo.bmp", "logo.bmp"}));
+    EXPECT_EQ(loader.candidates("/abs/logo.bmp"), std::vector<std::string>{"/abs/logo.bmp"});
+    EXPECT_EQ(loader.candidates("C:\\logo.bmp"), std::vector<std::string>{"C:\\logo.bmp"});
+    EXPECT_EQ(loader.load("logo.bmp").width(), 10);
+    EXPECT_EQ(loader.load("only-here.bmp").width(), 20);
+    EXPECT_TRUE(loader.load("missing.bmp").isNull());
+    EXPECT_EQ(zvtec::PictureLoader("box.lbl").load("logo.bmp").width(), 20);
+
+    fs::current_path(oldCwd);
+    fs::remove_all(dir);
+}
+
+// Shrinking keeps a one-pixel line that plain sampling would drop.
+TEST(Pictures, ShrinkingKeepsThinLines)
+{
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int i = 0; i < 400; ++i) {
+        image.setPixel(201, i, qRgb(0, 0, 0));    // a vertical hairline
+        image.setPixel(i, 397, qRgb(0, 0, 0));    // a horizontal one
+    }
+    const BitMatrix small = zvtec::pictureBitmap(image, 40, 40, 0);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_TRUE(small.get(20, i)) << i;
+        EXPECT_TRUE(small.get(i, 39)) << i;
+        EXPECT_FALSE(small.get(5, i)) << i;
+    }
+}
+
+TEST(Pictures, ThresholdAndTransparency)
+{
+    QImage image(4, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(127, 127, 127, 255));
+    image.setPixel(1, 0, qRgba(128, 128, 128, 255));
+    image.setPixel(2, 0, qRgba(0, 0, 0, 0));
+    image.setPixel(3, 0, qRgba(0, 0, 0, 200));
+    const BitMatrix m = zvtec::pictureBitmap(image, 4, 1, 0);
+    EXPECT_TRUE(m.get(0, 0));
+    EXPECT_FALSE(m.get(1, 0));
+    EXPECT_FALSE(m.get(2, 0));
+    EXPECT_TRUE(m.get(3, 0));
+    EXPECT_EQ(zvtec::pictureBitmap(QImage(), 9, 5, 1).width(), 5) << "a missing picture is a white area";
+}
+
+// Turns: 1 a quarter counter-clockwise, 2 a half, 3 a quarter clockwise; the
+// bitmap is then height x width.
+TEST(Pictures, Turns)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(0, 0, qRgb(0, 0, 0));  // top left corner
+    struct Row {
+        int rotation, w, h, x, y;  // where the corner dot ends up
+    } rows[] = {{0, 3, 2, 0, 0}, {1, 2, 3, 0, 2}, {2, 3, 2, 2, 1}, {3, 2, 3, 1, 0}};
+    for (const Row& r : rows) {
+        const BitMatrix m = zvtec::pictureBitmap(image, 3, 2, r.rotation);
+        ASSERT_EQ(m.width(), r.w);
+        ASSERT_EQ(m.height(), r.h);
+        EXPECT_TRUE(m.get(r.x, r.y)) << r.rotation;
+    }
+}
+
+// A picture in a print job: placed by the turning rule, converted to dots,
+// skipped at 8 dots or less, a white area when the file cannot be read.
+TEST(Pictures, InAPrintJob)
+{
+    const fs::path dir = fs::temp_directory_path() / ("zvprint-job-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    testPicture().save(QString::fromStdString((dir / "p.png").string()));
+    const std::string label = (dir / "l.lbl").string();
+    auto state = printtest::labelFromText("[LabelInfo]\nLabelSize=780,350,30\n[Picture]\n"
+                                          "Picture1=100,300,200,100,1,p.png\nPicture2=0,0,7,100,0,p.png\n"
+                                          "Picture3=0,0,100,100,0,nothing.png\n");
+    state.document.setFileName(label);
+    printtest::FakeGlyphRenderer glyphs;
+    zvtec::CutFlags flags;
+    const zvtec::Job job = zvtec::buildPrintJob(state, 1, glyphs, zvtec::PictureLoader(label), flags);
+    ASSERT_EQ(job.commands.size(), 9u);
+    // 200 x 100 (0.1 mm) at 306 dpi is 241 x 120 dots; turned, 120 wide at (100, 300 - 200).
+    EXPECT_TRUE(job.commands[4].starts_with("{SG;0100,0100,0120,0300,3,")) << job.commands[4].substr(0, 30);
+    EXPECT_TRUE(job.commands[5].starts_with("{SG;0000,0000,0120,0300,3,"));
+    ASSERT_EQ(job.notes.size(), 1u);
+    EXPECT_NE(job.notes[0].find("Picture3"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+}  // namespace
