@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -39,7 +40,10 @@ std::unique_ptr<Transport> openTransport(const LedLink& link) {
 struct LinkManager::Link : NotifySink {
     LinkManager* manager = nullptr;
     LedLink record{};
-    std::unique_ptr<uint8_t[]> buffer;
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t, Free> buffer;
     std::mutex protocolMutex;  // held while queueing and while the worker is swapped
     std::unique_ptr<Transport> transport;
     std::unique_ptr<LinkProtocol> protocol;
@@ -141,8 +145,10 @@ int LinkManager::openLink(const LedLink* record, int32_t notify, int32_t window,
     auto link = std::make_shared<Link>();
     link->manager = this;
     link->record = *record;
-    // Uninitialised on purpose: pages are only touched by a transfer.
-    link->buffer.reset(new uint8_t[kReceiveBufferSize]);
+    // Zeroed (no stale bytes between short blocks reach a handler), and by
+    // calloc, so its pages cost nothing until a transfer touches them.
+    link->buffer.reset(static_cast<uint8_t*>(std::calloc(kReceiveBufferSize, 1)));
+    if (!link->buffer) return setLastError(LedError::OutOfMemory), -1;
     link->record.buffer = 0;
     link->record.bufferSize = static_cast<int32_t>(kReceiveBufferSize);
     link->record.notify = notify;

@@ -29,6 +29,8 @@ public:
     void send(const uint8_t* data, size_t n, const Endpoint& to) override;
     size_t receive(uint8_t* buf, size_t cap, Endpoint& from, int waitMs) override;
     bool datagrams() const override { return false; }
+    // True when no output waits to be written.
+    bool idle() const { return out_.empty(); }
 
     static constexpr std::chrono::milliseconds kDrainTimeout{2000};
 

@@ -276,3 +276,33 @@ TEST(LinkTable, SerialPortIsExclusive) {
     first.reset();
     EXPECT_TRUE(SerialTransport::open(fake->devicePath(), 1, 0)) << "14400 through termios2";
 }
+
+TEST(SerialLine, LargeWritesDrainInOrder) {
+    // More than a pseudo-terminal buffers at once: the transport keeps the
+    // rest and writes it while the worker polls.
+    int master = -1, slave = -1;
+    char name[256] = {};
+    termios t{};
+    cfmakeraw(&t);
+    ASSERT_EQ(::openpty(&master, &slave, name, &t, nullptr), 0);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    auto line = SerialTransport::open(name, 5, 0);
+    ASSERT_TRUE(line);
+    Bytes data(65536);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    line->send(data.data(), data.size(), Endpoint{});
+    EXPECT_FALSE(line->idle());
+    Bytes got;
+    uint8_t buf[4096];
+    Endpoint from;
+    for (int i = 0; i < 100000 && got.size() < data.size(); ++i) {
+        line->receive(buf, sizeof buf, from, 1);
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n > 0) got.insert(got.end(), buf, buf + n);
+    }
+    EXPECT_TRUE(line->idle());
+    EXPECT_EQ(got, data);
+    line.reset();
+    ::close(master);
+    ::close(slave);
+}

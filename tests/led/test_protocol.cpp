@@ -346,6 +346,19 @@ TEST(Receiver, WindowRefusesRepeatsAndChecks) {
     }
 }
 
+TEST(Receiver, RepeatedEndAfterCompletionGetsNoAnswer) {
+    // Kept for wire compatibility: a sender whose end answer was lost
+    // retries the end and finally reports no answer.
+    Harness h;
+    h.deliver(header(0, 9, 0, 0));
+    h.deliver(header(1, 9, 0, 1));
+    ASSERT_EQ(h.log.withCode(kNotifyReceived).size(), 1u);
+    EXPECT_EQ(h.transport.sent.size(), 2u);
+    h.deliver(header(1, 9, 0, 1));
+    EXPECT_EQ(h.transport.sent.size(), 2u);
+    EXPECT_EQ(h.log.withCode(kNotifyReceived).size(), 1u);
+}
+
 TEST(Receiver, SecondPeerDoesNotInterleave) {
     Harness h;
     const Endpoint other = endpoint("10.1.2.77", 5000);
