@@ -62,10 +62,18 @@ QImage PictureLoader::load(std::string_view name) const
 
 QImage decodePicture(std::string_view bytes)
 {
-    QImage image = QImage::fromData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QImage image = QImage::fromData(data);
     if (!image.isNull())
         return image.copy();
-    return readPcx(bytes);
+    if (looksLikePcx(bytes))
+        return readPcx(bytes);
+    // TGA files carry no signature, so Qt does not find them by content, and
+    // Qt reads only those with the version 2 footer: older files get one
+    // (no extension or developer area) before they are read as TGA.
+    QByteArray tga(data);
+    tga.append(QByteArray(8, '\0')).append("TRUEVISION-XFILE.", 17).append('\0');
+    return QImage::fromData(tga, "TGA");
 }
 
 BitMatrix pictureBitmap(const QImage& picture, int width, int height, int rotation)

@@ -74,6 +74,66 @@ std::string pcxFile(const QImage& image, int bits, int planes)
     return file;
 }
 
+// A black-and-white GIF written here: LZW with a clear code before every two
+// pixels, so that every code stays three bits wide.
+std::string gifFile(const QImage& image)
+{
+    const int w = image.width(), h = image.height();
+    std::string f = "GIF89a";
+    f += char(w & 0xFF), f += char(w >> 8), f += char(h & 0xFF), f += char(h >> 8);
+    f += char(0x80), f += '\0', f += '\0';                    // 2-colour global table
+    f += std::string(3, '\0') + std::string(3, char(0xFF));   // black, white
+    f += ',';
+    f += std::string(4, '\0');
+    f += char(w & 0xFF), f += char(w >> 8), f += char(h & 0xFF), f += char(h >> 8), f += '\0';
+    f += char(2);                                             // minimum code size
+    std::string data;
+    uint32_t acc = 0;
+    int bits = 0;
+    auto put = [&](int code) {
+        acc |= uint32_t(code) << bits;
+        bits += 3;
+        while (bits >= 8) {
+            data += char(acc & 0xFF);
+            acc >>= 8;
+            bits -= 8;
+        }
+    };
+    for (int i = 0; i < w * h; ++i) {
+        if (i % 2 == 0)
+            put(4);  // clear
+        put(qGray(image.pixel(i % w, i / w)) >= 128 ? 1 : 0);
+    }
+    put(5);  // end of information
+    if (bits > 0)
+        data += char(acc & 0xFF);
+    for (size_t i = 0; i < data.size(); i += 255) {
+        const std::string block = data.substr(i, 255);
+        f += char(block.size());
+        f += block;
+    }
+    f += '\0';
+    f += ';';
+    return f;
+}
+
+// An uncompressed true-colour TGA, top row first.
+std::string tgaFile(const QImage& image)
+{
+    std::string f(18, '\0');
+    f[2] = 2;
+    f[12] = char(image.width() & 0xFF), f[13] = char(image.width() >> 8);
+    f[14] = char(image.height() & 0xFF), f[15] = char(image.height() >> 8);
+    f[16] = 24;
+    f[17] = 0x20;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            f += char(qBlue(c)), f += char(qGreen(c)), f += char(qRed(c));
+        }
+    return f;
+}
+
 QImage testPicture()
 {
     QImage image(37, 21, QImage::Format_RGB32);
@@ -104,8 +164,8 @@ TEST(Pictures, EveryFormatDecodesByContent)
     } rows[] = {
         {"BMP", encoded(picture, "BMP"), true},
         {"PNG", encoded(picture, "PNG"), true},
-        {"GIF", encoded(picture, "GIF"), false},
-        {"TGA", encoded(picture, "TGA"), true},
+        {"GIF", gifFile(picture), false},
+        {"TGA", tgaFile(picture), true},
         {"TIFF", encoded(picture, "TIFF"), true},
         {"JPEG", encoded(picture, "JPEG"), false},
         {"PCX 24 bit", pcxFile(picture, 8, 3), true},
@@ -185,7 +245,9 @@ TEST(Pictures, ShrinkingKeepsThinLines)
     for (int i = 0; i < 40; ++i) {
         EXPECT_TRUE(small.get(20, i)) << i;
         EXPECT_TRUE(small.get(i, 39)) << i;
-        EXPECT_FALSE(small.get(5, i)) << i;
+        if (i < 39) {
+            EXPECT_FALSE(small.get(5, i)) << i;
+        }
     }
 }
 
