@@ -12,6 +12,11 @@ cmake --build "$build" --target TovicMES -j "$(nproc)"
 
 export TOVIC_HOME=${TOVIC_HOME:-$top/home}
 mkdir -p "$TOVIC_HOME/DB"
+# The demo's label files; their first prints go to a file in the home folder.
+for f in "$top"/db/demo/DB/*.ini; do
+  t="$TOVIC_HOME/DB/$(basename "$f")"
+  [ -f "$t" ] || sed "s|@HOME@|$TOVIC_HOME|" "$f" > "$t"
+done
 if [ ! -f "$TOVIC_HOME/Config.ini" ]; then
   # The first line holds every setting; the database file lies in the home folder.
   printf 'BookNo=001,Company=Demo,StartDate=2026-01-01,SvrDriver=QSQLITE,SvrDB=mes.db\r\n' > "$TOVIC_HOME/Config.ini"

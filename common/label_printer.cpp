@@ -1,0 +1,52 @@
+// ZvTecLib behind the label printer seam: texts and file names leave as GBK.
+#include "label_printer.h"
+
+#include "gbk.h"
+#include "zvteclib.h"
+
+namespace mes {
+namespace {
+
+class ZvTecPrinter final : public LabelPrinter {
+public:
+    bool loadFormatFile(const QString& path) override {
+        return check(ZV_LoadFormatFile(toGbk(path).constData()) == 1, QStringLiteral("标签文件无法读取: ") + path);
+    }
+    bool setFieldValue(int field, const QString& text) override {
+        return check(ZV_SetFieldValue(field, toGbk(text).constData()) == 1,
+                     QStringLiteral("标签字段%1无法设置").arg(field));
+    }
+    bool printLabel(int copies) override {
+        // The library answers 1 whatever happens; its last error tells.
+        ZV_PrintLabel(copies);
+        return check(ZV_GetLastError() == 0, QStringLiteral("标签打印机无法打开"));
+    }
+    bool previewLabel() override {
+        ZV_PreviewLabel();
+        return check(ZV_GetLastError() == 0, QStringLiteral("标签无法预览"));
+    }
+    QString lastError() const override { return lastError_; }
+
+private:
+    bool check(bool ok, const QString& failure) {
+        if (!ok) lastError_ = QStringLiteral("%1 (错误 %2)").arg(failure).arg(ZV_GetLastError());
+        return ok;
+    }
+    QString lastError_;
+};
+
+LabelPrinter*& installed() {
+    static LabelPrinter* printer = nullptr;
+    return printer;
+}
+
+}  // namespace
+
+LabelPrinter& labelPrinter() {
+    static ZvTecPrinter zvtec;
+    return installed() ? *installed() : zvtec;
+}
+
+void setLabelPrinter(LabelPrinter* printer) { installed() = printer; }
+
+}  // namespace mes

@@ -1,0 +1,70 @@
+// The dialog "条码登记": registers existing codes, scanned or typed, for a
+// product, one after the other until it is closed.
+#pragma once
+
+#include "crt_code_service.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace mes::production {
+
+class ProductPicker;
+
+class TfrmAddCode : public QDialog {
+    Q_OBJECT
+public:
+    // TODAY is the date the dialog starts with (this PC's). REGISTERED is
+    // called after each code registered (the report centre queries again).
+    TfrmAddCode(db::Database& db, const QDate& today, std::function<void()> registered = {},
+                QWidget* parent = nullptr);
+    ~TfrmAddCode() override;
+
+    // "确定".
+    void btnYesClick();
+    void takeProduct(const ProductRow& product);
+    // The product box was left: looks the typed text up.
+    void productBoxExit();
+
+    // What tests look at.
+    qint64 productId() const { return product_.id; }
+    int kind() const;
+    void setKind(int index);
+    QString pickerFilter() const { return pickerFilter_; }
+    ProductPicker* picker() const { return picker_; }
+    QLineEdit* productBox() const { return pedtDuct_; }
+    QLineEdit* nameBox() const { return DuctName_; }
+    QComboBox* unitBox() const { return cbbUnit_; }
+    QDateEdit* dateBox() const { return curDate_; }
+    QLineEdit* codeBox() const { return edt_BarCode_; }
+    QLabel* duplicateLabel() const { return duplicate_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CrtCodeService service_;
+    std::function<void()> registered_;
+    ProductRow product_;
+    bool productTaken_ = false;
+    QString pickerFilter_;
+
+    QLineEdit* pedtDuct_ = nullptr;
+    QLineEdit* DuctName_ = nullptr;
+    QComboBox* cbbUnit_ = nullptr;
+    QDateEdit* curDate_ = nullptr;
+    QButtonGroup* kinds_ = nullptr;
+    QLineEdit* edt_BarCode_ = nullptr;
+    QLabel* duplicate_ = nullptr;
+    ProductPicker* picker_ = nullptr;
+};
+
+}  // namespace mes::production

@@ -1,0 +1,44 @@
+// The production lines (tabLine): the register list, one line's fields,
+// new, change and delete, and the staff names offered as line heads.
+// Each call takes the connection and throws db::DbError on failure.
+#pragma once
+
+#include "database.h"
+#include "result_set.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace mes::production {
+
+struct LineRecord {
+    qint64 id = 0;
+    int lineNum = 1;
+    QString lineName;
+    QString remark;
+    QString manName;
+};
+
+// The register: ID, 流水线编号, 流水线名称, 描述, 负责人, by ID.
+db::ResultSet listLines(db::Database& db);
+// The line ID; false when there is none.
+bool loadLine(db::Database& db, qint64 id, LineRecord& out);
+// Inserts a line under an id never handed out before (a deleted line's id
+// is not taken again, so nothing that still names it moves to the new
+// line). Returns the id.
+qint64 insertLine(db::Database& db, const LineRecord& line);
+// Updates the four fields of line line.id; false when no row has that id.
+bool updateLine(db::Database& db, const LineRecord& line);
+
+// Why a line cannot go: tasks, schedules or station stock still name it.
+// Empty when it may be deleted.
+QString lineInUse(db::Database& db, qint64 id);
+// Deletes the line unless lineInUse() names a reason, which is returned
+// (nothing deleted). Empty text: deleted. Check and delete are one
+// transaction.
+QString deleteLine(db::Database& db, qint64 id);
+
+// Every staff name of TabMan, by name.
+QStringList staffNames(db::Database& db);
+
+}  // namespace mes::production
