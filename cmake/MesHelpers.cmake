@@ -20,10 +20,13 @@ function(mes_add_test)
   target_compile_definitions(${T_NAME} PRIVATE ${T_DEFINES}
       MES_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
       MES_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
-  # An empty LABELS value would vanish from the list and shift the pairs.
+  # gtest_discover_tests writes each property value unquoted, so a value must
+  # hold no list: several labels become one ("labels-tagpress"; ctest -L
+  # matches any part of it) and an empty one is left out.
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
+  string(JOIN "-" label ${T_LABELS})
+  if(label)
+    list(APPEND props LABELS "${label}")
   endif()
   gtest_discover_tests(${T_NAME}
       DISCOVERY_MODE PRE_TEST
@@ -37,11 +40,12 @@ function(mes_add_test)
     target_compile_definitions(${T_NAME}_asan PRIVATE ${T_DEFINES}
         MES_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
         MES_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+    string(JOIN "-" asan_label ${T_LABELS} asan)
+    set(asan_props LABELS "${asan_label}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     gtest_discover_tests(${T_NAME}_asan
         DISCOVERY_MODE PRE_TEST
         TEST_SUFFIX ".asan"
-        PROPERTIES LABELS "${T_LABELS};asan"
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1"
+        PROPERTIES ${asan_props}
         DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
