@@ -5,6 +5,9 @@
 #include "demo_data.h"
 #include "dialogs.h"
 #include "dm_public.h"
+#include "login/login.h"
+#include "mainwin/main_window.h"
+#include "mainwin/window_catalogue.h"
 #include "password.h"
 
 #include <QApplication>
@@ -46,9 +49,13 @@ int runTovicMES(QApplication& app) {
     if (!dm.DataModuleCreate()) return 1;
     if (!ensureFirstAccount(dm)) return 1;
 
-    // The main window and the login build on this; until they stand, the
-    // program ends here, connected and with its schema in place.
-    return 0;
+    // The main window's creation logs the user in and prepares the session;
+    // a cancelled login ends the program before anything is recorded.
+    mainWindowHooks().login = [](TdmPublic& data, QWidget* parent) { return runLogin(data, parent); };
+    TfrmMain main(dm);
+    if (!main.FormCreate()) return 0;
+    main.showMaximized();
+    return app.exec();
 }
 
 }  // namespace mes

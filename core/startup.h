@@ -6,7 +6,8 @@ class QApplication;
 
 namespace mes {
 
-// Runs TovicMES: title, data module, first account, main window, loop.
+// Runs TovicMES: title, data module, first account, main window (login
+// and session), loop.
 int runTovicMES(QApplication& app);
 
 }  // namespace mes

@@ -89,7 +89,7 @@ void TfrmMain::buildMenus() {
     for (const QString& top : table_.menus()) {
         QMenu* m = menuBar()->addMenu(top);
         menus.insert(top, m);
-        if (top == QLatin1String("窗口管理(&W)")) windowMenu_ = m;
+        if (top == QStringLiteral("窗口管理(&W)")) windowMenu_ = m;
     }
     for (int i = 0; i < table_.size(); ++i) {
         const Command& c = table_.at(i);

@@ -30,7 +30,6 @@ namespace mes {
 class TdmPublic;
 
 class TfrmMain : public QMainWindow {
-    Q_OBJECT
 public:
     explicit TfrmMain(TdmPublic& dm, QWidget* parent = nullptr);
     ~TfrmMain() override;

@@ -19,7 +19,6 @@ namespace mes {
 inline constexpr char kAskOnCloseProperty[] = "mesAskOnClose";
 
 class WindowRegistry : public QObject {
-    Q_OBJECT
 public:
     struct Entry {
         QString caption;  // as it was when the window was registered
