@@ -100,8 +100,8 @@ void handWritten(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ourPath)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(handWritten)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ourPath)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(handWritten)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
