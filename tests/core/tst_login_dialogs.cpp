@@ -1,0 +1,230 @@
+// The login and password dialogs driven offscreen through keys and clicks.
+#include "login_fixture.h"
+
+#include "login/account_store.h"
+#include "login/login.h"
+#include "login/login_logic.h"
+#include "login/pass_dlg.h"
+#include "login/pwd_change.h"
+#include "login/pwd_dlg.h"
+#include "password.h"
+#include "session.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace mes;
+using mes::test::LoginTest;
+
+namespace {
+
+const QString kWrong = "系统提示|无此用户或密码错误!";
+const QString kThree = "系统提示|三次输入错误无法登录!";
+const QString kExit = "系统提示|是否真要退出？";
+
+// Runs ACT on the first modal dialog of type D once its exec() loop runs.
+template <class D>
+void whenShown(std::function<void(D&)> act) {
+    QTimer::singleShot(0, [act] {
+        if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) return act(*d);
+        ADD_FAILURE() << "no modal dialog shown";
+    });
+}
+
+class LoginDialog : public LoginTest {
+protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        adminId = addAccount("Admin", secretHash(), "100,106,");
+        addStaff("M1", "Admin", "B0001");
+        store = std::make_unique<DmAccountStore>(*dm);
+        logic = std::make_unique<LoginController>(*store);
+        dlg = std::make_unique<TPassDlg>(*logic);
+        dlg->show();
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    }
+    void TearDown() override {
+        dlg.reset();
+        logic.reset();
+        store.reset();
+        LoginTest::TearDown();
+    }
+
+    QString adminId;
+    std::unique_ptr<DmAccountStore> store;
+    std::unique_ptr<LoginController> logic;
+    std::unique_ptr<TPassDlg> dlg;
+};
+
+TEST_P(LoginDialog, ThreeWrongPasswordsEndTheDialog) {
+    QTest::keyClicks(dlg->edtUser, "Admin");
+    for (int i = 0; i < 3; ++i) {
+        dlg->edtPWD->setText("wrong");
+        QTest::mouseClick(dlg->OKBitBtn, Qt::LeftButton);
+        if (i < 2) {
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_EQ(dlg->focusWidget(), dlg->edtUser);
+        }
+    }
+    EXPECT_EQ(shownTexts(), QStringList({kWrong, kWrong, kWrong, kThree}));
+    EXPECT_EQ(shown[3].kind, Dialogs::Kind::Warning);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+}
+
+TEST_P(LoginDialog, EnterWalksFromBadgeToPasswordToOk) {
+    dlg->edtUser->clear();
+    QTest::keyClicks(dlg->edtUser, "B0001");  // the scanner types, then Enter
+    QTest::keyClick(dlg->edtUser, Qt::Key_Return);
+    EXPECT_EQ(dlg->edtUser->text(), QString("Admin"));
+    EXPECT_EQ(dlg->focusWidget(), dlg->edtPWD);
+
+    QTest::keyClicks(dlg->edtPWD, "secret");
+    QTest::keyClick(dlg->edtPWD, Qt::Key_Return);
+    EXPECT_EQ(dlg->focusWidget(), dlg->OKBitBtn);
+    EXPECT_TRUE(dlg->isVisible());  // Enter in the password box does not log in
+    EXPECT_TRUE(shown.empty());
+
+    QTest::keyClick(dlg->OKBitBtn, Qt::Key_Return);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(logic->row().id, adminId);
+    EXPECT_EQ(logic->row().qx, QString("100,106,"));
+}
+
+TEST_P(LoginDialog, EnterInAnEmptyUserBoxStaysThere) {
+    dlg->edtUser->clear();
+    QTest::keyClick(dlg->edtUser, Qt::Key_Return);
+    EXPECT_EQ(dlg->focusWidget(), dlg->edtUser);
+    QTest::keyClicks(dlg->edtUser, "B9999");  // unknown badge: stays as scanned
+    QTest::keyClick(dlg->edtUser, Qt::Key_Return);
+    EXPECT_EQ(dlg->edtUser->text(), QString("B9999"));
+    EXPECT_EQ(dlg->focusWidget(), dlg->edtPWD);
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+struct CloseCase {
+    const char* how;
+    bool yes;
+};
+
+TEST_P(LoginDialog, EveryWayOfClosingAsksFirst) {
+    const CloseCase cases[] = {{"cancel", false}, {"escape", false}, {"close box", false},
+                               {"cancel", true},  {"escape", true},  {"close box", true}};
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + (c.yes ? " yes" : " no"));
+        shown.clear();
+        logic = std::make_unique<LoginController>(*store);
+        dlg = std::make_unique<TPassDlg>(*logic);
+        dlg->show();
+        answers.push_back(c.yes ? Dialogs::Answer::Yes : Dialogs::Answer::No);
+        if (std::string(c.how) == "cancel")
+            QTest::mouseClick(dlg->CancelBitBtn, Qt::LeftButton);
+        else if (std::string(c.how) == "escape")
+            QTest::keyClick(dlg->edtPWD, Qt::Key_Escape);
+        else
+            dlg->close();
+        EXPECT_EQ(shownTexts(), QStringList({kExit}));
+        EXPECT_EQ(dlg->isVisible(), !c.yes);
+        if (c.yes) {
+            EXPECT_EQ(dlg->result(), QDialog::Rejected);
+        }
+        EXPECT_EQ(logic->state(), c.yes ? LoginController::State::Cancelled : LoginController::State::Open);
+    }
+}
+
+TEST_P(LoginDialog, DatabaseErrorKeepsTheDialogOpen) {
+    dm->Disconnect();
+    dlg->edtUser->setText("Admin");
+    dlg->edtPWD->setText("secret");
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(dlg->OKBitBtn, Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 3u);
+    for (const auto& m : shown) EXPECT_EQ(m.kind, Dialogs::Kind::Critical);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(logic->failures(), 0);
+}
+
+TEST_P(LoginDialog, RunLoginSetsTheSessionAndKeepsTheLastUser) {
+    dlg->hide();
+    session().CurUser.clear();
+    session().CurUserID.clear();
+    whenShown<TPassDlg>([](TPassDlg& d) {
+        EXPECT_EQ(d.edtUser->text(), QString());  // nobody logged in on this PC yet
+        d.edtUser->setText("admin");
+        d.edtPWD->setText(" secret");
+        d.OKBitBtn->click();
+    });
+    QString rights;
+    EXPECT_TRUE(runLogin(*dm, nullptr, &rights));
+    EXPECT_EQ(session().CurUser, QString("admin"));
+    EXPECT_EQ(session().CurUserID, adminId);
+    EXPECT_EQ(rights, QString("100,106,"));
+    EXPECT_TRUE(shown.empty());
+
+    // The next login starts with that account; cancelling it ends the login.
+    answers.push_back(Dialogs::Answer::Yes);
+    whenShown<TPassDlg>([](TPassDlg& d) {
+        EXPECT_EQ(d.edtUser->text(), QString("admin"));
+        d.CancelBitBtn->click();
+    });
+    EXPECT_FALSE(runLogin(*dm, nullptr));
+    EXPECT_EQ(shownTexts(), QStringList({kExit}));
+}
+
+using PasswordDialog = LoginTest;
+
+TEST_P(PasswordDialog, EnterChangesThePassword) {
+    const QString id = addAccount("Admin", secretHash());
+    DmAccountStore store(*dm);
+    PasswordChange change(store, AccountKey::byId(id));
+    TfrmPwd dlg(change);
+    dlg.show();
+    QTest::keyClicks(dlg.edOldPwd, "secret");
+    QTest::keyClicks(dlg.edNewPwd, "abc");
+    QTest::keyClicks(dlg.edConfirmPwd, "abc");
+    QTest::keyClick(dlg.edConfirmPwd, Qt::Key_Return);
+    EXPECT_EQ(shownTexts(), QStringList({"系统提示！|密码修改成功！"}));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(checkPassword("abc", storedPwd(id)));
+}
+
+TEST_P(PasswordDialog, WrongOldPasswordGoesBackToIt) {
+    const QString id = addAccount("Admin", secretHash());
+    DmAccountStore store(*dm);
+    PasswordChange change(store, AccountKey::byId(id));
+    TfrmPwd dlg(change);
+    dlg.show();
+    dlg.edOldPwd->setText("nope");
+    dlg.edNewPwd->setText("abc");
+    dlg.edConfirmPwd->setText("abc");
+    dlg.edConfirmPwd->setFocus();
+    QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    EXPECT_EQ(shownTexts(), QStringList({"系统提示|输入的旧密码错误，请重新输入！"}));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.focusWidget(), dlg.edOldPwd);
+    EXPECT_EQ(storedPwd(id), secretHash());
+}
+
+TEST_P(PasswordDialog, MissingAccountFailsThroughTheMenuEntry) {
+    addAccount("Admin", "");
+    session().CurUserID = "424242";
+    whenShown<TfrmPwd>([](TfrmPwd& d) {
+        d.btnOk->click();  // blank old password, blank new ones
+        EXPECT_TRUE(d.isVisible());
+        d.btnCancel->click();
+    });
+    EXPECT_FALSE(runPasswordChange(*dm, nullptr));
+    EXPECT_EQ(shownTexts(), QStringList({"系统提示|密码修改失败！账号不存在。"}));
+}
+
+MES_INSTANTIATE_ENGINES(LoginDialog);
+MES_INSTANTIATE_ENGINES(PasswordDialog);
+
+}  // namespace
