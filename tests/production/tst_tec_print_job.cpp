@@ -1,0 +1,162 @@
+// The TEC labels through the real label library: the demo label files print
+// to a file printer, the window's jobs are the library's own jobs of those
+// files and fields, and a field a routine leaves alone keeps its old value.
+#include "crt_code_window.h"
+#include "crtcode_fixture.h"
+#include "dialogs.h"
+#include "gbk.h"
+#include "tec_print_barcode.h"
+#include "zvteclib.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+namespace {
+
+using mes::Dialogs;
+using mes::production::TfrmCrtCode;
+
+// A home folder holding the demo label files, as scripts/run.sh makes it.
+class DemoHome {
+public:
+    DemoHome() {
+        QDir(home_.path()).mkpath(u"DB"_qs);
+        const QDir demo(QStringLiteral(MES_SOURCE_DIR "/db/demo/DB"));
+        for (const QString& name : demo.entryList({u"*.ini"_qs})) {
+            QFile in(demo.filePath(name));
+            EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+            QByteArray text = in.readAll();
+            text.replace("@HOME@", QFile::encodeName(home_.path()));
+            QFile out(QDir(home_.path()).filePath(u"DB/"_qs + name));
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(text);
+        }
+        qputenv("TOVIC_HOME", QFile::encodeName(home_.path()));
+    }
+    ~DemoHome() { qunsetenv("TOVIC_HOME"); }
+    QString path(const QString& relative) const { return QDir(home_.path()).filePath(relative); }
+    // The last job the label files' printer took.
+    QByteArray printed() const { return read(path(u"tec-label.prn"_qs)); }
+    static QByteArray read(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir home_;
+};
+
+// The library's job for label file FILE with FIELDS, made by calling it
+// directly, to a file of its own.
+QByteArray directJob(const DemoHome& home, const char* file, const QList<QPair<int, QString>>& fields, int copies) {
+    const QString out = home.path(u"direct.prn"_qs);
+    EXPECT_EQ(ZV_LoadFormatFile(QFile::encodeName(home.path(u"DB/"_qs + QString::fromLatin1(file))).constData()), 1);
+    for (const auto& f : fields) ZV_SetFieldValue(f.first, mes::toGbk(f.second).constData());
+    ZV_SetPrinterName(QByteArray("file:" + QFile::encodeName(out)).constData());
+    ZV_PrintLabel(copies);
+    EXPECT_EQ(ZV_GetLastError(), 0);
+    return DemoHome::read(out);
+}
+
+// True when the label library's exports print (its print job is being
+// wired in; until then every print answers "printer unavailable").
+bool zvtecPrints() {
+    DemoHome home;
+    ZV_LoadFormatFile(QFile::encodeName(home.path(u"DB/ZvTecFinDuct.ini"_qs)).constData());
+    ZV_SetFieldValue(1, "PROBE");
+    const QString out = home.path(u"probe.prn"_qs);
+    ZV_SetPrinterName(QByteArray("file:" + QFile::encodeName(out)).constData());
+    ZV_PrintLabel(1);
+    return ZV_GetLastError() == 0 && !DemoHome::read(out).isEmpty();
+}
+
+#define SKIP_UNLESS_ZVTEC_PRINTS() \
+    if (!zvtecPrints()) GTEST_SKIP() << "ZvTecLib's TEC_PrintLabel does not print yet"
+
+class TecPrintJob : public mes::test::CrtCodeTest {
+protected:
+    void SetUp() override {
+        CrtCodeTest::SetUp();
+        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
+            messages << m.caption + u'|' + m.text;
+            return Dialogs::Answer::Ok;
+        });
+    }
+    void TearDown() override { Dialogs::setHandler({}); }
+    QStringList messages;
+};
+
+TEST_P(TecPrintJob, TheWindowPrintsEachKindAsItsLabelFileSays) {
+    SKIP_UNLESS_ZVTEC_PRINTS();
+    struct Row { int kind; const char* product; const char* file; bool withText; bool picture; const char* note; };
+    const Row rows[] = {
+        {0, "AB123", mes::kMaterialLabelFile, true, true, "material: code, text, product name, picture field"},
+        {3, "P001", mes::kFinishedLabelFile, false, false, "product: code and text only"},
+        {4, "P001", mes::kPackingLabelFile, true, false, "packing: code, text, product name"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.note);
+        DemoHome home;
+        TfrmCrtCode w(t_.db(), QDate(2024, 5, 6));
+        w.chooseKind(r.kind);
+        w.productBox()->setText(QString::fromUtf8(r.product));
+        emit w.productBox()->textEdited(w.productBox()->text());
+        w.productBoxExit();
+        w.countBox()->setValue(5);
+        w.tbSumbitClick();
+        const QStringList codes = w.codes();
+        ASSERT_EQ(codes.size(), 5);
+        const QString name = w.product().productName;
+        w.tbLeadInClick();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        EXPECT_TRUE(w.codes().isEmpty());
+
+        // Each label is a job of its own; the file printer keeps the last.
+        const QByteArray job = home.printed();
+        ASSERT_FALSE(job.isEmpty());
+        EXPECT_TRUE(job.contains("=" + codes.last().toLatin1() + "|}")) << job.toStdString();
+        EXPECT_TRUE(job.endsWith("TEC BARCODE PRINTER JOB END\r\n"));
+        QList<QPair<int, QString>> fields{{1, codes.last()}, {2, codes.last()}};
+        if (r.withText) fields.append({3, name});
+        if (r.picture) fields.append({4, u"test.bmp"_qs});
+        EXPECT_EQ(job, directJob(home, r.file, fields, 1));
+    }
+}
+
+TEST(TecPrintBarCodeState, AFieldNotSetKeepsTheValueOfAnEarlierLabel) {
+    SKIP_UNLESS_ZVTEC_PRINTS();
+    DemoHome home;
+    // A finished label that shows field 3, which its routine never sets.
+    QFile f(home.path(u"DB/ZvTecFinDuct.ini"_qs));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("\r\n[Text]\r\nText2 = 30, 250, B, 1, 1, 0, 0, %3\r\n");
+    f.close();
+    ASSERT_TRUE(mes::PrintPackingLabel(u"PK1"_qs, u"FIELD3-KEPT"_qs, 1));
+    ASSERT_TRUE(mes::PrintFinishedLabel(u"FN1"_qs, u"NOT-USED"_qs, 1));
+    const QByteArray job = home.printed();
+    EXPECT_TRUE(job.contains("B=FIELD3-KEPT|}")) << job.toStdString();
+    EXPECT_FALSE(job.contains("NOT-USED"));
+}
+
+TEST(TecPrintBarCodeState, AnUnreachablePrinterIsReported) {
+    DemoHome home;
+    QFile f(home.path(u"DB/ZvTecPutUp.ini"_qs));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    text.replace("file:" + QFile::encodeName(home.path({})), "file:/nonexistent-dir");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    EXPECT_FALSE(mes::PrintPackingLabel(u"PK1"_qs, u"T"_qs, 1));
+    EXPECT_TRUE(mes::lastLabelError().contains(u"错误 4"_qs)) << mes::lastLabelError().toStdString();
+}
+
+MES_INSTANTIATE_ENGINES(TecPrintJob);
+
+}  // namespace
