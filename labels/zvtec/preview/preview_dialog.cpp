@@ -4,7 +4,7 @@
 #include "label_painter.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QThread>
@@ -13,7 +13,7 @@ namespace zvtec {
 namespace {
 
 // The dialog's size and places in dialog units (a quarter of the font's
-// average character width, an eighth of its height).
+// average character width across, an eighth of its height down).
 constexpr int kDialogW = 214, kDialogH = 239;
 constexpr int kAreaX = 7, kAreaY = 7, kAreaW = 200, kAreaH = 200;
 constexpr int kButtonX = 82, kButtonY = 218, kButtonW = 50, kButtonH = 14;
@@ -49,8 +49,10 @@ LabelPreviewDialog::LabelPreviewDialog(LabelState snapshot, QWidget* parent)
     QFont dialogFont(QStringLiteral("宋体"));
     dialogFont.setPointSize(kDialogFontPoints);
     setFont(dialogFont);
-    const QFontMetrics metrics(font());
-    const DialogUnits du{std::max(1, metrics.averageCharWidth()), std::max(1, metrics.height())};
+    // 宋体 is a half-width face: its base units are half an em across and one
+    // em down, which keeps the 200 x 200 unit label area square.
+    const int em = std::max(2, QFontInfo(font()).pixelSize());
+    const DialogUnits du{em / 2, em};
 
     area_ = new LabelArea(state_, this);
     area_->setGeometry(du.rect(kAreaX, kAreaY, kAreaW, kAreaH));
