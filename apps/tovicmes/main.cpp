@@ -1,8 +1,10 @@
+#include "barcode_windows.h"
 #include "startup.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    mes::production::registerBarcodeWindows();
     return mes::runTovicMES(app);
 }
