@@ -2,6 +2,7 @@
 #include "preview_dialog.h"
 
 #include "label_painter.h"
+#include "shared_state.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -70,6 +71,22 @@ void showLabelPreview(const LabelState& snapshot)
         return;
     LabelPreviewDialog dialog(snapshot, QApplication::activeWindow());
     dialog.exec();
+}
+
+}  // namespace zvtec
+
+namespace zvtec {
+
+int previewLoadedLabel()
+{
+    LabelState snapshot;
+    {
+        auto state = lockLabelState();
+        state->lastError = ErrorCode::Ok;
+        snapshot = *state;
+    }
+    showLabelPreview(snapshot);
+    return 1;
 }
 
 }  // namespace zvtec

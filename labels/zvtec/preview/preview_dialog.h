@@ -42,6 +42,12 @@ private:
     QPushButton* close_ = nullptr;
 };
 
+// The body of TEC_PreviewLabel: copies the process-wide label state under
+// its lock, lets the lock go and shows the copy (so that the caller's code
+// running in the dialog's event loop may call the library). Returns 1; the
+// last error code becomes 0.
+int previewLoadedLabel();
+
 // Shows the preview of SNAPSHOT modally, owned by the application's active
 // window. Without a running QApplication, or off its thread, shows nothing.
 void showLabelPreview(const LabelState& snapshot);

@@ -34,16 +34,19 @@ SpoolResult send(const Job& job, PrintSink& sink)
     result.notes = job.notes;
     for (const std::string& note : job.notes)
         qCWarning(printLog, "%s", note.c_str());
+    // A job the printer refused part of is withdrawn; the rest is not sent.
     for (const std::string& command : job.commands) {
         if (!sink.write(command)) {
             result.status = SpoolStatus::WriteFailed;
+            result.errorText = sink.errorText();
             break;
         }
     }
-    if (!sink.close() && result.status == SpoolStatus::Done)
+    if (!sink.close() && result.status == SpoolStatus::Done) {
         result.status = SpoolStatus::WriteFailed;
-    if (result.status == SpoolStatus::WriteFailed) {
         result.errorText = sink.errorText();
+    }
+    if (result.status == SpoolStatus::WriteFailed) {
         qCWarning(printLog, "the printer did not take the job: %s", result.errorText.c_str());
     }
     return result;

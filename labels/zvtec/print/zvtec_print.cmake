@@ -17,6 +17,7 @@ add_library(zvtec_print STATIC
   ${ZVTEC_PRINT_DIR}/picture_loader.cpp
   ${ZVTEC_PRINT_DIR}/print_job.cpp
   ${ZVTEC_PRINT_DIR}/spool.cpp
+  ${ZVTEC_PRINT_DIR}/label_jobs.cpp
 )
 target_include_directories(zvtec_print PUBLIC ${ZVTEC_PRINT_DIR})
 target_link_libraries(zvtec_print PUBLIC zvtec_core Qt6::Gui PRIVATE mes_platform)
