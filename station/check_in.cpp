@@ -1,0 +1,194 @@
+#include "check_in.h"
+
+#include "mainwin/task_table.h"
+#include "reading_parsers.h"
+#include "sql.h"
+#include "station_route.h"
+#include "transaction.h"
+
+namespace mes::station {
+namespace {
+
+// Thrown inside the save transaction when the re-check refuses: the
+// transaction rolls back and the refusal reaches the operator.
+struct Refusal {
+    QString message;
+};
+
+}  // namespace
+
+CheckIn::CheckIn(db::Database& db, StationSetup setup) : db_(db), setup_(std::move(setup)), store_(db) {}
+
+void CheckIn::clear() { kept_.clear(); }
+
+QString CheckIn::refusal(const route::OrderCheck& c) const {
+    if (c.verdict == route::OrderCheck::Verdict::NoRoute) return checkin_text::noRoute;
+    return checkin_text::rightStation + c.rightStation;
+}
+
+ScanResult CheckIn::scan(const QString& text) {
+    ScanResult r;
+    const QString code = text.trimmed();
+    if (code.isEmpty() || IsCommandCode(code)) return r;
+    kept_.clear();
+    try {
+        const std::optional<ProductCode> pc = IsProductCode(db_, code);
+        if (!pc) {
+            r.kind = ScanResult::Kind::Unknown;
+            r.message = checkin_text::notRegistered;
+            return r;
+        }
+        if (pc->productId != setup_.step.DuctID) {
+            r.kind = ScanResult::Kind::OtherProduct;
+            r.message = checkin_text::otherProduct;
+            return r;
+        }
+        const route::OrderCheck c =
+            store_.checkStationOrder(store_.findRecord(code), setup_.step.ID, setup_.step.DuctID);
+        if (c.stepless) r.notices << checkin_text::steplessRecord;
+        if (!c.accepted()) {
+            r.kind = ScanResult::Kind::Refused;
+            r.message = refusal(c);
+            return r;
+        }
+        r.kind = ScanResult::Kind::Accepted;
+        r.upstream = c.latest;
+        r.firstStation = !c.latest;
+        kept_ = code;
+    } catch (const db::DbError& e) {
+        r.kind = ScanResult::Kind::Failed;
+        r.message = e.text();
+    }
+    return r;
+}
+
+std::optional<CheckIn::StepValues> CheckIn::stepValues(const QString& routing) {
+    StepValues v;
+    v.routNo = routing;
+    if (routing == QLatin1String("0001")) {
+        v.nextId = QString::number(setup_.step.NextID);
+        v.nextName = setup_.step.NextName;
+        v.remark = setup_.step.WorkName + checkin_text::passed;
+        v.state = 1;
+        return v;
+    }
+    const db::ResultSet r = db::query(
+        db_, QStringLiteral("SELECT ID, toWorkID, ToWork, iState, Remark FROM tabRouting WHERE RoutNo = :r"),
+        {{":r", routing}});
+    if (r.isEmpty()) return std::nullopt;
+    const int to = static_cast<int>(r.integer(0, QStringLiteral("toWorkID")));
+    if (to == -1) {
+        // "转向下一工位": on to this station's next step, not to nowhere.
+        v.nextId = QString::number(setup_.step.NextID);
+        v.nextName = setup_.step.NextName;
+    } else {
+        v.nextId = QString::number(to);
+        v.nextName = r.text(0, QStringLiteral("ToWork"));
+    }
+    v.remark = r.text(0, QStringLiteral("Remark"));
+    v.state = 0;
+    return v;
+}
+
+void CheckIn::deductMaterials(const QString& barcode, QStringList* warnings) {
+    for (const DMDuctRec& m : setup_.materials) {
+        // Stock rows are locked in id order (after the record), so savers
+        // of one station queue instead of deadlocking.
+        const db::ResultSet rows = db::query(
+            db_, QStringLiteral("SELECT ID, SNumber, MBarCode FROM tabWorkshopDuct WHERE ProWorkID = :s AND LineID = :l "
+                                "AND DuctID = :m ORDER BY ID") + db_.dialect().forUpdate(),
+            {{":s", m.StationID.toInt()}, {":l", setup_.lineId}, {":m", m.DuctID.toInt()}});
+        if (rows.isEmpty()) continue;
+        store_.bind(barcode, rows.text(0, QStringLiteral("MBarCode")));
+        double need = m.Number;
+        for (int i = 0; i < rows.size() && need > 0; ++i) {
+            const double have = rows.number(i, QStringLiteral("SNumber"));
+            if (have <= 0) continue;
+            const double take = have < need ? have : need;
+            db::exec(db_, QStringLiteral("UPDATE tabWorkshopDuct SET SNumber = SNumber - :t WHERE ID = :id"),
+                     {{":t", take}, {":id", rows.integer(i, QStringLiteral("ID"))}});
+            need -= take;
+        }
+        if (need > 0 && !warnings->contains(checkin_text::shortStock)) *warnings << checkin_text::shortStock;
+    }
+}
+
+SaveResult CheckIn::save(const QString& routing, double value) {
+    SaveResult out;
+    const QString text = routing.trimmed();
+    if (text.isEmpty()) return out;
+    if (kept_.isEmpty()) {
+        out.kind = SaveResult::Kind::NoBarcode;
+        out.message = checkin_text::noBarcode;
+        return out;
+    }
+    const QString barcode = kept_;
+    try {
+        const std::optional<StepValues> v = stepValues(text);
+        if (!v) {
+            out.kind = SaveResult::Kind::BadRouting;
+            out.message = checkin_text::badRouting;
+            return out;
+        }
+        const WorkRec& step = setup_.step;
+        QStringList warnings;
+        bool finished = false, counted = false;
+        const qint64 pid = db::inTransaction(db_, [&] {
+            warnings.clear();
+            finished = counted = false;
+            const qint64 id = store_.getOrCreateRecord(barcode, step.DuctID, setup_.lineId, setup_.product.EditionNO);
+            store_.lockRecord(id);
+            const route::OrderCheck c = store_.checkStationOrder(id, step.ID, step.DuctID);
+            if (!c.accepted()) throw Refusal{refusal(c)};
+            for (const WorkRec& s : setup_.siblings) {
+                db::CodeBringStep row;
+                row.pid = id;
+                row.routNo = QStringLiteral("0001");
+                row.workId = s.ID;
+                row.workName = s.displayName();
+                row.toWorkId = QStringLiteral("-1");
+                row.manName = s.ManName;
+                row.iState = 1;
+                store_.appendStep(row);
+            }
+            // The station's own step goes last: it is the product's latest.
+            db::CodeBringStep own;
+            own.pid = id;
+            own.routNo = v->routNo;
+            own.workId = step.ID;
+            own.workName = step.displayName();
+            own.toWorkId = v->nextId;
+            own.nextWorkName = v->nextName;
+            own.remark = v->remark;
+            own.manName = setup_.user;
+            own.iState = v->state;
+            own.nValue = value;
+            store_.appendStep(own);
+            deductMaterials(barcode, &warnings);
+            if (step.IsEnd && v->state == 1) {
+                store_.finish(id);
+                finished = true;
+                counted = IncTaskCounter(db_, QString::number(step.DuctID), QStringLiteral("DoNumber"), setup_.lineId);
+                CloseFinishedTasks(db_);
+            }
+            return id;
+        });
+        kept_.clear();
+        out.kind = SaveResult::Kind::Saved;
+        out.recordId = pid;
+        out.warnings = warnings;
+        out.finished = finished;
+        out.counted = counted;
+        out.done = DuctRec{setup_.product.DuctID, setup_.product.ProductNO, setup_.product.ProductName, 1, barcode};
+    } catch (const Refusal& r) {
+        kept_.clear();
+        out.kind = SaveResult::Kind::Refused;
+        out.message = r.message;
+    } catch (const db::DbError& e) {
+        out.kind = SaveResult::Kind::Failed;
+        out.message = checkin_text::saveFailed + e.text();
+    }
+    return out;
+}
+
+}  // namespace mes::station

@@ -1,0 +1,115 @@
+// The check-in of a product at a station, without widgets: the scan (is the
+// barcode a registered product of the line's product, does it belong at this
+// station now) and the save of the station's step. The save is one
+// transaction from the route record to the task close: the record row is
+// locked and the station order checked again inside it, so two PCs or a
+// double Enter never save the same step twice, and any failure rolls the
+// whole step back. Warnings are returned for showing after the commit.
+#pragma once
+
+#include "database.h"
+#include "route_store.h"
+#include "station_types.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace mes::station {
+
+// Texts of the check-in, as operators know them.
+namespace checkin_text {
+inline const QString notRegistered = QStringLiteral("商品条码没有登记");
+inline const QString notRegisteredLabel = QStringLiteral(" 条码没有登记到系统，请先进行条码登记！");
+inline const QString otherProduct = QStringLiteral("不是本产品条码");
+inline const QString rightStation = QStringLiteral("正确工位是: ");
+inline const QString noRoute = QStringLiteral("商品工序没有定义");
+inline const QString steplessRecord = QStringLiteral("该条码的流转记录没有工序，按新产品处理");
+inline const QString badRouting = QStringLiteral("工艺条码不正确！");
+inline const QString noBarcode = QStringLiteral("请先扫描产品条码");
+inline const QString shortStock = QStringLiteral("工位料不足");
+inline const QString saveFailed = QStringLiteral("保存失败，本次工序没有保存：");
+inline const QString firstStation = QStringLiteral(": 是本产品第一个工位");
+inline const QString passed = QStringLiteral(" 合格");
+}  // namespace checkin_text
+
+// What a station knows for its whole life.
+struct StationSetup {
+    int lineId = 0;
+    QString stationId;
+    QString user;            // CurUser: operator of this station's steps
+    WorkRec step;            // this station's step of the line's product
+    CDuctRec product;        // the line's product (BarCode unused here)
+    QList<WorkRec> siblings; // steps of the same control point, saved with it
+    QList<DMDuctRec> materials;
+};
+
+struct ScanResult {
+    enum class Kind {
+        Ignored,       // empty text or a command text: nothing happens
+        Unknown,       // not a registered product barcode
+        OtherProduct,  // a product barcode of another product than the line's
+        Refused,       // wrong station, or no route: `message` says which
+        Accepted,      // kept: the routing input may follow
+        Failed,        // the database failed: `message` holds its text
+    };
+    Kind kind = Kind::Ignored;
+    QString message;
+    std::optional<route::Step> upstream;  // the latest step, when the product has one
+    bool firstStation = false;            // accepted as a new product at the route's first step
+    QStringList notices;                  // shown after the check (a stepless record)
+};
+
+struct SaveResult {
+    enum class Kind {
+        Nothing,     // empty routing text
+        NoBarcode,   // no accepted barcode is kept
+        BadRouting,  // an unknown routing code: nothing saved
+        Refused,     // the station order no longer holds (another PC saved it)
+        Failed,      // a statement failed: the whole step rolled back
+        Saved,
+    };
+    Kind kind = Kind::Nothing;
+    QString message;
+    QStringList warnings;  // after a save: "工位料不足" and the like
+    qint64 recordId = 0;
+    bool finished = false;  // the product passed the route's last station
+    bool counted = false;   // and its task's done count rose
+    DuctRec done;           // the finished-list item of a saved product
+};
+
+class CheckIn {
+public:
+    CheckIn(db::Database& db, StationSetup setup);
+
+    // A scanned barcode. Only an accepted one is kept; anything else
+    // forgets the barcode kept before.
+    ScanResult scan(const QString& text);
+    // Saves this station's step for the kept barcode with ROUTING ("0001"
+    // or a routing code) and measured VALUE. Forgets the barcode after a
+    // save or a refusal.
+    SaveResult save(const QString& routing, double value = 0);
+    // Forgets the kept barcode.
+    void clear();
+
+    const QString& keptBarcode() const { return kept_; }
+    const StationSetup& setup() const { return setup_; }
+
+private:
+    struct StepValues {
+        QString routNo, nextId, nextName, remark;
+        int state = 1;
+    };
+    std::optional<StepValues> stepValues(const QString& routing);
+    QString refusal(const route::OrderCheck& c) const;
+    void deductMaterials(const QString& barcode, QStringList* warnings);
+
+    db::Database& db_;
+    StationSetup setup_;
+    route::RouteStore store_;
+    QString kept_;
+};
+
+}  // namespace mes::station

@@ -1,0 +1,128 @@
+#include "startup.h"
+
+#include "app_home.h"
+#include "db_error.h"
+#include "dialogs.h"
+#include "floor_dm.h"
+#include "no_function.h"
+#include "station_route.h"
+#include "work_flow.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace mes::station {
+namespace {
+
+const QString kCaption = QStringLiteral("系统提示");
+
+// Windows of station functions still to come, by function.
+QString pendingWindow(int function) {
+    switch (function) {
+    case 1: return QStringLiteral("生产组装");
+    case 3: return QStringLiteral("包装入库");
+    case 4: return QStringLiteral("称重");
+    case 5: return QStringLiteral("测高");
+    case 6: return QStringLiteral("测高(反向)");
+    case 7: return QStringLiteral("测电阻");
+    case 8: return QStringLiteral("两步测电阻");
+    default: return {};
+    }
+}
+
+Start exitWith(int code) {
+    Start s;
+    s.code = code;
+    return s;
+}
+
+}  // namespace
+
+Start startFloorpost(TdmPublic& dm, const LoginStep& login) {
+    if (!dm.ReadConfig()) {
+        Dialogs::critical(nullptr, kCaption, dm.LastError());
+        return exitWith(1);
+    }
+    if (!dm.OpenConnection()) {
+        // No login can succeed without the database: say why at once.
+        Dialogs::critical(nullptr, kCaption, QStringLiteral("服务器连接失败！请检查网络!"));
+        return exitWith(1);
+    }
+    dm.run.setServerTime(dm.GetServerTime());
+    const bool loggedIn = login ? login(dm) : dm.DoLogin(nullptr);
+    if (!loggedIn) return exitWith(0);  // a cancelled login writes nothing
+
+    // The station file is read before the login log, so the log row names
+    // the station's status text.
+    StationFile file;
+    const QString path = QDir(dm.home()).filePath(QStringLiteral("DB/inifile.txt"));
+    const StationFileStatus fs = readStationFile(path, &file);
+    if (fs == StationFileStatus::Ok) {
+        dm.run.CurLineID = file.lineId;
+        dm.run.CurStationID = file.stationId;
+        dm.run.StationText = file.statusText;
+    }
+    dm.LogOperation(QStringLiteral("登录"), dm.run.StationText, QString());
+    if (fs != StationFileStatus::Ok) {
+        if (fs == StationFileStatus::Missing)
+            Dialogs::critical(nullptr, QStringLiteral("错误"), QStringLiteral("配置文件inifile.txt不存在！"));
+        else
+            Dialogs::critical(nullptr, QStringLiteral("错误"), QStringLiteral("配置文件inifile.txt的流水线不是数字！"));
+        Start s;
+        s.outcome = Start::Outcome::Window;
+        s.window = std::make_unique<TfrmMain>();
+        return s;
+    }
+
+    try {
+        const RouteLoad load = LoadStationRoute(*dm.acnDB(), dm.run.CurLineID, dm.run.CurStationID);
+        if (load.status == RouteLoad::Status::NoSchedule) {
+            Dialogs::warning(nullptr, kCaption, QStringLiteral("请先排班!"));
+            return exitWith(1);
+        }
+        if (load.status == RouteLoad::Status::NoRoute) {
+            Dialogs::warning(nullptr, kCaption, QStringLiteral("没有定义工艺路线!"));
+            return exitWith(1);
+        }
+        dm.run.step = load.step;
+        dm.run.step.ManName = dm.run.CurUser;
+        dm.run.stationFunction = load.stationFunction;
+        dm.run.deadEnd = load.deadEnd;
+    } catch (const db::DbError& e) {
+        Dialogs::critical(nullptr, kCaption, e.text());
+        return exitWith(1);
+    }
+
+    Start s;
+    s.outcome = Start::Outcome::Window;
+    const int function = dm.run.stationFunction;
+    if (function == 0) {
+        s.window = std::make_unique<TfrmMain>();
+    } else if (function == 2) {
+        auto w = std::make_unique<TfrmWorkFlow>(dm);
+        if (!w->isUsable()) return exitWith(1);
+        s.window = std::move(w);
+    } else if (!pendingWindow(function).isEmpty()) {
+        Dialogs::warning(nullptr, kCaption,
+                         QStringLiteral("本工位的功能是“%1”（功能号 %2），本版本的 Floorpost 还没有这个工位窗口。")
+                             .arg(pendingWindow(function))
+                             .arg(function));
+        return exitWith(1);
+    } else {
+        return exitWith(1);  // an unknown function opens no window
+    }
+    return s;
+}
+
+int runFloorpost(QApplication& app) {
+    TdmPublic dm(appHome());
+    Start s = startFloorpost(dm);
+    if (s.outcome == Start::Outcome::Exit) return s.code;
+    if (auto* main = dynamic_cast<TfrmMain*>(s.window.get())) return main->exec() == QDialog::Accepted ? 0 : 0;
+    s.window->showMaximized();
+    const int code = app.exec();
+    dm.Disconnect();
+    return code;
+}
+
+}  // namespace mes::station

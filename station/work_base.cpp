@@ -1,0 +1,175 @@
+#include "work_base.h"
+
+#include "db_error.h"
+#include "dialogs.h"
+#include "login/account_store.h"
+#include "login/pwd_change.h"
+#include "login/pwd_dlg.h"
+#include "station_route.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace mes::station {
+namespace {
+const QString kCaption = QStringLiteral("系统提示");
+}
+
+TfrmWorkBase::TfrmWorkBase(TdmPublic& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* bar = addToolBar(QStringLiteral("tools"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont big = bar->font();
+    big.setPointSize(big.pointSize() + 4);
+    bar->setFont(big);
+    dxBarLargeButton2 = bar->addAction(QStringLiteral("隐藏/显示"));
+    dxBarLargeButton1 = bar->addAction(QStringLiteral("修改密码"));
+    btnPutUp = bar->addAction(QStringLiteral("公   告"));
+    // The notice board of the stations is a window of its own still to come.
+    btnPutUp->setEnabled(false);
+    LbtnNew = bar->addAction(QStringLiteral("清   空"));
+    LbtnOK = bar->addAction(QStringLiteral("保  存"));
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    tbExit = bar->addAction(QStringLiteral("退出"));
+
+    auto* body = new QWidget(this);
+    auto* row = new QHBoxLayout(body);
+    plBottom = new QWidget(body);
+    auto* left = new QVBoxLayout(plBottom);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(new QLabel(QStringLiteral("完成产品列表"), plBottom));
+    tolTreeList = new QTreeWidget(plBottom);
+    tolTreeList->setHeaderLabels({QStringLiteral("产品编号"), QStringLiteral("数量"), QStringLiteral("产品名称"),
+                                  QStringLiteral("条码")});
+    tolTreeList->setColumnHidden(1, true);
+    tolTreeList->setRootIsDecorated(false);
+    left->addWidget(tolTreeList);
+    lblFooter = new QLabel(plBottom);
+    left->addWidget(lblFooter);
+    plBottom->setMinimumWidth(360);
+    row->addWidget(plBottom);
+    centre_ = new QWidget(body);
+    row->addWidget(centre_, 1);
+    setCentralWidget(body);
+
+    dxBarStatic = new QLabel(this);
+    lblTime = new QLabel(this);
+    lineName = new QLabel(this);
+    worName = new QLabel(this);
+    dxBarStatic1 = new QLabel(this);
+    statusBar()->addWidget(dxBarStatic);
+    statusBar()->addWidget(lblTime);
+    statusBar()->addWidget(new QLabel(QStringLiteral("流水线:"), this));
+    statusBar()->addWidget(lineName);
+    statusBar()->addWidget(new QLabel(QStringLiteral(" 工位:"), this));
+    statusBar()->addWidget(worName);
+    statusBar()->addPermanentWidget(dxBarStatic1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(dxBarLargeButton2, &QAction::triggered, this, [this] { plBottom->setVisible(!plBottom->isVisible()); });
+    connect(dxBarLargeButton1, &QAction::triggered, this, [this] { changePassword(); });
+    connect(LbtnNew, &QAction::triggered, this, [this] { clearKept(); });
+    connect(tbExit, &QAction::triggered, this, [this] { close(); });
+
+    // FormCreate: status text, station information, the server clock.
+    dxBarStatic1->setText(dm_.run.StationText);
+    ShowStationInfo(dm_.run.CurLineID, dm_.run.CurStationID);
+    dm_.run.setServerTime(dm_.GetServerTime());
+    Timer1Timer();
+    Timer1->start();
+    ShowDoneList();
+}
+
+TfrmWorkBase::~TfrmWorkBase() = default;
+
+void TfrmWorkBase::ShowStationInfo(int lineId, const QString& stationId) {
+    dxBarStatic->setText(QStringLiteral("用户:") + dm_.run.CurUser);
+    db::Database* conn = dm_.acnDB();
+    if (!conn) {
+        usable_ = false;
+        return;
+    }
+    try {
+        const QString line = station::lineName(*conn, lineId);
+        if (line.isEmpty()) {
+            Dialogs::warning(this, kCaption, QStringLiteral("没有流水线记录,请与管理员联系!"));
+            usable_ = false;
+        }
+        lineName->setText(line);
+        const QString name = station::stationName(*conn, stationId);
+        if (name.isEmpty()) {
+            Dialogs::warning(this, kCaption, QStringLiteral("没有定义流水线,请先定义!"));
+            usable_ = false;
+        }
+        worName->setText(name);
+        bool found = false;
+        const QString module = station::moduleName(*conn, dm_.run.stationFunction, &found);
+        if (!found) {
+            Dialogs::warning(this, kCaption, QStringLiteral("功能模块不正确!"));
+            usable_ = false;
+            return;
+        }
+        setWindowTitle(module + QStringLiteral("--") + dm_.run.step.WorkName);
+        const StationProduct p = LoadProduct(*conn, lineId, stationId, dm_.run.step);
+        StationSetup setup;
+        setup.lineId = lineId;
+        setup.stationId = stationId;
+        setup.user = dm_.run.CurUser;
+        setup.step = dm_.run.step;
+        setup.step.ManName = dm_.run.CurUser;
+        setup.product = p.product;
+        setup.siblings = p.siblings;
+        setup.materials = p.materials;
+        checkIn_ = std::make_unique<CheckIn>(*conn, setup);
+    } catch (const db::DbError& e) {
+        Dialogs::critical(this, kCaption, e.text());
+        usable_ = false;
+    }
+}
+
+void TfrmWorkBase::AddDoneItem(const DuctRec& item) { done_ << item; }
+
+void TfrmWorkBase::ShowDoneList() {
+    tolTreeList->clear();
+    for (const DuctRec& d : done_)
+        tolTreeList->addTopLevelItem(new QTreeWidgetItem(
+            QStringList{d.ProductNO, QString::number(d.Count), d.ProductName, d.BarCode}));
+    lblFooter->setText(QStringLiteral("合计: %1 项").arg(done_.size()));
+}
+
+void TfrmWorkBase::clearKept() {
+    if (checkIn_) checkIn_->clear();
+}
+
+void TfrmWorkBase::Timer1Timer() {
+    lblTime->setText(dm_.run.ServerTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void TfrmWorkBase::changePassword() {
+    DmAccountStore store(dm_.base());
+    PasswordChange logic(store, AccountKey::byAccount(dm_.run.CurUser), false);
+    TfrmPwd dlg(logic, this, QStringLiteral("修改用户密码"));
+    dlg.exec();
+}
+
+void TfrmWorkBase::closeEvent(QCloseEvent* event) {
+    if (Dialogs::question(this, kCaption, QStringLiteral("是否真要退出MES生产系统？")))
+        event->accept();
+    else
+        event->ignore();
+}
+
+}  // namespace mes::station

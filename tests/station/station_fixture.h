@@ -1,0 +1,37 @@
+// A small factory for the station tests: a line, stations, a product with a
+// route of sequenced steps (each on its own station, station function 2),
+// optional sibling steps and automatic materials, schedule rows, tasks and
+// registered barcodes.
+#pragma once
+
+#include "database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace mes::test {
+
+struct Factory {
+    int line = 0;
+    int product = 0;
+    int otherProduct = 0;
+    int material = 0;
+    QList<int> stations;  // station of each sequenced step
+    QList<int> steps;     // tabWorkFlow ids of the sequenced steps
+    int siblingStep = 0;  // a sibling of steps[1] on a station of its own, when made
+    int siblingStation = 0;
+    QString routingFail;  // a routing code back to the first step, state 0
+
+    // Builds a route of STEPCOUNT steps; WITHSIBLING adds a sibling step at
+    // the second step; AUTONEED > 0 makes the second step consume that many
+    // materials per product from the stock rows STOCK.
+    static Factory build(db::Database& db, int stepCount, bool withSibling, int autoNeed,
+                         const QList<double>& stock);
+    // Registers COUNT product barcodes PREFIX0001.. of the line's product.
+    QStringList registerProducts(db::Database& db, const QString& prefix, int count, int kind = 1) const;
+    // A production task of the line's product with planned count PLANNED.
+    qint64 addTask(db::Database& db, int planned) const;
+};
+
+}  // namespace mes::test

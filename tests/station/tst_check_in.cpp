@@ -1,0 +1,265 @@
+// The check-in service on every engine: scans, saves, siblings, material,
+// the last station's finish and count, refusals and a rolled-back failure.
+#include "check_in.h"
+#include "station_fixture.h"
+#include "station_route.h"
+
+#include "sql.h"
+#include "test_db.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace mes;
+using namespace mes::station;
+
+namespace {
+
+class CheckInTest : public ::testing::TestWithParam<std::string> {
+protected:
+    test::TestDatabase t{GetParam()};
+
+    // The service of the station of step INDEX, as the window loads it.
+    CheckIn station(const test::Factory& f, int index) {
+        const RouteLoad load = LoadStationRoute(t.db(), f.line, QString::number(f.stations[index]));
+        EXPECT_EQ(load.status, RouteLoad::Status::Ok);
+        StationSetup s;
+        s.lineId = f.line;
+        s.stationId = QString::number(f.stations[index]);
+        s.user = QStringLiteral("op%1").arg(index + 1);
+        s.step = load.step;
+        s.step.ManName = s.user;
+        const StationProduct p = LoadProduct(t.db(), f.line, s.stationId, s.step);
+        s.product = p.product;
+        s.siblings = p.siblings;
+        s.materials = p.materials;
+        return CheckIn(t.db(), s);
+    }
+    SaveResult pass(CheckIn& c, const QString& code, const QString& routing = "0001") {
+        const ScanResult s = c.scan(code);
+        EXPECT_EQ(s.kind, ScanResult::Kind::Accepted) << s.message.toStdString();
+        return c.save(routing);
+    }
+    qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
+    QList<double> stock() {
+        const db::ResultSet r = db::query(t.db(), "SELECT SNumber FROM tabWorkshopDuct ORDER BY ID");
+        QList<double> out;
+        for (int i = 0; i < r.size(); ++i) out << r.number(i, "SNumber");
+        return out;
+    }
+};
+
+TEST_P(CheckInTest, StationRouteLoad) {
+    const test::Factory f = test::Factory::build(t.db(), 4, false, 0, {});
+    const RouteLoad first = LoadStationRoute(t.db(), f.line, QString::number(f.stations[0]));
+    EXPECT_EQ(first.step.ID, f.steps[0]);
+    EXPECT_EQ(first.step.NextID, f.steps[1]);
+    EXPECT_EQ(first.step.NextName, "G2(工序2)");
+    EXPECT_EQ(first.stationFunction, 2);
+    const RouteLoad last = LoadStationRoute(t.db(), f.line, QString::number(f.stations[3]));
+    EXPECT_TRUE(last.step.IsEnd);
+    EXPECT_EQ(last.step.NextID, 0);
+    EXPECT_TRUE(last.step.NextName.isEmpty());
+    EXPECT_EQ(LoadStationRoute(t.db(), f.line + 7, "1").status, RouteLoad::Status::NoSchedule);
+    EXPECT_EQ(LoadStationRoute(t.db(), f.line, "9999").status, RouteLoad::Status::NoRoute);
+    // A step that is not the last with nothing sequenced after it is a dead end.
+    db::exec(t.db(), "UPDATE tabWorkFlow SET isEnd = 0 WHERE ID = :id", {{":id", f.steps[3]}});
+    const RouteLoad dead = LoadStationRoute(t.db(), f.line, QString::number(f.stations[3]));
+    EXPECT_EQ(dead.step.NextID, -1);
+    EXPECT_TRUE(dead.deadEnd);
+}
+
+TEST_P(CheckInTest, ProductWalksTheRouteWithSiblingMaterialAndTaskClose) {
+    const test::Factory f = test::Factory::build(t.db(), 4, true, 2, {3, 0, 10});
+    const QStringList codes = f.registerProducts(t.db(), "SN", 2);
+    const qint64 task = f.addTask(t.db(), 1);
+    const qint64 second = f.addTask(t.db(), 5);
+    std::vector<CheckIn> line;
+    for (int i = 0; i < 4; ++i) line.push_back(station(f, i));
+
+    for (int i = 0; i < 4; ++i) {
+        const SaveResult r = pass(line[i], codes[0]);
+        ASSERT_EQ(r.kind, SaveResult::Kind::Saved) << i << r.message.toStdString();
+        EXPECT_EQ(r.finished, i == 3);
+        EXPECT_TRUE(line[i].keptBarcode().isEmpty());
+    }
+    const qint64 pid = count("SELECT ID FROM tabCodeBring WHERE CrtCode = :c", {{":c", codes[0]}});
+    EXPECT_EQ(count("SELECT iType FROM tabCodeBring WHERE ID = :p", {{":p", pid}}), 1);
+    EXPECT_EQ(db::scalar(t.db(), "SELECT EditionNo FROM tabCodeBring WHERE ID = :p", {{":p", pid}}).toString(), "V1.0");
+    // Five steps: the sibling's before the second station's own, which is latest.
+    const db::ResultSet steps = db::query(
+        t.db(), "SELECT WorkID, ToworkID, isEnd, ManName, RoutNo, iState FROM tabCodeBringSub WHERE pID = :p ORDER BY ID",
+        {{":p", pid}});
+    ASSERT_EQ(steps.size(), 5);
+    const int expectWork[] = {f.steps[0], f.siblingStep, f.steps[1], f.steps[2], f.steps[3]};
+    const int expectTo[] = {f.steps[1], -1, f.steps[2], f.steps[3], 0};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(steps.integer(i, "WorkID"), expectWork[i]) << i;
+        EXPECT_EQ(steps.integer(i, "ToworkID"), expectTo[i]) << i;
+        EXPECT_EQ(steps.integer(i, "isEnd"), i == 4 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(steps.text(1, "ManName"), "李四");
+    EXPECT_EQ(steps.text(2, "ManName"), "op2");
+    // Stock 3, 0, 10 for a need of 2: 1, 0, 10; bound to the first batch.
+    EXPECT_EQ(stock(), (QList<double>{1, 0, 10}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeRelation WHERE ptCode = :c AND cldCode = 'BATCH-1'", {{":c", codes[0]}}), 1);
+    // The first task is full and closed; the second untouched.
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :t", {{":t", task}}), 1);
+    EXPECT_EQ(count("SELECT finish FROM tabCurTask WHERE ID = :t", {{":t", task}}), 1);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :t", {{":t", second}}), 0);
+
+    // The second product: stock 1, 0, 10 for 2 -> 0, 0, 9; the next task counts.
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(pass(line[i], codes[1]).kind, SaveResult::Kind::Saved);
+    EXPECT_EQ(stock(), (QList<double>{0, 0, 9}));
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :t", {{":t", second}}), 1);
+}
+
+TEST_P(CheckInTest, ShortStockIsSavedAndReportedAfterTheCommit) {
+    struct Row { QList<double> stock; int need; QList<double> after; bool shortWarning; };
+    const Row rows[] = {
+        {{3, 0, 10}, 5, {0, 0, 8}, false},
+        {{2, 1}, 5, {0, 0}, true},
+        {{}, 5, {}, false},  // no stock row: nothing, no message
+    };
+    for (const Row& row : rows) {
+        test::TestDatabase fresh(GetParam());
+        const test::Factory f = test::Factory::build(fresh.db(), 2, false, row.need, row.stock);
+        const QStringList codes = f.registerProducts(fresh.db(), "SN", 1);
+        auto make = [&](int i) {
+            StationSetup s;
+            const RouteLoad load = LoadStationRoute(fresh.db(), f.line, QString::number(f.stations[i]));
+            s.lineId = f.line;
+            s.stationId = QString::number(f.stations[i]);
+            s.step = load.step;
+            const StationProduct p = LoadProduct(fresh.db(), f.line, s.stationId, s.step);
+            s.product = p.product;
+            s.materials = p.materials;
+            return CheckIn(fresh.db(), s);
+        };
+        CheckIn a = make(0), b = make(1);
+        ASSERT_EQ(a.scan(codes[0]).kind, ScanResult::Kind::Accepted);
+        ASSERT_EQ(a.save("0001").kind, SaveResult::Kind::Saved);
+        ASSERT_EQ(b.scan(codes[0]).kind, ScanResult::Kind::Accepted);
+        const SaveResult r = b.save("0001");
+        ASSERT_EQ(r.kind, SaveResult::Kind::Saved);
+        EXPECT_EQ(r.warnings.contains("工位料不足"), row.shortWarning);
+        const db::ResultSet s = db::query(fresh.db(), "SELECT SNumber FROM tabWorkshopDuct ORDER BY ID");
+        QList<double> after;
+        for (int i = 0; i < s.size(); ++i) after << s.number(i, "SNumber");
+        EXPECT_EQ(after, row.after);
+    }
+}
+
+TEST_P(CheckInTest, RefusedScansKeepNothing) {
+    const test::Factory f = test::Factory::build(t.db(), 4, false, 0, {});
+    const QStringList codes = f.registerProducts(t.db(), "SN", 1);
+    db::exec(t.db(), "INSERT INTO tabCrtCode (TmpCode, DuctID, iflag) VALUES ('PK0001', :p, 2)", {{":p", f.product}});
+    db::exec(t.db(), "INSERT INTO tabCrtCode (TmpCode, DuctID, iflag) VALUES ('OT0001', :p, 1)", {{":p", f.otherProduct}});
+    CheckIn first = station(f, 0), second = station(f, 1);
+    struct Row { CheckIn* at; const char* code; ScanResult::Kind kind; const char* message; };
+    const Row rows[] = {
+        {&first, "", ScanResult::Kind::Ignored, ""},
+        {&first, "Save", ScanResult::Kind::Ignored, ""},
+        {&first, "NOPE", ScanResult::Kind::Unknown, "商品条码没有登记"},
+        {&first, "PK0001", ScanResult::Kind::Unknown, "商品条码没有登记"},  // a packing code is no product
+        {&first, "OT0001", ScanResult::Kind::OtherProduct, "不是本产品条码"},
+        {&second, "SN0001", ScanResult::Kind::Refused, "正确工位是: G1"},
+    };
+    for (const Row& r : rows) {
+        const ScanResult s = r.at->scan(QString::fromUtf8(r.code));
+        EXPECT_EQ(s.kind, r.kind) << r.code;
+        EXPECT_EQ(s.message, QString::fromUtf8(r.message)) << r.code;
+        EXPECT_TRUE(r.at->keptBarcode().isEmpty()) << r.code;
+        // "0001" after a refusal saves nothing.
+        EXPECT_EQ(r.at->save("0001").kind, SaveResult::Kind::NoBarcode) << r.code;
+    }
+    EXPECT_EQ(second.save("").kind, SaveResult::Kind::Nothing);
+    ASSERT_EQ(first.scan(codes[0]).kind, ScanResult::Kind::Accepted);
+    EXPECT_EQ(first.save("R999").kind, SaveResult::Kind::BadRouting);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 0);
+    // Saved at the first station, the second names it as upstream.
+    ASSERT_EQ(first.save("0001").kind, SaveResult::Kind::Saved);
+    const ScanResult up = second.scan(codes[0]);
+    ASSERT_EQ(up.kind, ScanResult::Kind::Accepted);
+    ASSERT_TRUE(up.upstream);
+    EXPECT_EQ(up.upstream->workTxt, "G1(工序1)");
+    EXPECT_EQ(up.upstream->manName, "op1");
+    EXPECT_EQ(first.scan(codes[0]).message, "正确工位是: G2(工序2)");
+}
+
+TEST_P(CheckInTest, DoubleSaveAndTwoPcsSaveOnce) {
+    const test::Factory f = test::Factory::build(t.db(), 4, false, 0, {});
+    const QStringList codes = f.registerProducts(t.db(), "SN", 1);
+    CheckIn pc1 = station(f, 0), pc2 = station(f, 0);
+    ASSERT_EQ(pc1.scan(codes[0]).kind, ScanResult::Kind::Accepted);
+    ASSERT_EQ(pc2.scan(codes[0]).kind, ScanResult::Kind::Accepted);
+    EXPECT_EQ(pc1.save("0001").kind, SaveResult::Kind::Saved);
+    const SaveResult late = pc2.save("0001");
+    EXPECT_EQ(late.kind, SaveResult::Kind::Refused);
+    EXPECT_EQ(late.message, "正确工位是: G2(工序2)");
+    EXPECT_EQ(pc1.save("0001").kind, SaveResult::Kind::NoBarcode);  // a double Enter
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 1);
+}
+
+TEST_P(CheckInTest, OnlyAPassAtTheLastStationFinishes) {
+    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    const QStringList codes = f.registerProducts(t.db(), "SN", 1);
+    const qint64 task = f.addTask(t.db(), 3);
+    CheckIn a = station(f, 0), b = station(f, 1);
+    ASSERT_EQ(pass(a, codes[0]).kind, SaveResult::Kind::Saved);
+    const SaveResult fail = pass(b, codes[0], f.routingFail);
+    ASSERT_EQ(fail.kind, SaveResult::Kind::Saved);
+    EXPECT_FALSE(fail.finished);
+    EXPECT_EQ(count("SELECT iType FROM tabCodeBring"), 0);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :t", {{":t", task}}), 0);
+    // The routing code sent it back to the first station.
+    ASSERT_EQ(pass(a, codes[0]).kind, SaveResult::Kind::Saved);
+    const SaveResult ok = pass(b, codes[0]);
+    EXPECT_TRUE(ok.finished);
+    EXPECT_TRUE(ok.counted);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :t", {{":t", task}}), 1);
+}
+
+TEST_P(CheckInTest, ASteplessRecordIsANewProductAndKept) {
+    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    const QStringList codes = f.registerProducts(t.db(), "SN", 1);
+    db::exec(t.db(), "INSERT INTO tabCodeBring (CrtCode, DuctID, iType, GroupNo) VALUES (:c, :p, 0, :l)",
+             {{":c", codes[0]}, {":p", f.product}, {":l", f.line}});
+    CheckIn a = station(f, 0), b = station(f, 1);
+    const ScanResult wrong = b.scan(codes[0]);
+    EXPECT_EQ(wrong.kind, ScanResult::Kind::Refused);
+    EXPECT_EQ(wrong.notices, QStringList{"该条码的流转记录没有工序，按新产品处理"});
+    const ScanResult s = a.scan(codes[0]);
+    EXPECT_EQ(s.kind, ScanResult::Kind::Accepted);
+    EXPECT_TRUE(s.firstStation);
+    ASSERT_EQ(a.save("0001").kind, SaveResult::Kind::Saved);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 1);
+}
+
+TEST_P(CheckInTest, AFailingStatementRollsTheWholeStepBack) {
+    const test::Factory f = test::Factory::build(t.db(), 2, true, 1, {5});
+    const QStringList codes = f.registerProducts(t.db(), "SN", 1);
+    CheckIn a = station(f, 0), b = station(f, 1);
+    ASSERT_EQ(pass(a, codes[0]).kind, SaveResult::Kind::Saved);
+    // The task table is gone: the last station's count fails.
+    db::exec(t.db(), "ALTER TABLE tabCurTask RENAME TO tabCurTaskGone");
+    ASSERT_EQ(b.scan(codes[0]).kind, ScanResult::Kind::Accepted);
+    const SaveResult r = b.save("0001");
+    EXPECT_EQ(r.kind, SaveResult::Kind::Failed);
+    EXPECT_TRUE(r.message.startsWith("保存失败"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeRelation"), 0);
+    EXPECT_EQ(count("SELECT SNumber FROM tabWorkshopDuct"), 5);
+    EXPECT_EQ(count("SELECT iType FROM tabCodeBring"), 0);
+    // The barcode stays kept: the operator may save again once it is mended.
+    db::exec(t.db(), "ALTER TABLE tabCurTaskGone RENAME TO tabCurTask");
+    EXPECT_EQ(b.save("0001").kind, SaveResult::Kind::Saved);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 3);
+}
+
+}  // namespace
+
+MES_INSTANTIATE_ENGINES(CheckInTest);
