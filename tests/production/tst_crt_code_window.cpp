@@ -79,6 +79,9 @@ TEST_P(CrtCodeWindow, FiveProductCodesMadeRegisteredAndPrinted) {
         EXPECT_EQ(row(codes[i]), (QStringList{u"2024-05-06 00:00:00"_qs, QString::number(meterId), u"1"_qs,
                                               QString::number(clientA)}));
     }
+    QDir().mkpath(QStringLiteral(MES_TEST_OUTPUT_DIR));
+    w->resize(900, 420);
+    w->grab().save(QStringLiteral(MES_TEST_OUTPUT_DIR "/crtcode_window.png"));
     // The listed codes fix the kind their labels are printed with.
     EXPECT_FALSE(w->kindGroup()->isEnabled());
     w->chooseKind(4);
