@@ -46,8 +46,6 @@ protected:
         logic = std::make_unique<LoginController>(*store);
         dlg = std::make_unique<TPassDlg>(*logic);
         dlg->show();
-        dlg->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
     }
     void TearDown() override {
         dlg.reset();

@@ -8,6 +8,9 @@
 #include "password.h"
 #include "settings_values.h"
 
+#include <QFile>
+#include <QSettings>
+
 using namespace mes;
 using mes::test::LoginTest;
 
@@ -71,6 +74,20 @@ TEST_P(LoginLogic, ThirdFailureEndsTheDialogAndNothingCountsAfter) {
     // The right password now changes nothing.
     EXPECT_TRUE(logic.tryLogin("Admin", "secret").messages.empty());
     EXPECT_EQ(logic.state(), LoginController::State::Cancelled);
+    EXPECT_EQ(LoginController::lastUser(), QString());
+}
+
+TEST_P(LoginLogic, UnwritableSettingsDoNotStopTheLogin) {
+    addAccount("Admin", secretHash());
+    // A file where the settings folder should be: nothing can be kept.
+    QFile blocker(home.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath("blocked/sub"));
+    DmAccountStore store(*dm);
+    LoginController logic(store);
+    EXPECT_TRUE(logic.tryLogin("Admin", "secret").messages.empty());
+    EXPECT_EQ(logic.state(), LoginController::State::Accepted);
     EXPECT_EQ(LoginController::lastUser(), QString());
 }
 
