@@ -3,13 +3,13 @@
 #include "dialect.h"
 #include "plan_updates.h"
 #include "sql.h"
-#include "task_table.h"
+#include "mainwin/task_table.h"
 #include "transaction.h"
 
 namespace mes::production {
 
 namespace {
-const QString kSchedule = QStringLiteral(
+const QString kScheduleSql = QStringLiteral(
     "SELECT tabCurTask.ID, tabCurTask.DuctID, tabProduct.ProductNo AS 产品编号, tabProduct.ProductName AS 产品名称, "
     "tabCurTask.sNumber AS 生产数量, tabCurTask.DoNumber AS 完成数量, tabCurTask.proType AS 任务单号, "
     "tabCurTask.NowDate AS 下达时间, tabCurTask.LastDate AS 完成时间, tabCurTask.Remark AS 备注, "
@@ -17,13 +17,13 @@ const QString kSchedule = QStringLiteral(
     "FROM tabCurTask INNER JOIN tabProduct ON tabProduct.ID = tabCurTask.DuctID "
     "INNER JOIN tabLine ON tabLine.ID = tabCurTask.GrupNum "
     "WHERE tabCurTask.NowDate >= :from AND tabCurTask.NowDate < :to ORDER BY tabCurTask.ID");
-const QString kStatus = QStringLiteral(
+const QString kStatusSql = QStringLiteral(
     "SELECT tabCurTask.DuctID, tabCurTask.GrupNum AS 流水线, tabProduct.ProductNo AS 商品编号, "
     "tabProduct.ProductName AS 商品名称, tabCurTask.sNumber AS 任务数量, tabCurTask.DoNumber AS 完成数量, "
     "tabCurTask.proType AS 任务单号, tabCurTask.NowDate AS 下达时间, tabCurTask.LastDate AS 完成时间%1 "
     "FROM tabCurTask INNER JOIN tabProduct ON tabProduct.ID = tabCurTask.DuctID "
     "WHERE tabCurTask.finish <> 1 ORDER BY tabCurTask.GrupNum, tabCurTask.ID");
-const QString kErrBills = QStringLiteral(
+const QString kErrBillsSql = QStringLiteral(
     "SELECT tabErrDuct.ID, tabErrDuct.OrderNo AS 单号, tabProduct.ProductNo AS 编号, tabProduct.ProductName AS 名称, "
     "tabErrDuct.CodeBar AS 条码或批次, tabErrDuct.ComeNum AS 总数量, tabErrDuct.errNum AS 不合格数量, "
     "tabErrDuct.Reason AS 不合格描述, tabErrDuct.Howdeal AS 处理意见, "
@@ -64,7 +64,7 @@ DateRange makeRange(const QDate& a, const QDate& b) {
 }
 
 db::ResultSet listSchedule(db::Database& db, const DateRange& range) {
-    return db::query(db, kSchedule, {{QStringLiteral(":from"), range.from}, {QStringLiteral(":to"), range.toAfter}});
+    return db::query(db, kScheduleSql, {{QStringLiteral(":from"), range.from}, {QStringLiteral(":to"), range.toAfter}});
 }
 
 QStringList stationColumnNames(db::Database& db) {
@@ -86,11 +86,11 @@ QString statusColumns(const QStringList& stationNames) {
 }
 
 db::ResultSet listStatus(db::Database& db) {
-    return db::query(db, kStatus.arg(statusColumns(stationColumnNames(db))));
+    return db::query(db, kStatusSql.arg(statusColumns(stationColumnNames(db))));
 }
 
 db::ResultSet listErrBills(db::Database& db, const DateRange& range) {
-    return db::query(db, kErrBills, {{QStringLiteral(":from"), range.from}, {QStringLiteral(":to"), range.toAfter}});
+    return db::query(db, kErrBillsSql, {{QStringLiteral(":from"), range.from}, {QStringLiteral(":to"), range.toAfter}});
 }
 
 bool isOverdue(const QString& status, const QString& due, const QDateTime& now) {
@@ -163,6 +163,11 @@ bool deleteTask(db::Database& db, qint64 id) {
         db::exec(db, kReopenPlan, {{QStringLiteral(":no"), planNo}});
         return true;
     });
+}
+
+bool errBillAudited(db::Database& db, qint64 id) {
+    const db::ResultSet rs = db::query(db, kBill, {{QStringLiteral(":id"), id}});
+    return !rs.isEmpty() && rs.integer(0, QStringLiteral("AuditFlag")) == 1;
 }
 
 BillDelete deleteErrBill(db::Database& db, qint64 id, QString* productNo) {

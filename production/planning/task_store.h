@@ -72,6 +72,9 @@ TaskSave saveTask(db::Database& db, TaskRecord& task);
 // transaction: a failure leaves the plan as it was. False when no task.
 bool deleteTask(db::Database& db, qint64 id);
 
+// True when the bill is audited (AuditFlag 1).
+bool errBillAudited(db::Database& db, qint64 id);
+
 enum class BillDelete { Deleted, Audited, NotFound };
 // Deletes the defective-goods bill unless it is audited; PRODUCTNO gets
 // the bill's product number for the log.

@@ -1,0 +1,94 @@
+#include "grid_export.h"
+
+#include "dialogs.h"
+#include "grid_panel.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTableView>
+
+#include <xlsxwriter.h>
+
+namespace mes::grid {
+
+namespace {
+QString dialogChooser(QWidget* parent, const QString& proposed) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("保存到Excel表"), proposed,
+                                        QStringLiteral("Microsoft Excel file (*.xlsx)"));
+}
+SaveChooser g_chooser = &dialogChooser;
+
+bool numericCell(const QVariant& v, double* out) {
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+        *out = v.toDouble();
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
+void setSaveChooser(SaveChooser chooser) { g_chooser = chooser ? chooser : &dialogChooser; }
+
+QString exportPath(const QString& home, const QString& caption, const QDate& date) {
+    QDir dir(home);
+    dir.mkpath(QStringLiteral("xls"));
+    return dir.filePath(QStringLiteral("xls/") + caption + date.toString(QStringLiteral("yyyyMMdd")) +
+                        QStringLiteral(".xlsx"));
+}
+
+QString writeXlsx(const GridPanel& grid, const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook* wb = workbook_new(file.constData());
+    if (!wb) return QStringLiteral("无法创建文件 %1").arg(path);
+    const QByteArray sheetName = grid.caption().left(31).toUtf8();
+    lxw_worksheet* ws = workbook_add_worksheet(wb, sheetName.isEmpty() ? nullptr : sheetName.constData());
+    const GridModel* m = grid.model();
+    const GridProxy* p = grid.proxy();
+    QList<int> cols;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!grid.view()->isColumnHidden(c)) cols << c;
+    for (int i = 0; i < cols.size(); ++i) {
+        const QByteArray h = m->columnNames().at(cols[i]).toUtf8();
+        worksheet_write_string(ws, 0, lxw_col_t(i), h.constData(), nullptr);
+    }
+    for (int r = 0; r < p->rowCount(); ++r) {
+        const int src = p->sourceRow(r);
+        for (int i = 0; i < cols.size(); ++i) {
+            const int c = cols[i];
+            const QVariant v = m->value(src, c);
+            double d = 0;
+            // A column shown as words keeps its words; raw numbers stay numbers.
+            if (!m->spec(c).display && numericCell(v, &d)) {
+                worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(i), d, nullptr);
+            } else {
+                const QByteArray t = m->shownText(src, c).toUtf8();
+                if (!t.isEmpty()) worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(i), t.constData(), nullptr);
+            }
+        }
+    }
+    const lxw_error err = workbook_close(wb);
+    if (err != LXW_NO_ERROR) return QString::fromUtf8(lxw_strerror(err));
+    return {};
+}
+
+QString exportGrid(QWidget* parent, const GridPanel& grid, const QString& home, const QDate& date) {
+    if (grid.shownRows() == 0) {
+        Dialogs::information(parent, QStringLiteral("提示"), QStringLiteral("没有数据可生成EXCEL！"));
+        return {};
+    }
+    const QString path = g_chooser(parent, exportPath(home, grid.caption(), date));
+    if (path.isEmpty()) return {};
+    const QString err = writeXlsx(grid, path);
+    if (!err.isEmpty()) {
+        Dialogs::warning(parent, QStringLiteral("系统提示"), err);
+        return {};
+    }
+    return path;
+}
+
+}  // namespace mes::grid

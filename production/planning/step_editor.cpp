@@ -1,0 +1,175 @@
+#include "step_editor.h"
+
+#include "dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace mes::production {
+
+TfrmAddWork::TfrmAddWork(PlanningContext ctx, std::function<void()> afterSave, QWidget* parent)
+    : QDialog(parent), ctx_(std::move(ctx)), afterSave_(std::move(afterSave)) {
+    setWindowTitle(QStringLiteral("编辑工艺"));
+    product_ = new ProductBox(*ctx_.db, this);
+    productName_ = new QLineEdit(this);
+    productName_->setReadOnly(true);
+    unit_ = new QLineEdit(this);
+    unit_->setReadOnly(true);
+    order_ = new QLineEdit(this);
+    station_ = new QComboBox(this);
+    description_ = new QLineEdit(this);
+    workNum_ = new QDoubleSpinBox(this);
+    workNum_->setRange(0, 1e9);
+    mNo_ = new QSpinBox(this);
+    mNo_->setRange(0, 999999);
+    remark_ = new QLineEdit(this);
+    module_ = new QComboBox(this);
+    minNum_ = new QDoubleSpinBox(this);
+    maxNum_ = new QDoubleSpinBox(this);
+    for (QDoubleSpinBox* b : {minNum_, maxNum_}) {
+        b->setRange(-1e9, 1e9);
+        b->setDecimals(4);
+    }
+    mUnit_ = new QLineEdit(this);
+    scheduled_ = new QCheckBox(QStringLiteral("排班"), this);
+    finishing_ = new QCheckBox(QStringLiteral("完工工位"), this);
+    try {
+        for (const Choice& c : stationChoices(*ctx_.db)) station_->addItem(c.text, c.id);
+        for (const Choice& c : moduleChoices(*ctx_.db)) module_->addItem(c.text, c.id);
+    } catch (const std::exception&) {
+    }
+    connect(product_, &ProductBox::productChosen, this, [this](const ProductHit& p) {
+        productName_->setText(p.name);
+        unit_->setText(p.unit);
+    });
+    auto* range = new QHBoxLayout;
+    range->addWidget(minNum_);
+    range->addWidget(new QLabel(QStringLiteral("～"), this));
+    range->addWidget(maxNum_);
+    range->addWidget(mUnit_);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("编号："), product_);
+    form->addRow(QStringLiteral("名称："), productName_);
+    form->addRow(QStringLiteral("单位："), unit_);
+    form->addRow(QStringLiteral("序列号："), order_);
+    form->addRow(QStringLiteral("工位："), station_);
+    form->addRow(QStringLiteral("工位描述："), description_);
+    form->addRow(QStringLiteral("工时："), workNum_);
+    form->addRow(QStringLiteral("控制点编号"), mNo_);
+    form->addRow(QStringLiteral("功能模块："), module_);
+    form->addRow(QStringLiteral("参考值:"), range);
+    form->addRow(QStringLiteral("备注："), remark_);
+    form->addRow(scheduled_, finishing_);
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    connect(ok, &QPushButton::clicked, this, &TfrmAddWork::confirm);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(form);
+    lay->addLayout(buttons);
+    resetFields();
+}
+
+void TfrmAddWork::resetFields() {
+    id_ = 0;
+    scheduled_->setChecked(false);
+    finishing_->setChecked(false);
+    product_->clearProduct();
+    productName_->clear();
+    unit_->clear();
+    order_->clear();
+    station_->setCurrentIndex(station_->count() > 0 ? 0 : -1);
+    module_->setCurrentIndex(module_->count() > 0 ? 0 : -1);
+    description_->clear();
+    remark_->clear();
+    workNum_->setValue(0);
+    minNum_->setValue(0);
+    maxNum_->setValue(0);
+    mNo_->setValue(0);
+    mUnit_->clear();
+}
+
+void TfrmAddWork::LoadStep(qint64 id) {
+    StepRecord s;
+    try {
+        if (!loadStep(*ctx_.db, id, s)) return;
+    } catch (const std::exception&) {
+        return;
+    }
+    id_ = s.id;
+    product_->setProduct(ProductHit{s.productId, s.productNo, s.productName, s.unit});
+    productName_->setText(s.productName);
+    unit_->setText(s.unit);
+    order_->setText(QString::number(s.orderId));
+    station_->setCurrentIndex(station_->findData(s.stationId));
+    module_->setCurrentIndex(module_->findData(s.moduleId));
+    description_->setText(s.description);
+    remark_->setText(s.remark);
+    scheduled_->setChecked(s.scheduled);
+    finishing_->setChecked(s.finishing);
+    workNum_->setValue(s.workNum);
+    minNum_->setValue(s.minNum);
+    maxNum_->setValue(s.maxNum);
+    mNo_->setValue(s.mNo);
+    mUnit_->setText(s.mUnit);
+}
+
+void TfrmAddWork::confirm() {
+    if (!product_->hasProduct()) return Dialogs::information(this, QString(), QStringLiteral("请选择商品！"));
+    if (order_->text().trimmed().isEmpty())
+        return Dialogs::information(this, QString(), QStringLiteral("序列号不能为空！"));
+    if (station_->currentIndex() < 0) return Dialogs::information(this, QString(), QStringLiteral("没有选择工位号！"));
+    if (module_->currentIndex() < 0)
+        return Dialogs::information(this, QString(), QStringLiteral("没有选择功能模块！"));
+    StepRecord s;
+    s.id = id_;
+    s.productId = product_->product().id;
+    s.orderId = order_->text().trimmed().toInt();
+    s.stationId = station_->currentData().toLongLong();
+    s.stationName = station_->currentText();
+    s.description = description_->text();
+    s.remark = remark_->text();
+    s.scheduled = scheduled_->isChecked();
+    s.finishing = finishing_->isChecked();
+    s.workNum = workNum_->value();
+    s.minNum = minNum_->value();
+    s.maxNum = maxNum_->value();
+    s.mUnit = mUnit_->text();
+    s.mNo = mNo_->value();
+    s.moduleId = module_->currentData().toLongLong();
+    const bool isNew = id_ == 0;
+    StepSave r;
+    try {
+        r = saveStep(*ctx_.db, s);
+    } catch (const std::exception&) {
+        if (isNew) {
+            Dialogs::information(this, QStringLiteral("提示"), QStringLiteral("数据保存失败！"));
+            if (afterSave_) afterSave_();
+        }
+        return;
+    }
+    if (r == StepSave::StationTaken) {
+        Dialogs::information(this, QString(), QStringLiteral("该工位已经定义！"));
+        return;
+    }
+    if (isNew) {
+        resetFields();
+        if (afterSave_) afterSave_();
+        return;
+    }
+    if (r == StepSave::Saved) accept();
+}
+
+}  // namespace mes::production

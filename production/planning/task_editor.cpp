@@ -1,0 +1,142 @@
+#include "task_editor.h"
+
+#include "dialogs.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace mes::production {
+
+TfrmTestFlow::TfrmTestFlow(PlanningContext ctx, std::function<void()> afterInsert, QWidget* parent)
+    : QDialog(parent), ctx_(std::move(ctx)), afterInsert_(std::move(afterInsert)) {
+    line_ = new QComboBox(this);
+    lineRemark_ = new QLineEdit(this);
+    lineRemark_->setReadOnly(true);
+    product_ = new ProductBox(*ctx_.db, this);
+    product_->setNoRaw(true);
+    productName_ = new QLineEdit(this);
+    productName_->setReadOnly(true);
+    planned_ = new QSpinBox(this);
+    planned_->setRange(0, 99999999);
+    issued_ = new QLineEdit(this);
+    due_ = new QLineEdit(this);
+    taskNo_ = new QLineEdit(this);
+    remark_ = new QLineEdit(this);
+    // The remark names the production plan the task came from: changing it
+    // moves the task to another plan when the task is deleted.
+    remark_->setToolTip(QStringLiteral("备注为生产计划单号：修改后任务删除时按新单号退回计划数量"));
+    try {
+        lines_ = lineChoices(*ctx_.db);
+    } catch (const std::exception&) {
+    }
+    for (const LineChoice& l : lines_) line_->addItem(l.name, l.id);
+    connect(line_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        lineRemark_->setText(i >= 0 && i < lines_.size() ? lines_[i].remark : QString());
+    });
+    connect(product_, &ProductBox::productChosen, this, [this](const ProductHit& p) { productName_->setText(p.name); });
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("流 水 线："), line_);
+    form->addRow(QStringLiteral("描    述："), lineRemark_);
+    form->addRow(QStringLiteral("产品编号："), product_);
+    form->addRow(QStringLiteral("产品名称："), productName_);
+    form->addRow(QStringLiteral("生产数量："), planned_);
+    form->addRow(QStringLiteral("下达时间："), issued_);
+    form->addRow(QStringLiteral("完成时间："), due_);
+    form->addRow(QStringLiteral("任务单号:"), taskNo_);
+    form->addRow(QStringLiteral("备    注："), remark_);
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    connect(ok, &QPushButton::clicked, this, &TfrmTestFlow::confirm);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(form);
+    lay->addLayout(buttons);
+    resetFields();
+}
+
+void TfrmTestFlow::resetFields() {
+    product_->clearProduct();
+    productName_->clear();
+    planned_->setValue(0);
+    const QString today = ctx_.today().toString(Qt::ISODate);
+    issued_->setText(today);
+    due_->setText(today);
+    taskNo_->clear();
+    remark_->clear();
+    line_->setCurrentIndex(line_->count() > 0 ? 0 : -1);
+    lineRemark_->setText(lines_.isEmpty() ? QString() : lines_[0].remark);
+}
+
+void TfrmTestFlow::LoadTask(qint64 id) {
+    TaskRecord t;
+    try {
+        if (!loadTask(*ctx_.db, id, t)) return;
+    } catch (const std::exception&) {
+        return;
+    }
+    id_ = t.id;
+    product_->setProduct(ProductHit{t.productId, t.productNo, t.productName, {}});
+    productName_->setText(t.productName);
+    planned_->setValue(t.planned);
+    issued_->setText(t.issued);
+    due_->setText(t.due);
+    taskNo_->setText(t.taskNo);
+    remark_->setText(t.remark);
+    // The line by its id: two lines may share a name.
+    const int i = line_->findData(t.lineId);
+    line_->setCurrentIndex(i);
+}
+
+void TfrmTestFlow::confirm() {
+    if (!product_->hasProduct()) {
+        Dialogs::information(this, QString(), QStringLiteral("请选择商品！"));
+        return;
+    }
+    TaskRecord t;
+    t.id = id_;
+    t.productId = product_->product().id;
+    t.planned = planned_->value();
+    t.issued = issued_->text().trimmed();
+    t.due = due_->text().trimmed();
+    t.taskNo = taskNo_->text();
+    t.remark = remark_->text();
+    t.lineId = line_->currentData().toLongLong();
+    const QString prompt = QStringLiteral("提示");
+    if (id_ == 0) {
+        try {
+            saveTask(*ctx_.db, t);
+        } catch (const std::exception&) {
+            Dialogs::information(this, prompt, QStringLiteral("数据保存失败！"));
+            return;
+        }
+        resetFields();
+        if (afterInsert_) afterInsert_();
+        return;
+    }
+    try {
+        switch (saveTask(*ctx_.db, t)) {
+        case TaskSave::BelowDone:
+            Dialogs::information(this, prompt, QStringLiteral("修改后的排产数量不应小于已完成数量！"));
+            return;
+        case TaskSave::NotFound:
+            return;
+        case TaskSave::Saved:
+            break;
+        }
+    } catch (const std::exception&) {
+        return;  // a failed update leaves the editor open
+    }
+    Dialogs::information(this, prompt, QStringLiteral("数据修改成功！"));
+    accept();
+}
+
+}  // namespace mes::production

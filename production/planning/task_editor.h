@@ -1,0 +1,52 @@
+// The task editor (TfrmTestFlow): a new task, or a change of one loaded
+// with LoadTask. Saving goes through saveTask, which decides the finish
+// flag from the counts as they stand.
+#pragma once
+
+#include "planning_context.h"
+#include "product_box.h"
+#include "task_store.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+
+namespace mes::production {
+
+class TfrmTestFlow : public QDialog {
+    Q_OBJECT
+public:
+    // AFTERINSERT runs after each new task (the schedule list re-reads).
+    TfrmTestFlow(PlanningContext ctx, std::function<void()> afterInsert, QWidget* parent = nullptr);
+
+    void LoadTask(qint64 id);
+
+    QComboBox* line() const { return line_; }
+    QLineEdit* lineRemark() const { return lineRemark_; }
+    ProductBox* product() const { return product_; }
+    QLineEdit* productName() const { return productName_; }
+    QSpinBox* planned() const { return planned_; }
+    QLineEdit* issued() const { return issued_; }
+    QLineEdit* due() const { return due_; }
+    QLineEdit* taskNo() const { return taskNo_; }
+    QLineEdit* remark() const { return remark_; }
+    // "确定".
+    void confirm();
+
+private:
+    void resetFields();
+    PlanningContext ctx_;
+    std::function<void()> afterInsert_;
+    qint64 id_ = 0;
+    QList<LineChoice> lines_;
+    QComboBox* line_;
+    QLineEdit* lineRemark_;
+    ProductBox* product_;
+    QLineEdit* productName_;
+    QSpinBox* planned_;
+    QLineEdit *issued_, *due_, *taskNo_, *remark_;
+};
+
+}  // namespace mes::production
