@@ -230,6 +230,19 @@ TEST_P(CrtCodeWindow, ChecksBeforeMaking) {
     EXPECT_EQ(registered(), 0);
 }
 
+TEST_P(CrtCodeWindow, ARefusedRegistrationEndsTheMakingLoop) {
+    // The serial keeps its last four digits, so id 10003 makes the code that
+    // id 3 made years before: the register refuses it and the loop ends there.
+    mes::db::exec(t_.db(), QStringLiteral(
+        "INSERT INTO tabCrtCode (ID, TmpCode, CrtDate, DuctID, iflag) "
+        "VALUES (10001, '0145678U1270003', '2024-05-06 00:00:00', 1, 1)"));
+    const QStringList codes = make(3, u"P001"_qs, 3);
+    EXPECT_EQ(codes, QStringList{u"0145678U1270002"_qs});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(u"系统提示|"_qs)) << messages[0].toStdString();
+    EXPECT_EQ(registered(), 2);
+}
+
 TEST_P(CrtCodeWindow, DeleteForgetsCodesButKeepsThemRegistered) {
     make(0, u"AB123"_qs, 3);
     w->codeList()->item(1)->setSelected(true);
@@ -241,7 +254,6 @@ TEST_P(CrtCodeWindow, DeleteForgetsCodesButKeepsThemRegistered) {
 TEST_P(CrtCodeWindow, PreviewAlwaysUsesTheMaterialLabel) {
     const QStringList codes = make(4, u"P001"_qs, 2);
     LabelRecorder rec;
-    w->productBox()->blockSignals(true);
     click(u"预览"_qs);
     EXPECT_EQ(rec.calls, (QStringList{u"load ZvTecMaterial.ini"_qs, u"field 1="_qs + codes[0],
                                       u"field 2="_qs + codes[0], u"field 3="_qs, u"field 4=test.bmp"_qs,
