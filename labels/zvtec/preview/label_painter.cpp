@@ -176,7 +176,12 @@ public:
             const auto mag = [](int m) { return m >= 1 && m <= kPrinterFontMagnificationMax ? m : 1; };
             TextStyle style;
             style.bold = font->weight >= 700;
-            QFont qfont = labelFont(QString::fromLatin1(font->face), mag(o->vertical) * font->height, style);
+            // The table gives the cell height (ascent and descent), Qt sizes fonts by the em.
+            const int cell = mag(o->vertical) * font->height;
+            QFont qfont = labelFont(QString::fromLatin1(font->face), cell, style);
+            const int line = QFontMetrics(qfont).height();
+            if (line > 0)
+                qfont.setPixelSize(std::max(1, cell * cell / line));
             setAverageCharWidth(qfont, mag(o->horizontal) * (font->width + font->gap));
             p_.save();
             p_.translate(dots(o->x + set_.offsetX), dots(o->y + set_.offsetY));

@@ -30,3 +30,13 @@ add_library(zvtec_preview STATIC
 target_include_directories(zvtec_preview PUBLIC ${ZVTEC_PREVIEW_DIR})
 target_link_libraries(zvtec_preview PUBLIC zvtec_print Qt6::Widgets)
 set_target_properties(zvtec_preview PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+# The print core again under ASan and UBSan, for the tests of its byte work
+# (commands, compression, the PCX reader).
+if(MES_SANITIZE_TESTS AND TARGET zvtec_core_asan)
+  get_target_property(ZVTEC_PRINT_SOURCES zvtec_print SOURCES)
+  mes_sanitized_static_library(zvtec_print_asan
+    SOURCES ${ZVTEC_PRINT_SOURCES}
+    LIBS zvtec_core_asan Qt6::Gui mes_platform
+    INCLUDES ${ZVTEC_PRINT_DIR})
+endif()
