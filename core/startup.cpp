@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "dm_public.h"
 #include "login/login.h"
+#include "mainwin/core_windows.h"
 #include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
 #include "password.h"
@@ -51,6 +52,7 @@ int runTovicMES(QApplication& app) {
 
     // The main window's creation logs the user in and prepares the session;
     // a cancelled login ends the program before anything is recorded.
+    registerCoreWindows();
     mainWindowHooks().login = [](TdmPublic& data, QWidget* parent) { return runLogin(data, parent); };
     TfrmMain main(dm);
     if (!main.FormCreate()) return 0;

@@ -40,6 +40,7 @@ struct FileRequest {
     QString folder;
     QString defaultSuffix;
     QString fileName;
+    QString filter;  // "文本文件(TXT) (*.txt)"; empty for all files
 };
 
 struct MainWindowHooks {

@@ -1,0 +1,244 @@
+#include "code_dialog.h"
+
+#include "db_error.h"
+#include "dialogs.h"
+#include "guard.h"
+#include "mainwin/window_catalogue.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace mes {
+namespace {
+
+constexpr int kRemarkRole = Qt::UserRole;
+constexpr int kRootIdRole = Qt::UserRole + 1;
+const QString kTextFilter = QStringLiteral("文本文件(TXT) (*.txt *.Txt *.TXT)");
+
+bool runModiCode(QWidget* parent, QString* code, QString* remark) {
+    TfrmModiCode dialog(parent);
+    dialog.edtCode->setText(*code);
+    dialog.meRemark->setPlainText(*remark);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    *code = dialog.edtCode->text();
+    *remark = dialog.meRemark->toPlainText();
+    return true;
+}
+
+TfrmCode::CodeEditor& codeEditor() {
+    static TfrmCode::CodeEditor editor = runModiCode;
+    return editor;
+}
+
+}  // namespace
+
+TfrmModiCode::TfrmModiCode(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("代码编辑"));
+    edtCode = new QLineEdit(this);
+    meRemark = new QPlainTextEdit(this);
+    meRemark->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    meRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* form = new QFormLayout(this);
+    form->addRow(QStringLiteral("代码名称："), edtCode);
+    form->addRow(QStringLiteral("描述："), meRemark);
+    form->addRow(buttons);
+}
+
+void TfrmCode::setCodeEditor(CodeEditor editor) { codeEditor() = editor ? std::move(editor) : runModiCode; }
+
+TfrmCode::TfrmCode(db::Database& db, QWidget* parent) : QDialog(parent), db_(db) {
+    setWindowTitle(QStringLiteral("代码维护(在代码树点击右键可进行其维护)"));
+    tvCode = new QTreeWidget(this);
+    tvCode->setHeaderHidden(true);
+    tvCode->setToolTip(QStringLiteral("在代码树点击右键可进行其维护"));
+    tvCode->setStyleSheet(QStringLiteral("QTreeWidget { background: rgb(245, 245, 196); }"));
+    tvCode->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    tvCode->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* status = new QStatusBar(this);
+    statusText = new QLabel(status);
+    status->addWidget(statusText, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tvCode);
+    layout->addWidget(status);
+    resize(360, 480);
+
+    popup = new QMenu(this);
+    actNew = popup->addAction(QStringLiteral("新建代码..."), this, [this] { guarded(this, [this] { menuNew(); }); });
+    actModify = popup->addAction(QStringLiteral("修改代码..."), this, [this] { guarded(this, [this] { menuModify(); }); });
+    actDelete = popup->addAction(QStringLiteral("删除代码..."), this, [this] { deleteCode(); });
+    popup->addSeparator();
+    popup->addAction(QStringLiteral("导出代码..."), this, [this] { guarded(this, [this] { menuExport(); }); });
+    popup->addAction(QStringLiteral("导入代码..."), this, [this] { guarded(this, [this] { menuImport(); }); });
+    connect(tvCode, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        updateMenu();
+        popup->popup(tvCode->viewport()->mapToGlobal(p));
+    });
+    connect(tvCode, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        updateMenu();
+        if (loaded_) showRemark(item);
+    });
+    connect(tvCode, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (item && item->parent()) guarded(this, [this] { menuModify(); });
+    });
+    connect(tvCode, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        if (loaded_ && item && item->parent()) changed_ = true;  // edited in place
+    });
+}
+
+void TfrmCode::LoadCategory(int index) {
+    loaded_ = false;
+    tvCode->clear();
+    category_ = index;
+    auto* r = new QTreeWidgetItem(tvCode, QStringList(codeCategoryName(index)));
+    r->setData(0, kRootIdRole, QString::number(index));
+    try {
+        for (const GramCode& c : loadCodeCategory(db_, index)) r->addChild(makeCodeItem(c.code, c.remark));
+    } catch (const db::DbError&) {
+        // A category that cannot be read shows empty, as a failed statement did.
+    }
+    tvCode->expandAll();
+    tvCode->setCurrentItem(r);
+    loaded_ = true;
+    changed_ = false;
+    updateMenu();
+}
+
+QTreeWidgetItem* TfrmCode::makeCodeItem(const QString& code, const QString& remark) {
+    auto* item = new QTreeWidgetItem(QStringList(code));
+    item->setData(0, kRemarkRole, remark);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    return item;
+}
+
+QTreeWidgetItem* TfrmCode::root() const { return tvCode->topLevelItem(0); }
+
+QTreeWidgetItem* TfrmCode::selectedCode() const {
+    QTreeWidgetItem* item = tvCode->currentItem();
+    return item && item->parent() ? item : nullptr;
+}
+
+void TfrmCode::showRemark(QTreeWidgetItem* item) {
+    statusText->setText(item && item->parent() ? item->data(0, kRemarkRole).toString() : QString());
+}
+
+void TfrmCode::updateMenu() {
+    const bool onCode = selectedCode() != nullptr;
+    actModify->setVisible(onCode);
+    actDelete->setVisible(onCode);
+}
+
+bool TfrmCode::newCode(const QString& code, const QString& remark) {
+    QTreeWidgetItem* r = root();
+    if (!r) return false;
+    QTreeWidgetItem* item = makeCodeItem(code, remark);
+    if (QTreeWidgetItem* at = selectedCode())
+        r->insertChild(r->indexOfChild(at), item);
+    else
+        r->addChild(item);
+    changed_ = true;
+    return true;
+}
+
+bool TfrmCode::modifyCode(const QString& code, const QString& remark) {
+    QTreeWidgetItem* item = selectedCode();
+    if (!item) return false;
+    item->setText(0, code);
+    item->setData(0, kRemarkRole, remark);
+    showRemark(item);
+    changed_ = true;
+    return true;
+}
+
+bool TfrmCode::deleteCode() {
+    QTreeWidgetItem* item = selectedCode();
+    if (!item) return false;
+    delete item;
+    changed_ = true;
+    return true;
+}
+
+QVector<GramCode> TfrmCode::codes() const {
+    QVector<GramCode> out;
+    if (QTreeWidgetItem* r = root())
+        for (int i = 0; i < r->childCount(); ++i)
+            out.push_back({r->child(i)->text(0), r->child(i)->data(0, kRemarkRole).toString()});
+    return out;
+}
+
+QString TfrmCode::exportCodes(const QString& path) const {
+    QStringList texts;
+    for (const GramCode& c : codes()) texts << c.code;
+    return exportCodeTexts(path, texts);
+}
+
+void TfrmCode::importCodes(const QString& path) {
+    const QStringList lines = importCodeTexts(path);
+    QTreeWidgetItem* r = root();
+    if (!r) return;
+    qDeleteAll(r->takeChildren());
+    for (const QString& line : lines) r->addChild(makeCodeItem(line, QString()));
+    tvCode->setCurrentItem(r);
+    changed_ = true;
+}
+
+void TfrmCode::menuNew() {
+    QString code, remark;
+    if (codeEditor()(this, &code, &remark)) newCode(code, remark);
+}
+
+void TfrmCode::menuModify() {
+    QTreeWidgetItem* item = selectedCode();
+    if (!item) return;
+    QString code = item->text(0), remark = item->data(0, kRemarkRole).toString();
+    if (codeEditor()(this, &code, &remark)) modifyCode(code, remark);
+}
+
+void TfrmCode::menuExport() {
+    FileRequest r;
+    r.save = true;
+    r.filter = kTextFilter;
+    const QString file = mainWindowHooks().chooseFile(this, r);
+    if (!file.isEmpty()) exportCodes(file);
+}
+
+void TfrmCode::menuImport() {
+    FileRequest r;
+    r.filter = kTextFilter;
+    const QString file = mainWindowHooks().chooseFile(this, r);
+    if (!file.isEmpty()) importCodes(file);
+}
+
+bool TfrmCode::saveIfChanged() {
+    if (!changed_ || category_ < 0) return true;
+    try {
+        replaceCodeCategory(db_, category_, codes());
+        changed_ = false;
+        return true;
+    } catch (const db::DbError& e) {
+        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("代码没有保存：") + e.text());
+        return false;
+    }
+}
+
+void TfrmCode::done(int result) {
+    saveIfChanged();
+    QDialog::done(result);
+}
+
+}  // namespace mes

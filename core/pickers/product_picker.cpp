@@ -1,0 +1,108 @@
+#include "product_picker.h"
+
+#include "db_error.h"
+#include "dialogs.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace mes {
+namespace {
+
+const QString kSelect = QStringLiteral("SELECT Id,ProductNO, ProductName, CUnit, specs ,BarCode FROM tabProduct ");
+const QString kSelectPrice =
+    QStringLiteral("SELECT ID, ProductNO, ProductName, CUnit, specs, BarCode, CostPrice FROM tabProduct ");
+const QString kSelectStock = QStringLiteral(
+    "SELECT tabProduct.ID, tabProduct.ProductNO, tabProduct.ProductName, tabProduct.CUnit, tabProduct.specs, "
+    "tabProduct.BarCode, tabProduct.CostPrice FROM tabProduct INNER JOIN tabStorage ON tabStorage.ProductID = "
+    "tabProduct.ID ");
+const QString kSelectStockDistinct = QStringLiteral(
+    "SELECT DISTINCT tabProduct.ID, tabProduct.ProductNO, tabProduct.ProductName, tabProduct.CUnit, "
+    "tabProduct.specs, tabProduct.BarCode, tabProduct.CostPrice FROM tabProduct INNER JOIN tabStorage ON "
+    "tabStorage.ProductID = tabProduct.ID ");
+
+}  // namespace
+
+TfrmPopupTree::TfrmPopupTree(db::Database& db, QWidget* parent) : QFrame(parent, Qt::Popup), db_(db) {
+    setFrameShape(QFrame::Box);
+    dxDBGrid1 = new QTableWidget(this);
+    dxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    dxDBGrid1->verticalHeader()->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(dxDBGrid1);
+    connect(dxDBGrid1, &QTableWidget::cellClicked, this, [this] { choose(); });
+    resize(430, 260);
+}
+
+bool TfrmPopupTree::QueryProducts(const QString& filter, const db::Params& params) {
+    return run(kSelect + filter, params);
+}
+
+bool TfrmPopupTree::QueryProductsEx(bool withPrice, bool withStock, const QString& filter,
+                                    const db::Params& params) {
+    const QString& select = withStock ? (withPrice ? kSelectStockDistinct : kSelectStock) : kSelectPrice;
+    return run(select + filter, params);
+}
+
+bool TfrmPopupTree::run(const QString& sql, const db::Params& params) {
+    try {
+        rows_ = db::query(db_, sql, params);
+    } catch (const db::DbError&) {
+        rows_ = db::ResultSet();
+        Dialogs::warning(this, QStringLiteral("系统提示"), sql);
+        return false;
+    }
+    static const char* const captions[] = {"Id", "商品编号", "商品名称", "单位", "商品规格"};
+    static const int widths[] = {0, 110, 140, 60, 100};
+    dxDBGrid1->clear();
+    dxDBGrid1->setColumnCount(5);
+    dxDBGrid1->setRowCount(rows_.size());
+    for (int c = 0; c < 5; ++c) {
+        dxDBGrid1->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(captions[c])));
+        dxDBGrid1->setColumnWidth(c, widths[c]);
+    }
+    dxDBGrid1->setColumnHidden(0, true);
+    for (int r = 0; r < rows_.size(); ++r)
+        for (int c = 0; c < 5; ++c) dxDBGrid1->setItem(r, c, new QTableWidgetItem(rows_.text(r, c)));
+    if (!rows_.isEmpty()) {
+        dxDBGrid1->setCurrentCell(0, 1);
+        takeRow(0);
+    }
+    return true;
+}
+
+void TfrmPopupTree::takeRow(int row) {
+    if (row < 0 || row >= rows_.size()) return;
+    ID = rows_.text(row, 0);
+    ProductNO = rows_.text(row, 1);
+    ProductName = rows_.text(row, 2);
+    CUnit = rows_.text(row, 3);
+    specs = rows_.text(row, 4);
+    BarCode = rows_.text(row, 5);
+}
+
+void TfrmPopupTree::choose() {
+    const int row = dxDBGrid1->currentRow();
+    if (row < 0) return;
+    takeRow(row);
+    hide();
+    if (onClose) onClose(true);
+}
+
+void TfrmPopupTree::cancel() {
+    hide();
+    if (onClose) onClose(false);
+}
+
+void TfrmPopupTree::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) choose();
+    else if (event->key() == Qt::Key_Escape) cancel();
+    else QFrame::keyPressEvent(event);
+}
+
+}  // namespace mes
