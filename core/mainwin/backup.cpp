@@ -206,7 +206,14 @@ BackupOutcome restorePostgres(const db::ConnectionSettings& s, const QString& fi
             db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q(fresh)));
             throw;
         }
-        db::exec(admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(q(fresh), q(name)));
+        try {
+            db::exec(admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(q(fresh), q(name)));
+        } catch (const db::DbError&) {
+            // Put the old database back under its name before reporting.
+            db::exec(admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(q(old), q(name)));
+            db::exec(admin, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(q(name)));
+            throw;
+        }
         db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q(old)));
     } catch (const db::DbError& e) {
         return fail(e.text());

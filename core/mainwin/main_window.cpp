@@ -209,7 +209,17 @@ QAction* TfrmMain::barAction(int index) const { return barActions_.value(index);
 
 // ---- creation ---------------------------------------------------------------------------------
 
+void TfrmMain::updateCommandStates() {
+    for (int i = 0; i < table_.size(); ++i) {
+        const bool on = available(table_.at(i));
+        if (menuActions_[i]) menuActions_[i]->setEnabled(on);
+        if (barActions_[i]) barActions_[i]->setEnabled(on);
+        if (QAction* placed = placedActions_.value(i)) placed->setEnabled(on);
+    }
+}
+
 bool TfrmMain::FormCreate() {
+    updateCommandStates();
     MainWindowHooks& hooks = mainWindowHooks();
     if (!hooks.login || !hooks.login(dm_, this)) return false;  // a cancelled login ends here
     Session& s = session();

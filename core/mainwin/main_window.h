@@ -39,6 +39,9 @@ public:
     // cancelled: then nothing after the login has run.
     bool FormCreate();
 
+    // Enables each menu item and button whose window is part of this build
+    // (windows registered after the main window was made included).
+    void updateCommandStates();
     // Runs command INDEX of the table as a click on it would.
     void trigger(int index);
     // The function-number box's confirm button.
