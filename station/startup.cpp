@@ -45,7 +45,7 @@ Start startFloorpost(TdmPublic& dm, const LoginStep& login) {
     }
     if (!dm.OpenConnection()) {
         // No login can succeed without the database: say why at once.
-        Dialogs::critical(nullptr, kCaption, QStringLiteral("服务器连接失败！请检查网络!"));
+        Dialogs::critical(nullptr, kCaption, QStringLiteral("服务器连接失败！请检查网络!\n") + dm.LastError());
         return exitWith(1);
     }
     dm.run.setServerTime(dm.GetServerTime());

@@ -62,6 +62,7 @@ void TfrmWorkFlow::edtCodeEnter() {
         return;
     }
     moCurRout->setEnabled(false);
+    moCurRout->clear();
     if (!CheckScan(code)) {
         if (!code.isEmpty()) selectScan();
         return;
@@ -72,7 +73,7 @@ void TfrmWorkFlow::edtCodeEnter() {
 
 void TfrmWorkFlow::moCurRoutEnter() {
     CheckIn* c = checkIn();
-    if (!c) return;
+    if (!c || !moCurRout->isEnabled()) return;
     const QString routing = moCurRout->toPlainText().trimmed();
     const QString barcode = c->keptBarcode();
     const SaveResult r = c->save(routing);

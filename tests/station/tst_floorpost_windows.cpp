@@ -1,0 +1,240 @@
+// The real Floorpost start-up and station windows, offscreen, on every
+// engine: a product walks a four-station route scan by scan.
+#include "floorpost_home.h"
+#include "station_fixture.h"
+
+#include "dialogs.h"
+#include "floor_dm.h"
+#include "no_function.h"
+#include "sql.h"
+#include "startup.h"
+#include "test_db.h"
+#include "work_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+#include <vector>
+
+// Failures print texts, not bytes.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+QT_END_NAMESPACE
+
+using namespace mes;
+using namespace mes::station;
+
+namespace {
+
+// Records every message instead of showing it; questions are answered Yes.
+struct MessageLog {
+    QStringList texts;
+    MessageLog() {
+        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
+            texts << m.text;
+            return Dialogs::Answer::Yes;
+        });
+    }
+    ~MessageLog() { Dialogs::setHandler({}); }
+    QString takeAll() {
+        const QString all = texts.join(QLatin1Char('|'));
+        texts.clear();
+        return all;
+    }
+};
+
+bool loginAs(station::TdmPublic& dm) {
+    dm.run.CurUser = QStringLiteral("op");
+    return true;
+}
+
+class FloorpostWindows : public ::testing::TestWithParam<std::string> {
+protected:
+    test::TestDatabase t{GetParam()};
+    MessageLog log;
+
+    // One station PC: its home, data module and window.
+    struct Pc {
+        std::unique_ptr<test::FloorpostHome> home;
+        std::unique_ptr<station::TdmPublic> dm;
+        Start start;
+        TfrmWorkFlow* window() { return dynamic_cast<TfrmWorkFlow*>(start.window.get()); }
+    };
+    std::vector<Pc> pcs;  // destroyed before the database
+
+    Pc& startPc(int line, int station, const LoginStep& login = loginAs) {
+        Pc pc;
+        pc.home = std::make_unique<test::FloorpostHome>(t.settings(), line, station);
+        pc.dm = std::make_unique<station::TdmPublic>(pc.home->path());
+        pc.start = startFloorpost(*pc.dm, login);
+        pcs.push_back(std::move(pc));
+        return pcs.back();
+    }
+    static void scan(TfrmWorkFlow* w, const QString& code) {
+        w->edtCode->setText(code);
+        QTest::keyClick(w->edtCode, Qt::Key_Return);
+    }
+    static void route(TfrmWorkFlow* w, const QString& routing) {
+        w->moCurRout->setPlainText(routing);
+        QTest::keyClick(w->moCurRout, Qt::Key_Return);
+    }
+    qint64 count(const QString& sql) { return db::scalar(t.db(), sql).toLongLong(); }
+};
+
+TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
+    const test::Factory f = test::Factory::build(t.db(), 4, true, 1, {1, 5});
+    const QStringList codes = f.registerProducts(t.db(), "SN", 1);
+    const qint64 task = f.addTask(t.db(), 1);
+    std::vector<TfrmWorkFlow*> w;
+    for (int i = 0; i < 4; ++i) {
+        Pc& pc = startPc(f.line, f.stations[i]);
+        ASSERT_EQ(pc.start.outcome, Start::Outcome::Window) << log.takeAll().toStdString();
+        ASSERT_NE(pc.window(), nullptr);
+        w.push_back(pc.window());
+        w.back()->show();
+    }
+    EXPECT_EQ(w[0]->windowTitle(), "工序流转--工序1");
+    EXPECT_EQ(w[0]->dxBarStatic->text(), "用户:op");
+    EXPECT_EQ(w[0]->lineName->text(), "一号线");
+    EXPECT_EQ(w[0]->worName->text(), "工位1");
+    EXPECT_EQ(w[0]->dxBarStatic1->text(), "一号线工位");
+    EXPECT_EQ(w[0]->lblProductNo->text(), "产品型号: P001");
+    EXPECT_EQ(w[0]->plCurRout->text(), "    本次工序为：工序1");
+    EXPECT_TRUE(w[0]->lblTime->text().contains(':'));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TabOperRecord WHERE ManID = 'op' AND OperType = '登录' "
+                    "AND WinFlag = '一号线工位'"), 4);
+
+    // An unknown code: the red warning and the message.
+    scan(w[0], "NOPE");
+    EXPECT_EQ(log.takeAll(), "商品条码没有登记");
+    EXPECT_FALSE(w[0]->lblSpeaker->isHidden());
+    EXPECT_EQ(w[0]->lblSpeaker->text(), " 条码没有登记到系统，请先进行条码登记！");
+    // A new product at the second station: the first station is named.
+    scan(w[1], codes[0]);
+    EXPECT_EQ(log.takeAll(), "正确工位是: G1");
+    route(w[1], "0001");  // nothing kept: the routing box is closed and saves nothing
+    EXPECT_FALSE(w[1]->moCurRout->isEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 0);
+
+    // Station 1 takes it as the route's first station.
+    scan(w[0], codes[0]);
+    EXPECT_EQ(log.takeAll(), "");
+    EXPECT_EQ(w[0]->lblWrkTxt->text(), "G1: 是本产品第一个工位");
+    EXPECT_TRUE(w[0]->moCurRout->isEnabled());
+    route(w[0], "0001");
+    EXPECT_EQ(w[0]->tolTreeList->topLevelItemCount(), 1);
+    EXPECT_EQ(w[0]->lblFooter->text(), "合计: 1 项");
+    EXPECT_TRUE(w[0]->edtCode->text().isEmpty());
+    EXPECT_TRUE(w[0]->moCurRout->toPlainText().isEmpty());
+
+    // Station 3 is not next; station 2 is, and shows the upstream step.
+    scan(w[2], codes[0]);
+    EXPECT_EQ(log.takeAll(), "正确工位是: G2(工序2)");
+    scan(w[1], codes[0]);
+    EXPECT_EQ(w[1]->lblWrkTxt->text(), "上游工位为：G1(工序1)(工序1 合格)");
+    EXPECT_EQ(w[1]->lblManName->text(), "操作人员为：op");
+    EXPECT_EQ(w[1]->lblState->text(), "状态：正常");
+    QDir().mkpath(MES_TEST_OUTPUT_DIR);
+    const QString picture = QStringLiteral(MES_TEST_OUTPUT_DIR "/floorpost_station_%1.png").arg(QString::fromStdString(GetParam()));
+    w[1]->resize(1024, 640);
+    EXPECT_TRUE(w[1]->grab().save(picture));
+    // The second station consumes its material: stock 1 then 5, need 1.
+    route(w[1], "0001");
+    EXPECT_EQ(log.takeAll(), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 3);  // first, sibling, second
+    EXPECT_EQ(count("SELECT SUM(SNumber) FROM tabWorkshopDuct"), 5);
+
+    scan(w[2], codes[0]);
+    route(w[2], "0001");
+    scan(w[3], codes[0]);
+    EXPECT_EQ(log.takeAll(), "");
+    route(w[3], "0001");
+    EXPECT_EQ(log.takeAll(), "");
+    EXPECT_EQ(w[3]->tolTreeList->topLevelItem(0)->text(3), codes[0]);
+    EXPECT_EQ(count("SELECT iType FROM tabCodeBring"), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT DoNumber FROM tabCurTask WHERE ID = %1").arg(task)), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT finish FROM tabCurTask WHERE ID = %1").arg(task)), 1);
+    // A finished product is scanned again at the last station: refused.
+    scan(w[3], codes[0]);
+    EXPECT_TRUE(log.takeAll().startsWith("正确工位是: "));
+    // Closing asks first.
+    EXPECT_TRUE(w[3]->close());
+    EXPECT_EQ(log.takeAll(), "是否真要退出MES生产系统？");
+}
+
+TEST_P(FloorpostWindows, RoutingCodesAndCommandTexts) {
+    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    const QStringList codes = f.registerProducts(t.db(), "SN", 1);
+    Pc& pc = startPc(f.line, f.stations[0]);
+    TfrmWorkFlow* w = pc.window();
+    ASSERT_NE(w, nullptr);
+    for (const char* command : {"Save", "Clear", "0001", ""}) {
+        scan(w, command);
+        EXPECT_EQ(log.takeAll(), "") << command;
+        EXPECT_FALSE(w->moCurRout->isEnabled()) << command;
+    }
+    scan(w, codes[0]);
+    route(w, "R999");
+    EXPECT_EQ(log.takeAll(), "工艺条码不正确！");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring"), 0);
+    route(w, f.routingFail);
+    EXPECT_EQ(log.takeAll(), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub WHERE RoutNo = 'R901' AND iState = 0 AND Remark = '外观不良'"), 1);
+    // "清   空" forgets an accepted barcode.
+    scan(w, codes[0]);
+    EXPECT_TRUE(w->moCurRout->isEnabled());
+    w->LbtnNew->trigger();
+    EXPECT_FALSE(w->moCurRout->isEnabled());
+    EXPECT_TRUE(w->checkIn()->keptBarcode().isEmpty());
+}
+
+struct StartRow {
+    const char* name;
+    int function;             // modelNO of the station's step; -2: no schedule, -3: no station file
+    Start::Outcome outcome;
+    const char* message;      // messages shown, joined with '|'
+};
+
+TEST_P(FloorpostWindows, StartUpByStationFunction) {
+    const StartRow rows[] = {
+        {"no function", 0, Start::Outcome::Window, ""},
+        {"assembly", 1, Start::Outcome::Exit, "本工位的功能是“生产组装”（功能号 1），本版本的 Floorpost 还没有这个工位窗口。"},
+        {"weight", 4, Start::Outcome::Exit, "本工位的功能是“称重”（功能号 4），本版本的 Floorpost 还没有这个工位窗口。"},
+        {"unknown", 9, Start::Outcome::Exit, ""},
+        {"no schedule", -2, Start::Outcome::Exit, "请先排班!"},
+        {"no station file", -3, Start::Outcome::Window, "配置文件inifile.txt不存在！"},
+    };
+    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    for (const StartRow& r : rows) {
+        db::exec(t.db(), "UPDATE tabWorkFlow SET modelNO = :m WHERE ID = :id", {{":m", r.function}, {":id", f.steps[0]}});
+        const int line = r.function == -2 ? f.line + 50 : r.function == -3 ? -1 : f.line;
+        Pc& pc = startPc(line, f.stations[0]);
+        EXPECT_EQ(pc.start.outcome, r.outcome) << r.name;
+        EXPECT_EQ(log.takeAll(), QString::fromUtf8(r.message)) << r.name;
+        if (r.function == 0 || r.function == -3) {
+            auto* main = dynamic_cast<TfrmMain*>(pc.start.window.get());
+            ASSERT_NE(main, nullptr) << r.name;
+            EXPECT_EQ(main->lblInfo->text(), "您所在工位没有设置功能");
+        }
+    }
+}
+
+TEST_P(FloorpostWindows, ACancelledLoginEndsTheProgramAndWritesNothing) {
+    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    Pc& pc = startPc(f.line, f.stations[0], [](station::TdmPublic&) { return false; });
+    EXPECT_EQ(pc.start.outcome, Start::Outcome::Exit);
+    EXPECT_EQ(pc.start.code, 0);
+    EXPECT_EQ(log.takeAll(), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TabOperRecord"), 0);
+}
+
+}  // namespace
+
+MES_INSTANTIATE_ENGINES(FloorpostWindows);
