@@ -17,6 +17,7 @@ constexpr ErrorRow kErrorRows[] = {
     {ErrorCode::FileUnreadable, "ZV001 label format file could not be read"},
     {ErrorCode::BadArgument, "ZV002 argument out of range, null, empty or holding a line break"},
     {ErrorCode::PrinterUnavailable, "ZV004 printer could not be opened or the print job not started"},
+    {ErrorCode::PrinterWriteFailed, "ZV005 the printer did not take the whole print job"},
 };
 
 constexpr const char* kUnknownError = "ZV999 unknown error code";

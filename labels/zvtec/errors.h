@@ -9,6 +9,7 @@ enum class ErrorCode : int {
     FileUnreadable = 1,      // the format file could not be opened for reading
     BadArgument = 2,         // an argument is out of range, null, empty or holds a line break
     PrinterUnavailable = 4,  // the printer could not be opened or the job not started
+    PrinterWriteFailed = 5,  // the printer did not take every command of a job
 };
 
 // Text for a code, for logs and test failures; unknown codes get a fallback text.

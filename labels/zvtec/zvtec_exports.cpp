@@ -2,6 +2,8 @@
 // arguments and calls the label state; nothing here decides anything else.
 #include "zvteclib.h"
 
+#include "label_jobs.h"
+#include "preview_dialog.h"
 #include "shared_state.h"
 
 #include <string_view>
@@ -28,6 +30,18 @@ int call(Op op, int failureResult = 0)
 }
 
 int asResult(bool ok) { return ok ? 1 : 0; }
+
+// Print, feed and preview take the lock themselves (the preview lets it go
+// while its dialog is open). No exception may cross the C boundary.
+template <typename Op>
+int unlocked(Op op)
+{
+    try {
+        return op();
+    } catch (...) {
+        return 1;
+    }
+}
 
 } // namespace
 
@@ -131,22 +145,19 @@ int TEC_SetTextFormat(int index, int x, int y, const char* fontLetter, int verti
     });
 }
 
-// The print and feed jobs are not in this library yet: no printer can be
-// opened, which the callers learn as the documented error 4.
-int TEC_PrintLabel(int /*copies*/)
+int TEC_PrintLabel(int copies)
 {
-    return call([&](LabelState& s) { s.lastError = ErrorCode::PrinterUnavailable; return 1; }, 1);
+    return unlocked([&] { return zvtec::printLoadedLabel(copies); });
 }
 
 int TEC_FeedLabel(void)
 {
-    return call([&](LabelState& s) { s.lastError = ErrorCode::PrinterUnavailable; return 1; }, 1);
+    return unlocked([] { return zvtec::feedLoadedLabel(); });
 }
 
-// The preview dialog is not in this library yet; it shows nothing.
 int TEC_PreviewLabel(void)
 {
-    return call([&](LabelState& s) { s.lastError = ErrorCode::Ok; return 1; }, 1);
+    return unlocked([] { return zvtec::previewLoadedLabel(); });
 }
 
 int TEC_GetLastError(void)

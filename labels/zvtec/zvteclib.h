@@ -4,7 +4,8 @@
  * strings that the library copies and never keeps. Every function except
  * TEC_GetLastError first sets the last error code to 0:
  *   0 success, 1 format file unreadable, 2 argument out of range, null, empty
- *   or holding a line break, 4 printer could not be opened or job not started.
+ *   or holding a line break, 4 printer could not be opened or job not started,
+ *   5 the printer did not take the whole job (print and feed still return 1).
  * Each ZV_ name forwards to the TEC_ name of the same suffix. ELF has no
  * export ordinals; the names are the interface. A text cannot hold a comma
  * that survives a reload: every comma of an object value splits a field.
@@ -56,7 +57,9 @@ ZVTEC_EXPORT int TEC_SetLineFormat(int index, int x1, int y1, int x2, int y2, in
                                    int radius);
 ZVTEC_EXPORT int TEC_SetTextFormat(int index, int x, int y, const char* fontLetter, int vertical,
                                    int horizontal, int reserved, int rotation, const char* data);
-/* Print and feed: 1 always, error 4 when the printer cannot be opened. */
+/* Print and feed: 1 always; error 4 when the printer cannot be opened, 5
+ * when it did not take the whole job. Preview: 1 always; shows nothing in a
+ * program without a QApplication. */
 ZVTEC_EXPORT int TEC_PrintLabel(int copies);
 ZVTEC_EXPORT int TEC_PreviewLabel(void);
 ZVTEC_EXPORT int TEC_FeedLabel(void);

@@ -7,8 +7,6 @@
 namespace zvtec {
 namespace {
 
-constexpr ErrorCode kPrinterWriteFailed = static_cast<ErrorCode>(5);
-
 PrintSinkMaker& sinkMaker()
 {
     static PrintSinkMaker maker;
@@ -27,9 +25,9 @@ ErrorCode errorFor(SpoolStatus status)
     switch (status) {
     case SpoolStatus::Done: return ErrorCode::Ok;
     case SpoolStatus::OpenFailed: return ErrorCode::PrinterUnavailable;
-    case SpoolStatus::WriteFailed: return kPrinterWriteFailed;
+    case SpoolStatus::WriteFailed: return ErrorCode::PrinterWriteFailed;
     }
-    return kPrinterWriteFailed;
+    return ErrorCode::PrinterWriteFailed;
 }
 
 }  // namespace
