@@ -4,6 +4,8 @@
 // reach TEC_GetLastError, and the preview returns at once.
 #include "zvteclib.h"
 
+#include "cups_test_server.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -86,6 +88,49 @@ TEST_F(PrintExports, FailuresReachTheLastError)
     ASSERT_EQ(TEC_SetPrinterName("file:/nonexistent-folder/x"), 1);
     EXPECT_EQ(TEC_PrintLabel(1), 1);
     EXPECT_EQ(TEC_GetLastError(), 4);
+}
+
+// A label printed through the library reaches a raw queue of a private CUPS
+// server byte for byte: the same bytes a file printer gets, graphics and all.
+TEST_F(PrintExports, LabelArrivesAtTheCupsPrinterByteForByte)
+{
+    if (!mes_test::CupsTestServer::available())
+        GTEST_SKIP() << "cupsd is not installed";
+    mes_test::CupsTestServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    mes_test::PrinterListener printer;
+    ASSERT_TRUE(printer.ok());
+    ASSERT_TRUE(server.addQueue("TEC_B-452", "socket://127.0.0.1:" + std::to_string(printer.port())));
+
+    const fs::path label = dir / "full.lbl";
+    std::ofstream(label, std::ios::binary)
+        << "[LabelInfo]\r\nPrinterName=TEC B-452\r\nLabelSize=780,350,30\r\nLabelGrid=1\r\n\r\n"
+           "[Barcode]\r\nBarcode1=50,40,16,3,0,100,0,0,%1\r\n"
+           "[Barcode2D]\r\nBarcode2D1=50,180,11,4,0,0,0,0,1,0,0,%1\r\n"
+           "Barcode2D2=300,180,10,2,0,3,0,0,-1,0,1,PDF417 \xBA\xCF\xB8\xF1\r\n"
+           "[Line]\r\nLine1=10,10,700,10,1,2,30\r\n"
+           "[Text]\r\nText1=50,300,B,1,1,0,0,%1\r\n";
+    ASSERT_EQ(TEC_LoadFormatFile(label.c_str()), 1);
+    ASSERT_EQ(TEC_SetFieldValue(1, "SN-000123"), 1);
+
+    EXPECT_EQ(TEC_PrintLabel(2), 1);
+    EXPECT_EQ(TEC_GetLastError(), 0);
+    const std::string received = printer.receiveJob();
+
+    ASSERT_EQ(TEC_SetPrinterName(("file:" + out.string()).c_str()), 1);
+    EXPECT_EQ(ZV_PrintLabel(2), 1);
+    const std::string expected = readFile(out);
+    EXPECT_EQ(received, expected) << "see " << server.folder() << "/log/error_log";
+    EXPECT_TRUE(expected.starts_with("{D0380,0780,0350|}\r\n{AX;+000,+000,+00|}\r\n{AY;+05,0|}\r\n{C|}\r\n"
+                                     "{LC;0000,0100,0780,0100,0,1|}\r\n"));
+    for (const char* piece : {"{XB00;0050,0040,9,1,03,0,0100=SN-000123|}\r\n",
+                              "{XB01;0050,0180,T,M,04,A,0,M2=SN-000123|}\r\n",
+                              "{LC;0010,0010,0700,0010,1,2,030|}\r\n",
+                              "{PC000;0050,0300,1,1,B,00,B=SN-000123|}\r\n",
+                              "{XS;I,0002,0000C6201|}\r\nTEC BARCODE PRINTER PAGE END\r\nTEC BARCODE PRINTER JOB END\r\n"})
+        EXPECT_NE(expected.find(piece), std::string::npos) << piece;
+    EXPECT_NE(expected.find("{SG;"), std::string::npos) << "the PDF417 symbol";
 }
 
 // Without a display program there is nothing to show the dialog in; texts in
