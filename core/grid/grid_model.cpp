@@ -25,7 +25,7 @@ QString formatNumber(const QString& pattern, double value) {
     const int decimals = dot < 0 ? 0 : int(pat.size() - dot - 1);
     const double shown = negForm ? std::fabs(value) : value;
     QLocale c = QLocale::c();
-    if (!group) c.setNumberOptions(QLocale::OmitGroupSeparator);
+    c.setNumberOptions(group ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
     QString number = c.toString(shown, 'f', decimals);
     if (!negForm) return number;
     // The negative form holds its own sign and any literal text around the digits.

@@ -73,8 +73,13 @@ QStringList stationColumnNames(db::Database& db) {
     QStringList out;
     for (int i = 0; i < stations.size(); ++i) {
         const QString name = stations.text(i, 0);
-        // The quoted column keeps its exact name on both engines.
-        if (cols.columns().contains(name, Qt::CaseSensitive)) out << name;
+        // The quoted column keeps its exact name on both engines; Qt's SQLite
+        // driver reports column names without their double quotes.
+        for (const QString& c : cols.columns())
+            if (QString(c).remove(QLatin1Char('"')) == QString(name).remove(QLatin1Char('"'))) {
+                out << name;
+                break;
+            }
     }
     return out;
 }

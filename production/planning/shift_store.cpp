@@ -1,0 +1,99 @@
+#include "shift_store.h"
+
+#include "dialect.h"
+#include "sql.h"
+#include "transaction.h"
+
+namespace mes::production {
+
+namespace {
+const QString kOrgs = QStringLiteral("SELECT OrgID, OrgName FROM TabOrg ORDER BY OrgID");
+const QString kTasks = QStringLiteral(
+    "SELECT tabCurTask.DuctID, tabProduct.ProductNo, tabCurTask.sNumber, tabProduct.ProductName "
+    "FROM tabCurTask INNER JOIN tabProduct ON tabProduct.ID = tabCurTask.DuctID "
+    "WHERE tabCurTask.GrupNum = :line AND tabCurTask.finish <> 1 ORDER BY tabCurTask.ID");
+const QString kLatest = QStringLiteral(
+    "SELECT DuctID, OrgName FROM tabSetWrkGrp WHERE GroupNo = :line AND DuctID IS NOT NULL ORDER BY ID DESC LIMIT 1");
+const QString kSteps = QStringLiteral(
+    "SELECT WorkNo, proworkID FROM tabWorkFlow WHERE DuctID = :p ORDER BY OrderID, ID");
+const QString kWorkers = QStringLiteral(
+    "SELECT ManName FROM TabMan WHERE OrgID LIKE :org || '%' ESCAPE '\\' AND ManName IS NOT NULL ORDER BY ManName");
+const QString kLatestWorkers = QStringLiteral(
+    "SELECT WorkTxt, ManName FROM tabSetWrkGrp WHERE GroupNo = :line AND DuctID = :p AND Curdate = "
+    "(SELECT MAX(Curdate) FROM tabSetWrkGrp WHERE GroupNo = :line2 AND DuctID = :p2) ORDER BY ID");
+const QString kDelete = QStringLiteral("DELETE FROM tabSetWrkGrp WHERE GroupNo = :line AND Curdate = :d");
+const QString kInsert = QStringLiteral(
+    "INSERT INTO tabSetWrkGrp (Curdate, WorkTxt, GroupNo, ManName, DuctID, OrgName) "
+    "VALUES (:d, :w, :line, :man, :p, :org)");
+const QString kPerLine = QStringLiteral(
+    "SELECT w.GroupNo, l.lineName AS 流水线名称, p.ProductName AS 产品名称, w.Curdate AS 排班时间 "
+    "FROM tabSetWrkGrp w INNER JOIN tabLine l ON l.ID = w.GroupNo LEFT JOIN tabProduct p ON p.ID = w.DuctID "
+    "WHERE w.ID = (SELECT MAX(x.ID) FROM tabSetWrkGrp x WHERE x.GroupNo = w.GroupNo AND x.DuctID IS NOT NULL "
+    "AND x.Curdate = (SELECT MAX(y.Curdate) FROM tabSetWrkGrp y WHERE y.GroupNo = w.GroupNo AND y.DuctID IS NOT NULL)) "
+    "ORDER BY l.lineName");
+}  // namespace
+
+QList<OrgUnit> orgUnits(db::Database& db) {
+    const db::ResultSet rs = db::query(db, kOrgs);
+    QList<OrgUnit> out;
+    for (int i = 0; i < rs.size(); ++i) out << OrgUnit{rs.text(i, 0), rs.text(i, 1)};
+    return out;
+}
+
+QList<OpenTask> openTaskProducts(db::Database& db, qint64 lineId) {
+    const db::ResultSet rs = db::query(db, kTasks, {{QStringLiteral(":line"), lineId}});
+    QList<OpenTask> out;
+    for (int i = 0; i < rs.size(); ++i)
+        out << OpenTask{rs.integer(i, 0), rs.text(i, 1) + QLatin1Char('(') + rs.text(i, 2) + QLatin1Char(')'), rs.text(i, 3)};
+    return out;
+}
+
+ScheduleHead latestForLine(db::Database& db, qint64 lineId) {
+    const db::ResultSet rs = db::query(db, kLatest, {{QStringLiteral(":line"), lineId}});
+    if (rs.isEmpty()) return {};
+    return {true, rs.integer(0, 0), rs.text(0, 1)};
+}
+
+QList<RouteStep> scheduleSteps(db::Database& db, qint64 productId) {
+    const db::ResultSet rs = db::query(db, kSteps, {{QStringLiteral(":p"), productId}});
+    QList<RouteStep> out;
+    for (int i = 0; i < rs.size(); ++i) out << RouteStep{rs.text(i, 0), rs.integer(i, 1)};
+    return out;
+}
+
+QStringList unitWorkers(db::Database& db, const QString& orgId) {
+    const db::ResultSet rs = db::query(db, kWorkers, {{QStringLiteral(":org"), db::Dialect::escapeLike(orgId)}});
+    QStringList out;
+    for (int i = 0; i < rs.size(); ++i) out << rs.text(i, 0);
+    return out;
+}
+
+QMap<qint64, QString> latestWorkers(db::Database& db, qint64 lineId, qint64 productId) {
+    const db::ResultSet rs = db::query(db, kLatestWorkers,
+                                       {{QStringLiteral(":line"), lineId}, {QStringLiteral(":p"), productId},
+                                        {QStringLiteral(":line2"), lineId}, {QStringLiteral(":p2"), productId}});
+    QMap<qint64, QString> out;
+    for (int i = 0; i < rs.size(); ++i) out[rs.text(i, 0).toLongLong()] = rs.text(i, 1);
+    return out;
+}
+
+QString saveSchedule(db::Database& db, qint64 lineId, qint64 productId, const QString& orgName,
+                     const QList<ScheduleRow>& rows) {
+    return db::inTransaction(db, [&] {
+        const QString stamp = db::scalar(db, QStringLiteral("SELECT ") + db.dialect().serverNow()).toString();
+        db::exec(db, kDelete, {{QStringLiteral(":line"), lineId}, {QStringLiteral(":d"), stamp}});
+        for (const ScheduleRow& r : rows)
+            db::exec(db, kInsert,
+                     {{QStringLiteral(":d"), stamp},
+                      {QStringLiteral(":w"), QString::number(r.stationId)},
+                      {QStringLiteral(":line"), lineId},
+                      {QStringLiteral(":man"), r.manName},
+                      {QStringLiteral(":p"), productId},
+                      {QStringLiteral(":org"), orgName}});
+        return stamp;
+    });
+}
+
+db::ResultSet latestPerLine(db::Database& db) { return db::query(db, kPerLine); }
+
+}  // namespace mes::production

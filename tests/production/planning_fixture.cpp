@@ -1,0 +1,56 @@
+#include "planning_fixture.h"
+
+#include "ids.h"
+#include "line_store.h"
+#include "sql.h"
+
+namespace mes::test {
+
+PlanningFixture::PlanningFixture(const std::string& engine) : tdb(engine) {
+    if (db::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM tabModule")).toInt() == 0) {
+        const char* names[] = {"无", "装配", "检验", "包装"};
+        for (int i = 0; i < 4; ++i)
+            db::exec(db(), QStringLiteral("INSERT INTO tabModule (ID, moduleName) VALUES (:id, :n)"),
+                     {{QStringLiteral(":id"), i}, {QStringLiteral(":n"), QString::fromUtf8(names[i])}});
+    }
+}
+
+production::PlanningContext PlanningFixture::context(const QString& home) {
+    production::PlanningContext c;
+    c.db = &db();
+    c.home = home;
+    c.serverNow = [this] { return now; };
+    c.account = QStringLiteral("Admin");
+    c.hasRight = [](const QString&) { return true; };
+    return c;
+}
+
+qint64 PlanningFixture::addStation(const QString& name, int workFlag, int wholeNo) {
+    const qint64 id = db::reserveId(db(), QStringLiteral("TabWorkProcedure"));
+    db::exec(db(), QStringLiteral("INSERT INTO TabWorkProcedure (ID, WorkName, WholeNo, workFlag) VALUES (:id, :n, :w, :f)"),
+             {{QStringLiteral(":id"), id}, {QStringLiteral(":n"), name}, {QStringLiteral(":w"), wholeNo},
+              {QStringLiteral(":f"), workFlag}});
+    return id;
+}
+
+qint64 PlanningFixture::addProduct(const QString& no, const QString& name, const QString& ductClass) {
+    const qint64 id = db::reserveId(db(), QStringLiteral("tabProduct"));
+    db::exec(db(), QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, CUnit, DuctClass) "
+                                  "VALUES (:id, :no, :n, '台', :c)"),
+             {{QStringLiteral(":id"), id}, {QStringLiteral(":no"), no}, {QStringLiteral(":n"), name},
+              {QStringLiteral(":c"), ductClass}});
+    return id;
+}
+
+void PlanningFixture::addStaff(const QString& id, const QString& org, const QString& name) {
+    db::exec(db(), QStringLiteral("INSERT INTO TabMan (ManID, OrgID, ManName) VALUES (:id, :o, :n)"),
+             {{QStringLiteral(":id"), id}, {QStringLiteral(":o"), org}, {QStringLiteral(":n"), name}});
+}
+
+qint64 PlanningFixture::addLine(const QString& name) {
+    production::LineRecord r;
+    r.lineName = name;
+    return production::insertLine(db(), r);
+}
+
+}  // namespace mes::test

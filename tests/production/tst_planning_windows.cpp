@@ -1,0 +1,308 @@
+// The planning windows offscreen on every engine: a line and three
+// stations, a product with a four-step route, a task; the lists with their
+// footers, the station columns, the export read back, the task-day report
+// as PDF, and pictures of the windows.
+#include "dialogs.h"
+#include "grid_export.h"
+#include "grid_panel.h"
+#include "line_windows.h"
+#include "mainwin/task_table.h"
+#include "planning_fixture.h"
+#include "report_template.h"
+#include "schedule_list_window.h"
+#include "sql.h"
+#include "station_setup_dialog.h"
+#include "step_editor.h"
+#include "task_editor.h"
+#include "xlsx_reader.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mes;
+using namespace mes::production;
+
+namespace {
+
+struct Shown {
+    QString caption, text;
+};
+
+class PlanningWindows : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
+            shown.push_back({m.caption, m.text});
+            return answer;
+        });
+        ASSERT_TRUE(home.isValid());
+        QDir(home.path()).mkpath(QStringLiteral("DB"));
+        QFile::copy(QStringLiteral(MES_SOURCE_DIR "/db/demo/DB/TaskDay.html"), home.filePath(QStringLiteral("DB/TaskDay.html")));
+    }
+    void TearDown() override {
+        Dialogs::setHandler({});
+        setDialogRunner({});
+        grid::setSaveChooser(nullptr);
+    }
+    QString lastText() const { return shown.empty() ? QString() : shown.back().text; }
+
+    test::PlanningFixture f{GetParam()};
+    QTemporaryDir home;
+    std::vector<Shown> shown;
+    Dialogs::Answer answer = Dialogs::Answer::Yes;
+};
+
+QString outputPath(const QString& name) {
+    QDir().mkpath(QStringLiteral(MES_TEST_OUTPUT_DIR));
+    return QDir(QStringLiteral(MES_TEST_OUTPUT_DIR)).filePath(name);
+}
+
+QString exportChooser(QWidget*, const QString& proposed) { return proposed; }
+
+TEST_P(PlanningWindows, LineRegisterNewEditDelete) {
+    TfrmDBGrid reg(f.context(home.path()));
+    f.addStaff(QStringLiteral("01001"), QStringLiteral("01"), QStringLiteral("张三"));
+    // The editor stays open after a new line, reset to 编号 1; the register already shows it.
+    setDialogRunner([&](QDialog& d) {
+        auto& dlg = static_cast<TfrmAddLine&>(d);
+        dlg.lineName()->setText(QString());
+        dlg.confirm();  // an empty name keeps it open
+        EXPECT_EQ(lastText(), QStringLiteral("流水线名称不能为空，请重新输入！"));
+        dlg.lineNum()->setValue(3);
+        dlg.lineName()->setText(QStringLiteral("总装线"));
+        dlg.remark()->setText(QStringLiteral("一楼"));
+        dlg.manName()->setCurrentText(QStringLiteral("张三"));
+        dlg.confirm();
+        EXPECT_EQ(dlg.lineNum()->value(), 1);
+        EXPECT_TRUE(dlg.lineName()->text().isEmpty());
+        EXPECT_EQ(reg.grid()->shownRows(), 1);
+        return int(QDialog::Rejected);
+    });
+    reg.newLine();
+    ASSERT_EQ(reg.grid()->shownRows(), 1);
+    EXPECT_EQ(reg.grid()->footerText(1), QStringLiteral("记录为: 1"));
+    EXPECT_EQ(reg.grid()->currentValue(QStringLiteral("负责人")).toString(), QStringLiteral("张三"));
+    setDialogRunner([&](QDialog& d) {
+        auto& dlg = static_cast<TfrmAddLine&>(d);
+        EXPECT_EQ(dlg.lineName()->text(), QStringLiteral("总装线"));
+        dlg.lineName()->setText(QStringLiteral("总装一线"));
+        dlg.confirm();
+        return d.result();
+    });
+    reg.editCurrent();
+    EXPECT_EQ(reg.grid()->currentValue(QStringLiteral("流水线名称")).toString(), QStringLiteral("总装一线"));
+    answer = Dialogs::Answer::Yes;
+    reg.deleteCurrent();
+    EXPECT_EQ(reg.grid()->shownRows(), 0);
+    reg.deleteCurrent();
+    EXPECT_EQ(lastText(), QStringLiteral("请选择要删除的记录！"));
+}
+
+TEST_P(PlanningWindows, StationSetUpWritesLinesOneAndTwo) {
+    const qint64 line1 = f.addLine(QStringLiteral("一线"));
+    const qint64 line2 = f.addLine(QStringLiteral("二线"));
+    f.addStation(QStringLiteral("装配"), 0, 0);
+    const qint64 st = f.addStation(QStringLiteral("检验"), 0, 1);
+    f.addStation(QStringLiteral("其它"), 0, 7);
+    const QString path = home.filePath(QStringLiteral("DB/inifile.txt"));
+    TfrminiSet missing(f.context(home.path()), path);
+    missing.confirm();
+    EXPECT_EQ(lastText(), QStringLiteral("配置文件inifile.txt不存在！"));
+    EXPECT_EQ(missing.result(), QDialog::Rejected);
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::number(line1) + "\r\n\r\nstatus\r\n");
+    }
+    TfrminiSet dlg(f.context(home.path()), path);
+    EXPECT_EQ(dlg.lines()->item(0, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(dlg.stations()->item(1, 3)->text(), QStringLiteral("生产检验"));
+    EXPECT_EQ(dlg.stations()->item(2, 3)->text(), QStringLiteral("7"));
+    dlg.clickLine(1);
+    dlg.clickStation(1);
+    EXPECT_EQ(dlg.lines()->item(0, 0)->text(), QStringLiteral("0"));
+    dlg.confirm();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QByteArray::number(line2) + "\r\n" + QByteArray::number(st) + "\r\nstatus\r\n");
+}
+
+// The whole road: line, stations, route, task; then the lists.
+TEST_P(PlanningWindows, ScheduleAndStatusListsShowTheTask) {
+    auto ctx = f.context(home.path());
+    const qint64 line = f.addLine(QStringLiteral("总装线"));
+    const QStringList stationNames{QStringLiteral("装配工位"), QStringLiteral("检验工位"), QStringLiteral("包装工位")};
+    for (const QString& n : stationNames) f.addStation(n);
+    RebuildTaskTable(f.db());
+    const qint64 product = f.addProduct(QStringLiteral("MT-200"), QStringLiteral("电机总成"));
+    f.addProduct(QStringLiteral("MT-2000"), QStringLiteral("电机总成大"));
+    f.addProduct(QStringLiteral("RAW-1"), QStringLiteral("铜线"), QStringLiteral("原材料"));
+
+    // Four steps through the route-step editor; the last one finishes the route.
+    int refreshed = 0;
+    TfrmAddWork steps(ctx, [&] { ++refreshed; });
+    for (int i = 0; i < 4; ++i) {
+        steps.product()->setText(QStringLiteral("MT-200"));
+        steps.product()->lookUp();  // two products begin so: the exact match is taken
+        ASSERT_TRUE(steps.product()->hasProduct()) << i;
+        steps.order()->setText(QString::number(i + 1));
+        steps.station()->setCurrentIndex(i % 3);
+        steps.module()->setCurrentIndex(1);
+        steps.scheduled()->setChecked(true);
+        steps.finishing()->setChecked(i == 3 || i == 0);
+        steps.confirm();
+    }
+    EXPECT_EQ(lastText(), QStringLiteral("该工位已经定义！"));  // the fourth repeats a station
+    steps.station()->setCurrentIndex(-1);
+    steps.confirm();
+    EXPECT_EQ(lastText(), QStringLiteral("没有选择工位号！"));
+    const qint64 st4 = f.addStation(QStringLiteral("老化"), 1);
+    TfrmAddWork fourth(ctx, [&] { ++refreshed; });
+    fourth.product()->setProduct(ProductHit{product, QStringLiteral("MT-200"), QStringLiteral("电机总成"), {}});
+    fourth.order()->setText(QStringLiteral("4"));
+    fourth.station()->setCurrentIndex(fourth.station()->findData(st4));
+    fourth.finishing()->setChecked(true);
+    fourth.confirm();
+    EXPECT_EQ(refreshed, 4);
+    EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabWorkFlow WHERE DuctID = :p"), {{QStringLiteral(":p"), product}}).toInt(), 4);
+    EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT OrderID FROM tabWorkFlow WHERE DuctID = :p AND isEnd = 1"), {{QStringLiteral(":p"), product}}).toInt(), 4);
+
+    // A task through the editor opened from the schedule list.
+    TfrmDBTabw list(ctx);
+    list.resize(1100, 500);
+    list.LoadKind(kSchedule);
+    setDialogRunner([&](QDialog& d) {
+        auto& dlg = static_cast<TfrmTestFlow&>(d);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("生产排产--新建"));
+        dlg.confirm();
+        EXPECT_EQ(lastText(), QStringLiteral("请选择商品！"));
+        dlg.product()->setText(QStringLiteral("RAW"));
+        dlg.product()->lookUp();  // raw materials are not offered
+        EXPECT_FALSE(dlg.product()->hasProduct());
+        dlg.product()->setText(QStringLiteral("MT-200"));
+        dlg.product()->lookUp();
+        EXPECT_EQ(dlg.productName()->text(), QStringLiteral("电机总成"));
+        dlg.line()->setCurrentIndex(dlg.line()->findData(line));
+        dlg.planned()->setValue(1200);
+        dlg.issued()->setText(QStringLiteral("2026-12-17"));
+        dlg.due()->setText(QStringLiteral("2026-12-10"));
+        dlg.taskNo()->setText(QStringLiteral("RW-001"));
+        dlg.remark()->setText(QStringLiteral("PL-9"));
+        dlg.confirm();
+        EXPECT_TRUE(dlg.product()->text().isEmpty());  // ready for the next task
+        dlg.product()->setProduct(ProductHit{product, QStringLiteral("MT-200"), QStringLiteral("电机总成"), {}});
+        dlg.planned()->setValue(300);
+        dlg.taskNo()->setText(QStringLiteral("RW-002"));
+        dlg.confirm();
+        return int(QDialog::Rejected);
+    });
+    list.newRecord();
+    grid::GridPanel* g = list.grid();
+    ASSERT_EQ(g->shownRows(), 2);
+    EXPECT_TRUE(g->view()->isColumnHidden(0));
+    EXPECT_TRUE(g->view()->isColumnHidden(1));
+    EXPECT_EQ(g->footerText(2), QStringLiteral("记录数为: 2"));
+    EXPECT_EQ(g->footerText(g->model()->columnOf(QStringLiteral("生产数量"))), QStringLiteral("合计:1,500.00"));
+    EXPECT_EQ(g->model()->shownText(0, g->model()->columnOf(QStringLiteral("生产数量"))), QStringLiteral("1,200.00"));
+    EXPECT_EQ(g->model()->shownText(0, g->model()->columnOf(QStringLiteral("流水线"))), QStringLiteral("总装线"));
+    // Overdue and unfinished: red.
+    EXPECT_EQ(g->model()->data(g->model()->index(0, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    list.grab().save(outputPath(QStringLiteral("planning_schedule_list_%1.png").arg(QString::fromStdString(GetParam()))));
+
+    // The change refuses a count below what was done; equal closes the task.
+    db::exec(f.db(), QStringLiteral("UPDATE tabCurTask SET DoNumber = 300 WHERE proType = 'RW-002'"));
+    g->setCurrentRow(1);
+    setDialogRunner([&](QDialog& d) {
+        auto& dlg = static_cast<TfrmTestFlow&>(d);
+        EXPECT_EQ(dlg.line()->currentData().toLongLong(), line);
+        dlg.planned()->setValue(299);
+        dlg.confirm();
+        EXPECT_EQ(lastText(), QStringLiteral("修改后的排产数量不应小于已完成数量！"));
+        dlg.planned()->setValue(300);
+        dlg.confirm();
+        EXPECT_EQ(lastText(), QStringLiteral("数据修改成功！"));
+        return d.result();
+    });
+    list.editCurrent();
+    EXPECT_EQ(g->model()->shownText(1, g->model()->columnOf(QStringLiteral("状态"))), QStringLiteral("完成"));
+
+    // The export reads back with the same cells.
+    grid::setSaveChooser(&exportChooser);
+    const QString xlsx = list.exportExcel();
+    EXPECT_EQ(xlsx, QDir(home.path()).filePath(QStringLiteral("xls/生产排产20261217.xlsx")));
+    const QList<QStringList> sheet = test::readXlsxSheet(xlsx);
+    ASSERT_EQ(sheet.size(), 3);
+    EXPECT_EQ(sheet[0].first(), QStringLiteral("产品编号"));
+    EXPECT_EQ(sheet[0].size(), 10);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < sheet[0].size(); ++c) {
+            const int col = g->model()->columnOf(sheet[0][c]);
+            const QString cell = sheet[r + 1].value(c);
+            const QVariant v = g->model()->value(r, col);
+            if (g->model()->spec(col).numberFormat.isEmpty()) EXPECT_EQ(cell, g->model()->shownText(r, col)) << r << c;
+            else EXPECT_DOUBLE_EQ(cell.toDouble(), v.toDouble()) << r << c;
+        }
+
+    // The task-day report as PDF.
+    const QString html = list.taskDayHtml();
+    EXPECT_TRUE(html.contains(QStringLiteral("12月17日")));
+    EXPECT_TRUE(html.contains(QStringLiteral("RW-002")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Admin")));
+    const QString pdf = outputPath(QStringLiteral("planning_task_day_%1.pdf").arg(QString::fromStdString(GetParam())));
+    ASSERT_TRUE(grid::printReportToPdf(html, pdf));
+
+    // The status list: open tasks with a column per sequenced station.
+    list.LoadKind(kStatus);
+    ASSERT_EQ(g->shownRows(), 1);
+    for (const QString& n : stationNames) EXPECT_GE(g->model()->columnOf(n), 9) << n.toStdString();
+    EXPECT_EQ(g->model()->columnCount(), 12);
+    EXPECT_EQ(g->footerText(g->model()->columnOf(QStringLiteral("装配工位"))), QStringLiteral("合计:0.00"));
+    EXPECT_EQ(g->footerText(g->model()->columnOf(QStringLiteral("任务数量"))), QStringLiteral("合计:1,200.00"));
+
+    // The delete of a task.
+    list.LoadKind(kSchedule);
+    g->setCurrentRow(0);
+    list.deleteCurrent();
+    EXPECT_EQ(g->shownRows(), 1);
+
+    // Without the template: the message, no report.
+    QFile::remove(home.filePath(QStringLiteral("DB/TaskDay.html")));
+    EXPECT_TRUE(list.taskDayHtml().isEmpty());
+    EXPECT_EQ(lastText(), QStringLiteral("报表模板文件不存在!"));
+}
+
+TEST_P(PlanningWindows, AuditedDefectBillIsNotDeleted) {
+    const qint64 product = f.addProduct(QStringLiteral("X-1"), QStringLiteral("壳体"));
+    for (int audit : {1, 0})
+        db::exec(f.db(), QStringLiteral("INSERT INTO tabErrDuct (OrderNo, DuctID, ComeNum, errNum, curDate, AuditFlag) "
+                                        "VALUES (:no, :p, 100, 3.5, '2026-12-17', :a)"),
+                 {{QStringLiteral(":no"), QStringLiteral("E-%1").arg(audit)}, {QStringLiteral(":p"), product},
+                  {QStringLiteral(":a"), audit}});
+    TfrmDBTabw list(f.context(home.path()));
+    list.LoadKind(kErrBills);
+    grid::GridPanel* g = list.grid();
+    ASSERT_EQ(g->shownRows(), 2);
+    EXPECT_EQ(g->footerText(g->model()->columnOf(QStringLiteral("不合格数量"))), QStringLiteral("合计:7.00"));
+    g->setCurrentRow(0);
+    list.deleteCurrent();
+    EXPECT_EQ(lastText(), QStringLiteral("是已审核不能删除"));
+    EXPECT_EQ(g->shownRows(), 2);
+    g->setCurrentRow(1);
+    list.deleteCurrent();
+    EXPECT_EQ(g->shownRows(), 1);
+}
+
+MES_INSTANTIATE_ENGINES(PlanningWindows);
+
+}  // namespace
