@@ -151,7 +151,7 @@ TEST(PreviewRendering, BarcodesDecodeBack)
         "Barcode2D2=50,450,11,4,0,0,0,0,0,0,0,QR NOT SHOWN\n"
         "[Line]\nLine1=40,420,480,520,1,3,40\n"
         "[Text]\nText1=60,440,H,1,1,0,0,PRINTER FONT\nText2=60,480,Z,1,1,0,0,UNKNOWN\n"
-        "[String]\nString1=60,600,宋体,60,0,1,0,\xBA\xCF\xB8\xF1\xD6\xA4 OK\n",
+        "[String]\nString1=60,600,\xCB\xCE\xCC\xE5,60,0,1,0,\xBA\xCF\xB8\xF1\xD6\xA4 OK\n",
         {"SYM16-Code128"});
     zvtec::QtGlyphRenderer glyphs;
     const QSize size(2400, 1960);

@@ -30,7 +30,7 @@ const char kLabel[] =
     "[LabelInfo]\r\nPrinterName=%PRINTER%\r\nLabelSize=780,350,30\r\nCutMode=1\r\nLabelBox=1\r\n\r\n"
     "[Barcode]\r\nBarcode1=50,40,2,3,0,100,0,0,%1\r\nBarcode2=400,40,3,3,0,100,0,1,690123456789\r\n"
     "[Barcode2D]\r\nBarcode2D1=50,180,11,4,0,0,0,0,1,0,0,%2\r\nBarcode2D2=300,180,10,2,0,3,0,0,-1,0,0,PDF\r\n"
-    "[String]\r\nString1=450,200,宋体,50,0,1,0,\xBA\xCF\xB8\xF1\xD6\xA4\r\n"
+    "[String]\r\nString1=450,200,\xCB\xCE\xCC\xE5,50,0,1,0,\xBA\xCF\xB8\xF1\xD6\xA4\r\n"
     "[Picture]\r\nPicture1=600,250,100,80,0,logo.png\r\n"
     "[Line]\r\nLine1=10,10,700,10,0,2,0\r\n"
     "[Text]\r\nText1=50,300,B,1,1,0,0,%1\r\n";

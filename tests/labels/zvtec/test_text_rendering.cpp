@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
 const char kHeGeZheng[] = "\xBA\xCF\xB8\xF1\xD6\xA4";  // 合格证 in GBK
+const char kSongTi[] = "\xCB\xCE\xCC\xE5";                // 宋体 in GBK, as label files name it
+const char kHeiTi[] = "\xBA\xDA\xCC\xE5";                 // 黑体
 
 int blackDots(const zvtec::BitMatrix& m)
 {
@@ -27,7 +32,7 @@ TEST(TextRendering, ChineseTextHasTheExpectedSize)
     zvtec::QtGlyphRenderer renderer;
     for (int height : {24, 48, 96}) {
         SCOPED_TRACE(height);
-        const auto bitmap = zvtec::textBitmap(renderer, kHeGeZheng, "宋体", height, 0, 0, 0);
+        const auto bitmap = zvtec::textBitmap(renderer, kHeGeZheng, kSongTi, height, 0, 0, 0);
         ASSERT_TRUE(bitmap);
         // Chinese characters are one em wide; the line is a little over an em high.
         EXPECT_NEAR(bitmap->width(), 3 * height, 0.1 * 3 * height);
@@ -38,13 +43,35 @@ TEST(TextRendering, ChineseTextHasTheExpectedSize)
     }
 }
 
+// The Windows faces label files name find installed ones.
+TEST(TextRendering, WindowsFacesFindInstalledFonts)
+{
+    struct Row {
+        const char* face;  // GBK
+        QStringList families;  // any of these, as installed
+    } rows[] = {
+        {kSongTi, {"WenQuanYi Zen Hei"}},
+        {kHeiTi, {"WenQuanYi Zen Hei"}},
+        {"Arial", {"Liberation Sans", "Nimbus Sans", "DejaVu Sans"}},
+        {"Times New Roman", {"Liberation Serif", "Nimbus Roman", "DejaVu Serif"}},
+        {"Courier New", {"Liberation Mono", "Nimbus Mono PS", "DejaVu Sans Mono"}},
+    };
+    for (const Row& r : rows) {
+        const QFont font = zvtec::labelFont(zvtec::fromLabelText(r.face), 30, zvtec::TextStyle{});
+        const QString family = QFontInfo(font).family();
+        const bool found = std::any_of(r.families.begin(), r.families.end(),
+                                       [&](const QString& f) { return family.startsWith(f); });
+        EXPECT_TRUE(found) << r.face << " gave " << family.toStdString();
+    }
+}
+
 TEST(TextRendering, TurnsSwapTheSides)
 {
     zvtec::QtGlyphRenderer renderer;
-    const auto flat = zvtec::textBitmap(renderer, kHeGeZheng, "黑体", 40, 0, 0, 0);
+    const auto flat = zvtec::textBitmap(renderer, kHeGeZheng, kHeiTi, 40, 0, 0, 0);
     ASSERT_TRUE(flat);
     for (int rotation : {1, 2, 3}) {
-        const auto turned = zvtec::textBitmap(renderer, kHeGeZheng, "黑体", 40, 0, 0, rotation);
+        const auto turned = zvtec::textBitmap(renderer, kHeGeZheng, kHeiTi, 40, 0, 0, rotation);
         ASSERT_TRUE(turned);
         EXPECT_EQ(*turned, flat->rotated(rotation * 90)) << rotation;
     }
