@@ -1,0 +1,129 @@
+// Shift scheduling on every engine: a schedule per line stamped with the
+// server's time, pre-filled from the same line's latest schedule, login
+// rows without a product ignored, the bottom panel per line.
+#include "dialogs.h"
+#include "grid_panel.h"
+#include "planning_fixture.h"
+#include "shift_window.h"
+#include "sql.h"
+#include "task_store.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace mes;
+using namespace mes::production;
+
+namespace {
+
+class ShiftScheduling : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
+            texts << m.text;
+            return Dialogs::Answer::Ok;
+        });
+        db::exec(db(), QStringLiteral("INSERT INTO TabOrg (OrgID, OrgName) VALUES ('01', '一车间'), ('0101', '一班'), ('02', '二车间')"));
+        f.addStaff(QStringLiteral("01001"), QStringLiteral("01"), QStringLiteral("张三"));
+        f.addStaff(QStringLiteral("0101001"), QStringLiteral("0101"), QStringLiteral("李四"));
+        f.addStaff(QStringLiteral("02001"), QStringLiteral("02"), QStringLiteral("王五"));
+        for (qint64 l : {line1, line2}) {
+            TaskRecord t;
+            t.productId = product;
+            t.planned = 50;
+            t.lineId = l;
+            saveTask(db(), t);
+        }
+        int order = 1;
+        for (const char* n : {"装配", "检验", "包装"}) {
+            const qint64 st = f.addStation(QString::fromUtf8(n));
+            stations << st;
+            db::exec(db(), QStringLiteral("INSERT INTO tabWorkFlow (DuctID, OrderID, WorkNo, proworkID) VALUES (:p, :o, :w, :s)"),
+                     {{QStringLiteral(":p"), product}, {QStringLiteral(":o"), order++}, {QStringLiteral(":w"), QString::fromUtf8(n)},
+                      {QStringLiteral(":s"), st}});
+        }
+    }
+    void TearDown() override { Dialogs::setHandler({}); }
+    db::Database& db() { return f.db(); }
+
+    test::PlanningFixture f{GetParam()};
+    qint64 line1 = f.addLine(QStringLiteral("一线"));
+    qint64 line2 = f.addLine(QStringLiteral("二线"));
+    qint64 product = f.addProduct(QStringLiteral("MT-1"), QStringLiteral("电机"));
+    QList<qint64> stations;
+    QStringList texts;
+};
+
+TEST_P(ShiftScheduling, SaveStampsRowsAndPrefillsFromTheSameLine) {
+    TfrmSetWrkGrp w(f.context());
+    ASSERT_EQ(w.line()->currentIndex(), 0);
+    EXPECT_EQ(w.product()->currentText(), QStringLiteral("MT-1(50)"));
+    ASSERT_EQ(w.steps()->rowCount(), 3);
+    // The first unit's staff and the staff of the units below it.
+    EXPECT_EQ(w.workerBox(0)->count(), 3);  // empty entry, 李四, 张三
+    w.workerBox(0)->setCurrentText(QStringLiteral("张三"));
+    w.workerBox(2)->setCurrentText(QStringLiteral("临时工"));  // typed, not picked
+    ASSERT_TRUE(w.confirm());
+    EXPECT_EQ(texts.last(), QStringLiteral("生产排班管理设置已保存！"));
+    const db::ResultSet rows = db::query(db(), QStringLiteral("SELECT Curdate, WorkTxt, ManName, DuctID, OrgName FROM tabSetWrkGrp WHERE GroupNo = :l ORDER BY ID"),
+                                         {{QStringLiteral(":l"), line1}});
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(rows.text(0, 0)).hasMatch());
+    EXPECT_EQ(rows.text(0, 1), QString::number(stations[0]));
+    EXPECT_EQ(rows.text(0, 2), QStringLiteral("张三"));
+    EXPECT_EQ(rows.text(1, 2), QString());
+    EXPECT_EQ(rows.text(2, 2), QStringLiteral("临时工"));
+    EXPECT_EQ(rows.text(0, 4), QStringLiteral("一车间"));
+
+    // A later schedule of another line, then a login row on the first line.
+    w.line()->setCurrentIndex(1);
+    w.unit()->setCurrentIndex(w.unit()->findText(QStringLiteral("二车间")));
+    w.workerBox(0)->setCurrentText(QStringLiteral("王五"));
+    ASSERT_TRUE(w.confirm());
+    db::exec(db(), QStringLiteral("INSERT INTO tabSetWrkGrp (Curdate, WorkTxt, GroupNo, ManName) VALUES ('2099-01-01', :s, :l, 'Admin')"),
+             {{QStringLiteral(":s"), QString::number(stations[0])}, {QStringLiteral(":l"), line1}});
+
+    // Back to the first line: its own latest schedule chooses unit and workers.
+    w.line()->setCurrentIndex(0);
+    EXPECT_EQ(w.unit()->currentText(), QStringLiteral("一车间"));
+    EXPECT_EQ(w.product()->currentData().toLongLong(), product);
+    EXPECT_EQ(w.workerBox(0)->currentText(), QStringLiteral("张三"));
+    EXPECT_EQ(w.workerBox(2)->currentText(), QStringLiteral("临时工"));
+
+    // The bottom panel: one row per line, login rows left out.
+    grid::GridPanel* g = w.latest();
+    ASSERT_EQ(g->shownRows(), 2);
+    EXPECT_EQ(g->footerText(1), QStringLiteral("记录为: 2"));
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(g->model()->value(r, 2).toString(), QStringLiteral("电机"));
+        EXPECT_NE(g->model()->value(r, 3).toString(), QStringLiteral("2099-01-01"));
+    }
+}
+
+TEST_P(ShiftScheduling, NothingSavedWithoutAUnit) {
+    db::exec(db(), QStringLiteral("DELETE FROM TabOrg"));
+    TfrmSetWrkGrp w(f.context());
+    EXPECT_FALSE(w.confirm());
+    EXPECT_EQ(texts.last(), QStringLiteral("请选择部门!"));
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM tabSetWrkGrp")).toInt(), 0);
+}
+
+TEST_P(ShiftScheduling, LatestForLineSkipsLoginRows) {
+    saveSchedule(db(), line1, product, QStringLiteral("一车间"), {{stations[0], QStringLiteral("张三")}});
+    db::exec(db(), QStringLiteral("INSERT INTO tabSetWrkGrp (Curdate, WorkTxt, GroupNo, ManName) VALUES ('2099-01-01', '1', :l, 'Admin')"),
+             {{QStringLiteral(":l"), line1}});
+    const ScheduleHead head = latestForLine(db(), line1);
+    ASSERT_TRUE(head.found);
+    EXPECT_EQ(head.productId, product);
+    EXPECT_FALSE(latestForLine(db(), line2).found);
+    EXPECT_EQ(latestWorkers(db(), line1, product).value(stations[0]), QStringLiteral("张三"));
+}
+
+MES_INSTANTIATE_ENGINES(ShiftScheduling);
+
+}  // namespace
