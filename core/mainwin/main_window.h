@@ -65,6 +65,26 @@ public:
     QWidget* openWindow(const QString& windowClass) const;
     QWidget* openWindow(const QString& windowClass, int kind) const;
     QWidget* activeWindowOf(const QString& windowClass) const;
+    // The kept windows other windows ask for (nullptr when not open).
+    QWidget* GetComeInBill() const { return openWindow(QStringLiteral("TfrmComeInBill")); }
+    QWidget* GetProductForm() const { return openWindow(QStringLiteral("TFrm_Product")); }
+    QWidget* GetPutup() const { return openWindow(QStringLiteral("TfrmPutup")); }
+    QWidget* GetRepairRecord() const { return openWindow(QStringLiteral("TfrmRepairRecord")); }
+    QWidget* GetCodeBring1() const { return openWindow(QStringLiteral("TfrmCodeBring1")); }
+    QWidget* GetWorkStep() const { return openWindow(QStringLiteral("TfrmWorkStep")); }
+    QWidget* GetInStore() const { return openWindow(QStringLiteral("TfrmInStore")); }
+    QWidget* GetOutStore() const { return openWindow(QStringLiteral("TfrmOutStore")); }
+    QWidget* GetProFile() const { return openWindow(QStringLiteral("TfrmProFile")); }
+    QWidget* GetpRepairRecord() const { return openWindow(QStringLiteral("TfrmpRepairRecord")); }
+    QWidget* GetRepairComein() const { return openWindow(QStringLiteral("TfrmRepairComein")); }
+    QWidget* GetRepairOut() const { return openWindow(QStringLiteral("TfrmRepairOut")); }
+    QWidget* ActiveDBTabw() const { return activeWindowOf(QStringLiteral("TfrmDBTabw")); }
+    QWidget* ActiveDBTab() const { return activeWindowOf(QStringLiteral("TfrmDBTab")); }
+    QWidget* ActiveRepairCollect() const { return activeWindowOf(QStringLiteral("TfrmRepairCollect")); }
+    QWidget* ActiveDBGrid() const { return activeWindowOf(QStringLiteral("TfrmDBGrid")); }
+    // Runs the first command with function number NUMBER as its menu item
+    // would (rights checked), for windows that open other working windows.
+    void triggerNumber(const QString& number) { trigger(table_.findByNumber(number)); }
     WindowRegistry& registry() { return *registry_; }
     QMdiArea* mdiArea() const { return mdi_; }
 

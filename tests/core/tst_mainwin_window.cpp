@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -354,6 +355,52 @@ TEST_P(MainWindowTest, ANonBackupFileIsRefusedBeforeAnythingChanges) {
     shown.clear();
     menuItem("数据备份[102]...")->trigger();  // no right to back up
     EXPECT_EQ(shown, QStringList{"系统提示|您没有被授权使用该功能！"});
+}
+
+// After user management the rights are read again (a removed right acts at
+// once) and every working window is closed; the station set-up ends the
+// program when it is accepted; an ERP import reports its kind.
+TEST_P(MainWindowTest, ModalCommandsAndWhatFollowsThem) {
+    int userRuns = 0, setupRuns = 0;
+    std::vector<int> imports;
+    registerWindow("TfrmUserSetup", {{}, {}, [&](TfrmMain&, int) {
+                                         ++userRuns;
+                                         db::exec(t.db(), "UPDATE tabPower SET Qx = '100,101,603,' WHERE Acct = 'zhou'");
+                                         return int(QDialog::Accepted);
+                                     }});
+    registerWindow("TfrminiSet", {{}, {}, [&](TfrmMain&, int) {
+                                      ++setupRuns;
+                                      return setupRuns == 1 ? int(QDialog::Rejected) : int(QDialog::Accepted);
+                                  }});
+    mainWindowHooks().erpImport = [&](TfrmMain&, int kind) {
+        imports.push_back(kind);
+        return true;
+    };
+    ASSERT_TRUE(start("zhou", "100,101,204,603,"));
+    menuItem("往来单位资料表[204]")->trigger();
+    ASSERT_EQ(main->registry().entries().size(), 1);
+    menuItem("用户管理[100]...")->trigger();
+    flushDeletes();
+    EXPECT_EQ(userRuns, 1);
+    EXPECT_TRUE(main->registry().entries().isEmpty());
+    EXPECT_FALSE(main->rights().contains("204"));
+    menuItem("往来单位资料表[204]")->trigger();
+    EXPECT_EQ(shown, QStringList{"系统提示|您没有被授权使用该功能！"});
+    shown.clear();
+
+    menuItem("更新全部基础资料603]...")->trigger();
+    EXPECT_EQ(imports, std::vector<int>{3});
+    EXPECT_EQ(shown, QStringList{"系统提示|全部基础资料更新完成！"});
+    menuItem("更新商品资料[601]...")->trigger();
+    EXPECT_EQ(imports.size(), 1u) << "no right to 601";
+
+    menuItem("初始设定[101]...")->trigger();
+    EXPECT_FALSE(main->programEnded());
+    menuItem("初始设定[101]...")->trigger();
+    EXPECT_TRUE(main->programEnded());
+    unregisterWindow("TfrmUserSetup");
+    unregisterWindow("TfrminiSet");
+    mainWindowHooks().erpImport = {};
 }
 
 MES_INSTANTIATE_ENGINES(MainWindowTest);
