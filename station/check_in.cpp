@@ -136,7 +136,8 @@ SaveResult CheckIn::save(const QString& routing, double value) {
         const qint64 pid = db::inTransaction(db_, [&] {
             warnings.clear();
             finished = counted = false;
-            const qint64 id = store_.getOrCreateRecord(barcode, step.DuctID, setup_.lineId, setup_.product.EditionNO);
+            qint64 id = store_.findRecord(barcode);
+            if (id == 0) id = store_.getOrCreateRecord(barcode, step.DuctID, setup_.lineId, setup_.product.EditionNO);
             store_.lockRecord(id);
             const route::OrderCheck c = store_.checkStationOrder(id, step.ID, step.DuctID);
             if (!c.accepted()) throw Refusal{refusal(c)};
