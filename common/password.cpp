@@ -14,9 +14,17 @@ void ensureSodium() {
 
 }  // namespace
 
-QString hashPassword(const QString& password) {
+QString trimPassword(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20) ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20) --end;
+    return text.mid(begin, end - begin);
+}
+
+QString hashPassword(const QString& typed) {
     ensureSodium();
-    const QByteArray pw = password.toUtf8();
+    const QByteArray pw = trimPassword(typed).toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -25,11 +33,12 @@ QString hashPassword(const QString& password) {
     return QString::fromLatin1(out);
 }
 
-bool checkPassword(const QString& password, const QString& stored) {
+bool checkPassword(const QString& typed, const QString& stored) {
+    const QByteArray pw = trimPassword(typed).toUtf8();
+    if (stored.isEmpty()) return pw.isEmpty();
     ensureSodium();
     const QByteArray s = stored.toLatin1();
-    if (s.isEmpty() || s.size() >= crypto_pwhash_STRBYTES) return false;
-    const QByteArray pw = password.toUtf8();
+    if (s.size() >= crypto_pwhash_STRBYTES) return false;
     return crypto_pwhash_str_verify(s.constData(), pw.constData(),
                                     static_cast<unsigned long long>(pw.size())) == 0;
 }

@@ -1,18 +1,25 @@
-// Password hashes kept in tabPower: salted Argon2id strings (libsodium), the
-// one pair every login, password change and guarded delete goes through.
+// Passwords kept in tabPower: salted Argon2id strings (libsodium). This one
+// pair serves every login, password change, user management and guarded
+// delete. A typed password loses its surrounding blanks and control
+// characters first, as users have always been able to rely on; an empty
+// stored text is an account without a password (the staff import makes
+// them), which takes a password that trims to empty.
 #pragma once
 
 #include <QString>
 
 namespace mes {
 
-// Returns the Argon2id hash string of PASSWORD (ASCII, at most 127 bytes,
-// salt and parameters inside). Throws std::runtime_error when libsodium
-// cannot start or runs out of memory.
-QString hashPassword(const QString& password);
+// TEXT without the characters up to U+0020 at either end.
+QString trimPassword(const QString& text);
 
-// True when PASSWORD matches STORED, a string made by hashPassword().
-// A stored text that is no such hash never matches.
-bool checkPassword(const QString& password, const QString& stored);
+// The text to store for the typed password TYPED: its Argon2id hash string
+// (ASCII, salt and parameters inside). Throws std::runtime_error when
+// libsodium cannot start or runs out of memory.
+QString hashPassword(const QString& typed);
+
+// True when TYPED opens an account whose stored text is STORED. A stored
+// text that is neither empty nor such a hash never matches.
+bool checkPassword(const QString& typed, const QString& stored);
 
 }  // namespace mes

@@ -1,6 +1,6 @@
 #include "login_logic.h"
 
-#include "password_rule.h"
+#include "password.h"
 #include "settings_values.h"
 
 #include <exception>
@@ -44,7 +44,7 @@ LoginController::Check LoginController::checkPassword(const QString& user, const
         break;
     }
     try {
-        if (!passwordMatches(password, row.pwd)) return Check::NoMatch;
+        if (!mes::checkPassword(password, row.pwd)) return Check::NoMatch;
     } catch (const std::exception& e) {
         *error = QString::fromUtf8(e.what());
         return Check::Error;

@@ -1,6 +1,6 @@
 #include "pwd_change.h"
 
-#include "password_rule.h"
+#include "password.h"
 
 #include <exception>
 
@@ -30,7 +30,7 @@ PwdStep PasswordChange::submit(const QString& oldPassword, const QString& newPas
     }
 
     try {
-        if (!passwordMatches(oldPassword, stored)) {
+        if (!checkPassword(oldPassword, stored)) {
             PwdStep step = failure(pwd_text::oldWrong);
             step.focus = PwdFocus::Old;
             return step;
@@ -42,7 +42,7 @@ PwdStep PasswordChange::submit(const QString& oldPassword, const QString& newPas
             return step;
         }
         int rows = 0;
-        if (!store_.setPassword(who_, storedPassword(newPassword), &rows))
+        if (!store_.setPassword(who_, hashPassword(newPassword), &rows))
             return failure(pwd_text::failed + QLatin1Char('\n') + store_.lastError());
         if (rows != 1) return failure(pwd_text::failed);
     } catch (const std::exception& e) {

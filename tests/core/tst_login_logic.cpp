@@ -3,7 +3,7 @@
 
 #include "login/account_store.h"
 #include "login/login_logic.h"
-#include "login/password_rule.h"
+#include "password.h"
 #include "login/pwd_change.h"
 #include "password.h"
 #include "settings_values.h"
@@ -203,7 +203,7 @@ TEST_P(PasswordChangeLogic, ByAccountWithoutAnnouncement) {
     const PwdStep step = change.submit("", "abc", "abc");
     EXPECT_TRUE(step.done);
     EXPECT_TRUE(step.messages.empty());
-    EXPECT_TRUE(passwordMatches("abc", storedPwd(id)));
+    EXPECT_TRUE(checkPassword("abc", storedPwd(id)));
 }
 
 TEST_P(PasswordChangeLogic, DatabaseErrorIsReported) {
