@@ -3,6 +3,8 @@
 
 #include "file_io.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -36,6 +38,14 @@ void installFaceSubstitutions()
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
+bool hasBoldDesign(const QString& family)
+{
+    const QStringList styles = QFontDatabase::styles(family);
+    return std::any_of(styles.begin(), styles.end(), [&](const QString& style) {
+        return QFontDatabase::weight(family, style) >= QFont::DemiBold;
+    });
+}
+
 }  // namespace
 
 QString fromLabelText(std::string_view gbk)
@@ -56,7 +66,7 @@ QFont labelFont(const QString& face, int emHeight, TextStyle style)
     ensureFaceSubstitutions();
     QFont font(face);
     font.setPixelSize(std::max(1, emHeight));
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferBitmap));
+    font.setStyleStrategy(QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setWeight(style.bold ? QFont::Bold : QFont::Normal);
     font.setItalic(style.italic);
@@ -82,9 +92,17 @@ std::optional<BitMatrix> QtGlyphRenderer::renderLine(std::string_view text, std:
         return std::nullopt;
     const QString line = fromLabelText(text);
     QFont font = labelFont(fromLabelText(face), height, style);
+    // Faces without a bold design (the Chinese ones among them) are made bold
+    // by drawing the text again a little to the right, as Windows does; Qt's
+    // own emboldening stops at large sizes.
+    int smear = 0;
+    if (style.bold && !hasBoldDesign(QFontInfo(font).family())) {
+        font.setWeight(QFont::Normal);
+        smear = std::max(1, height / 24);
+    }
     setAverageCharWidth(font, width);
     const QFontMetrics metrics(font);
-    const int cx = metrics.horizontalAdvance(line);
+    const int cx = metrics.horizontalAdvance(line) + smear;
     const int cy = metrics.height();
     if (cx <= 0 || cy <= 0)
         return std::nullopt;
@@ -99,7 +117,8 @@ std::optional<BitMatrix> QtGlyphRenderer::renderLine(std::string_view text, std:
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(0, metrics.ascent(), line);
+        for (int dx = 0; dx <= smear; ++dx)
+            painter.drawText(dx, metrics.ascent(), line);
     }
     BitMatrix bitmap(cx, cy);
     for (int y = 0; y < cy; ++y) {

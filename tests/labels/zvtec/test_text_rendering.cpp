@@ -77,6 +77,19 @@ TEST(TextRendering, TurnsSwapTheSides)
     }
 }
 
+// The Chinese face has no bold design: bold is drawn heavier at every size.
+TEST(TextRendering, BoldWithoutABoldDesign)
+{
+    zvtec::QtGlyphRenderer renderer;
+    for (int height : {24, 48, 72, 120}) {
+        const auto normal = zvtec::textBitmap(renderer, kHeGeZheng, kSongTi, height, 0, 0, 0);
+        const auto bold = zvtec::textBitmap(renderer, kHeGeZheng, kSongTi, height, 0, 1, 0);
+        ASSERT_TRUE(normal && bold);
+        EXPECT_GT(blackDots(*bold), blackDots(*normal) * 11 / 10) << height;
+        EXPECT_EQ(bold->height(), normal->height());
+    }
+}
+
 TEST(TextRendering, WidthAndStyle)
 {
     zvtec::QtGlyphRenderer renderer;
