@@ -2,8 +2,6 @@
 
 #include "account_store.h"
 #include "login_logic.h"
-#include "mainwin/main_window.h"
-#include "mainwin/window_catalogue.h"
 #include "pass_dlg.h"
 #include "pwd_change.h"
 #include "pwd_dlg.h"
@@ -30,14 +28,6 @@ bool runPasswordChange(TdmPublic& dm, QWidget* parent) {
     PasswordChange logic(store, AccountKey::byId(session().CurUserID));
     TfrmPwd dlg(logic, parent);
     return dlg.exec() == QDialog::Accepted;
-}
-
-void registerLoginWindows() {
-    WindowFactory f;
-    f.runModal = [](TfrmMain& main, int) {
-        return runPasswordChange(main.dm(), &main) ? QDialog::Accepted : QDialog::Rejected;
-    };
-    registerWindow(QStringLiteral("TfrmPwd"), std::move(f));
 }
 
 }  // namespace mes

@@ -21,8 +21,4 @@ bool runLogin(TdmPublic& dm, QWidget* parent, QString* rights);
 // True when the password was changed.
 bool runPasswordChange(TdmPublic& dm, QWidget* parent);
 
-// Enters TfrmPwd in the main window's window catalogue, for its command
-// 修改密码; the program calls it once at start.
-void registerLoginWindows();
-
 }  // namespace mes
