@@ -12,6 +12,9 @@
 #include "password.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
 
 namespace mes {
 namespace {
@@ -49,6 +52,12 @@ int runTovicMES(QApplication& app) {
     dm.trace().setReporter([](const QString& m) { Dialogs::warning(nullptr, QStringLiteral("系统提示"), m); });
     if (!dm.DataModuleCreate()) return 1;
     if (!ensureFirstAccount(dm)) return 1;
+    // Without a screen nobody can log in: a run without a display checks
+    // that the program connects and its database is in place, then ends.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fprintf(stderr, "TovicMES: connected (%s); no display, so no login.\n", qPrintable(dm.ConnStr));
+        return 0;
+    }
 
     // The main window's creation logs the user in and prepares the session;
     // a cancelled login ends the program before anything is recorded.

@@ -2,6 +2,7 @@
 #include "dialogs.h"
 #include "dm_public.h"
 #include "fun_com.h"
+#include "password.h"
 #include "session.h"
 #include "sql.h"
 #include "startup.h"
@@ -155,6 +156,23 @@ TEST(StartUp, MissingConfigOrNoServerEndsAtOnceWithTheMessage) {
     shown.clear();
     EXPECT_EQ(runTovicMES(*app), 1);
     EXPECT_EQ(shown, QStringList{"服务器连接失败！请检查网络!"});
+
+    // A new embedded database gets its schema and the demo factory; with no
+    // display the program ends there, successfully.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("SvrDriver=QSQLITE,SvrDB=mes.db\r\n");
+    f.close();
+    shown.clear();
+    qputenv("TOVIC_ADMIN_PASSWORD", "first");
+    EXPECT_EQ(runTovicMES(*app), 0);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+    {
+        db::ConnectionSettings s;
+        s.database = home.filePath("mes.db");
+        db::Database db(s);
+        EXPECT_TRUE(checkPassword("first", db::scalar(db, "select Pwd from tabPower where Acct = 'Admin'").toString()));
+    }
+    qunsetenv("TOVIC_ADMIN_PASSWORD");
     Dialogs::setHandler({});
     qunsetenv("TOVIC_HOME");
 }
