@@ -107,6 +107,11 @@ int GetStepModule(db::Database& db, int stepId) {
     return v.isValid() ? v.toInt() : -1;
 }
 
+QString GetCodeBringId(db::Database& db, const QString& barcode) {
+    const QVariant id = db::scalar(db, QStringLiteral("SELECT ID FROM tabCodeBring WHERE CrtCode = :c"), {{":c", barcode}});
+    return id.isValid() ? QString::number(id.toLongLong()) : QString();
+}
+
 QString GetProcessEdition(db::Database& db, int productId) {
     return db::scalar(db, QStringLiteral("SELECT editionNO FROM tabProFile WHERE DuctID = :p AND isdel = 0 "
                                          "AND AuditFlag = 1 ORDER BY ID LIMIT 1"),

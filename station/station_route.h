@@ -48,6 +48,8 @@ std::optional<WorkRec> LoadRouteStep(db::Database& db, int stepId, bool* deadEnd
 
 // modelNO of step STEPID; -1 when there is no such step.
 int GetStepModule(db::Database& db, int stepId);
+// The route record id of BARCODE as text; empty when it has none.
+QString GetCodeBringId(db::Database& db, const QString& barcode);
 // The edition of the product's audited process file; empty when it has none.
 QString GetProcessEdition(db::Database& db, int productId);
 

@@ -180,7 +180,9 @@ TEST_P(CheckInTest, RefusedScansKeepNothing) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 0);
     // Saved at the first station, the second names it as upstream.
+    EXPECT_EQ(GetCodeBringId(t.db(), codes[0]), "");
     ASSERT_EQ(first.save("0001").kind, SaveResult::Kind::Saved);
+    EXPECT_EQ(GetCodeBringId(t.db(), codes[0]), QString::number(count("SELECT MAX(ID) FROM tabCodeBring")));
     const ScanResult up = second.scan(codes[0]);
     ASSERT_EQ(up.kind, ScanResult::Kind::Accepted);
     ASSERT_TRUE(up.upstream);

@@ -1,0 +1,14 @@
+// The serial port line of a measuring station: DB/IniCom.ini in the home
+// folder, one line of ASCII text.
+#pragma once
+
+#include <QString>
+
+namespace mes::station {
+
+// The file's first line; empty when the file is missing.
+QString ReadPortLine();
+// Writes the file as that one line; false when it cannot be written.
+bool WritePortLine(const QString& line);
+
+}  // namespace mes::station

@@ -1,0 +1,84 @@
+// Floorpost's files and labels: the station file, the port line, and the
+// material label without its picture field.
+#include "floor_labels.h"
+#include "port_line.h"
+#include "station_route.h"
+
+#include "gbk.h"
+#include "label_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+
+using namespace mes;
+using namespace mes::station;
+
+namespace {
+
+struct RecordingPrinter : LabelPrinter {
+    QString file;
+    std::map<int, QString> fields;
+    int copies = 0;
+    bool loadFormatFile(const QString& path) override { file = path; return true; }
+    bool setFieldValue(int field, const QString& text) override { fields[field] = text; return true; }
+    bool printLabel(int n) override { copies = n; return true; }
+    bool previewLabel() override { return true; }
+    QString lastError() const override { return {}; }
+};
+
+class HomeFolder : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    void SetUp() override { qputenv("TOVIC_HOME", dir.path().toLocal8Bit()); }
+    void TearDown() override { qunsetenv("TOVIC_HOME"); }
+    void write(const QString& name, const QByteArray& bytes) {
+        QDir(dir.path()).mkpath(QFileInfo(QDir(dir.path()).filePath(name)).path());
+        QFile f(QDir(dir.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+TEST_F(HomeFolder, StationFileIsGbkText) {
+    struct Row { QByteArray bytes; StationFileStatus status; int line; const char* station; const char* text; };
+    const Row rows[] = {
+        {toGbk(QStringLiteral("3\r\n12\r\n一号线 工位2\r\nFloorpost\r\n")), StationFileStatus::Ok, 3, "12", "一号线 工位2"},
+        {QByteArray("1\n2"), StationFileStatus::Ok, 1, "2", ""},
+        {QByteArray("line\n2\n"), StationFileStatus::BadLine, 0, "", ""},
+        {QByteArray(), StationFileStatus::BadLine, 0, "", ""},
+    };
+    for (const Row& r : rows) {
+        write("DB/inifile.txt", r.bytes);
+        StationFile f;
+        EXPECT_EQ(readStationFile(QDir(dir.path()).filePath("DB/inifile.txt"), &f), r.status);
+        if (r.status != StationFileStatus::Ok) continue;
+        EXPECT_EQ(f.lineId, r.line);
+        EXPECT_EQ(f.stationId, QString::fromUtf8(r.station));
+        EXPECT_EQ(f.statusText, QString::fromUtf8(r.text));
+    }
+    StationFile f;
+    EXPECT_EQ(readStationFile(QDir(dir.path()).filePath("DB/none.txt"), &f), StationFileStatus::Missing);
+}
+
+TEST_F(HomeFolder, PortLineRoundTrip) {
+    EXPECT_EQ(ReadPortLine(), "");
+    ASSERT_TRUE(WritePortLine("COM3,9600,N,8,1"));
+    EXPECT_EQ(ReadPortLine(), "COM3,9600,N,8,1");
+}
+
+TEST_F(HomeFolder, MaterialLabelSetsNoPictureField) {
+    RecordingPrinter p;
+    setLabelPrinter(&p);
+    EXPECT_TRUE(PrintMaterialLabel("M0001", "外壳", 2));
+    setLabelPrinter(nullptr);
+    EXPECT_TRUE(p.file.endsWith("DB/ZvTecMaterial.ini"));
+    EXPECT_EQ(p.fields, (std::map<int, QString>{{1, "M0001"}, {2, "M0001"}, {3, "外壳"}}));
+    EXPECT_EQ(p.copies, 2);
+}
+
+}  // namespace
