@@ -1,0 +1,47 @@
+// Process files (tabProFile, tabProFileSub): the files in use or stopped,
+// one file with its lines, save in one transaction, audit, un-audit, stop,
+// reuse and delete. An audited file is never changed: the statements that
+// change or delete a file ask for AuditFlag 0 themselves.
+#pragma once
+
+#include "database.h"
+#include "profile_draft.h"
+#include "result_set.h"
+
+#include <QString>
+
+namespace mes::production {
+
+struct ProcessFileHead {
+    qint64 id = 0;  // 0: a new file
+    QString profileNo;
+    qint64 productId = 0;
+    QString productNo, productName;
+    QString curDate, auditDate, editionNo, remark;
+    bool audited = false;
+};
+
+// Files with isdel STOPPED (0 in use, 1 stopped): ID, 商品编号, 商品名称,
+// AuditFlag, ordered by ID.
+db::ResultSet listFiles(db::Database& db, bool stopped);
+bool loadFile(db::Database& db, qint64 id, ProcessFileHead& head, QList<MaterSub>& lines);
+// The product's route steps as the file window shows them.
+db::ResultSet fileRouteSteps(db::Database& db, qint64 productId);
+
+enum class FileResult { Done, Audited, NotFound };
+// Writes the head (a new file gets its id) and replaces every line with
+// the kept lines of the draft, in one transaction.
+FileResult saveFile(db::Database& db, ProcessFileHead& head, const ProcessFileDraft& draft);
+// AuditFlag 1 and AuditDate DATE.
+FileResult auditFile(db::Database& db, qint64 id, const QString& date);
+// AuditFlag 0 and DelDate DATE.
+FileResult unauditFile(db::Database& db, qint64 id, const QString& date);
+FileResult stopFile(db::Database& db, qint64 id);
+FileResult reuseFile(db::Database& db, qint64 id);
+// The file and its lines, unless audited.
+FileResult deleteFile(db::Database& db, qint64 id);
+
+// The file a station takes for PRODUCT: the first (by ID) in use and audited; 0 when none.
+qint64 stationFileFor(db::Database& db, qint64 productId);
+
+}  // namespace mes::production
