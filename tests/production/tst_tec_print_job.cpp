@@ -63,21 +63,6 @@ QByteArray directJob(const DemoHome& home, const char* file, const QList<QPair<i
     return DemoHome::read(out);
 }
 
-// True when the label library's exports print (its print job is being
-// wired in; until then every print answers "printer unavailable").
-bool zvtecPrints() {
-    DemoHome home;
-    ZV_LoadFormatFile(QFile::encodeName(home.path(u"DB/ZvTecFinDuct.ini"_qs)).constData());
-    ZV_SetFieldValue(1, "PROBE");
-    const QString out = home.path(u"probe.prn"_qs);
-    ZV_SetPrinterName(QByteArray("file:" + QFile::encodeName(out)).constData());
-    ZV_PrintLabel(1);
-    return ZV_GetLastError() == 0 && !DemoHome::read(out).isEmpty();
-}
-
-#define SKIP_UNLESS_ZVTEC_PRINTS() \
-    if (!zvtecPrints()) GTEST_SKIP() << "ZvTecLib's TEC_PrintLabel does not print yet"
-
 class TecPrintJob : public mes::test::CrtCodeTest {
 protected:
     void SetUp() override {
@@ -92,7 +77,6 @@ protected:
 };
 
 TEST_P(TecPrintJob, TheWindowPrintsEachKindAsItsLabelFileSays) {
-    SKIP_UNLESS_ZVTEC_PRINTS();
     struct Row { int kind; const char* product; const char* file; bool withText; bool picture; const char* note; };
     const Row rows[] = {
         {0, "AB123", mes::kMaterialLabelFile, true, true, "material: code, text, product name, picture field"},
@@ -121,6 +105,8 @@ TEST_P(TecPrintJob, TheWindowPrintsEachKindAsItsLabelFileSays) {
         ASSERT_FALSE(job.isEmpty());
         EXPECT_TRUE(job.contains("=" + codes.last().toLatin1() + "|}")) << job.toStdString();
         EXPECT_TRUE(job.endsWith("TEC BARCODE PRINTER JOB END\r\n"));
+        // The product name is drawn as a graphic where the label shows it.
+        EXPECT_EQ(job.contains("{SG;"), r.withText);
         QList<QPair<int, QString>> fields{{1, codes.last()}, {2, codes.last()}};
         if (r.withText) fields.append({3, name});
         if (r.picture) fields.append({4, u"test.bmp"_qs});
@@ -129,7 +115,6 @@ TEST_P(TecPrintJob, TheWindowPrintsEachKindAsItsLabelFileSays) {
 }
 
 TEST(TecPrintBarCodeState, AFieldNotSetKeepsTheValueOfAnEarlierLabel) {
-    SKIP_UNLESS_ZVTEC_PRINTS();
     DemoHome home;
     // A finished label that shows field 3, which its routine never sets.
     QFile f(home.path(u"DB/ZvTecFinDuct.ini"_qs));
