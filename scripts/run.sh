@@ -12,8 +12,8 @@ cmake --build "$build" --target TovicMES -j "$(nproc)"
 
 export TOVIC_HOME=${TOVIC_HOME:-$top/home}
 mkdir -p "$TOVIC_HOME/DB"
-# The demo's label files; their first prints go to a file in the home folder.
-for f in "$top"/db/demo/DB/*.ini; do
+# The demo's label files (their first prints go to a file in the home folder) and report templates.
+for f in "$top"/db/demo/DB/*.ini "$top"/db/demo/DB/*.html; do
   t="$TOVIC_HOME/DB/$(basename "$f")"
   [ -f "$t" ] || sed "s|@HOME@|$TOVIC_HOME|" "$f" > "$t"
 done

@@ -1,4 +1,5 @@
 #include "barcode_windows.h"
+#include "planning_windows.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -6,5 +7,6 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     mes::production::registerBarcodeWindows();
+    mes::production::registerPlanningWindows();
     return mes::runTovicMES(app);
 }

@@ -1,0 +1,83 @@
+// Window catalogue entries of the planning windows, made over the data
+// module's connection and the session.
+#include "planning_windows.h"
+
+#include "dialogs.h"
+#include "dm_public.h"
+#include "line_windows.h"
+#include "mainwin/main_window.h"
+#include "mainwin/station_setup.h"
+#include "mainwin/window_catalogue.h"
+#include "profile_window.h"
+#include "schedule_list_window.h"
+#include "session.h"
+#include "shift_window.h"
+#include "station_setup_dialog.h"
+
+#include <QFile>
+
+namespace mes::production {
+
+namespace {
+// The context of a window of MAIN; an empty one without a connection.
+PlanningContext contextOf(TfrmMain& main) {
+    PlanningContext c;
+    TdmPublic* dm = dmPublic();
+    if (!dm || !dm->acnDB()) return c;
+    c.db = dm->acnDB();
+    c.home = dm->home();
+    c.serverNow = [] { return session().hasServerTime() ? session().ServerTime() : QDateTime::currentDateTime(); };
+    c.account = session().CurUser;
+    TfrmMain* m = &main;
+    c.hasRight = [m](const QString& no) { return m->rights().contains(no); };
+    c.log = [](const QString& type, const QString& window, const QString& remark) {
+        if (TdmPublic* d = dmPublic()) d->LogOperation(type, window, remark);
+    };
+    return c;
+}
+
+template <class W>
+WindowFactory plain() {
+    WindowFactory f;
+    f.create = [](TfrmMain& main, int) -> QWidget* {
+        PlanningContext c = contextOf(main);
+        return c.db ? new W(std::move(c)) : nullptr;
+    };
+    return f;
+}
+}  // namespace
+
+void registerPlanningWindows() {
+    registerWindow(QStringLiteral("TfrmDBGrid"), plain<TfrmDBGrid>());
+    registerWindow(QStringLiteral("TfrmSetWrkGrp"), plain<TfrmSetWrkGrp>());
+    registerWindow(QStringLiteral("TfrmProFile"), plain<TfrmProFile>());
+
+    WindowFactory lists;
+    lists.create = [](TfrmMain& main, int kind) -> QWidget* {
+        PlanningContext c = contextOf(main);
+        if (!c.db) return nullptr;
+        auto* w = new TfrmDBTabw(std::move(c));
+        w->LoadKind(kind);
+        return w;
+    };
+    lists.reload = [](QWidget* w, int kind) {
+        if (auto* l = qobject_cast<TfrmDBTabw*>(w)) l->LoadKind(kind);
+    };
+    registerWindow(QStringLiteral("TfrmDBTabw"), std::move(lists));
+
+    WindowFactory setup;
+    setup.runModal = [](TfrmMain& main, int) -> int {
+        PlanningContext c = contextOf(main);
+        if (!c.db) return QDialog::Rejected;
+        const QString path = stationFilePath(c.home);
+        if (!QFile::exists(path)) {
+            Dialogs::critical(&main, QStringLiteral("错误"), QStringLiteral("配置文件inifile.txt不存在！"));
+            return QDialog::Rejected;
+        }
+        TfrminiSet dlg(std::move(c), path, &main);
+        return runDialog(dlg);
+    };
+    registerWindow(QStringLiteral("TfrminiSet"), std::move(setup));
+}
+
+}  // namespace mes::production
