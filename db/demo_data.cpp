@@ -61,11 +61,11 @@ void seedDemoFactory(Database& db, const QString& adminHash) {
 
         const qint64 material = reserveId(db, QStringLiteral("tabProduct"));
         exec(db, QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, CUnit, specs, DuctClass) "
-                                "VALUES (:id, 'M001', '外壳', '个', '标准', '原料')"),
+                                "VALUES (:id, 'M001', '外壳', '个', '标准', '原材料')"),
              {{":id", material}});
         const qint64 product = reserveId(db, QStringLiteral("tabProduct"));
         exec(db, QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, CUnit, specs, DuctClass, "
-                                "Is_finished_product) VALUES (:id, 'P001', '智能电表', '台', 'DDS-1', '成品', 1)"),
+                                "Is_finished_product, BarCode) VALUES (:id, 'P001', '智能电表', '台', 'DDS-1', '成品', 1, '10001')"),
              {{":id", product}});
 
         for (int i = 0; i < stations.size(); ++i) {

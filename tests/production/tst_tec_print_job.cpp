@@ -3,6 +3,7 @@
 // files and fields, and a field a routine leaves alone keeps its old value.
 #include "crt_code_window.h"
 #include "crtcode_fixture.h"
+#include "demo_data.h"
 #include "dialogs.h"
 #include "gbk.h"
 #include "tec_print_barcode.h"
@@ -142,6 +143,37 @@ TEST(TecPrintBarCodeState, AnUnreachablePrinterIsReported) {
     EXPECT_TRUE(mes::lastLabelError().contains(u"错误 4"_qs)) << mes::lastLabelError().toStdString();
 }
 
+// A newcomer's first labels: the demo factory's material and product, the
+// demo label files, no printer but the file the label files name.
+class DemoFactoryPrint : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DemoFactoryPrint, FirstPrintsOfTheDemoFactoryWork) {
+    mes::test::TestDatabase t(GetParam());
+    mes::db::seedDemoFactory(t.db(), u"not-a-real-hash"_qs);
+    QStringList messages;
+    Dialogs::setHandler([&](QWidget*, const Dialogs::Message& m) {
+        messages << m.text;
+        return Dialogs::Answer::Ok;
+    });
+    for (const auto& [kind, product] : {std::pair{0, "M001"}, std::pair{3, "P001"}}) {
+        SCOPED_TRACE(product);
+        DemoHome home;
+        TfrmCrtCode w(t.db(), QDate::currentDate());
+        w.chooseKind(kind);
+        w.productBox()->setText(QString::fromLatin1(product));
+        emit w.productBox()->textEdited(w.productBox()->text());
+        w.productBoxExit();
+        w.tbSumbitClick();
+        ASSERT_EQ(w.codes().size(), 1) << messages.join(u'\n').toStdString();
+        const QString code = w.codes().first();
+        w.tbLeadInClick();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        EXPECT_TRUE(home.printed().contains("=" + code.toLatin1() + "|}"));
+    }
+    Dialogs::setHandler({});
+}
+
 MES_INSTANTIATE_ENGINES(TecPrintJob);
+MES_INSTANTIATE_ENGINES(DemoFactoryPrint);
 
 }  // namespace
