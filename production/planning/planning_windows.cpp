@@ -13,6 +13,7 @@
 #include "session.h"
 #include "shift_window.h"
 #include "station_setup_dialog.h"
+#include "stopped_files_window.h"
 
 #include <QFile>
 
@@ -51,6 +52,7 @@ void registerPlanningWindows() {
     registerWindow(QStringLiteral("TfrmDBGrid"), plain<TfrmDBGrid>());
     registerWindow(QStringLiteral("TfrmSetWrkGrp"), plain<TfrmSetWrkGrp>());
     registerWindow(QStringLiteral("TfrmProFile"), plain<TfrmProFile>());
+    registerWindow(QStringLiteral("TfrmDelProFile"), plain<TfrmDelProFile>());
 
     WindowFactory lists;
     lists.create = [](TfrmMain& main, int kind) -> QWidget* {

@@ -9,6 +9,7 @@
 #include "profile_store.h"
 #include "profile_window.h"
 #include "sql.h"
+#include "stopped_files_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -227,6 +228,28 @@ TEST_P(ProcessFiles, WindowMakesAndAuditsAFile) {
     EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT AuditDate FROM tabProFile WHERE ID = :id"), {{QStringLiteral(":id"), w.fileId()}}).toString(),
               QStringLiteral("2026-12-17"));
     QDir().mkpath(QStringLiteral(MES_TEST_OUTPUT_DIR));
+    const qint64 id = w.fileId();
+    // Stopping waits for the un-audit; the stopped file is found in the other window.
+    w.stop();
+    EXPECT_EQ(w.files()->shownRows(), 1);
+    w.unaudit();
+    EXPECT_EQ(texts.last(), QStringLiteral("销审完毕!"));
+    TfrmDelProFile stopped(ctx);
+    EXPECT_EQ(stopped.files()->shownRows(), 0);
+    w.stop();
+    EXPECT_EQ(w.files()->shownRows(), 0);
+    stopped.reload();
+    ASSERT_EQ(stopped.files()->shownRows(), 1);
+    stopped.showFile(id);
+    EXPECT_EQ(stopped.materials()->rowCount(), 2);
+    EXPECT_EQ(stopped.steps()->shownRows(), 4);
+    stopped.reuse();
+    EXPECT_EQ(stopped.files()->shownRows(), 0);
+    w.reloadFiles();
+    EXPECT_EQ(w.files()->shownRows(), 1);
+    w.openFile(id);
+    may = true;
+    w.audit();
     w.grab().save(QDir(QStringLiteral(MES_TEST_OUTPUT_DIR)).filePath(QStringLiteral("planning_process_file_%1.png").arg(QString::fromStdString(GetParam()))));
 }
 

@@ -10,7 +10,7 @@ using namespace mes;
 
 TEST(PlanningRegistration, CommandsFindTheirWindows) {
     production::registerPlanningWindows();
-    const QStringList numbers{QStringLiteral("101"), QStringLiteral("301"), QStringLiteral("304"),
+    const QStringList numbers{QStringLiteral("101"), QStringLiteral("301"), QStringLiteral("304"), QStringLiteral("308"),
                               QStringLiteral("401"), QStringLiteral("402")};
     const CommandTable& table = CommandTable::standard();
     for (const QString& no : numbers) {
