@@ -8,7 +8,20 @@
 namespace mes::production {
 namespace {
 
+// TSPL commands and their fixed pieces (TSC TSPL/TSPL2 programming manual).
 constexpr char kEol[] = "\r\n";
+constexpr char kSize[] = "SIZE ";        // width mm,height mm
+constexpr char kGap[] = "GAP ";          // gap mm,offset
+constexpr char kSpeed[] = "SPEED ";      // inches per second
+constexpr char kDensity[] = "DENSITY ";  // 0..15
+constexpr char kOffset[] = "OFFSET ";    // tear-off offset
+constexpr char kClear[] = "CLS";         // empties the image buffer
+constexpr char kText[] = "TEXT ";        // x,y,"font",rotation,x-mul,y-mul,"text"
+constexpr char kBarcode[] = "BARCODE ";  // x,y,"type",height,readable,rotation,narrow,wide,"data"
+constexpr char kCode128[] = "\"128\"";
+constexpr char kPrint[] = "PRINT 1,";     // one set of labels, copies of each
+constexpr char kMm[] = " mm";
+constexpr char kUnrotatedUnscaled[] = ",0,1,1,";
 constexpr int kMaxCopies = 9999;
 
 QByteArray num(int v) { return QByteArray::number(v); }
@@ -27,19 +40,19 @@ QByteArray tsplLabelJob(const QString& text, const QString& code, int copies, co
     const QByteArray font = tsplString(l.font);
     const QByteArray c = tsplString(code);
     QByteArray job;
-    job += "SIZE " + num(l.widthMm) + " mm," + num(l.heightMm) + " mm" + kEol;
-    job += "GAP " + num(l.gapMm) + " mm,0" + kEol;
-    job += "SPEED " + num(l.speed) + kEol;
-    job += "DENSITY " + num(l.density) + kEol;
-    job += "OFFSET " + num(l.offsetMm) + " mm" + kEol;
-    job += QByteArray("CLS") + kEol;
-    job += "TEXT " + num(l.textX) + ',' + num(l.textY) + ",\"" + font + "\",0,1,1,\"" +
+    job += kSize + num(l.widthMm) + kMm + ',' + num(l.heightMm) + kMm + kEol;
+    job += kGap + num(l.gapMm) + kMm + ",0" + kEol;
+    job += kSpeed + num(l.speed) + kEol;
+    job += kDensity + num(l.density) + kEol;
+    job += kOffset + num(l.offsetMm) + kMm + kEol;
+    job += QByteArray(kClear) + kEol;
+    job += kText + num(l.textX) + ',' + num(l.textY) + ",\"" + font + '"' + kUnrotatedUnscaled + '"' +
            tsplString(text) + '"' + kEol;
-    job += "TEXT " + num(l.codeTextX) + ',' + num(l.codeTextY) + ",\"" + font + "\",0,1,1,\"" + c +
-           '"' + kEol;
-    job += "BARCODE " + num(l.barX) + ',' + num(l.barY) + ",\"128\"," + num(l.barHeight) + ",0,0," +
+    job += kText + num(l.codeTextX) + ',' + num(l.codeTextY) + ",\"" + font + '"' + kUnrotatedUnscaled + '"' +
+           c + '"' + kEol;
+    job += kBarcode + num(l.barX) + ',' + num(l.barY) + ',' + kCode128 + ',' + num(l.barHeight) + ",0,0," +
            num(l.narrow) + ',' + num(l.wide) + ",\"" + c + '"' + kEol;
-    job += "PRINT 1," + num(std::clamp(copies, 1, kMaxCopies)) + kEol;
+    job += kPrint + num(std::clamp(copies, 1, kMaxCopies)) + kEol;
     return job;
 }
 
