@@ -95,6 +95,8 @@ public:
             if (!o || o->rotation < 0 || o->rotation > 3)
                 continue;
             const int height = dots(o->height);
+            if (!linearSizesFit(o->narrow, o->wide, height))
+                continue;
             std::optional<LinearSymbol> symbol = linear(*o, height);
             if (!symbol)
                 continue;
@@ -113,7 +115,8 @@ public:
     {
         for (int n = 1; n <= kMaxObjectNumber; ++n) {
             std::optional<Barcode2DObject> o = readBarcode2DObject(s_, n);
-            if (!o || o->kind != kBarcode2DPdf417 || o->rotation < 0 || o->rotation > 3)
+            if (!o || o->kind != kBarcode2DPdf417 || o->rotation < 0 || o->rotation > 3
+                || !pdf417ModulesFit(o->moduleSize, o->rowHeight))
                 continue;
             std::optional<BitMatrix> symbol =
                 pdf417Symbol(o->data, o->rows, o->columns, o->errorLevel, o->rotation * 90,

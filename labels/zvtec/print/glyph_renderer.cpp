@@ -1,6 +1,8 @@
 // The checks and the turn around a glyph renderer.
 #include "glyph_renderer.h"
 
+#include "tec_protocol.h"
+
 #include <cstdlib>
 
 namespace zvtec {
@@ -16,6 +18,9 @@ std::optional<BitMatrix> textBitmap(GlyphRenderer& renderer, std::string_view te
                                     int rotation)
 {
     if (rotation < 0 || rotation > 3 || text.empty() || height == 0)
+        return std::nullopt;
+    // No graphic command can carry a text larger than this.
+    if (std::llabs(height) > tec::kGraphicSideMax || std::llabs(width) > tec::kGraphicSideMax)
         return std::nullopt;
     std::optional<BitMatrix> line = renderer.renderLine(text, face.substr(0, kFaceNameMax),
                                                         std::abs(height), std::abs(width),

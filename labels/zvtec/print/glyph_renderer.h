@@ -37,7 +37,8 @@ public:
 };
 
 // The text bitmap of a String object: nothing for a rotation outside 0..3,
-// an empty text or a height of 0; otherwise the renderer's line, turned by
+// an empty text, a height of 0, or a height or width beyond what a graphic
+// command can carry (9999 dots); otherwise the renderer's line, turned by
 // ROTATION quarter turns counter-clockwise (a turned bitmap is as high as the
 // text is long).
 std::optional<BitMatrix> textBitmap(GlyphRenderer& renderer, std::string_view text,

@@ -134,6 +134,20 @@ Point graphicOrigin(int x, int y, int rotation, int w, int h, int offsetX, int o
     return {x + offsetX, y + offsetY};
 }
 
+bool pdf417ModulesFit(int moduleSize, int rowHeight)
+{
+    constexpr int kMinModules = 17 + 69;  // one column with start, stop and indicators
+    constexpr int kMinRows = 3;
+    return moduleSize <= tec::kGraphicSideMax / kMinModules
+           && static_cast<long long>(moduleSize) * rowHeight <= tec::kGraphicSideMax / kMinRows;
+}
+
+bool linearSizesFit(int narrow, int wide, int barHeight)
+{
+    constexpr int kWidthFieldMax = 99;
+    return narrow <= kWidthFieldMax && wide <= kWidthFieldMax && barHeight <= tec::kGraphicSideMax;
+}
+
 std::vector<int> gridPositions(int extent)
 {
     std::vector<int> positions{tec::kGridStep};

@@ -68,6 +68,14 @@ struct Point {
 // Y); any other rotation leaves it. The label offsets are then added.
 Point graphicOrigin(int x, int y, int rotation, int w, int h, int offsetX, int offsetY);
 
+// Whether a PDF417 symbol of MODULESIZE dots and ROWHEIGHT modules per row
+// can be carried by a graphic command at all (one column, three rows).
+bool pdf417ModulesFit(int moduleSize, int rowHeight);
+
+// Whether a linear symbol of these element widths (dots) and bar height
+// (dots) stays within the printer's fields: two-digit widths, 9999 dots.
+bool linearSizesFit(int narrow, int wide, int barHeight);
+
 // The horizontal grid lines' y (or vertical lines' x) positions for a label
 // EXTENT long, 0.1 mm from the label's edge: every 10 mm inside the label,
 // and always the first.

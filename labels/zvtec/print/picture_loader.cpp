@@ -3,6 +3,7 @@
 
 #include "file_io.h"
 #include "pcx_reader.h"
+#include "tec_protocol.h"
 
 #include <QByteArray>
 
@@ -81,6 +82,8 @@ BitMatrix pictureBitmap(const QImage& picture, int width, int height, int rotati
     const bool across = rotation == 1 || rotation == 3;
     const int w = std::max(0, across ? height : width);
     const int h = std::max(0, across ? width : height);
+    if (w > tec::kGraphicSideMax || h > tec::kGraphicSideMax)
+        return {};
     BitMatrix out(w, h);
     if (picture.isNull() || w == 0 || h == 0)
         return out;

@@ -40,7 +40,8 @@ QImage decodePicture(std::string_view bytes);
 // quarter turn clockwise (3), stretched over the whole bitmap black on white:
 // when shrinking, a dot is black if any picture pixel it covers is, so thin
 // lines survive. A pixel is black when opaque and of luma below 128. A null
-// picture gives a white bitmap.
+// picture gives a white bitmap. Sides beyond what a graphic command can carry
+// (9999 dots) give an empty bitmap.
 BitMatrix pictureBitmap(const QImage& picture, int width, int height, int rotation);
 
 }  // namespace zvtec

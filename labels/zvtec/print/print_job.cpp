@@ -171,6 +171,10 @@ public:
             const int h = tenthMmToDots(o->height, set_.resolution);
             if (w <= kPictureMinDots || h <= kPictureMinDots)
                 continue;
+            if (w > tec::kGraphicSideMax || h > tec::kGraphicSideMax) {
+                note(name, "picture too large for the graphic command; left out");
+                continue;
+            }
             const QImage picture = pictures_->load(o->fileName);
             if (picture.isNull())
                 note(name, "picture file cannot be read; a white area is sent");
@@ -233,12 +237,22 @@ private:
 
     void pdf417(const std::string& name, const Barcode2DObject& o)
     {
+        // Symbols wider or higher than a graphic command can carry are not
+        // drawn at all.
+        if (!pdf417ModulesFit(o.moduleSize, o.rowHeight)) {
+            note(name, "PDF417 modules too large for the graphic command; left out");
+            return;
+        }
         const int angle = o.rotation >= 0 && o.rotation <= 3 ? o.rotation * 90 : -1;
         std::optional<BitMatrix> symbol =
             pdf417Symbol(o.data, o.rows, o.columns, o.errorLevel, angle, o.moduleSize,
                          o.moduleSize * o.rowHeight);
         if (!symbol) {
             note(name, "the encoder refuses the PDF417 symbol");
+            return;
+        }
+        if (symbol->width() > tec::kGraphicSideMax || symbol->height() > tec::kGraphicSideMax) {
+            note(name, "PDF417 symbol too large for the graphic command; left out");
             return;
         }
         const bool across = o.rotation == 1 || o.rotation == 3;

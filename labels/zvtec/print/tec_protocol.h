@@ -32,6 +32,7 @@ inline constexpr char kJobTitle[] = "TEC B-452";
 inline constexpr char kGraphicResolutionField[] = "0300";
 inline constexpr char kGraphicMode = '3';
 inline constexpr int kGraphicLengthMax = 0xFFFF;  // two length bytes
+inline constexpr int kGraphicSideMax = 9999;      // dots, the four-digit width field
 
 // QR Code through the barcode command: type T, model 2, automatic input.
 inline constexpr char kQrType[] = "T";

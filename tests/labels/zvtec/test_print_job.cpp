@@ -314,3 +314,28 @@ TEST(FeedJob, UsesTheCutFlagsOfTheLastPrint)
 }
 
 }  // namespace
+
+namespace {
+
+// Label files may ask for graphics no command can carry; they are left out
+// and noted, without trying to make them.
+TEST(PrintJob, GraphicsBeyondTheCommandsAreLeftOut)
+{
+    const char* objects[] = {
+        "[Picture]\nPicture1=0,0,90000,100,0,p.png\n",
+        "[Barcode2D]\nBarcode2D1=0,0,10,500,0,3,0,0,-1,0,0,PDF\n",
+        "[Barcode2D]\nBarcode2D1=0,0,10,2,0,5000,0,0,-1,0,0,PDF\n",
+    };
+    for (const char* object : objects) {
+        const Job job = printed(labelFromText(kInfo + std::string(object)));
+        EXPECT_EQ(job.commands, framed({})) << object;
+        EXPECT_EQ(job.notes.size(), 1u) << object;
+    }
+    // A text so large that no graphic could carry it gives no bitmap at all.
+    FakeGlyphRenderer glyphs;
+    EXPECT_FALSE(zvtec::textBitmap(glyphs, "X", "Arial", 10000, 0, 0, 0));
+    EXPECT_FALSE(zvtec::textBitmap(glyphs, "X", "Arial", INT32_MIN, 0, 0, 0));
+    EXPECT_TRUE(glyphs.requests.empty());
+}
+
+}  // namespace
