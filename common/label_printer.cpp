@@ -7,6 +7,15 @@
 namespace mes {
 namespace {
 
+// The library's print errors (zvteclib.h) as the user reads them.
+QString printFailure(int error) {
+    switch (error) {
+    case 4: return QStringLiteral("标签打印机无法打开");
+    case 5: return QStringLiteral("标签打印机没有收下全部数据");
+    default: return QStringLiteral("标签打印失败");
+    }
+}
+
 class ZvTecPrinter final : public LabelPrinter {
 public:
     bool loadFormatFile(const QString& path) override {
@@ -19,7 +28,7 @@ public:
     bool printLabel(int copies) override {
         // The library answers 1 whatever happens; its last error tells.
         ZV_PrintLabel(copies);
-        return check(ZV_GetLastError() == 0, QStringLiteral("标签打印机无法打开"));
+        return check(ZV_GetLastError() == 0, printFailure(ZV_GetLastError()));
     }
     bool previewLabel() override {
         ZV_PreviewLabel();
