@@ -6,6 +6,9 @@
 #include "grid_export.h"
 #include "grid_panel.h"
 #include "line_windows.h"
+#include "material_input_dialog.h"
+#include "profile_window.h"
+#include "shift_window.h"
 #include "mainwin/task_table.h"
 #include "planning_fixture.h"
 #include "report_template.h"
@@ -138,7 +141,7 @@ TEST_P(PlanningWindows, StationSetUpWritesLinesOneAndTwo) {
     EXPECT_EQ(in.readAll(), QByteArray::number(line2) + "\r\n" + QByteArray::number(st) + "\r\nstatus\r\n");
 }
 
-// The whole road: line, stations, route, task; then the lists.
+// The whole road: line, stations, route, task, process file, shift; then the lists.
 TEST_P(PlanningWindows, ScheduleAndStatusListsShowTheTask) {
     auto ctx = f.context(home.path());
     const qint64 line = f.addLine(QStringLiteral("总装线"));
@@ -236,6 +239,39 @@ TEST_P(PlanningWindows, ScheduleAndStatusListsShowTheTask) {
     });
     list.editCurrent();
     EXPECT_EQ(g->model()->shownText(1, g->model()->columnOf(QStringLiteral("状态"))), QStringLiteral("完成"));
+
+    // A process file with two material lines, audited.
+    const qint64 screw = f.addProduct(QStringLiteral("LS-01"), QStringLiteral("螺丝"), QStringLiteral("原材料"));
+    TfrmProFile files(ctx);
+    files.product()->setProduct(ProductHit{product, QStringLiteral("MT-200"), QStringLiteral("电机总成"), {}});
+    files.profileNo()->setText(QStringLiteral("GY-200"));
+    setDialogRunner([&](QDialog& d) {
+        auto& dlg = static_cast<TfrmMaterialInput&>(d);
+        for (int step = 0; step < 2; ++step) {
+            dlg.material()->setProduct(ProductHit{screw, QStringLiteral("LS-01"), QStringLiteral("螺丝"), QStringLiteral("个")});
+            dlg.quantity()->setText(QString::number(4 + step));
+            dlg.step()->setCurrentIndex(step);
+            dlg.confirm();
+        }
+        return int(QDialog::Rejected);
+    });
+    files.addLine();
+    ASSERT_TRUE(files.save());
+    files.audit();
+    EXPECT_TRUE(files.auditFlag()->isChecked());
+    EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabProFileSub")).toInt(), 2);
+
+    // A shift on the line for the open task's product.
+    db::exec(f.db(), QStringLiteral("INSERT INTO TabOrg (OrgID, OrgName) VALUES ('01', '总装车间')"));
+    f.addStaff(QStringLiteral("01002"), QStringLiteral("01"), QStringLiteral("李工"));
+    TfrmSetWrkGrp shift(ctx);
+    shift.line()->setCurrentIndex(shift.line()->findText(QStringLiteral("总装线")));
+    EXPECT_EQ(shift.product()->currentText(), QStringLiteral("MT-200(1200)"));
+    ASSERT_EQ(shift.steps()->rowCount(), 4);
+    shift.workerBox(0)->setCurrentText(QStringLiteral("李工"));
+    ASSERT_TRUE(shift.confirm());
+    EXPECT_EQ(shift.latest()->shownRows(), 1);
+    EXPECT_EQ(shift.latest()->footerText(1), QStringLiteral("记录为: 1"));
 
     // The export reads back with the same cells.
     grid::setSaveChooser(&exportChooser);
