@@ -30,8 +30,10 @@ TfrmWorkPlaceBase::TfrmWorkPlaceBase(TdmPublic& dm, QWidget* parent) : TfrmWorkB
 
     lblProductNo = new QLabel(centre_);
     lblProductName = new QLabel(centre_);
+    lblEdition = new QLabel(centre_);
     col->addWidget(lblProductNo);
     col->addWidget(lblProductName);
+    col->addWidget(lblEdition);
 
     auto* warnRow = new QHBoxLayout;
     imgSpeaker = new QLabel(centre_);
@@ -66,6 +68,11 @@ TfrmWorkPlaceBase::TfrmWorkPlaceBase(TdmPublic& dm, QWidget* parent) : TfrmWorkB
     if (CheckIn* c = checkIn()) {
         lblProductNo->setText(QStringLiteral("产品型号: ") + c->setup().product.ProductNO);
         lblProductName->setText(QStringLiteral("产品名称: ") + c->setup().product.ProductName);
+        // Route records keep an empty edition when the product has no
+        // audited process file; the station says so instead.
+        const QString edition = c->setup().product.EditionNO;
+        lblEdition->setText(edition.isEmpty() ? QStringLiteral("没有找到工艺文件")
+                                              : QStringLiteral("工艺版本: ") + edition);
     }
 }
 

@@ -19,6 +19,7 @@ public:
     QLineEdit* edtCode = nullptr;
     QLabel* lblProductNo = nullptr;
     QLabel* lblProductName = nullptr;
+    QLabel* lblEdition = nullptr;  // the process-file edition, or that there is none
     QLabel* imgSpeaker = nullptr;
     QLabel* lblSpeaker = nullptr;
     QLabel* lblWrkTxt = nullptr;

@@ -106,6 +106,7 @@ TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
     EXPECT_EQ(w[0]->worName->text(), "工位1");
     EXPECT_EQ(w[0]->dxBarStatic1->text(), "一号线工位");
     EXPECT_EQ(w[0]->lblProductNo->text(), "产品型号: P001");
+    EXPECT_EQ(w[0]->lblEdition->text(), "工艺版本: V1.0");
     EXPECT_EQ(w[0]->plCurRout->text(), "    本次工序为：工序1");
     EXPECT_TRUE(w[0]->lblTime->text().contains(':'));
     EXPECT_EQ(count("SELECT COUNT(*) FROM TabOperRecord WHERE ManID = 'op' AND OperType = '登录' "
@@ -172,9 +173,11 @@ TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
 TEST_P(FloorpostWindows, RoutingCodesAndCommandTexts) {
     const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
+    db::exec(t.db(), "DELETE FROM tabProFile");  // no audited process file
     Pc& pc = startPc(f.line, f.stations[0]);
     TfrmWorkFlow* w = pc.window();
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->lblEdition->text(), "没有找到工艺文件");
     for (const char* command : {"Save", "Clear", "0001", ""}) {
         scan(w, command);
         EXPECT_EQ(log.takeAll(), "") << command;
@@ -187,6 +190,7 @@ TEST_P(FloorpostWindows, RoutingCodesAndCommandTexts) {
     route(w, f.routingFail);
     EXPECT_EQ(log.takeAll(), "");
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub WHERE RoutNo = 'R901' AND iState = 0 AND Remark = '外观不良'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring WHERE COALESCE(EditionNo, '') = ''"), 1);
     // "清   空" forgets an accepted barcode.
     scan(w, codes[0]);
     EXPECT_TRUE(w->moCurRout->isEnabled());
