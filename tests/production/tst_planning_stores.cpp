@@ -106,6 +106,11 @@ TEST_P(PlanningStores, DeleteTaskTakesBackThePlanLineInOneTransaction) {
     EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT beginDoNum FROM tabProducePlanSub WHERE ID = 1")).toInt(), 6);
     EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT Dofin FROM tabProducePlan WHERE ID = 1")).toInt(), 0);
     EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM tabCurTask")).toInt(), 0);
+    // A remark that names no plan changes no plan line and reopens no plan.
+    db::exec(db(), QStringLiteral("UPDATE tabProducePlan SET Dofin = 1"));
+    EXPECT_TRUE(deleteTask(db(), task(2, QStringLiteral("备用"))));
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT beginDoNum FROM tabProducePlanSub WHERE ID = 1")).toInt(), 6);
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT Dofin FROM tabProducePlan WHERE ID = 1")).toInt(), 1);
 }
 
 TEST_P(PlanningStores, ARouteKeepsOneFinishingStep) {
