@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "wait_cursor.h"
 
 #include "db_error.h"
 #include "dialogs.h"
@@ -36,14 +37,6 @@ TfrmMain*& mainPointer() {
 
 const QString kCaption = QStringLiteral("系统提示");
 
-// The hourglass while a long step runs.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

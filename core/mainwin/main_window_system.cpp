@@ -1,6 +1,7 @@
 // The system functions of the main window (backup, restore, password) and
 // its tool-bar customisation.
 #include "backup.h"
+#include "wait_cursor.h"
 #include "dialogs.h"
 #include "dm_public.h"
 #include "main_window.h"
@@ -26,13 +27,6 @@ const QString kCaptionDone = QStringLiteral("系统提示！");
 constexpr char kBarsKey[] = "Bars";
 constexpr char kPlacedValue[] = "Placed";
 
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
