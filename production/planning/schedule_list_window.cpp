@@ -35,7 +35,7 @@ void TfrmDBTabw::setErrBillEditor(std::function<void(QWidget*, qint64)> editor) 
 
 TfrmDBTabw::TfrmDBTabw(PlanningContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* bar = new QToolBar(this);
+    auto* bar = bar_ = new QToolBar(this);
     auto act = [&](const QString& text, const QString& key, auto fn) {
         QAction* a = bar->addAction(text, this, fn);
         if (!key.isEmpty()) {
@@ -56,8 +56,6 @@ TfrmDBTabw::TfrmDBTabw(PlanningContext ctx, QWidget* parent) : QWidget(parent), 
     printAct->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(printAct, &QAction::triggered, this, &TfrmDBTabw::printNow);
     addAction(printAct);
-    // Actions hidden on the bar keep their keys only while added to the window.
-    addActions({add_, edit_, del_, preview_});
 
     datePanel_ = new QWidget(this);
     from_ = new QDateEdit(datePanel_);
@@ -96,9 +94,11 @@ void TfrmDBTabw::LoadKind(int kind) {
     setWindowTitle(caption);
     grid_->setCaption(caption);
     datePanel_->setVisible(kind != kStatus);
-    template_->setVisible(kind == kSchedule);
-    preview_->setVisible(kind != kSchedule);
-    for (QAction* a : {add_, edit_, del_}) a->setVisible(kind != kStatus);
+    // Only the buttons hide: the keys act in every kind, as the buttons of the
+    // same role would (and do nothing where the kind offers nothing).
+    bar_->widgetForAction(template_)->setVisible(kind == kSchedule);
+    bar_->widgetForAction(preview_)->setVisible(kind != kSchedule);
+    for (QAction* a : {add_, edit_, del_}) bar_->widgetForAction(a)->setVisible(kind != kStatus);
     const DateRange range = makeRange(from_->date(), to_->date());
     db::ResultSet rs;
     try {

@@ -10,6 +10,7 @@
 
 class QDateEdit;
 class QAction;
+class QToolBar;
 class QWidget;
 
 namespace mes::grid {
@@ -53,6 +54,7 @@ private:
     QWidget* datePanel_;
     QDateEdit* from_;
     QDateEdit* to_;
+    QToolBar* bar_;
     QAction *add_, *edit_, *del_, *preview_, *template_;
 };
 
