@@ -230,6 +230,18 @@ TEST_P(FloorpostWindows, StartUpByStationFunction) {
     }
 }
 
+TEST_P(FloorpostWindows, AMissingLineOrStationEndsTheProgram) {
+    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    db::exec(t.db(), "DELETE FROM TabWorkProcedure WHERE ID = :id", {{":id", f.stations[0]}});
+    Pc& station = startPc(f.line, f.stations[0]);
+    EXPECT_EQ(station.start.outcome, Start::Outcome::Exit);
+    EXPECT_EQ(log.takeAll(), "没有定义流水线,请先定义!");
+    db::exec(t.db(), "DELETE FROM tabLine");
+    Pc& line = startPc(f.line, f.stations[1]);
+    EXPECT_EQ(line.start.outcome, Start::Outcome::Exit);
+    EXPECT_EQ(log.takeAll(), "没有流水线记录,请与管理员联系!");
+}
+
 TEST_P(FloorpostWindows, ACancelledLoginEndsTheProgramAndWritesNothing) {
     const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
     Pc& pc = startPc(f.line, f.stations[0], [](station::TdmPublic&) { return false; });
