@@ -41,7 +41,9 @@ TEST_P(ManyStations, InvariantsHoldAndCountsAreExact) {
     const double stockBefore = db::scalar(t.db(), "SELECT SUM(SNumber) FROM tabWorkshopDuct").toDouble();
 
     std::atomic<int> saved[kSteps] = {};
-    std::atomic<int> finished{0}, counted{0}, refusedSaves{0};
+    std::atomic<int> finished{0}, counted{0}, refusedSaves{0}, refusedScans{0};
+    // Steps each product has passed; only one PC can raise it per step.
+    std::vector<std::atomic<int>> stage(kProducts);
     std::mutex m;
     QStringList errors;
     std::vector<std::thread> pcs;
@@ -67,12 +69,26 @@ TEST_P(ManyStations, InvariantsHoldAndCountsAreExact) {
                         // so PCs of a station meet on the same products.
                         const int start = static_cast<int>(rng() % kProducts);
                         for (int i = 0; i < kProducts && saved[step].load() < kProducts; ++i) {
-                            const QString code = codes[(start + i) % kProducts];
+                            const int product = (start + i) % kProducts;
+                            const QString code = codes[product];
+                            const int at = stage[product].load();
+                            if (at != step) {
+                                // Now and then a product that has passed this
+                                // station is scanned again: it must be refused.
+                                if (at > step && rng() % 50 == 0) {
+                                    const ScanResult again = station.scan(code);
+                                    if (again.kind != ScanResult::Kind::Refused)
+                                        throw std::runtime_error("a passed product was taken again");
+                                    ++refusedScans;
+                                }
+                                continue;
+                            }
                             const ScanResult sc = station.scan(code);
                             if (sc.kind == ScanResult::Kind::Failed) throw std::runtime_error(sc.message.toStdString());
-                            if (sc.kind != ScanResult::Kind::Accepted) continue;
+                            if (sc.kind != ScanResult::Kind::Accepted) continue;  // another PC was quicker
                             const SaveResult r = station.save("0001");
                             if (r.kind == SaveResult::Kind::Saved) {
+                                ++stage[product];
                                 ++saved[step];
                                 if (r.finished) ++finished;
                                 if (r.counted) ++counted;
@@ -138,6 +154,7 @@ TEST_P(ManyStations, InvariantsHoldAndCountsAreExact) {
     // I7: registered codes are unique.
     EXPECT_EQ(count("SELECT COUNT(*) - COUNT(DISTINCT TmpCode) FROM tabCrtCode"), 0);
     RecordProperty("refused_saves", refusedSaves.load());
+    RecordProperty("refused_scans", refusedScans.load());
 }
 
 }  // namespace
