@@ -224,6 +224,21 @@ TEST_P(CheckInTest, OnlyAPassAtTheLastStationFinishes) {
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :t", {{":t", task}}), 1);
 }
 
+TEST_P(CheckInTest, NoOpenTaskFinishesWithoutACountAndTheCloseSpansAllLines) {
+    const test::Factory f = test::Factory::build(t.db(), 1, false, 0, {});
+    const QStringList codes = f.registerProducts(t.db(), "SN", 1);
+    // A full task of another line, not yet closed, and no task of this line.
+    db::exec(t.db(), "INSERT INTO tabCurTask (DuctId, sNumber, DoNumber, finish, GrupNum) VALUES (:p, 2, 2, 0, :l)",
+             {{":p", f.otherProduct}, {":l", f.line + 9}});
+    CheckIn only = station(f, 0);
+    const SaveResult r = pass(only, codes[0]);
+    ASSERT_EQ(r.kind, SaveResult::Kind::Saved);
+    EXPECT_TRUE(r.finished);
+    EXPECT_FALSE(r.counted);
+    EXPECT_EQ(count("SELECT iType FROM tabCodeBring"), 1);
+    EXPECT_EQ(count("SELECT finish FROM tabCurTask"), 1);
+}
+
 TEST_P(CheckInTest, ASteplessRecordIsANewProductAndKept) {
     const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
