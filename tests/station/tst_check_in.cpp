@@ -239,6 +239,22 @@ TEST_P(CheckInTest, NoOpenTaskFinishesWithoutACountAndTheCloseSpansAllLines) {
     EXPECT_EQ(count("SELECT finish FROM tabCurTask"), 1);
 }
 
+TEST_P(CheckInTest, ARoutingCodeToTheNextStationSendsItOn) {
+    const test::Factory f = test::Factory::build(t.db(), 3, false, 0, {});
+    const QStringList codes = f.registerProducts(t.db(), "SN", 1);
+    db::exec(t.db(), "INSERT INTO tabRouting (RoutNo, Routname, Remark, ToWork, toWorkID, iState) "
+                     "VALUES ('R902', '让步', '轻微划痕', '转向下一工位', -1, 0)");
+    CheckIn a = station(f, 0), b = station(f, 1);
+    ASSERT_EQ(pass(a, codes[0], "R902").kind, SaveResult::Kind::Saved);
+    const db::ResultSet st = db::query(t.db(), "SELECT ToworkID, ToWork, iState, Remark FROM tabCodeBringSub");
+    ASSERT_EQ(st.size(), 1);
+    EXPECT_EQ(st.integer(0, "ToworkID"), f.steps[1]);
+    EXPECT_EQ(st.text(0, "ToWork"), "G2(工序2)");
+    EXPECT_EQ(st.integer(0, "iState"), 0);
+    EXPECT_EQ(st.text(0, "Remark"), "轻微划痕");
+    EXPECT_EQ(b.scan(codes[0]).kind, ScanResult::Kind::Accepted);
+}
+
 TEST_P(CheckInTest, ASteplessRecordIsANewProductAndKept) {
     const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
