@@ -66,6 +66,7 @@ void Database::open() {
             throw DbError::fromSql(q.lastError(), sql, true);
     }
     depth_ = 0;
+    pendingRelease_ = 0;
 }
 
 void Database::reopen() {
@@ -88,6 +89,7 @@ void Database::close() {
     statements_.clear();
     if (db_.isOpen()) db_.close();
     depth_ = 0;
+    pendingRelease_ = 0;
 }
 
 }  // namespace mes::db

@@ -59,6 +59,10 @@ private:
     QString name_;
     QSqlDatabase db_;
     int depth_ = 0;
+    // PostgreSQL: the level of a savepoint whose scope has committed but
+    // that is released only with the next statement sent at that level (one
+    // round trip fewer per nested call); 0 when none waits.
+    int pendingRelease_ = 0;
     QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
 };
 

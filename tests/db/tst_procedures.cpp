@@ -89,6 +89,34 @@ TEST_P(Procedures, InnerFailureRollsBackOnlyItsSavepoint) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeRelation"), 2);
 }
 
+TEST_P(Procedures, NestedLevelsCommitAndRollBackApart) {
+    auto bind = [&](const char* child) { saveCodeRelation(db, "P", child); };
+    Transaction outer(db);
+    bind("A");                      // a committed level 2 ...
+    {
+        Transaction middle(db);     // ... and its sibling
+        bind("B");                  // level 3 inside it
+        {
+            Transaction inner(db);
+            bind("C");
+            inner.commit();
+        }
+        middle.rollback();          // takes back B and C, keeps A
+    }
+    bind("D");
+    {
+        Transaction again(db);
+        bind("E");
+        again.commit();
+    }
+    outer.commit();
+    const ResultSet r = query(db, "SELECT cldCode FROM tabCodeRelation ORDER BY cldCode");
+    QStringList kept;
+    for (int i = 0; i < r.size(); ++i) kept << r.text(i, 0);
+    EXPECT_EQ(kept, (QStringList{"A", "D", "E"}));
+    EXPECT_EQ(db.transactionDepth(), 0);
+}
+
 TEST_P(Procedures, SaveCodeRelationTwiceKeepsOneBinding) {
     saveCodeRelation(db, "P1", "C1");
     saveCodeRelation(db, "P1", "C1");
