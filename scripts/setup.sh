@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-charts-dev qt6-serialport-dev qt6-image-formats-plugins
-  libcups2-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev
+  libcups2-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev libsqlite3-dev
   libjpeg-dev libfreetype-dev libfontconfig-dev fonts-wqy-zenhei
   libgtest-dev libgmock-dev libbenchmark-dev
   libzint-dev libzxing-dev socat cups clang libclang-rt-14-dev
