@@ -13,29 +13,39 @@ jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 
-# Extra services the tests need (a private CUPS server, ...) hang off this hook.
+# The throwaway PostgreSQL: initdb and the server refuse to run as root, so
+# as root they run as the postgres user. Stopped and removed even on failure.
+# (Tests that need a private CUPS server start their own.)
+pg_bin=/usr/lib/postgresql/15/bin
+as_pg() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
 pg_dir=$(mktemp -d /tmp/mes-pg.XXXXXX)
 cleanup() {
   if [ -f "$pg_dir/data/postmaster.pid" ]; then
-    runuser -u postgres -- /usr/lib/postgresql/15/bin/pg_ctl -D "$pg_dir/data" -m immediate stop >/dev/null 2>&1 || true
+    as_pg "$pg_bin/pg_ctl" -D "$pg_dir/data" -m immediate stop >/dev/null 2>&1 || true
   fi
   rm -rf "$pg_dir"
 }
 trap cleanup EXIT
-
-pg_bin=/usr/lib/postgresql/15/bin
-port=$(python3 - <<'PY'
-import socket
-s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()
-PY
-)
-as_pg() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
-}
 [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$pg_dir"
 as_pg "$pg_bin/initdb" -D "$pg_dir/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >/dev/null
-as_pg "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/log" -w \
-  -o "-k $pg_dir -p $port -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off" start >/dev/null
+# A free port: try a few random ones; the server refuses one that is taken.
+started=
+for _ in 1 2 3 4 5 6 7 8; do
+  port=$(( 20000 + RANDOM % 30000 ))
+  if as_pg "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/log" -w -t 60 \
+       -o "-k $pg_dir -p $port -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off" \
+       start >/dev/null; then
+    started=1
+    break
+  fi
+done
+if [ -z "$started" ]; then
+  echo "test.sh: the throwaway PostgreSQL did not start:" >&2
+  cat "$pg_dir/log" >&2
+  exit 1
+fi
 export MES_TEST_PG="host=127.0.0.1 port=$port user=postgres"
 
 cd "$build"
