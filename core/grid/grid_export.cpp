@@ -1,4 +1,5 @@
 #include "grid_export.h"
+#include "grid_proxy.h"
 
 #include "dialogs.h"
 #include "grid_panel.h"
@@ -20,16 +21,6 @@ QString dialogChooser(QWidget* parent, const QString& proposed) {
 }
 SaveChooser g_chooser = &dialogChooser;
 
-bool numericCell(const QVariant& v, double* out) {
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-        *out = v.toDouble();
-        return true;
-    default:
-        return false;
-    }
-}
 }  // namespace
 
 void setSaveChooser(SaveChooser chooser) { g_chooser = chooser ? chooser : &dialogChooser; }
@@ -61,10 +52,9 @@ QString writeXlsx(const GridPanel& grid, const QString& path) {
         for (int i = 0; i < cols.size(); ++i) {
             const int c = cols[i];
             const QVariant v = m->value(src, c);
-            double d = 0;
             // A column shown as words keeps its words; raw numbers stay numbers.
-            if (!m->spec(c).display && numericCell(v, &d)) {
-                worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(i), d, nullptr);
+            if (!m->spec(c).display && isNumber(v)) {
+                worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(i), v.toDouble(), nullptr);
             } else {
                 const QByteArray t = m->shownText(src, c).toUtf8();
                 if (!t.isEmpty()) worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(i), t.constData(), nullptr);

@@ -4,7 +4,6 @@
 
 namespace mes::grid {
 
-namespace {
 bool isNumber(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
@@ -14,7 +13,6 @@ bool isNumber(const QVariant& v) {
         return false;
     }
 }
-}  // namespace
 
 int compareValues(const QVariant& a, const QVariant& b) {
     if (a.isNull() != b.isNull()) return a.isNull() ? -1 : 1;

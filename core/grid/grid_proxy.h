@@ -49,4 +49,7 @@ private:
 // Compares two stored values: numbers as numbers, the rest as text.
 int compareValues(const QVariant& a, const QVariant& b);
 
+// True for a value of a numeric type (not a text that looks like a number).
+bool isNumber(const QVariant& v);
+
 }  // namespace mes::grid
