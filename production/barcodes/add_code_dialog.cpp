@@ -1,10 +1,9 @@
 // The dialog "条码登记".
 #include "add_code_dialog.h"
 
-#include "db_error.h"
 #include "dialogs.h"
 #include "guard.h"
-#include "product_picker.h"
+#include "pickers/product_box.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -12,12 +11,10 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace mes::production {
@@ -35,21 +32,13 @@ TfrmAddCode::TfrmAddCode(db::Database& db, const QDate& today, std::function<voi
                          QWidget* parent)
     : QDialog(parent), service_(db), registered_(std::move(registered)) {
     setWindowTitle(QStringLiteral("条码登记"));
-    pedtDuct_ = new QLineEdit(this);
-    QAction* drop = pedtDuct_->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    connect(drop, &QAction::triggered, this,
-            [this] { guarded(this, [&] { picker_->popup(pedtDuct_, service_.products({}, pickerFilter_)); }); });
-    pedtDuct_->installEventFilter(this);
-    connect(pedtDuct_, &QLineEdit::textEdited, this, [this] {
-        productTaken_ = false;
-        product_ = ProductRow{};
-    });
-    connect(pedtDuct_, &QLineEdit::editingFinished, this, [this] { guarded(this, [&] { productBoxExit(); }); });
-    picker_ = new ProductPicker(this);
-    connect(picker_, &ProductPicker::chosen, this, [this](const ProductRow& p) {
-        takeProduct(p);
-        edt_BarCode_->setFocus();
-    });
+    pedtDuct_ = new ProductBox(db, this);
+    pedtDuct_->setNoMatch(ProductBox::NoMatch::OpenAll);
+    connect(pedtDuct_, &QLineEdit::textEdited, this, [this] { product_ = ProductRow{}; });
+    pedtDuct_->onChosen = [this](const ProductHit& p, bool fromDropDown) {
+        guarded(this, [&] { takeProduct(service_.product(p.id)); });
+        if (fromDropDown) edt_BarCode_->setFocus();
+    };
 
     DuctName_ = new QLineEdit(this);
     cbbUnit_ = new QComboBox(this);
@@ -100,51 +89,21 @@ TfrmAddCode::TfrmAddCode(db::Database& db, const QDate& today, std::function<voi
 
 TfrmAddCode::~TfrmAddCode() = default;
 
-bool TfrmAddCode::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == pedtDuct_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        if (key->key() == Qt::Key_Plus) {
-            focusPreviousChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 int TfrmAddCode::kind() const { return kinds_->checkedId(); }
 
 void TfrmAddCode::setKind(int index) {
     if (QAbstractButton* b = kinds_->button(index)) b->setChecked(true);
 }
 
+TfrmPopupTree* TfrmAddCode::picker() const { return pedtDuct_->picker(); }
+
 void TfrmAddCode::takeProduct(const ProductRow& product) {
     product_ = product;
-    productTaken_ = true;
-    pedtDuct_->setText(product.productNo);
+    pedtDuct_->setProduct(ProductHit{product.id, product.productNo, product.productName, product.unit,
+                                     product.specs, product.barCode});
     DuctName_->setText(product.productName);
     cbbUnit_->setEditText(product.unit);
     if (kind() != kPackingItem) setKind(product.ductClass == kFinished ? 1 : 0);
-}
-
-void TfrmAddCode::productBoxExit() {
-    if (productTaken_) return;
-    const QString typed = pedtDuct_->text().trimmed();
-    if (typed.isEmpty()) return;
-    QList<ProductRow> rows;
-    try {
-        rows = service_.products({}, typed);
-    } catch (const db::DbError&) {
-        rows.clear();  // a failing lookup finds nothing
-    }
-    if (rows.size() == 1) return takeProduct(rows.first());
-    for (const ProductRow& p : rows)
-        if (p.productNo == typed) return takeProduct(p);
-    pickerFilter_ = rows.isEmpty() ? QString() : typed;
-    picker_->popup(pedtDuct_, rows.isEmpty() ? service_.products({}, {}) : rows);
 }
 
 void TfrmAddCode::btnYesClick() {

@@ -15,9 +15,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace mes::production {
+namespace mes {
+class ProductBox;
+class TfrmPopupTree;
+}
 
-class ProductPicker;
+namespace mes::production {
 
 class TfrmAddCode : public QDialog {
     Q_OBJECT
@@ -31,40 +34,31 @@ public:
     // "确定".
     void btnYesClick();
     void takeProduct(const ProductRow& product);
-    // The product box was left: looks the typed text up.
-    void productBoxExit();
 
     // What tests look at.
     qint64 productId() const { return product_.id; }
     int kind() const;
     void setKind(int index);
-    QString pickerFilter() const { return pickerFilter_; }
-    ProductPicker* picker() const { return picker_; }
-    QLineEdit* productBox() const { return pedtDuct_; }
+    ProductBox* productBox() const { return pedtDuct_; }
+    TfrmPopupTree* picker() const;
     QLineEdit* nameBox() const { return DuctName_; }
     QComboBox* unitBox() const { return cbbUnit_; }
     QDateEdit* dateBox() const { return curDate_; }
     QLineEdit* codeBox() const { return edt_BarCode_; }
     QLabel* duplicateLabel() const { return duplicate_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     CrtCodeService service_;
     std::function<void()> registered_;
     ProductRow product_;
-    bool productTaken_ = false;
-    QString pickerFilter_;
 
-    QLineEdit* pedtDuct_ = nullptr;
+    ProductBox* pedtDuct_ = nullptr;
     QLineEdit* DuctName_ = nullptr;
     QComboBox* cbbUnit_ = nullptr;
     QDateEdit* curDate_ = nullptr;
     QButtonGroup* kinds_ = nullptr;
     QLineEdit* edt_BarCode_ = nullptr;
     QLabel* duplicate_ = nullptr;
-    ProductPicker* picker_ = nullptr;
 };
 
 }  // namespace mes::production

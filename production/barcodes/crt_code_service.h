@@ -48,6 +48,7 @@ struct MakeRequest {
 class CrtCodeService {
 public:
     explicit CrtCodeService(db::Database& db) : db_(db) {}
+    db::Database& database() const { return db_; }
 
     // Products of class DUCT_CLASS (every class when empty) whose ProductNo
     // begins with PREFIX, by ProductNo.

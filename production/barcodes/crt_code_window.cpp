@@ -1,11 +1,10 @@
 // The window "打印条码".
 #include "crt_code_window.h"
 
-#include "db_error.h"
 #include "dialogs.h"
 #include "guard.h"
 #include "list_search.h"
-#include "product_picker.h"
+#include "pickers/product_box.h"
 #include "tec_print_barcode.h"
 #include "tsc_print.h"
 
@@ -16,7 +15,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -80,22 +78,18 @@ void TfrmCrtCode::buildForm() {
     kinds_->button(0)->setChecked(true);
     connect(kinds_, &QButtonGroup::idClicked, this, [this](int id) { guarded(this, [&] { chooseKind(id); }); });
 
-    cBoxDuct_ = new QLineEdit(this);
-    QAction* drop = cBoxDuct_->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    connect(drop, &QAction::triggered, this,
-            [this] { guarded(this, [&] { openPicker(service_.products(productClassOfKind(kind()), pickerFilter_)); }); });
-    cBoxDuct_->installEventFilter(this);
+    cBoxDuct_ = new ProductBox(service_.database(), this);
+    cBoxDuct_->setShowName(true);
+    cBoxDuct_->setNoMatch(ProductBox::NoMatch::OpenNarrowed);
     connect(cBoxDuct_, &QLineEdit::textEdited, this, [this] {
         // Typing drops the product: nothing is made or printed for a
         // product the box no longer shows.
-        productTaken_ = false;
         product_ = ProductRow{};
     });
     connect(cBoxDuct_, &QLineEdit::textChanged, this, [this] { productTextChanged(); });
-    connect(cBoxDuct_, &QLineEdit::editingFinished, this, [this] { guarded(this, [&] { productBoxExit(); }); });
-
-    picker_ = new ProductPicker(this);
-    connect(picker_, &ProductPicker::chosen, this, [this](const ProductRow& p) { takeProduct(p); });
+    cBoxDuct_->onChosen = [this](const ProductHit& p, bool) {
+        guarded(this, [&] { takeProduct(service_.product(p.id)); });
+    };
 
     spedtNum_ = new QSpinBox(this);
     spedtNum_->setRange(1, kMaxCount);
@@ -145,21 +139,6 @@ void TfrmCrtCode::buildForm() {
     top->addLayout(body, 1);
 }
 
-bool TfrmCrtCode::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cBoxDuct_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        if (key->key() == Qt::Key_Plus) {
-            focusPreviousChild();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 // ---- kind, product, client --------------------------------------------------------------------
 
 int TfrmCrtCode::kind() const { return kinds_->checkedId(); }
@@ -173,7 +152,8 @@ void TfrmCrtCode::chooseKind(int index) {
         return;
     }
     kinds_->button(index)->setChecked(true);
-    pickerFilter_.clear();
+    cBoxDuct_->setFilter(QStringLiteral("DuctClass = :ductClass"),
+                         {{QStringLiteral(":ductClass"), productClassOfKind(index)}});
     loadClients();
 }
 
@@ -198,29 +178,12 @@ void TfrmCrtCode::clientBoxEnter() {
     if (i >= 0) ClientBox_->setCurrentIndex(i);
 }
 
-void TfrmCrtCode::openPicker(const QList<ProductRow>& rows) { picker_->popup(cBoxDuct_, rows); }
+TfrmPopupTree* TfrmCrtCode::picker() const { return cBoxDuct_->picker(); }
 
 void TfrmCrtCode::takeProduct(const ProductRow& product) {
     product_ = product;
-    productTaken_ = true;
-    cBoxDuct_->setText(productCaption(product));
-}
-
-void TfrmCrtCode::productBoxExit() {
-    if (productTaken_) return;
-    const QString typed = cBoxDuct_->text().trimmed();
-    if (typed.isEmpty()) return;
-    QList<ProductRow> rows;
-    try {
-        rows = service_.products(productClassOfKind(kind()), typed);
-    } catch (const db::DbError&) {
-        rows.clear();  // a failing lookup finds nothing
-    }
-    pickerFilter_ = typed;
-    if (rows.size() == 1) return takeProduct(rows.first());
-    for (const ProductRow& p : rows)
-        if (p.productNo == typed) return takeProduct(p);
-    openPicker(rows);
+    cBoxDuct_->setProduct(ProductHit{product.id, product.productNo, product.productName, product.unit,
+                                     product.specs, product.barCode});
 }
 
 void TfrmCrtCode::productTextChanged() { clearCodes(); }
@@ -336,8 +299,7 @@ void TfrmCrtCode::previewClick() {
 
 void TfrmCrtCode::resetAfterPrint() {
     product_ = ProductRow{};
-    productTaken_ = false;
-    cBoxDuct_->clear();
+    cBoxDuct_->clearProduct();
     spedtNum_->setValue(1);
     cxcomBarnum_->setCurrentIndex(0);
     edtBarname_->clear();

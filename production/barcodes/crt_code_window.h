@@ -20,9 +20,12 @@ class QLineEdit;
 class QListWidget;
 class QSpinBox;
 
-namespace mes::production {
+namespace mes {
+class ProductBox;
+class TfrmPopupTree;
+}
 
-class ProductPicker;
+namespace mes::production {
 
 class TfrmCrtCode : public QWidget {
     Q_OBJECT
@@ -49,8 +52,6 @@ public:
     void chooseKind(int index);
     // Takes PRODUCT as the picker's choice would.
     void takeProduct(const ProductRow& product);
-    // The product box was left: looks the typed text up.
-    void productBoxExit();
     // Enter in the client box: finds the typed text (or its pinyin initials).
     void clientBoxEnter();
 
@@ -58,9 +59,8 @@ public:
     int kind() const;
     const ProductRow& product() const { return product_; }
     QStringList codes() const;
-    QString pickerFilter() const { return pickerFilter_; }
-    ProductPicker* picker() const { return picker_; }
-    QLineEdit* productBox() const { return cBoxDuct_; }
+    ProductBox* productBox() const { return cBoxDuct_; }
+    TfrmPopupTree* picker() const;
     QSpinBox* countBox() const { return spedtNum_; }
     QDateEdit* dateBox() const { return PrintDate_; }
     QComboBox* copiesBox() const { return cxcomBarnum_; }
@@ -70,13 +70,9 @@ public:
     QListWidget* codeList() const { return lstBoxCard_; }
     QGroupBox* kindGroup() const { return rgCodeType_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildForm();
     void loadClients();
-    void openPicker(const QList<ProductRow>& rows);
     void productTextChanged();
     void clearCodes();
     void addCode(const QString& code);
@@ -92,13 +88,11 @@ private:
     TscPrint tscPrint_;
 
     ProductRow product_;
-    bool productTaken_ = false;
-    QString pickerFilter_;
     QList<ClientRow> clients_;
 
     QGroupBox* rgCodeType_ = nullptr;
     QButtonGroup* kinds_ = nullptr;
-    QLineEdit* cBoxDuct_ = nullptr;
+    ProductBox* cBoxDuct_ = nullptr;
     QSpinBox* spedtNum_ = nullptr;
     QDateEdit* PrintDate_ = nullptr;
     QComboBox* cxcomBarnum_ = nullptr;
@@ -106,7 +100,6 @@ private:
     QCheckBox* rbtnType_ = nullptr;
     QLineEdit* edtBarname_ = nullptr;
     QListWidget* lstBoxCard_ = nullptr;
-    ProductPicker* picker_ = nullptr;
 };
 
 }  // namespace mes::production

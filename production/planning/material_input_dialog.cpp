@@ -43,10 +43,10 @@ TfrmMaterialInput::TfrmMaterialInput(PlanningContext ctx, qint64 productId, std:
     }
     connect(field_, &QComboBox::currentIndexChanged, this,
             [this] { material_->setLookupField(field_->currentData().toString()); });
-    connect(material_, &ProductBox::productChosen, this, [this](const ProductHit& p) {
+    material_->onChosen = [this](const ProductHit& p, bool) {
         name_->setText(p.name);
         unit_->setText(p.unit);
-    });
+    };
     connect(step_, &QComboBox::currentIndexChanged, this,
             [this](int i) { stepName_->setText(i >= 0 && i < steps_.size() ? steps_[i][2] : QString()); });
     if (step_->count() > 0) stepName_->setText(steps_[0][2]);

@@ -70,10 +70,10 @@ TfrmProFile::TfrmProFile(PlanningContext ctx, QWidget* parent) : QWidget(parent)
     auditDate_ = new QLineEdit(this);
     auditFlag_ = new QCheckBox(QStringLiteral("已审核"), this);
     auditFlag_->setEnabled(false);
-    connect(product_, &ProductBox::productChosen, this, [this](const ProductHit& p) {
+    product_->onChosen = [this](const ProductHit& p, bool) {
         productName_->setText(p.name);
         showSteps();
-    });
+    };
     auto* head = new QGridLayout;
     auto put = [&](int r, int c, const QString& label, QWidget* w) {
         head->addWidget(new QLabel(label, this), r, c * 2);

@@ -19,6 +19,7 @@ TfrmAddWork::TfrmAddWork(PlanningContext ctx, std::function<void()> afterSave, Q
     : QDialog(parent), ctx_(std::move(ctx)), afterSave_(std::move(afterSave)) {
     setWindowTitle(QStringLiteral("编辑工艺"));
     product_ = new ProductBox(*ctx_.db, this);
+    product_->setNoMatch(ProductBox::NoMatch::OpenAll);
     productName_ = new QLineEdit(this);
     productName_->setReadOnly(true);
     unit_ = new QLineEdit(this);
@@ -46,10 +47,10 @@ TfrmAddWork::TfrmAddWork(PlanningContext ctx, std::function<void()> afterSave, Q
         for (const Choice& c : moduleChoices(*ctx_.db)) module_->addItem(c.text, c.id);
     } catch (const std::exception&) {
     }
-    connect(product_, &ProductBox::productChosen, this, [this](const ProductHit& p) {
+    product_->onChosen = [this](const ProductHit& p, bool) {
         productName_->setText(p.name);
         unit_->setText(p.unit);
-    });
+    };
     auto* range = new QHBoxLayout;
     range->addWidget(minNum_);
     range->addWidget(new QLabel(QStringLiteral("～"), this));

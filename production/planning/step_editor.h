@@ -3,7 +3,7 @@
 #pragma once
 
 #include "planning_context.h"
-#include "product_box.h"
+#include "pickers/product_box.h"
 #include "step_store.h"
 
 #include <QDialog>

@@ -18,7 +18,8 @@ TfrmTestFlow::TfrmTestFlow(PlanningContext ctx, std::function<void()> afterInser
     lineRemark_ = new QLineEdit(this);
     lineRemark_->setReadOnly(true);
     product_ = new ProductBox(*ctx_.db, this);
-    product_->setNoRaw(true);
+    product_->setFilter(QStringLiteral("COALESCE(DuctClass, '') <> '原材料'"));
+    product_->setNoMatch(ProductBox::NoMatch::OpenAll);
     productName_ = new QLineEdit(this);
     productName_->setReadOnly(true);
     planned_ = new QSpinBox(this);
@@ -38,7 +39,7 @@ TfrmTestFlow::TfrmTestFlow(PlanningContext ctx, std::function<void()> afterInser
     connect(line_, &QComboBox::currentIndexChanged, this, [this](int i) {
         lineRemark_->setText(i >= 0 && i < lines_.size() ? lines_[i].remark : QString());
     });
-    connect(product_, &ProductBox::productChosen, this, [this](const ProductHit& p) { productName_->setText(p.name); });
+    product_->onChosen = [this](const ProductHit& p, bool) { productName_->setText(p.name); };
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("流 水 线："), line_);
     form->addRow(QStringLiteral("描    述："), lineRemark_);

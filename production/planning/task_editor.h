@@ -4,7 +4,7 @@
 #pragma once
 
 #include "planning_context.h"
-#include "product_box.h"
+#include "pickers/product_box.h"
 #include "task_store.h"
 
 #include <QDialog>

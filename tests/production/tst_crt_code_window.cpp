@@ -5,7 +5,8 @@
 #include "crtcode_fixture.h"
 #include "dialogs.h"
 #include "label_recorder.h"
-#include "product_picker.h"
+#include "pickers/product_box.h"
+#include "pickers/product_picker.h"
 #include "settings_values.h"
 #include "tsc_print.h"
 #include "tspl_job.h"
@@ -55,8 +56,9 @@ protected:
     // Types TEXT into the product box and leaves it.
     void typeProduct(const QString& text) {
         w->productBox()->setText(text);
+        w->productBox()->setModified(true);
         emit w->productBox()->textEdited(text);
-        w->productBoxExit();
+        w->productBox()->leave();
     }
     // Chooses kind item KIND and product NO, asks for COUNT codes and makes them.
     QStringList make(int kind, const QString& no, int count) {
@@ -203,13 +205,17 @@ TEST_P(CrtCodeWindow, ProductLookupWhenTheBoxIsLeft) {
         EXPECT_EQ(w->product().productNo, QString::fromUtf8(r.taken));
         EXPECT_EQ(w->picker()->isVisible(), *r.taken == 0);
         QStringList offered;
-        for (const auto& p : w->picker()->rows()) offered << p.productNo;
+        offered = w->productBox()->offered();
         if (*r.taken == 0) {
             EXPECT_EQ(offered, r.offered);
         }
     }
     // The picker's choice is shown as number[name].
-    w->picker()->choose(2);
+    w->chooseKind(1);
+    w->productBox()->openDropDown();
+    ASSERT_EQ(w->productBox()->offered(), QStringList{u"P002"_qs});
+    w->picker()->choose();
+    EXPECT_EQ(w->product().productNo, u"P002"_qs);
     EXPECT_EQ(w->productBox()->text(), u"P002[电源板]"_qs);
 }
 
@@ -280,7 +286,7 @@ TEST_P(AddCodeDialog, RegistersScannedCodesOneAfterAnother) {
     TfrmAddCode d(t_.db(), QDate(2024, 7, 8), [&] { ++refreshed; });
     d.show();
     d.productBox()->setText(u"P001"_qs);
-    d.productBoxExit();
+    d.productBox()->lookUp();
     EXPECT_EQ(d.productId(), meterId);
     EXPECT_EQ(d.nameBox()->text(), u"智能电表"_qs);
     EXPECT_EQ(d.unitBox()->currentText(), u"个"_qs);
@@ -313,7 +319,7 @@ TEST_P(AddCodeDialog, KindFollowsTheProductUnlessPacking) {
         TfrmAddCode d(t_.db(), QDate(2024, 7, 8));
         d.setKind(r.before);
         d.productBox()->setText(QString::fromUtf8(r.product));
-        d.productBoxExit();
+        d.productBox()->lookUp();
         EXPECT_EQ(d.kind(), r.after);
     }
 }

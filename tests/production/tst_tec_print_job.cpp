@@ -3,6 +3,7 @@
 // files and fields, and a field a routine leaves alone keeps its old value.
 #include "crt_code_window.h"
 #include "crtcode_fixture.h"
+#include "pickers/product_box.h"
 #include "demo_data.h"
 #include "dialogs.h"
 #include "gbk.h"
@@ -90,8 +91,9 @@ TEST_P(TecPrintJob, TheWindowPrintsEachKindAsItsLabelFileSays) {
         TfrmCrtCode w(t_.db(), QDate(2024, 5, 6));
         w.chooseKind(r.kind);
         w.productBox()->setText(QString::fromUtf8(r.product));
+        w.productBox()->setModified(true);
         emit w.productBox()->textEdited(w.productBox()->text());
-        w.productBoxExit();
+        w.productBox()->leave();
         w.countBox()->setValue(5);
         w.tbSumbitClick();
         const QStringList codes = w.codes();
@@ -161,8 +163,9 @@ TEST_P(DemoFactoryPrint, FirstPrintsOfTheDemoFactoryWork) {
         TfrmCrtCode w(t.db(), QDate::currentDate());
         w.chooseKind(kind);
         w.productBox()->setText(QString::fromLatin1(product));
+        w.productBox()->setModified(true);
         emit w.productBox()->textEdited(w.productBox()->text());
-        w.productBoxExit();
+        w.productBox()->leave();
         w.tbSumbitClick();
         ASSERT_EQ(w.codes().size(), 1) << messages.join(u'\n').toStdString();
         const QString code = w.codes().first();
