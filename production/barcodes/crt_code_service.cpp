@@ -14,10 +14,6 @@ namespace {
 
 const QString kProductColumns = QStringLiteral(
     "SELECT ID, ProductNO, ProductName, CUnit, specs, BarCode, DuctClass FROM tabProduct");
-const QString kByClassAndPrefix = kProductColumns + QStringLiteral(
-    " WHERE DuctClass = :c AND ProductNO LIKE :p ESCAPE '\\' ORDER BY ProductNO");
-const QString kByPrefix = kProductColumns + QStringLiteral(
-    " WHERE ProductNO LIKE :p ESCAPE '\\' ORDER BY ProductNO");
 const QString kById = kProductColumns + QStringLiteral(" WHERE ID = :id");
 const QString kClients = QStringLiteral("SELECT ID, ClientName, DutiesNo FROM tabClient ORDER BY ClientName, ID");
 const QString kRegistered = QStringLiteral("SELECT 1 FROM tabCrtCode WHERE TmpCode = :c");
@@ -51,16 +47,6 @@ QString productClassOfKind(int kindItem) {
 int codeKindOfKind(int kindItem) {
     if (kindItem == 0) return 0;
     return kindItem == 4 ? 2 : 1;
-}
-
-QList<ProductRow> CrtCodeService::products(const QString& ductClass, const QString& prefix) {
-    const QString like = db::Dialect::escapeLike(prefix) + QLatin1Char('%');
-    const db::ResultSet rs = ductClass.isEmpty()
-        ? db::query(db_, kByPrefix, {{":p", like}})
-        : db::query(db_, kByClassAndPrefix, {{":c", ductClass}, {":p", like}});
-    QList<ProductRow> out;
-    for (int i = 0; i < rs.size(); ++i) out << productAt(rs, i);
-    return out;
 }
 
 ProductRow CrtCodeService::product(qint64 id) {

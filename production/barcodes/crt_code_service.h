@@ -50,9 +50,6 @@ public:
     explicit CrtCodeService(db::Database& db) : db_(db) {}
     db::Database& database() const { return db_; }
 
-    // Products of class DUCT_CLASS (every class when empty) whose ProductNo
-    // begins with PREFIX, by ProductNo.
-    QList<ProductRow> products(const QString& ductClass, const QString& prefix = {});
     // The product of id ID; a zero id when there is none.
     ProductRow product(qint64 id);
     // Every client, by name.

@@ -27,25 +27,6 @@ TEST(CrtCodeKinds, ClassAndRegisterKindOfEachItem) {
     }
 }
 
-TEST_P(CrtCodeTest, ProductsByClassAndPrefix) {
-    CrtCodeService s(t_.db());
-    struct Row { const char* cls; const char* prefix; QStringList expected; const char* note; };
-    const Row rows[] = {
-        {"成品", "P001", {"P001", "P0011"}, "a prefix finds longer numbers too"},
-        {"成品", "", {"P001", "P0011", "P009"}, "no prefix: the whole class"},
-        {"组件", "P", {"P002"}, "only the class"},
-        {"成品", "P00_", {}, "an underscore is no wildcard"},
-        {"", "P00", {"P001", "P0011", "P002", "P009"}, "no class: every product"},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.note);
-        QStringList got;
-        for (const ProductRow& p : s.products(QString::fromUtf8(r.cls), QString::fromUtf8(r.prefix)))
-            got << p.productNo;
-        EXPECT_EQ(got, r.expected);
-    }
-}
-
 TEST_P(CrtCodeTest, ClientsByName) {
     const QList<ClientRow> c = CrtCodeService(t_.db()).clients();
     ASSERT_EQ(c.size(), 2);
