@@ -1,4 +1,5 @@
 #include "material_input_dialog.h"
+#include "dialog_buttons.h"
 
 #include "dialogs.h"
 #include "step_store.h"
@@ -60,17 +61,7 @@ TfrmMaterialInput::TfrmMaterialInput(PlanningContext ctx, qint64 productId, std:
     form->addRow(QStringLiteral("工位描述："), stepName_);
     form->addRow(QStringLiteral("技术要求："), remark_);
     form->addRow(QString(), auto_);
-    auto* ok = new QPushButton(QStringLiteral("确定(&S)"), this);
-    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    connect(ok, &QPushButton::clicked, this, &TfrmMaterialInput::confirm);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addLayout(buttons);
+    layOutWithButtons(this, form, QStringLiteral("确定(&S)"), [this] { confirm(); });
 }
 
 void TfrmMaterialInput::setLine(const MaterSub& l) {

@@ -1,4 +1,5 @@
 #include "step_editor.h"
+#include "dialog_buttons.h"
 
 #include "dialogs.h"
 
@@ -69,17 +70,7 @@ TfrmAddWork::TfrmAddWork(PlanningContext ctx, std::function<void()> afterSave, Q
     form->addRow(QStringLiteral("参考值:"), range);
     form->addRow(QStringLiteral("备注："), remark_);
     form->addRow(scheduled_, finishing_);
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    connect(ok, &QPushButton::clicked, this, &TfrmAddWork::confirm);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addLayout(buttons);
+    layOutWithButtons(this, form, QStringLiteral("确定"), [this] { confirm(); });
     resetFields();
 }
 

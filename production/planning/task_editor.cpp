@@ -1,4 +1,5 @@
 #include "task_editor.h"
+#include "dialog_buttons.h"
 
 #include "dialogs.h"
 
@@ -50,17 +51,7 @@ TfrmTestFlow::TfrmTestFlow(PlanningContext ctx, std::function<void()> afterInser
     form->addRow(QStringLiteral("完成时间："), due_);
     form->addRow(QStringLiteral("任务单号:"), taskNo_);
     form->addRow(QStringLiteral("备    注："), remark_);
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    connect(ok, &QPushButton::clicked, this, &TfrmTestFlow::confirm);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addLayout(buttons);
+    layOutWithButtons(this, form, QStringLiteral("确定"), [this] { confirm(); });
     resetFields();
 }
 
