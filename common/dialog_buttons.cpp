@@ -8,9 +8,9 @@
 namespace mes {
 
 DialogButtons layOutWithButtons(QDialog* dialog, QLayout* content, const QString& okText,
-                                std::function<void()> onOk) {
+                                std::function<void()> onOk, const QString& closeText) {
     auto* ok = new QPushButton(okText, dialog);
-    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), dialog);
+    auto* close = new QPushButton(closeText, dialog);
     QObject::connect(ok, &QPushButton::clicked, dialog, [onOk = std::move(onOk)] { onOk(); });
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     auto* buttons = new QHBoxLayout;

@@ -1,5 +1,5 @@
 // The bottom of an edit dialog: its form above a right-aligned OK button and
-// "关闭(&C)", which rejects the dialog.
+// a close button ("关闭(&C)" unless told otherwise) that rejects the dialog.
 #pragma once
 
 #include <QString>
@@ -19,6 +19,7 @@ struct DialogButtons {
 
 // Lays out CONTENT and the button row in DIALOG; OK runs ON_OK.
 DialogButtons layOutWithButtons(QDialog* dialog, QLayout* content, const QString& okText,
-                                std::function<void()> onOk);
+                                std::function<void()> onOk,
+                                const QString& closeText = QStringLiteral("关闭(&C)"));
 
 }  // namespace mes

@@ -1,4 +1,5 @@
 #include "line_windows.h"
+#include "dialog_buttons.h"
 
 #include "dialogs.h"
 #include "grid_export.h"
@@ -113,17 +114,7 @@ TfrmAddLine::TfrmAddLine(PlanningContext ctx, qint64 id, std::function<void()> a
     form->addRow(QStringLiteral("名    称："), name_);
     form->addRow(QStringLiteral("描    述："), remark_);
     form->addRow(QStringLiteral("负 责 人："), man_);
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    connect(ok, &QPushButton::clicked, this, &TfrmAddLine::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(form);
-    lay->addLayout(buttons);
+    layOutWithButtons(this, form, QStringLiteral("确定"), [this] { confirm(); }, QStringLiteral("取消"));
     resetFields();
     LineRecord r;
     if (id_ != 0) {
