@@ -41,24 +41,14 @@ TEST_P(TaskTable, AllocWholeNoHandsOutEachNumberOnce) {
     constexpr int kThreads = 8, kEach = 20;
     std::mutex m;
     QSet<QString> seen;
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&] {
-            try {
-                auto c = t.connect();
-                for (int k = 0; k < kEach; ++k) {
-                    const QString n = AllocWholeNo(*c);
-                    std::lock_guard<std::mutex> lock(m);
-                    seen.insert(n);
-                }
-            } catch (const db::DbError& e) {
-                ++failures;
-                ADD_FAILURE() << e.text().toStdString();
-            }
-        });
-    for (auto& th : threads) th.join();
-    EXPECT_EQ(failures, 0);
+    const QStringList errors = test::onEveryPc(t, kThreads, [&](int, db::Database& c) {
+        for (int k = 0; k < kEach; ++k) {
+            const QString n = AllocWholeNo(c);
+            std::lock_guard<std::mutex> lock(m);
+            seen.insert(n);
+        }
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_EQ(seen.size(), kThreads * kEach);
 }
 
@@ -124,21 +114,12 @@ TEST_P(TaskTable, ConcurrentIncrementsNeverPassThePlannedCount) {
         db::exec(db(), "DELETE FROM tabCurTask");
         const qint64 a = addTask(5, c.first, 3);
         const qint64 b = addTask(5, c.second, 3);
-        std::atomic<int> raised{0}, failures{0};
-        std::vector<std::thread> threads;
-        for (int i = 0; i < kThreads; ++i)
-            threads.emplace_back([&] {
-                try {
-                    auto conn = t.connect();
-                    for (int k = 0; k < kEach; ++k)
-                        if (IncTaskCounter(*conn, "5", "DoNumber", 3)) ++raised;
-                } catch (const db::DbError& e) {
-                    ++failures;
-                    ADD_FAILURE() << e.text().toStdString();
-                }
-            });
-        for (auto& th : threads) th.join();
-        EXPECT_EQ(failures, 0);
+        std::atomic<int> raised{0};
+        const QStringList errors = test::onEveryPc(t, kThreads, [&](int, db::Database& conn) {
+            for (int k = 0; k < kEach; ++k)
+                if (IncTaskCounter(conn, "5", "DoNumber", 3)) ++raised;
+        });
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
         const int room = c.first + c.second;
         const int expected = std::min(room, kThreads * kEach);
         EXPECT_EQ(raised, expected);

@@ -28,22 +28,8 @@ class Concurrency : public ::testing::TestWithParam<std::string> {
 protected:
     test::TestDatabase t{GetParam()};
 
-    // Runs BODY(pc, db) on kPcs threads at once, each with its own connection.
     void onAllPcs(const std::function<void(int, Database&)>& body) {
-        std::vector<std::thread> threads;
-        std::mutex m;
-        QStringList errors;
-        for (int pc = 0; pc < kPcs; ++pc)
-            threads.emplace_back([&, pc] {
-                try {
-                    auto db = t.connect();
-                    body(pc, *db);
-                } catch (const std::exception& e) {
-                    std::lock_guard<std::mutex> lock(m);
-                    errors << QString::fromUtf8(e.what());
-                }
-            });
-        for (auto& th : threads) th.join();
+        const QStringList errors = test::onEveryPc(t, kPcs, body);
         ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     }
     qint64 count(const QString& sql) { return scalar(t.db(), sql).toLongLong(); }

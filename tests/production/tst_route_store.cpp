@@ -125,30 +125,19 @@ TEST_P(RouteStoreTest, BindingsRefuseEveryCycle) {
 // barcode, one latest step per record and it is the newest.
 TEST_P(RouteStoreTest, ConcurrentAppendsKeepTheRules) {
     constexpr int kPcs = 8, kCalls = 60, kCodes = 6;
-    std::vector<std::thread> threads;
-    std::mutex m;
-    QStringList errors;
-    for (int pc = 0; pc < kPcs; ++pc)
-        threads.emplace_back([&, pc] {
-            try {
-                auto db = t.connect();
-                RouteStore s(*db);
-                for (int i = 0; i < kCalls; ++i) {
-                    const QString code = QStringLiteral("C%1").arg((pc + i) % kCodes);
-                    const qint64 pid = s.getOrCreateRecord(code, product, 1, "V1");
-                    db::CodeBringStep st;
-                    st.pid = pid;
-                    st.routNo = "0001";
-                    st.workId = steps[0];
-                    st.toWorkId = QString::number(steps[1]);
-                    s.appendStep(st);
-                }
-            } catch (const std::exception& e) {
-                std::lock_guard<std::mutex> lock(m);
-                errors << QString::fromUtf8(e.what());
-            }
-        });
-    for (auto& th : threads) th.join();
+    const QStringList errors = test::onEveryPc(t, kPcs, [&](int pc, db::Database& db) {
+        RouteStore s(db);
+        for (int i = 0; i < kCalls; ++i) {
+            const QString code = QStringLiteral("C%1").arg((pc + i) % kCodes);
+            const qint64 pid = s.getOrCreateRecord(code, product, 1, "V1");
+            db::CodeBringStep st;
+            st.pid = pid;
+            st.routNo = "0001";
+            st.workId = steps[0];
+            st.toWorkId = QString::number(steps[1]);
+            s.appendStep(st);
+        }
+    });
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring"), kCodes);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), kPcs * kCalls);

@@ -1,5 +1,6 @@
 #include "test_db.h"
 
+#include "db_error.h"
 #include "schema.h"
 #include "sql.h"
 
@@ -7,7 +8,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace mes::test {
 
@@ -64,6 +67,27 @@ TestDatabase::~TestDatabase() {
             // The throwaway cluster is removed whole at the end of the run.
         }
     }
+}
+
+QStringList onEveryPc(const TestDatabase& t, int pcs, const std::function<void(int, db::Database&)>& body) {
+    std::vector<std::thread> threads;
+    std::mutex m;
+    QStringList errors;
+    for (int pc = 0; pc < pcs; ++pc)
+        threads.emplace_back([&, pc] {
+            try {
+                auto db = t.connect();
+                body(pc, *db);
+            } catch (const db::DbError& e) {
+                std::lock_guard<std::mutex> lock(m);
+                errors << e.text();
+            } catch (const std::exception& e) {
+                std::lock_guard<std::mutex> lock(m);
+                errors << QString::fromUtf8(e.what());
+            }
+        });
+    for (auto& th : threads) th.join();
+    return errors;
 }
 
 std::unique_ptr<db::Database> TestDatabase::connect() const {

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +46,10 @@ private:
     QString pgName_;
     std::unique_ptr<db::Database> db_;
 };
+
+// Runs BODY(pc, db) on PCS threads at once, each a PC with its own
+// connection to T's database; returns the texts of what they threw.
+QStringList onEveryPc(const TestDatabase& t, int pcs, const std::function<void(int pc, db::Database& db)>& body);
 
 // Connection settings of MES_TEST_PG for database NAME.
 db::ConnectionSettings postgresSettings(const QString& name);
