@@ -48,8 +48,11 @@ void seedDemoFactory(Database& db, const QString& adminHash) {
         exec(db, QStringLiteral("INSERT INTO tabClient (ClientNO, ClientName, CSFlag) VALUES "
                                 "('C0001', '默认客户', 0)"));
 
-        const qint64 line = insertReturningId(
-            db, QStringLiteral("INSERT INTO tabLine (LineNum, lineName, Remark) VALUES (1, '一号线', '演示生产线')"), {});
+        // Lines, products and route steps take their ids from the allocator
+        // everywhere, so the demo's rows do too.
+        exec(db, QStringLiteral("INSERT INTO tabLine (ID, LineNum, lineName, Remark) "
+                                "VALUES (:id, 1, '一号线', '演示生产线')"),
+             {{":id", reserveId(db, QStringLiteral("tabLine"))}});
 
         const QStringList stations = {QStringLiteral("上料"), QStringLiteral("装配"),
                                       QStringLiteral("检测"), QStringLiteral("终检")};
@@ -79,7 +82,6 @@ void seedDemoFactory(Database& db, const QString& adminHash) {
         }
         exec(db, QStringLiteral("INSERT INTO tabRouting (RoutNo, Routname, Remark, ToWork, toWorkID, iState) "
                                 "VALUES ('R001', '返修', '检测不合格', '', -1, 0)"));
-        Q_UNUSED(line);
     });
 }
 
