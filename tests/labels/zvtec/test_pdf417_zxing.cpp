@@ -1,6 +1,7 @@
 // PDF417 decoded back by zxing-cpp: every codeword pattern of the table and
 // random payloads through the whole encoder.
 #include "encoder/pdf417.h"
+#include "base900.h"
 #include "oracles.h"
 
 #include <gtest/gtest.h>
@@ -11,27 +12,6 @@ using namespace zvtec::pdf417;
 
 namespace {
 
-// Decimal digits of the base-900 number DIGITS (most significant first).
-std::string toDecimal(const std::vector<int>& digits)
-{
-    std::vector<int> dec{0};  // least significant first
-    for (int d : digits) {
-        int carry = d;
-        for (int& x : dec) {
-            const int v = x * 900 + carry;
-            x = v % 10;
-            carry = v / 10;
-        }
-        while (carry) {
-            dec.push_back(carry % 10);
-            carry /= 10;
-        }
-    }
-    std::string s;
-    for (auto it = dec.rbegin(); it != dec.rend(); ++it)
-        s += char('0' + *it);
-    return s;
-}
 
 constexpr int kColumns = 3;
 constexpr int kGroups = 5;  // numeric groups of 15 codewords, 44 digits each

@@ -5,6 +5,7 @@
 // The table is then verified independently by decoding with zxing-cpp
 // (test_pdf417_zxing.cpp). Run: capture_pdf417_patterns > pdf417_patterns.inc
 #include "encoder/pdf417.h"
+#include "../base900.h"
 
 #include <zint.h>
 
@@ -20,27 +21,6 @@ constexpr int kColumns = 10;
 constexpr int kLevel = 5;
 constexpr int kGroups = 8;
 
-// Decimal text of the base-900 number DIGITS (most significant first).
-std::string toDecimal(const std::vector<int>& digits)
-{
-    std::vector<int> dec{0};  // least significant first
-    for (int d : digits) {
-        int carry = d;
-        for (int& x : dec) {
-            const int v = x * 900 + carry;
-            x = v % 10;
-            carry = v / 10;
-        }
-        while (carry) {
-            dec.push_back(carry % 10);
-            carry /= 10;
-        }
-    }
-    std::string s;
-    for (auto it = dec.rbegin(); it != dec.rend(); ++it)
-        s += char('0' + *it);
-    return s;
-}
 
 bool moduleSet(const zint_symbol* s, int row, int col)
 {
