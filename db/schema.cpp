@@ -1,17 +1,22 @@
 #include "schema.h"
 
+#include "db_error.h"
 #include "schema_defs.h"
 #include "sql.h"
 #include "transaction.h"
+
+#include <QCryptographicHash>
 
 namespace mes::db {
 namespace {
 
 // Tables of the database layer itself.
 // tabIdSeq: the last id handed out per table (or per table and column).
+// tabSchemaInfo: the digest of the schema statements last applied.
 const schema::TableDef kInternalTables[] = {
     {"tabIdSeq", "CREATE TABLE tabIdSeq (SeqName VARCHAR(128) NOT NULL PRIMARY KEY, "
                  "LastId BIGINT NOT NULL DEFAULT 0)"},
+    {"tabSchemaInfo", "CREATE TABLE tabSchemaInfo (Digest VARCHAR(64) NOT NULL PRIMARY KEY)"},
 };
 
 // Counter rows of TabAuthor: 0 running record number, 1 in-store bills,
@@ -55,10 +60,28 @@ QStringList schemaStatements(const Dialect& d) {
     return out;
 }
 
+// The digest stored by the last applySchema(); empty when there is none.
+static QString storedDigest(Database& db) {
+    try {
+        return scalar(db, QStringLiteral("SELECT Digest FROM tabSchemaInfo")).toString();
+    } catch (const DbError&) {
+        return {};  // a new database: no such table yet
+    }
+}
+
 void applySchema(Database& db) {
     const QStringList statements = schemaStatements(db.dialect());
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(statements.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
+    // Every PC applies the schema when it connects; one that is already in
+    // place is left alone, so no start takes the write lock or rebuilds the
+    // views under other PCs' feet. (A failed probe inside a caller's
+    // transaction would end it on PostgreSQL, so only probe outside one.)
+    if (db.transactionDepth() == 0 && storedDigest(db) == digest) return;
     inTransaction(db, [&] {
         for (const QString& sql : statements) exec(db, sql);
+        exec(db, QStringLiteral("DELETE FROM tabSchemaInfo"));
+        exec(db, QStringLiteral("INSERT INTO tabSchemaInfo (Digest) VALUES (:d)"), {{":d", digest}});
     });
 }
 
