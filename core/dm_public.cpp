@@ -1,5 +1,7 @@
 #include "dm_public.h"
 
+#include "action.h"
+
 #include "db_error.h"
 #include "dialogs.h"
 #include "fun_com.h"
@@ -36,12 +38,16 @@ QString describe(const db::ConnectionSettings& s) {
 TdmPublic* dmPublic() { return g_dm; }
 void setDmPublic(TdmPublic* dm) { g_dm = dm; }
 
-TdmPublic::TdmPublic(QString home) : home_(std::move(home)), trace_(tracePath(home_)) {}
+TdmPublic::TdmPublic(QString home) : home_(std::move(home)), trace_(tracePath(home_)) {
+    // Failed window actions are traced where the statements are.
+    setActionTrace(&trace_);
+}
 
 TdmPublic::~TdmPublic() {
     Disconnect();
     acnLocal_.reset();
     if (g_dm == this) g_dm = nullptr;
+    if (actionTrace() == &trace_) setActionTrace(nullptr);
 }
 
 bool TdmPublic::DataModuleCreate() {
