@@ -9,7 +9,7 @@ cd "$top"
 bash scripts/setup.sh
 
 build=${MES_BUILD_DIR:-$top/build}
-jobs=$(nproc)
+jobs=${MES_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 
