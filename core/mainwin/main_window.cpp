@@ -57,9 +57,9 @@ TfrmMain::TfrmMain(TdmPublic& dm, QWidget* parent)
     buildToolBar();
     buildNumberBar();
     buildStatusBar();
-    timOneSec_ = new QTimer(this);
-    timOneSec_->setInterval(1000);
-    connect(timOneSec_, &QTimer::timeout, this, [this] { tick(); });
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setInterval(1000);
+    connect(clockTimer_, &QTimer::timeout, this, [this] { tick(); });
     loadPlacedCommands();
 }
 
@@ -140,40 +140,40 @@ void TfrmMain::buildNumberBar() {
     bar->setObjectName(QStringLiteral("NumberBar"));
     bar->setMovable(false);
     bar->addWidget(new QLabel(QStringLiteral("功能编号:"), bar));
-    edtOrderNo_ = new QLineEdit(bar);
-    edtOrderNo_->setFixedWidth(200);
-    edtOrderNo_->setToolTip(QStringLiteral("请输入功能模块编号"));
-    bar->addWidget(edtOrderNo_);
-    btnSelModule_ = new QPushButton(QStringLiteral("确认"), bar);
-    bar->addWidget(btnSelModule_);
-    showNo_ = new QLabel(QStringLiteral("您无此权限！"), bar);
-    showNo_->setStyleSheet(QStringLiteral("color: red"));
-    showNoAction_ = bar->addWidget(showNo_);
-    showNoAction_->setVisible(false);
-    connect(edtOrderNo_, &QLineEdit::returnPressed, btnSelModule_, &QPushButton::click);
-    connect(btnSelModule_, &QPushButton::clicked, this, [this] { guarded(this, [this] { btnSelModuleClick(); }); });
+    functionNumberBox_ = new QLineEdit(bar);
+    functionNumberBox_->setFixedWidth(200);
+    functionNumberBox_->setToolTip(QStringLiteral("请输入功能模块编号"));
+    bar->addWidget(functionNumberBox_);
+    functionNumberButton_ = new QPushButton(QStringLiteral("确认"), bar);
+    bar->addWidget(functionNumberButton_);
+    noRightLabel_ = new QLabel(QStringLiteral("您无此权限！"), bar);
+    noRightLabel_->setStyleSheet(QStringLiteral("color: red"));
+    noRightAction_ = bar->addWidget(noRightLabel_);
+    noRightAction_->setVisible(false);
+    connect(functionNumberBox_, &QLineEdit::returnPressed, functionNumberButton_, &QPushButton::click);
+    connect(functionNumberButton_, &QPushButton::clicked, this, [this] { guarded(this, [this] { openFunctionNumber(); }); });
 }
 
 void TfrmMain::buildStatusBar() {
     QStatusBar* s = statusBar();
     statusUser_ = new QLabel(QStringLiteral("主机地址:(未登陆)"), s);
-    dxBarDate_ = new QDateEdit(QDate::currentDate(), s);
-    dxBarDate_->setReadOnly(true);
-    dxBarDate_->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    dxBarDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    lblTime_ = new QLabel(s);
+    dateBox_ = new QDateEdit(QDate::currentDate(), s);
+    dateBox_->setReadOnly(true);
+    dateBox_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    dateBox_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    clockLabel_ = new QLabel(s);
     auto* progress = new QLabel(s);
-    lineName_ = new QLabel(s);
-    worName_ = new QLabel(s);
+    lineLabel_ = new QLabel(s);
+    stationLabel_ = new QLabel(s);
     statusText_ = new QLabel(s);
     s->addWidget(statusUser_);
-    s->addWidget(dxBarDate_);
-    s->addWidget(lblTime_);
+    s->addWidget(dateBox_);
+    s->addWidget(clockLabel_);
     s->addWidget(progress);
     s->addWidget(new QLabel(QStringLiteral("流水线:"), s));
-    s->addWidget(lineName_);
+    s->addWidget(lineLabel_);
     s->addWidget(new QLabel(QStringLiteral(" 工位:"), s));
-    s->addWidget(worName_);
+    s->addWidget(stationLabel_);
     s->addWidget(statusText_, 1);
 }
 
@@ -225,9 +225,9 @@ bool TfrmMain::FormCreate() {
     dm_.LogOperation(QStringLiteral("登录"), windowTitle(), QString());
     const bool clock = SyncServerClock(dm_);
     if (clock) {
-        dxBarDate_->setDate(s.ServerTime().date());
+        dateBox_->setDate(s.ServerTime().date());
         tick();
-        timOneSec_->start();
+        clockTimer_->start();
     }
     // The shift record needs the server's date and this PC's line: without
     // them it would date a row 1899 or write it for line 0.
@@ -239,7 +239,7 @@ bool TfrmMain::FormCreate() {
 
 void TfrmMain::ApplyRights(const QString& rightsText, const QString& account) {
     statusUser_->setText(QStringLiteral("业务员 － ") + account);
-    dxBarDate_->setDate(QDate::currentDate());
+    dateBox_->setDate(QDate::currentDate());
     rights_.apply(rightsText, table_);
 }
 
@@ -262,17 +262,17 @@ void TfrmMain::LoadStationConfig() {
         statusText_->setText(f.statusText);
         setWindowTitle(f.caption);
         const StationNames names = lookUpStationNames(dm_);
-        if (!names.lineName.isEmpty()) lineName_->setText(names.lineName);
-        if (!names.stationName.isEmpty()) worName_->setText(names.stationName);
+        if (!names.lineName.isEmpty()) lineLabel_->setText(names.lineName);
+        if (!names.stationName.isEmpty()) stationLabel_->setText(names.stationName);
     }
     s.LineCount = countLines(dm_);
 }
 
-void TfrmMain::tick() { lblTime_->setText(session().ServerTime().toString(QStringLiteral("hh:mm:ss"))); }
+void TfrmMain::tick() { clockLabel_->setText(session().ServerTime().toString(QStringLiteral("hh:mm:ss"))); }
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    edtOrderNo_->setFocus();
+    functionNumberBox_->setFocus();
 }
 
 // ---- commands ------------------------------------------------------------------------------
@@ -310,24 +310,24 @@ void TfrmMain::trigger(int index) {
     guarded(this, [&] { act(c); });
 }
 
-void TfrmMain::btnSelModuleClick() {
-    const NumberBoxResult r = resolveNumberBox(edtOrderNo_->text(), rights_, table_);
+void TfrmMain::openFunctionNumber() {
+    const NumberBoxResult r = resolveNumberBox(functionNumberBox_->text(), rights_, table_);
     switch (r.outcome) {
     case NumberBoxResult::Empty:
         Dialogs::information(this, kCaption, QStringLiteral("请输入功能模块编号！"));
         return;
     case NumberBoxResult::NoRight:
-        showNoAction_->setVisible(true);
-        edtOrderNo_->clear();
-        edtOrderNo_->setFocus();
+        noRightAction_->setVisible(true);
+        functionNumberBox_->clear();
+        functionNumberBox_->setFocus();
         return;
     case NumberBoxResult::Trigger:
-        showNoAction_->setVisible(false);
-        edtOrderNo_->clear();
+        noRightAction_->setVisible(false);
+        functionNumberBox_->clear();
         trigger(r.index);
         return;
     case NumberBoxResult::NotHeld:
-        edtOrderNo_->clear();
+        functionNumberBox_->clear();
         return;
     }
 }
@@ -420,7 +420,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    timOneSec_->stop();
+    clockTimer_->stop();
     event->accept();
 }
 
@@ -447,6 +447,6 @@ bool TfrmMain::RebuildTaskTable() {
     }
 }
 
-bool TfrmMain::noRightShown() const { return showNoAction_->isVisible(); }
+bool TfrmMain::noRightShown() const { return noRightAction_->isVisible(); }
 
 }  // namespace mes

@@ -129,8 +129,8 @@ protected:
     }
     QAction* menuItem(const QString& caption) const { return main->menuAction(indexOf(caption)); }
     void typeNumber(const QString& text) {
-        main->edtOrderNo()->setText(text);
-        main->btnSelModule()->click();
+        main->functionNumberBox()->setText(text);
+        main->functionNumberButton()->click();
     }
     QStringList windowList() {
         emit main->windowMenu()->aboutToShow();
@@ -171,8 +171,8 @@ TEST_P(MainWindowTest, CreationPreparesTheSessionAndSavesAPicture) {
     ASSERT_TRUE(start("zhang", "401,"));
     EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
     EXPECT_EQ(main->statusUser()->text(), "业务员 － zhang");
-    EXPECT_EQ(main->lineName()->text(), "一号线");
-    EXPECT_EQ(main->worName()->text(), "装配工位");
+    EXPECT_EQ(main->lineLabel()->text(), "一号线");
+    EXPECT_EQ(main->stationLabel()->text(), "装配工位");
     EXPECT_EQ(main->statusText()->text(), "总装车间");
     EXPECT_EQ(main->windowTitle(), "总装线管理");
     EXPECT_EQ(session().CurLineID, lineId);
@@ -239,14 +239,14 @@ TEST_P(MainWindowTest, FunctionNumberBoxResolvesAsTheMenuDoes) {
     typeNumber("403");
     EXPECT_EQ(created["TfrmSetWrkGrp"], 1) << "403 opens the shift scheduling";
     EXPECT_EQ(created["TfrmAddMaterial"], 0);
-    EXPECT_TRUE(main->edtOrderNo()->text().isEmpty());
+    EXPECT_TRUE(main->functionNumberBox()->text().isEmpty());
     EXPECT_FALSE(main->noRightShown());
     typeNumber("302");
     EXPECT_TRUE(main->noRightShown());
-    EXPECT_TRUE(main->edtOrderNo()->text().isEmpty());
+    EXPECT_TRUE(main->functionNumberBox()->text().isEmpty());
     EXPECT_EQ(created["TfrmDBTab"], 0);
-    main->edtOrderNo()->setText(" 204 ");
-    emit main->edtOrderNo()->returnPressed();
+    main->functionNumberBox()->setText(" 204 ");
+    emit main->functionNumberBox()->returnPressed();
     EXPECT_EQ(created["TfrmDBTab"], 1);
     EXPECT_FALSE(main->noRightShown());
     EXPECT_TRUE(shown.isEmpty());

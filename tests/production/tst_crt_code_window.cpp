@@ -300,7 +300,7 @@ TEST_P(AddCodeDialog, RegistersScannedCodesOneAfterAnother) {
     EXPECT_EQ(refreshed, 1);
 
     d.codeBox()->setText(u"S-1"_qs);
-    d.btnYesClick();
+    d.registerCode();
     EXPECT_EQ(messages, QStringList{u"错误|条码已经进入系统！请关闭对话框，然后在进行扫描"_qs});
     EXPECT_FALSE(d.duplicateLabel()->isHidden());
     EXPECT_TRUE(d.codeBox()->text().isEmpty());
@@ -326,9 +326,9 @@ TEST_P(AddCodeDialog, KindFollowsTheProductUnlessPacking) {
 
 TEST_P(AddCodeDialog, RefusesAnEmptyCodeOrNoProduct) {
     TfrmAddCode d(t_.db(), QDate(2024, 7, 8));
-    d.btnYesClick();
+    d.registerCode();
     d.codeBox()->setText(u"S-2"_qs);
-    d.btnYesClick();
+    d.registerCode();
     EXPECT_EQ(messages, (QStringList{u"错误|录入条码不能为空"_qs, u"错误|请选择商品"_qs}));
     EXPECT_EQ(registered(), 0);
 }

@@ -95,11 +95,11 @@ TEST_P(TecPrintJob, TheWindowPrintsEachKindAsItsLabelFileSays) {
         emit w.productBox()->textEdited(w.productBox()->text());
         w.productBox()->leave();
         w.countBox()->setValue(5);
-        w.tbSumbitClick();
+        w.makeCodes();
         const QStringList codes = w.codes();
         ASSERT_EQ(codes.size(), 5);
         const QString name = w.product().productName;
-        w.tbLeadInClick();
+        w.printTec();
         ASSERT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
         EXPECT_TRUE(w.codes().isEmpty());
 
@@ -166,10 +166,10 @@ TEST_P(DemoFactoryPrint, FirstPrintsOfTheDemoFactoryWork) {
         w.productBox()->setModified(true);
         emit w.productBox()->textEdited(w.productBox()->text());
         w.productBox()->leave();
-        w.tbSumbitClick();
+        w.makeCodes();
         ASSERT_EQ(w.codes().size(), 1) << messages.join(u'\n').toStdString();
         const QString code = w.codes().first();
-        w.tbLeadInClick();
+        w.printTec();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
         EXPECT_TRUE(home.printed().contains("=" + code.toLatin1() + "|}"));
     }
