@@ -7,7 +7,7 @@
 #include "floor_dm.h"
 #include "no_function.h"
 #include "sql.h"
-#include "startup.h"
+#include "floor_startup.h"
 #include "test_db.h"
 #include "work_flow.h"
 

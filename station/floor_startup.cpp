@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "floor_startup.h"
 
 #include "app_home.h"
 #include "db_error.h"
