@@ -1,5 +1,6 @@
 #include "work_base.h"
 
+#include "action.h"
 #include "db_error.h"
 #include "dialogs.h"
 #include "login/account_store.h"
@@ -102,7 +103,7 @@ void TfrmWorkBase::ShowStationInfo(int lineId, const QString& stationId) {
         usable_ = false;
         return;
     }
-    try {
+    const bool ran = runAction(this, QString(), [&] {
         const QString line = station::lineName(*conn, lineId);
         if (line.isEmpty()) {
             Dialogs::warning(this, kCaption, QStringLiteral("没有流水线记录,请与管理员联系!"));
@@ -134,10 +135,8 @@ void TfrmWorkBase::ShowStationInfo(int lineId, const QString& stationId) {
         setup.siblings = p.siblings;
         setup.materials = p.materials;
         checkIn_ = std::make_unique<CheckIn>(*conn, setup);
-    } catch (const db::DbError& e) {
-        Dialogs::critical(this, kCaption, e.text());
-        usable_ = false;
-    }
+    });
+    if (!ran) usable_ = false;
 }
 
 void TfrmWorkBase::AddDoneItem(const DuctRec& item) { done_ << item; }

@@ -1,10 +1,10 @@
 #include "main_window.h"
 #include "wait_cursor.h"
 
+#include "action.h"
 #include "db_error.h"
 #include "dialogs.h"
 #include "dm_public.h"
-#include "guard.h"
 #include "session.h"
 #include "task_table.h"
 #include "window_catalogue.h"
@@ -151,7 +151,7 @@ void TfrmMain::buildNumberBar() {
     noRightAction_ = bar->addWidget(noRightLabel_);
     noRightAction_->setVisible(false);
     connect(functionNumberBox_, &QLineEdit::returnPressed, functionNumberButton_, &QPushButton::click);
-    connect(functionNumberButton_, &QPushButton::clicked, this, [this] { guarded(this, [this] { openFunctionNumber(); }); });
+    connect(functionNumberButton_, &QPushButton::clicked, this, [this] { runAction(this, QString(), [this] { openFunctionNumber(); }); });
 }
 
 void TfrmMain::buildStatusBar() {
@@ -307,7 +307,7 @@ void TfrmMain::trigger(int index) {
         return;
     }
     if (!available(c)) return;  // its window is not part of this build
-    guarded(this, [&] { act(c); });
+    runAction(this, QString(), [&] { act(c); });
 }
 
 void TfrmMain::openFunctionNumber() {
@@ -438,13 +438,8 @@ bool TfrmMain::RebuildTaskTable() {
     if (!Dialogs::question(this, kCaption, QStringLiteral("重新创建任务数据库，将使排产单数据丢失，确定要创建吗?")))
         return false;
     WaitCursor wait;
-    try {
-        mes::RebuildTaskTable(*dm_.acnDB());
-        return true;
-    } catch (const db::DbError& e) {
-        Dialogs::warning(this, kCaption, QStringLiteral("创建任务数据库失败，原有的任务数据保持不变：") + e.text());
-        return false;
-    }
+    const ActionError failed{QStringLiteral("创建任务数据库失败，原有的任务数据保持不变："), kCaption, Dialogs::Kind::Warning};
+    return runAction(this, failed, [&] { mes::RebuildTaskTable(*dm_.acnDB()); });
 }
 
 bool TfrmMain::noRightShown() const { return noRightAction_->isVisible(); }

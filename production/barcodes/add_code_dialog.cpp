@@ -1,8 +1,8 @@
 // The dialog "条码登记".
 #include "add_code_dialog.h"
 
+#include "action.h"
 #include "dialogs.h"
-#include "guard.h"
 #include "pickers/product_box.h"
 
 #include <QButtonGroup>
@@ -36,7 +36,7 @@ TfrmAddCode::TfrmAddCode(db::Database& db, const QDate& today, std::function<voi
     productBox_->setNoMatch(ProductBox::NoMatch::OpenAll);
     connect(productBox_, &QLineEdit::textEdited, this, [this] { product_ = ProductRow{}; });
     productBox_->onChosen = [this](const ProductHit& p, bool fromDropDown) {
-        guarded(this, [&] { takeProduct(service_.product(p.id)); });
+        runAction(this, QString(), [&] { takeProduct(service_.product(p.id)); });
         if (fromDropDown) codeBox_->setFocus();
     };
 
@@ -58,14 +58,14 @@ TfrmAddCode::TfrmAddCode(db::Database& db, const QDate& today, std::function<voi
     kinds_->button(1)->setChecked(true);
 
     codeBox_ = new QLineEdit(this);
-    connect(codeBox_, &QLineEdit::returnPressed, this, [this] { guarded(this, [&] { registerCode(); }); });
+    connect(codeBox_, &QLineEdit::returnPressed, this, [this] { runAction(this, QString(), [&] { registerCode(); }); });
     duplicateLabel_ = new QLabel(QStringLiteral("条码重复录入"), this);
     duplicateLabel_->setStyleSheet(QStringLiteral("color: red"));
     duplicateLabel_->hide();
 
     auto* yes = new QPushButton(QStringLiteral("确定"), this);
     yes->setAutoDefault(false);
-    connect(yes, &QPushButton::clicked, this, [this] { guarded(this, [&] { registerCode(); }); });
+    connect(yes, &QPushButton::clicked, this, [this] { runAction(this, QString(), [&] { registerCode(); }); });
     auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -118,12 +118,9 @@ void TfrmAddCode::registerCode() {
         return;
     }
     bool added = false;
-    try {
-        added = service_.registerExisting(code, product_.id, dateBox_->date(), kind());
-    } catch (const std::exception&) {
-        Dialogs::warning(this, QStringLiteral("提示"), QStringLiteral("数据保存失败！"));
+    const ActionError failed{QStringLiteral("数据保存失败！"), QStringLiteral("提示"), Dialogs::Kind::Warning};
+    if (!runAction(this, failed, [&] { added = service_.registerExisting(code, product_.id, dateBox_->date(), kind()); }))
         return;
-    }
     if (!added) {
         Dialogs::critical(this, kError, QStringLiteral("条码已经进入系统！请关闭对话框，然后在进行扫描"));
         duplicateLabel_->show();

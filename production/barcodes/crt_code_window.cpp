@@ -1,8 +1,8 @@
 // The window "打印条码".
 #include "crt_code_window.h"
 
+#include "action.h"
 #include "dialogs.h"
-#include "guard.h"
 #include "list_search.h"
 #include "pickers/product_box.h"
 #include "tec_print_barcode.h"
@@ -42,7 +42,7 @@ TfrmCrtCode::TfrmCrtCode(db::Database& db, const QDate& serverDate, QWidget* par
     setWindowTitle(QStringLiteral("打印条码"));
     buildForm();
     dateBox_->setDate(serverDate.isValid() ? serverDate : QDate::currentDate());
-    guarded(this, [&] { chooseKind(0); });
+    runAction(this, QString(), [&] { chooseKind(0); });
 }
 
 TfrmCrtCode::~TfrmCrtCode() = default;
@@ -52,7 +52,7 @@ void TfrmCrtCode::buildForm() {
     auto addAction = [&](const QString& text, const QString& hint, void (TfrmCrtCode::*slot)()) {
         QAction* a = bar->addAction(text);
         a->setToolTip(hint);
-        connect(a, &QAction::triggered, this, [this, slot] { guarded(this, [&] { (this->*slot)(); }); });
+        connect(a, &QAction::triggered, this, [this, slot] { runAction(this, QString(), [&] { (this->*slot)(); }); });
         return a;
     };
     addAction(QStringLiteral("生成条码"), QStringLiteral("生成条码"), &TfrmCrtCode::makeCodes);
@@ -76,7 +76,7 @@ void TfrmCrtCode::buildForm() {
         kindRow->addWidget(b);
     }
     kinds_->button(0)->setChecked(true);
-    connect(kinds_, &QButtonGroup::idClicked, this, [this](int id) { guarded(this, [&] { chooseKind(id); }); });
+    connect(kinds_, &QButtonGroup::idClicked, this, [this](int id) { runAction(this, QString(), [&] { chooseKind(id); }); });
 
     productBox_ = new ProductBox(service_.database(), this);
     productBox_->setShowName(true);
@@ -88,7 +88,7 @@ void TfrmCrtCode::buildForm() {
     });
     connect(productBox_, &QLineEdit::textChanged, this, [this] { productTextChanged(); });
     productBox_->onChosen = [this](const ProductHit& p, bool) {
-        guarded(this, [&] { takeProduct(service_.product(p.id)); });
+        runAction(this, QString(), [&] { takeProduct(service_.product(p.id)); });
     };
 
     countBox_ = new QSpinBox(this);
