@@ -196,11 +196,24 @@ QString TdmPublic::NextId(const QString& table) {
 }
 
 void TdmPublic::LogOperation(const QString& operType, const QString& winText, const QString& remark) {
+    WriteOperationRecord(session().CurUser, GetLocalIP(), operType, winText, remark);
+}
+
+void TdmPublic::WriteOperationRecord(const QString& man, const QString& host, const QString& operType,
+                                     const QString& winText, const QString& remark) {
     ExecSysExt(QStringLiteral("Insert into TabOperRecord (ManID, OperDate, IpAddress, OperType, WinFlag, Remark) "
                               "values (:man, :date, :ip, :type, :win, :remark)"),
-               {{":man", session().CurUser},
+               {{":man", man},
                 {":date", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                {":ip", GetLocalIP()}, {":type", operType}, {":win", winText}, {":remark", remark}});
+                {":ip", host}, {":type", operType}, {":win", winText}, {":remark", remark}});
+}
+
+QDateTime TdmPublic::GetServerTime() {
+    db::ResultSet now;
+    if (!acnDB_ || !ExecQuery(now, QStringLiteral("SELECT ") + acnDB_->dialect().serverNow() + QStringLiteral(" AS Now")) ||
+        now.isEmpty())
+        return {};
+    return QDateTime::fromString(now.text(0, 0), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 bool TdmPublic::CallSaveWorkShopNum(const AddMaterial& m) {

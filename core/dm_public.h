@@ -10,6 +10,7 @@
 #include "sql.h"
 #include "sql_trace.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -73,8 +74,16 @@ public:
 
     // A new id for TABLE, reserved atomically. Throws DbError.
     QString NextId(const QString& table);
-    // One TabOperRecord row (PC clock); a failure is silent.
+    // One TabOperRecord row (PC clock) for the session's user and this PC's
+    // address; a failure is silent.
     void LogOperation(const QString& operType, const QString& winText, const QString& remark);
+    // The one writer of TabOperRecord rows: MAN, this PC's clock, HOST (an
+    // address or the computer name), the texts. Not traced; a failure is silent.
+    void WriteOperationRecord(const QString& man, const QString& host, const QString& operType,
+                              const QString& winText, const QString& remark);
+    // The server's clock, read through the traced helper; an invalid time when
+    // there is no connection or the statement fails.
+    QDateTime GetServerTime();
     // The stored procedures the main program calls. Throw DbError.
     bool CallSaveWorkShopNum(const AddMaterial& m);
     bool CallAddBarCode(const QString& crtDate, const QString& tmpCode, const QString& clientNo,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dm_public.h"  // TovicMES's data module, in core/
+#include "server_clock.h"
 #include "station_types.h"
 
 #include <QDateTime>
@@ -15,8 +16,9 @@ class QWidget;
 
 namespace mes::station {
 
-// The run state of the station program.
-struct StationRun {
+// The run state of the station program; the server clock (setServerTime,
+// ServerTime) comes from ServerClock.
+struct StationRun : ServerClock {
     QString CurUser;       // the account that logged in
     int CurLineID = 0;     // station file, line 1
     QString CurStationID;  // station file, line 2
@@ -24,13 +26,6 @@ struct StationRun {
     WorkRec step;          // this station's step of the line's product
     int stationFunction = 0;
     bool deadEnd = false;  // the step has no step after it and is not the last
-
-    // The server clock, kept as an offset to this PC's clock.
-    void setServerTime(const QDateTime& server);
-    QDateTime ServerTime() const;
-
-private:
-    qint64 offsetMs_ = 0;
 };
 
 class TdmPublic {
@@ -60,7 +55,7 @@ public:
     // One TabOperRecord row: the operator, this PC's clock, this PC's name.
     void LogOperation(const QString& operType, const QString& winText, const QString& remark);
     // The server clock; an invalid time when the statement fails.
-    QDateTime GetServerTime();
+    QDateTime GetServerTime() { return base_.GetServerTime(); }
 
     // The login dialog. True after a successful login, with run.CurUser
     // the account; false when cancelled or after three failed tries.

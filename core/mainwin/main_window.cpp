@@ -232,7 +232,7 @@ bool TfrmMain::FormCreate() {
     // The shift record needs the server's date and this PC's line: without
     // them it would date a row 1899 or write it for line 0.
     const StationFile station = readStationFile(stationFilePath(dm_.home()));
-    if (s.ShiftRecordOn && clock && station.found && station.lineValid) RecordShiftLogin(dm_);
+    if (s.ShiftRecordOn && clock && station.ok()) RecordShiftLogin(dm_);
     if (hooks.createNoticeBoard) noticeBoard_ = hooks.createNoticeBoard(*this);
     return true;
 }
@@ -253,7 +253,7 @@ void TfrmMain::ReloadRights() {
 void TfrmMain::LoadStationConfig() {
     Session& s = session();
     const StationFile f = readStationFile(stationFilePath(dm_.home()));
-    if (!f.found) {
+    if (!f.found()) {
         Dialogs::warning(this, QStringLiteral("错误"), QStringLiteral("配置文件inifile.txt不存在！"));
     } else {
         s.CurLineID = f.lineId;

@@ -1,31 +1,10 @@
 #include "station_setup.h"
 
 #include "dm_public.h"
-#include "gbk.h"
 #include "session.h"
 
-#include <QDir>
-#include <QFile>
 
 namespace mes {
-
-QString stationFilePath(const QString& home) { return QDir(home).filePath(QStringLiteral("DB/inifile.txt")); }
-
-StationFile readStationFile(const QString& path) {
-    StationFile f;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return f;
-    f.found = true;
-    QStringList lines = fromGbk(file.readAll()).split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-    auto line = [&](int i) { return i < lines.size() ? lines.at(i) : QString(); };
-    f.lineId = line(0).trimmed().toInt(&f.lineValid);
-    f.stationId = line(1);
-    f.statusText = line(2);
-    f.caption = line(3);
-    return f;
-}
 
 StationNames lookUpStationNames(TdmPublic& dm) {
     StationNames n;
@@ -47,10 +26,7 @@ int countLines(TdmPublic& dm) {
 }
 
 bool SyncServerClock(TdmPublic& dm) {
-    if (!dm.acnDB()) return false;
-    if (!dm.ExecSql(QStringLiteral("SELECT ") + dm.acnDB()->dialect().serverNow()) || dm.qryCom1.isEmpty())
-        return false;
-    const QDateTime t = QDateTime::fromString(dm.qryCom1.text(0, 0), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime t = dm.GetServerTime();
     if (!t.isValid()) return false;
     session().setServerTime(t);
     return true;

@@ -3,27 +3,13 @@
 // and the session.
 #pragma once
 
+#include "station_file.h"
+
 #include <QString>
 
 namespace mes {
 
 class TdmPublic;
-
-// DB/inifile.txt (GBK, CRLF or LF): line 1 the line id, line 2 the station
-// id, line 3 the status text, line 4 the window caption; missing lines read
-// as empty texts.
-struct StationFile {
-    bool found = false;
-    bool lineValid = false;  // line 1 is a whole number
-    int lineId = 0;
-    QString stationId;
-    QString statusText;
-    QString caption;
-};
-StationFile readStationFile(const QString& path);
-
-// The path of the station file in the home folder HOME.
-QString stationFilePath(const QString& home);
 
 // Names shown in the status bar for the session's line and station; empty
 // when no row holds them.

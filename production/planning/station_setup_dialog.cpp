@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "sql.h"
+#include "station_file.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -62,7 +63,7 @@ TfrminiSet::TfrminiSet(PlanningContext ctx, QString path, QWidget* parent)
 }
 
 void TfrminiSet::fill() {
-    const StationIds ids = readStationIds(path_);
+    const StationFile ids = readStationFile(path_);
     auto put = [](QTableWidget* t, int r, int c, const QString& s) { t->setItem(r, c, new QTableWidgetItem(s)); };
     try {
         const db::ResultSet ls = db::query(*ctx_.db, kLines);
@@ -75,7 +76,7 @@ void TfrminiSet::fill() {
             put(lines_, r, 3, ls.text(r, 2));
             put(lines_, r, 4, ls.text(r, 3));
             put(lines_, r, 5, QString());
-            if (ls.text(r, 0) == ids.line) lineTicks_.tick(r);
+            if (ls.text(r, 0) == ids.lineText) lineTicks_.tick(r);
         }
         const db::ResultSet ss = db::query(*ctx_.db, kStations);
         stations_->setRowCount(ss.size());
@@ -86,7 +87,7 @@ void TfrminiSet::fill() {
             put(stations_, r, 2, ss.text(r, 1));
             put(stations_, r, 3, stationClassWord(ss.value(r, 2)));
             put(stations_, r, 4, ss.text(r, 3));
-            if (ss.text(r, 0) == ids.station) stationTicks_.tick(r);
+            if (ss.text(r, 0) == ids.stationId) stationTicks_.tick(r);
         }
     } catch (const std::exception&) {
     }

@@ -9,7 +9,7 @@
 #include "material_input_dialog.h"
 #include "profile_window.h"
 #include "shift_window.h"
-#include "mainwin/task_table.h"
+#include "task_table.h"
 #include "planning_fixture.h"
 #include "report_template.h"
 #include "schedule_list_window.h"
