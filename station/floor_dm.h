@@ -39,18 +39,7 @@ public:
     void Disconnect() { base_.Disconnect(); Connected = false; }
     const QString& LastError() const { return base_.LastError(); }
 
-    bool ExecSql(const QString& sql, const db::Params& p = {}, mes::TdmPublic::Mode m = mes::TdmPublic::Open) {
-        return base_.ExecSql(sql, p, m);
-    }
-    bool ExecSql2(const QString& sql, const db::Params& p = {}, mes::TdmPublic::Mode m = mes::TdmPublic::Open) {
-        return base_.ExecSql2(sql, p, m);
-    }
-    bool ExecSql3(const QString& sql, const db::Params& p = {}, mes::TdmPublic::Mode m = mes::TdmPublic::Open) {
-        return base_.ExecQuery(qryCom3, sql, p, m);
-    }
     QString NextId(const QString& table) { return base_.NextId(table); }
-    db::ResultSet& qryCom1() { return base_.qryCom1; }
-    db::ResultSet qryCom3;
 
     // One TabOperRecord row: the operator, this PC's clock, this PC's name.
     void LogOperation(const QString& operType, const QString& winText, const QString& remark);

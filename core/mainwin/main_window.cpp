@@ -216,11 +216,7 @@ bool TfrmMain::FormCreate() {
     MainWindowHooks& hooks = mainWindowHooks();
     if (!hooks.login || !hooks.login(dm_, this)) return false;  // a cancelled login ends here
     Session& s = session();
-    const QString qx = dm_.ExecSql(QStringLiteral("select Qx from tabPower where ID = :id"),
-                                   {{":id", s.CurUserID.toLongLong()}}) && !dm_.qryCom1.isEmpty()
-                           ? dm_.qryCom1.text(0, QStringLiteral("Qx"))
-                           : QString();
-    ApplyRights(qx, s.CurUser);
+    ApplyRights(readUserRights(dm_, s.CurUserID).qx, s.CurUser);
     LoadStationConfig();
     dm_.LogOperation(QStringLiteral("登录"), windowTitle(), QString());
     const bool clock = SyncServerClock(dm_);
@@ -244,10 +240,8 @@ void TfrmMain::ApplyRights(const QString& rightsText, const QString& account) {
 }
 
 void TfrmMain::ReloadRights() {
-    if (dm_.ExecSql(QStringLiteral("select Qx, Acct from tabPower where ID = :id"),
-                    {{":id", session().CurUserID.toLongLong()}}) &&
-        !dm_.qryCom1.isEmpty())
-        ApplyRights(dm_.qryCom1.text(0, QStringLiteral("Qx")), dm_.qryCom1.text(0, QStringLiteral("Acct")));
+    const UserRights r = readUserRights(dm_, session().CurUserID);
+    if (r.found) ApplyRights(r.qx, r.account);
 }
 
 void TfrmMain::LoadStationConfig() {

@@ -1,5 +1,5 @@
-// What the main window prepares after the login: this PC's station file, the
-// server clock and the shift record. Plain functions over the data module
+// What the main window prepares after the login: the user's rights, the
+// names of this PC's line and station, the server clock and the shift record. Plain functions over the data module
 // and the session.
 #pragma once
 
@@ -20,6 +20,15 @@ struct StationNames {
 StationNames lookUpStationNames(TdmPublic& dm);
 // "Select count(*) from tabLine"; 0 when it fails.
 int countLines(TdmPublic& dm);
+
+// The rights list and account of the user with tabPower.ID ID; found false
+// (empty texts) when no row holds it or the statement fails.
+struct UserRights {
+    bool found = false;
+    QString qx;
+    QString account;
+};
+UserRights readUserRights(TdmPublic& dm, const QString& id);
 
 // Reads the server clock once into the session. False when it cannot be
 // read: the session then has no server time.

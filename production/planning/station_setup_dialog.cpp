@@ -1,7 +1,7 @@
 #include "station_setup_dialog.h"
 
 #include "dialogs.h"
-#include "sql.h"
+#include "line_store.h"
 #include "station_file.h"
 
 #include <QHBoxLayout>
@@ -13,8 +13,6 @@
 namespace mes::production {
 
 namespace {
-const QString kLines = QStringLiteral("SELECT ID, LineNum, lineName, Remark FROM tabLine ORDER BY ID");
-const QString kStations = QStringLiteral("SELECT ID, WorkName, WholeNo, Remark FROM TabWorkProcedure ORDER BY ID");
 
 QTableWidget* makeTable(QWidget* parent, const QStringList& headers) {
     auto* t = new QTableWidget(parent);
@@ -66,7 +64,7 @@ void TfrminiSet::fill() {
     const StationFile ids = readStationFile(path_);
     auto put = [](QTableWidget* t, int r, int c, const QString& s) { t->setItem(r, c, new QTableWidgetItem(s)); };
     try {
-        const db::ResultSet ls = db::query(*ctx_.db, kLines);
+        const db::ResultSet ls = setupLines(*ctx_.db);
         lines_->setRowCount(ls.size());
         lineTicks_.resize(ls.size());
         for (int r = 0; r < ls.size(); ++r) {
@@ -78,7 +76,7 @@ void TfrminiSet::fill() {
             put(lines_, r, 5, QString());
             if (ls.text(r, 0) == ids.lineText) lineTicks_.tick(r);
         }
-        const db::ResultSet ss = db::query(*ctx_.db, kStations);
+        const db::ResultSet ss = setupStations(*ctx_.db);
         stations_->setRowCount(ss.size());
         stationTicks_.resize(ss.size());
         for (int r = 0; r < ss.size(); ++r) {

@@ -89,7 +89,7 @@ protected:
 };
 
 TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
-    const test::Factory f = test::Factory::build(t.db(), 4, true, 1, {1, 5});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 4, .sibling = true, .autoNeed = 1, .stock = {1, 5}});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
     const qint64 task = f.addTask(t.db(), 1);
     std::vector<TfrmWorkFlow*> w;
@@ -171,7 +171,7 @@ TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
 }
 
 TEST_P(FloorpostWindows, RoutingCodesAndCommandTexts) {
-    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
     db::exec(t.db(), "DELETE FROM tabProFile");  // no audited process file
     Pc& pc = startPc(f.line, f.stations[0]);
@@ -215,7 +215,7 @@ TEST_P(FloorpostWindows, StartUpByStationFunction) {
         {"no schedule", -2, Start::Outcome::Exit, "请先排班!"},
         {"no station file", -3, Start::Outcome::Window, "配置文件inifile.txt不存在！"},
     };
-    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
     for (const StartRow& r : rows) {
         db::exec(t.db(), "UPDATE tabWorkFlow SET modelNO = :m WHERE ID = :id", {{":m", r.function}, {":id", f.steps[0]}});
         const int line = r.function == -2 ? f.line + 50 : r.function == -3 ? -1 : f.line;
@@ -231,7 +231,7 @@ TEST_P(FloorpostWindows, StartUpByStationFunction) {
 }
 
 TEST_P(FloorpostWindows, AMissingLineOrStationEndsTheProgram) {
-    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
     db::exec(t.db(), "DELETE FROM TabWorkProcedure WHERE ID = :id", {{":id", f.stations[0]}});
     Pc& station = startPc(f.line, f.stations[0]);
     EXPECT_EQ(station.start.outcome, Start::Outcome::Exit);
@@ -243,7 +243,7 @@ TEST_P(FloorpostWindows, AMissingLineOrStationEndsTheProgram) {
 }
 
 TEST_P(FloorpostWindows, ACancelledLoginEndsTheProgramAndWritesNothing) {
-    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
     Pc& pc = startPc(f.line, f.stations[0], [](station::TdmPublic&) { return false; });
     EXPECT_EQ(pc.start.outcome, Start::Outcome::Exit);
     EXPECT_EQ(pc.start.code, 0);
