@@ -1,5 +1,6 @@
 // The data module: the traced helper, ids, log, start-up switches.
 #include "dialogs.h"
+#include "dialog_capture.h"
 #include "dm_public.h"
 #include "fun_com.h"
 #include "password.h"
@@ -32,12 +33,7 @@ protected:
         writeFile("Config.ini", line + "\r\n");
         QSettings("T.O.V", "TovicMES").remove("Vardel/TraceFile");
         dm = std::make_unique<TdmPublic>(home.path());
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::Ok;
-        });
     }
-    void TearDown() override { Dialogs::setHandler({}); }
 
     void writeFile(const QString& name, const QByteArray& bytes) {
         QFile f(home.filePath(name));
@@ -52,7 +48,8 @@ protected:
     test::TestDatabase t{GetParam()};
     QTemporaryDir home;
     std::unique_ptr<TdmPublic> dm;
-    QStringList shown;
+    test::DialogCapture dialogs;
+    QStringList& shown = dialogs.texts;
 };
 
 TEST_P(DataModule, HelpersTraceStatementTextsButNeverValues) {
@@ -122,11 +119,8 @@ TEST_P(DataModule, IdsAndLog) {
 MES_INSTANTIATE_ENGINES(DataModule);
 
 TEST(StartUp, MissingConfigOrNoServerEndsAtOnceWithTheMessage) {
-    QStringList shown;
-    Dialogs::setHandler([&](QWidget*, const Dialogs::Message& m) {
-        shown << m.text;
-        return Dialogs::Answer::Ok;
-    });
+    test::DialogCapture dialogs;
+    QStringList& shown = dialogs.texts;
     QTemporaryDir home;
     qputenv("TOVIC_HOME", home.path().toUtf8());
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -159,7 +153,6 @@ TEST(StartUp, MissingConfigOrNoServerEndsAtOnceWithTheMessage) {
         EXPECT_TRUE(checkPassword("first", db::scalar(db, "select Pwd from tabPower where Acct = 'Admin'").toString()));
     }
     qunsetenv("TOVIC_ADMIN_PASSWORD");
-    Dialogs::setHandler({});
     qunsetenv("TOVIC_HOME");
 }
 

@@ -2,6 +2,7 @@
 // creation sequence, rights, the function-number box, the window registry,
 // the task table, backup and restore.
 #include "dialogs.h"
+#include "dialog_capture.h"
 #include "dm_public.h"
 #include "gbk.h"
 #include "mainwin/main_window.h"
@@ -56,15 +57,6 @@ protected:
         writeFile("DB/inifile.txt", toGbk("1\r\n1\r\n\r\n生产管理\r\n"));
         session() = Session();
         writeSettingText("Bars", "Placed", {});
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.caption + "|" + m.text;
-            if (m.kind != Dialogs::Kind::Question) return Dialogs::Answer::Ok;
-            ++questions;
-            if (answers.empty()) return Dialogs::Answer::No;
-            const Dialogs::Answer a = answers.front();
-            answers.pop_front();
-            return a;
-        });
         for (const char* cls : {"TfrmDBTab", "TfrmSetWrkGrp", "TfrmAddMaterial", "TfrmPutup", "TfrmDBTabw", "TfrmInStore"}) {
             const QString name = QString::fromUtf8(cls);
             registerWindow(name, {[this, name](TfrmMain& main, int kind) {
@@ -101,7 +93,6 @@ protected:
         for (const char* cls : {"TfrmDBTab", "TfrmSetWrkGrp", "TfrmAddMaterial", "TfrmPutup", "TfrmDBTabw", "TfrmInStore"})
             unregisterWindow(QString::fromUtf8(cls));
         mainWindowHooks().login = {};
-        Dialogs::setHandler({});
     }
 
     void writeFile(const QString& name, const QByteArray& bytes) {
@@ -152,9 +143,10 @@ protected:
     QTemporaryDir home;
     std::unique_ptr<TdmPublic> dm;
     std::unique_ptr<TfrmMain> main;
-    QStringList shown;
-    int questions = 0;
-    std::deque<Dialogs::Answer> answers;
+    test::DialogCapture dialogs;
+    QStringList& shown = dialogs.shown;
+    int& questions = dialogs.questions;
+    std::deque<Dialogs::Answer>& answers = dialogs.answers;
     QHash<QString, int> created;
     QString loginAs, loginId, chosenFile;
     FileRequest lastRequest;

@@ -1,6 +1,7 @@
 // The window "打印条码" and the dialog "条码登记", offscreen, on every
 // engine: codes made, registered and printed through the real widgets.
 #include "add_code_dialog.h"
+#include "dialog_capture.h"
 #include "crt_code_window.h"
 #include "crtcode_fixture.h"
 #include "dialogs.h"
@@ -36,16 +37,11 @@ class CrtCodeWindow : public mes::test::CrtCodeTest {
 protected:
     void SetUp() override {
         CrtCodeTest::SetUp();
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            messages << m.caption + u'|' + m.text;
-            return Dialogs::Answer::Ok;
-        });
         w = std::make_unique<TfrmCrtCode>(t_.db(), QDate(2024, 5, 6));
         w->show();
     }
     void TearDown() override {
         w.reset();
-        Dialogs::setHandler({});
     }
     // Triggers the tool-bar button CAPTION, as a click does.
     void click(const QString& caption) {
@@ -69,7 +65,8 @@ protected:
         return w->codes();
     }
 
-    QStringList messages;
+    mes::test::DialogCapture dialogs;
+    QStringList& messages = dialogs.shown;
     std::unique_ptr<TfrmCrtCode> w;
 };
 

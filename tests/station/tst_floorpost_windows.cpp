@@ -1,6 +1,7 @@
 // The real Floorpost start-up and station windows, offscreen, on every
 // engine: a product walks a four-station route scan by scan.
 #include "floorpost_home.h"
+#include "dialog_capture.h"
 #include "station_fixture.h"
 
 #include "dialogs.h"
@@ -34,15 +35,8 @@ using namespace mes::station;
 namespace {
 
 // Records every message instead of showing it; questions are answered Yes.
-struct MessageLog {
-    QStringList texts;
-    MessageLog() {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            texts << m.text;
-            return Dialogs::Answer::Yes;
-        });
-    }
-    ~MessageLog() { Dialogs::setHandler({}); }
+struct MessageLog : test::DialogCapture {
+    MessageLog() : DialogCapture(Dialogs::Answer::Yes) {}
     QString takeAll() {
         const QString all = texts.join(QLatin1Char('|'));
         texts.clear();

@@ -1,7 +1,7 @@
 // DialogCapture: for the life of the object every message box and question
 // goes to it instead of the screen. It keeps what would have been shown and
-// answers questions from a queue (No once the queue is empty, unless
-// fallback says otherwise); the destructor puts message boxes back.
+// answers questions from a queue (then with the fallback, No unless the
+// constructor says otherwise); the destructor puts message boxes back.
 #pragma once
 
 #include "dialogs.h"
@@ -16,10 +16,11 @@ namespace mes::test {
 
 class DialogCapture {
 public:
-    DialogCapture() {
+    explicit DialogCapture(Dialogs::Answer questionFallback = Dialogs::Answer::No) : fallback(questionFallback) {
         Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
             messages << m;
             shown << m.caption + u'|' + m.text;
+            texts << m.text;
             if (m.kind != Dialogs::Kind::Question) return Dialogs::Answer::Ok;
             ++questions;
             if (answers.empty()) return fallback;
@@ -37,6 +38,7 @@ public:
     void clear() {
         messages.clear();
         shown.clear();
+        texts.clear();
         questions = 0;
     }
     // True when a message's text contains PART.
@@ -48,6 +50,7 @@ public:
 
     QList<Dialogs::Message> messages;
     QStringList shown;  // "caption|text", in order
+    QStringList texts;  // the texts alone
     std::deque<Dialogs::Answer> answers;
     Dialogs::Answer fallback = Dialogs::Answer::No;
     int questions = 0;
