@@ -14,10 +14,10 @@ namespace mes::test {
 
 // What Factory::build makes besides the line, the products and the route.
 struct FactoryOptions {
-    int steps = 4;         // sequenced steps of the route, one station each
-    bool sibling = false;  // a sibling step at the second step, on a station of its own
-    int autoNeed = 0;      // > 0: the second step consumes that many materials per product
-    QList<double> stock;   // ... from these stock rows of the material
+    int steps = 4;             // sequenced steps of the route, one station each
+    bool sibling = false;      // a sibling step at the second step, on a station of its own
+    int autoNeed = 0;          // > 0: the second step consumes that many materials per product
+    QList<double> stock = {};  // ... from these stock rows of the material
 };
 
 struct Factory {
