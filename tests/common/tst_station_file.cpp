@@ -36,8 +36,8 @@ TEST(StationFile, EveryLineIsReadTrimmed) {
     const Row rows[] = {
         {"gbk, crlf", "3\r\n12\r\n" + status + "\r\nFloorpost\r\n", Status::Ok, 3, "12", "一号线 工位2", "Floorpost"},
         {"lf, no final newline", "1\n2", Status::Ok, 1, "2", "", ""},
-        {"spaces around every line", " 4 \r\n 7\t\r\n  " + status + " \r\n 标题 \r\n", Status::Ok, 4, "7",
-         "一号线 工位2", "标题"},
+        {"spaces around every line", " 4 \r\n 7\t\r\n  " + status + " \r\n " + toGbk(QStringLiteral("标题")) + " \r\n",
+         Status::Ok, 4, "7", "一号线 工位2", "标题"},
         {"line not a number", "line\n2\n", Status::BadLine, 0, "2", "", ""},
         {"empty file", "", Status::BadLine, 0, "", "", ""},
     };
