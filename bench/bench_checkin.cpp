@@ -46,7 +46,7 @@ Line& line(bool postgres) {
     if (!l) {
         l = std::make_unique<Line>();
         l->db = std::make_unique<test::TestDatabase>(postgres ? "postgres" : "sqlite");
-        l->f = test::Factory::build(l->db->db(), kSteps, false, 1, {1e9});
+        l->f = test::Factory::build(l->db->db(), {.steps = kSteps, .autoNeed = 1, .stock = {1e9}});
         l->f.addTask(l->db->db(), 1000000000);
     }
     return *l;

@@ -120,22 +120,22 @@ bool TdmPublic::UseMaster() {
 }
 
 void TdmPublic::CheckDatabaseVersion() {
-    session().ShiftRecordOn =
-        ExecSql(QStringLiteral("Select int1,int2 from tabini where id = 10 and int1 = 7")) &&
-        !qryCom1.isEmpty() && qryCom1.integer(0, QStringLiteral("int2")) == 1;
+    db::ResultSet row;
+    session().ShiftRecordOn = ExecSql(QStringLiteral("Select int1,int2 from tabini where id = 10 and int1 = 7"), {}, &row) &&
+                              !row.isEmpty() && row.integer(0, QStringLiteral("int2")) == 1;
 }
 
-bool TdmPublic::run(db::Database* db, db::ResultSet& target, const QString& sql,
-                    const db::Params& params, Mode mode, bool traced) {
-    target = db::ResultSet();
+bool TdmPublic::run(db::Database* db, db::ResultSet* rows, const QString& sql, const db::Params& params,
+                    bool traced) {
+    if (rows) *rows = db::ResultSet();
     rowsAffected_ = 0;
     bool ok = false;
     if (!db) {
         lastError_ = QStringLiteral("没有数据库连接");
     } else {
         try {
-            if (mode == Open)
-                target = db::query(*db, sql, params);
+            if (rows)
+                *rows = db::query(*db, sql, params);
             else
                 rowsAffected_ = db::exec(*db, sql, params);
             ok = true;
@@ -147,48 +147,10 @@ bool TdmPublic::run(db::Database* db, db::ResultSet& target, const QString& sql,
     return ok;
 }
 
-bool TdmPublic::ExecSql(const QString& sql, const db::Params& p, Mode m) {
-    return run(acnDB_.get(), qryCom1, sql, p, m, true);
+bool TdmPublic::ExecSql(const QString& sql, const db::Params& p, db::ResultSet* rows) {
+    return run(acnDB_.get(), rows, sql, p, true);
 }
-bool TdmPublic::ExecSql2(const QString& sql, const db::Params& p, Mode m) {
-    return run(acnDB_.get(), qryCom2, sql, p, m, true);
-}
-bool TdmPublic::ExecQuery(db::ResultSet& q, const QString& sql, const db::Params& p, Mode m) {
-    return run(acnDB_.get(), q, sql, p, m, true);
-}
-bool TdmPublic::ExecSysExt(const QString& sql, const db::Params& p, Mode m) {
-    return run(acnDB_.get(), qrySysExt, sql, p, m, false);
-}
-bool TdmPublic::ExecLocal(const QString& sql, const db::Params& p, Mode m) {
-    return run(acnLocal_.get(), qryLocal, sql, p, m, false);
-}
-
-void TdmPublic::FillStrings(const QString& sql, QStringList& list, const db::Params& params) {
-    list.clear();
-    if (!ExecQuery(CurQry, sql, params)) return;
-    for (int r = 0; r < CurQry.size(); ++r) list << CurQry.text(r, 0);
-}
-
-void TdmPublic::fillCodes(const QString& sql, CodeList& list, const db::Params& params, int textColumn) {
-    list.clear();
-    if (!ExecQuery(CurQry, sql, params)) return;
-    for (int r = 0; r < CurQry.size(); ++r)
-        list << CodeItem{CurQry.text(r, textColumn), MCurRec{CurQry.text(r, 0), CurQry.text(r, 1)}};
-}
-
-void TdmPublic::FillCodeList(const QString& sql, CodeList& list, const db::Params& params) {
-    fillCodes(sql, list, params, 1);
-}
-
-void TdmPublic::FillCodeListEx(const QString& sql, CodeList& list, const db::Params& params) {
-    fillCodes(sql, list, params, 2);
-}
-
-int TdmPublic::IndexOfCode(const QString& code, const CodeList& list) {
-    for (int i = 0; i < list.size(); ++i)
-        if (list[i].rec.Code == code) return i;
-    return -1;
-}
+bool TdmPublic::ExecSysExt(const QString& sql, const db::Params& p) { return run(acnDB_.get(), nullptr, sql, p, false); }
 
 QString TdmPublic::NextId(const QString& table) {
     if (!acnDB_) throw db::DbError(db::DbError::Kind::Connection, QStringLiteral("没有数据库连接"));
@@ -196,25 +158,24 @@ QString TdmPublic::NextId(const QString& table) {
 }
 
 void TdmPublic::LogOperation(const QString& operType, const QString& winText, const QString& remark) {
+    WriteOperationRecord(session().CurUser, GetLocalIP(), operType, winText, remark);
+}
+
+void TdmPublic::WriteOperationRecord(const QString& man, const QString& host, const QString& operType,
+                                     const QString& winText, const QString& remark) {
     ExecSysExt(QStringLiteral("Insert into TabOperRecord (ManID, OperDate, IpAddress, OperType, WinFlag, Remark) "
                               "values (:man, :date, :ip, :type, :win, :remark)"),
-               {{":man", session().CurUser},
+               {{":man", man},
                 {":date", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                {":ip", GetLocalIP()}, {":type", operType}, {":win", winText}, {":remark", remark}});
+                {":ip", host}, {":type", operType}, {":win", winText}, {":remark", remark}});
 }
 
-bool TdmPublic::CallSaveWorkShopNum(const AddMaterial& m) {
-    if (!acnDB_) throw db::DbError(db::DbError::Kind::Connection, QStringLiteral("没有数据库连接"));
-    db::proSaveWorkShopNum(*acnDB_, {m.LineID, m.CDuctID, m.WorkID, m.MDuctid, m.SNumber,
-                                     m.BarCode, m.ManName, m.xFlag});
-    return true;
-}
-
-bool TdmPublic::CallAddBarCode(const QString& crtDate, const QString& tmpCode, const QString& clientNo,
-                               int ductId, int iflag) {
-    if (!acnDB_) throw db::DbError(db::DbError::Kind::Connection, QStringLiteral("没有数据库连接"));
-    db::addBarCode(*acnDB_, crtDate, ductId, tmpCode, iflag, clientNo);
-    return true;
+QDateTime TdmPublic::GetServerTime() {
+    db::ResultSet now;
+    if (!acnDB_ || !ExecSql(QStringLiteral("SELECT ") + acnDB_->dialect().serverNow() + QStringLiteral(" AS Now"), {}, &now) ||
+        now.isEmpty())
+        return {};
+    return QDateTime::fromString(now.text(0, 0), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 }  // namespace mes

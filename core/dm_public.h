@@ -1,6 +1,7 @@
-// TdmPublic: the data module through which every window of TovicMES reaches
-// the database: the connection, the shared result sets, the SQL helpers with
-// their trace, the operation log and the procedure calls.
+// TdmPublic: the data module of TovicMES: the connection, the SQL trace and
+// its traced statement helper, the operation log and the server clock.
+// Windows and services read and write through small store functions over
+// db:: (production/ shows the way), never through rows kept here.
 #pragma once
 
 #include "config_ini.h"
@@ -10,6 +11,7 @@
 #include "sql.h"
 #include "sql_trace.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -19,9 +21,6 @@ namespace mes {
 
 class TdmPublic {
 public:
-    // Mode of the SQL helpers: Open returns rows, Exec runs a statement.
-    enum Mode { Exec = 0, Open = 1 };
-
     // HOME holds Config.ini and the trace file.
     explicit TdmPublic(QString home);
     ~TdmPublic();
@@ -49,36 +48,29 @@ public:
     // Reads the shift-record switch (tabini row 10 with int1 7).
     void CheckDatabaseVersion();
 
-    // The SQL helpers: close the result, run SQL with PARAMS, keep the rows
-    // (mode Open) and return success. No message is shown; the statement
-    // text goes to the trace, except for ExecSysExt and ExecLocal.
-    bool ExecSql(const QString& sql, const db::Params& params = {}, Mode mode = Open);
-    bool ExecSql2(const QString& sql, const db::Params& params = {}, Mode mode = Open);
-    bool ExecQuery(db::ResultSet& query, const QString& sql, const db::Params& params = {},
-                   Mode mode = Open);
-    bool ExecSysExt(const QString& sql, const db::Params& params = {}, Mode mode = Exec);
-    bool ExecLocal(const QString& sql, const db::Params& params = {}, Mode mode = Exec);
-    // Rows changed by the last helper call in mode Exec.
+    // The traced statement helper: runs SQL with PARAMS and returns success;
+    // the statement text (never a value) goes to the trace. With ROWS the
+    // statement is a query and ROWS receives its rows; without, it is
+    // executed and RowsAffected() tells how many rows it changed. No
+    // message is shown: LastError() holds the database's text.
+    bool ExecSql(const QString& sql, const db::Params& params = {}, db::ResultSet* rows = nullptr);
+    // The same, not traced: the operation log's insert.
+    bool ExecSysExt(const QString& sql, const db::Params& params = {});
     int RowsAffected() const { return rowsAffected_; }
-    // Database text of the last failed helper call.
     const QString& LastError() const { return lastError_; }
-
-    // List fillers: the first column of every row; or one record per row
-    // with the text of column 1 (FillCodeList) or column 2 (FillCodeListEx).
-    void FillStrings(const QString& sql, QStringList& list, const db::Params& params = {});
-    void FillCodeList(const QString& sql, CodeList& list, const db::Params& params = {});
-    void FillCodeListEx(const QString& sql, CodeList& list, const db::Params& params = {});
-    // Index of the first item whose code is CODE (exact text), -1 when none.
-    static int IndexOfCode(const QString& code, const CodeList& list);
 
     // A new id for TABLE, reserved atomically. Throws DbError.
     QString NextId(const QString& table);
-    // One TabOperRecord row (PC clock); a failure is silent.
+    // One TabOperRecord row (PC clock) for the session's user and this PC's
+    // address; a failure is silent.
     void LogOperation(const QString& operType, const QString& winText, const QString& remark);
-    // The stored procedures the main program calls. Throw DbError.
-    bool CallSaveWorkShopNum(const AddMaterial& m);
-    bool CallAddBarCode(const QString& crtDate, const QString& tmpCode, const QString& clientNo,
-                        int ductId, int iflag);
+    // The one writer of TabOperRecord rows: MAN, this PC's clock, HOST (an
+    // address or the computer name), the texts. Not traced; a failure is silent.
+    void WriteOperationRecord(const QString& man, const QString& host, const QString& operType,
+                              const QString& winText, const QString& remark);
+    // The server's clock, read through the traced helper; an invalid time when
+    // there is no connection or the statement fails.
+    QDateTime GetServerTime();
 
     db::Database* acnDB() { return acnDB_.get(); }
     db::Database* acnLocal() { return acnLocal_.get(); }
@@ -90,12 +82,8 @@ public:
     QString ConnStr;  // where the database is, for messages (no password)
     QString DBName;
 
-    db::ResultSet qryCom1, qryCom2, qryCom3, qrySystem, qrySysExt, CurQry, qryLocal;
-
 private:
-    bool run(db::Database* db, db::ResultSet& target, const QString& sql,
-             const db::Params& params, Mode mode, bool traced);
-    void fillCodes(const QString& sql, CodeList& list, const db::Params& params, int textColumn);
+    bool run(db::Database* db, db::ResultSet* rows, const QString& sql, const db::Params& params, bool traced);
 
     QString home_;
     SqlTrace trace_;

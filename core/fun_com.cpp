@@ -10,9 +10,10 @@
 namespace mes {
 
 QString GetProductId(TdmPublic& dm, const QString& productNo) {
-    if (dm.ExecSql(QStringLiteral("select ID from tabProduct where ProductNO = :no"), {{":no", productNo}}) &&
-        !dm.qryCom1.isEmpty())
-        return dm.qryCom1.text(0, 0);
+    db::ResultSet q;
+    if (dm.ExecSql(QStringLiteral("select ID from tabProduct where ProductNO = :no"), {{":no", productNo}}, &q) &&
+        !q.isEmpty())
+        return q.text(0, 0);
     return QStringLiteral("-1");
 }
 

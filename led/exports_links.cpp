@@ -1,5 +1,5 @@
 // Link exports: argument checks, then the link manager.
-#include "errors.h"
+#include "lumacast_errors.h"
 #include "link_manager.h"
 #include "local_time.h"
 #include "lumacast.h"

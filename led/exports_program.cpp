@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "avi_reader.h"
-#include "errors.h"
+#include "lumacast_errors.h"
 #include "font_set.h"
-#include "gbk.h"
+#include "lumacast_gbk.h"
 #include "link_manager.h"
 #include "local_time.h"
 #include "lumacast.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
+#include "lumacast_errors.h"
 
 namespace lumacast {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "errors.h"
+#include "lumacast_errors.h"
 #include "packet.h"
 #include "serial_transport.h"
 #include "udp_transport.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bitmap.h"
-#include "errors.h"
+#include "lumacast_errors.h"
 #include "lumacast.h"
 #include "rasterizer.h"
 

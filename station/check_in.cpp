@@ -1,6 +1,6 @@
 #include "check_in.h"
 
-#include "mainwin/task_table.h"
+#include "task_table.h"
 #include "reading_parsers.h"
 #include "sql.h"
 #include "station_route.h"

@@ -12,12 +12,6 @@
 
 namespace mes::station {
 
-void StationRun::setServerTime(const QDateTime& server) {
-    offsetMs_ = server.isValid() ? QDateTime::currentDateTime().msecsTo(server) : 0;
-}
-
-QDateTime StationRun::ServerTime() const { return QDateTime::currentDateTime().addMSecs(offsetMs_); }
-
 QString GetLocalComputerName() {
     const QString name = QSysInfo::machineHostName();
     return name.isEmpty() ? QStringLiteral("Unkown") : name;
@@ -26,18 +20,7 @@ QString GetLocalComputerName() {
 TdmPublic::TdmPublic(const QString& home) : home_(home), base_(home) {}
 
 void TdmPublic::LogOperation(const QString& operType, const QString& winText, const QString& remark) {
-    base_.ExecSysExt(QStringLiteral("Insert into TabOperRecord (ManID, OperDate, IpAddress, OperType, WinFlag, Remark) "
-                                    "values (:man, :date, :ip, :type, :win, :remark)"),
-                     {{":man", run.CurUser},
-                      {":date", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                      {":ip", GetLocalComputerName()}, {":type", operType}, {":win", winText}, {":remark", remark}});
-}
-
-QDateTime TdmPublic::GetServerTime() {
-    db::Database* db = acnDB();
-    if (!db || !ExecSql(QStringLiteral("SELECT ") + db->dialect().serverNow() + QStringLiteral(" AS Now")))
-        return {};
-    return QDateTime::fromString(qryCom1().text(0, 0), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    base_.WriteOperationRecord(run.CurUser, GetLocalComputerName(), operType, winText, remark);
 }
 
 bool TdmPublic::DoLogin(QWidget* parent) {

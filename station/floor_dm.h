@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dm_public.h"  // TovicMES's data module, in core/
+#include "server_clock.h"
 #include "station_types.h"
 
 #include <QDateTime>
@@ -15,8 +16,9 @@ class QWidget;
 
 namespace mes::station {
 
-// The run state of the station program.
-struct StationRun {
+// The run state of the station program; the server clock (setServerTime,
+// ServerTime) comes from ServerClock.
+struct StationRun : ServerClock {
     QString CurUser;       // the account that logged in
     int CurLineID = 0;     // station file, line 1
     QString CurStationID;  // station file, line 2
@@ -24,13 +26,6 @@ struct StationRun {
     WorkRec step;          // this station's step of the line's product
     int stationFunction = 0;
     bool deadEnd = false;  // the step has no step after it and is not the last
-
-    // The server clock, kept as an offset to this PC's clock.
-    void setServerTime(const QDateTime& server);
-    QDateTime ServerTime() const;
-
-private:
-    qint64 offsetMs_ = 0;
 };
 
 class TdmPublic {
@@ -44,23 +39,12 @@ public:
     void Disconnect() { base_.Disconnect(); Connected = false; }
     const QString& LastError() const { return base_.LastError(); }
 
-    bool ExecSql(const QString& sql, const db::Params& p = {}, mes::TdmPublic::Mode m = mes::TdmPublic::Open) {
-        return base_.ExecSql(sql, p, m);
-    }
-    bool ExecSql2(const QString& sql, const db::Params& p = {}, mes::TdmPublic::Mode m = mes::TdmPublic::Open) {
-        return base_.ExecSql2(sql, p, m);
-    }
-    bool ExecSql3(const QString& sql, const db::Params& p = {}, mes::TdmPublic::Mode m = mes::TdmPublic::Open) {
-        return base_.ExecQuery(qryCom3, sql, p, m);
-    }
     QString NextId(const QString& table) { return base_.NextId(table); }
-    db::ResultSet& qryCom1() { return base_.qryCom1; }
-    db::ResultSet qryCom3;
 
     // One TabOperRecord row: the operator, this PC's clock, this PC's name.
     void LogOperation(const QString& operType, const QString& winText, const QString& remark);
     // The server clock; an invalid time when the statement fails.
-    QDateTime GetServerTime();
+    QDateTime GetServerTime() { return base_.GetServerTime(); }
 
     // The login dialog. True after a successful login, with run.CurUser
     // the account; false when cancelled or after three failed tries.

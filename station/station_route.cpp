@@ -1,9 +1,7 @@
 #include "station_route.h"
 
-#include "gbk.h"
 #include "sql.h"
 
-#include <QFile>
 #include <QStringList>
 
 namespace mes::station {
@@ -50,22 +48,6 @@ void fillNext(db::Database& db, WorkRec& w, bool* deadEnd) {
 }
 
 }  // namespace
-
-StationFileStatus readStationFile(const QString& path, StationFile* out) {
-    QFile f(path);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return StationFileStatus::Missing;
-    const QString text = fromGbk(f.readAll());
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& l : lines) l = l.trimmed();
-    bool ok = false;
-    const int line = lines.value(0).toInt(&ok);
-    if (!ok) return StationFileStatus::BadLine;
-    out->lineId = line;
-    out->stationId = lines.value(1);
-    out->statusText = lines.value(2);
-    out->caption = lines.value(3);
-    return StationFileStatus::Ok;
-}
 
 RouteLoad LoadStationRoute(db::Database& db, int lineId, const QString& stationId) {
     RouteLoad load;

@@ -14,17 +14,6 @@
 
 namespace mes::station {
 
-// The station file DB/inifile.txt (GBK text): line, station, status text,
-// caption.
-struct StationFile {
-    int lineId = 0;
-    QString stationId;
-    QString statusText;
-    QString caption;
-};
-enum class StationFileStatus { Ok, Missing, BadLine };
-StationFileStatus readStationFile(const QString& path, StationFile* out);
-
 // The station's step of the line's current product.
 struct RouteLoad {
     enum class Status {

@@ -1,5 +1,6 @@
 #include "work_base.h"
 
+#include "action.h"
 #include "db_error.h"
 #include "dialogs.h"
 #include "login/account_store.h"
@@ -31,90 +32,90 @@ TfrmWorkBase::TfrmWorkBase(TdmPublic& dm, QWidget* parent) : QMainWindow(parent)
     QFont big = bar->font();
     big.setPointSize(big.pointSize() + 4);
     bar->setFont(big);
-    dxBarLargeButton2 = bar->addAction(QStringLiteral("隐藏/显示"));
-    dxBarLargeButton1 = bar->addAction(QStringLiteral("修改密码"));
-    btnPutUp = bar->addAction(QStringLiteral("公   告"));
+    toggleListAction = bar->addAction(QStringLiteral("隐藏/显示"));
+    passwordAction = bar->addAction(QStringLiteral("修改密码"));
+    noticeAction = bar->addAction(QStringLiteral("公   告"));
     // The notice board of the stations is a window of its own still to come.
-    btnPutUp->setEnabled(false);
-    LbtnNew = bar->addAction(QStringLiteral("清   空"));
-    LbtnOK = bar->addAction(QStringLiteral("保  存"));
+    noticeAction->setEnabled(false);
+    clearAction = bar->addAction(QStringLiteral("清   空"));
+    saveAction = bar->addAction(QStringLiteral("保  存"));
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
-    tbExit = bar->addAction(QStringLiteral("退出"));
+    exitAction = bar->addAction(QStringLiteral("退出"));
 
     auto* body = new QWidget(this);
     auto* row = new QHBoxLayout(body);
-    plBottom = new QWidget(body);
-    auto* left = new QVBoxLayout(plBottom);
+    finishedPanel = new QWidget(body);
+    auto* left = new QVBoxLayout(finishedPanel);
     left->setContentsMargins(0, 0, 0, 0);
-    left->addWidget(new QLabel(QStringLiteral("完成产品列表"), plBottom));
-    tolTreeList = new QTreeWidget(plBottom);
-    tolTreeList->setHeaderLabels({QStringLiteral("产品编号"), QStringLiteral("数量"), QStringLiteral("产品名称"),
+    left->addWidget(new QLabel(QStringLiteral("完成产品列表"), finishedPanel));
+    finishedList = new QTreeWidget(finishedPanel);
+    finishedList->setHeaderLabels({QStringLiteral("产品编号"), QStringLiteral("数量"), QStringLiteral("产品名称"),
                                   QStringLiteral("条码")});
-    tolTreeList->setColumnHidden(1, true);
-    tolTreeList->setRootIsDecorated(false);
-    left->addWidget(tolTreeList);
-    lblFooter = new QLabel(plBottom);
-    left->addWidget(lblFooter);
-    plBottom->setMinimumWidth(360);
-    row->addWidget(plBottom);
+    finishedList->setColumnHidden(1, true);
+    finishedList->setRootIsDecorated(false);
+    left->addWidget(finishedList);
+    finishedFooter = new QLabel(finishedPanel);
+    left->addWidget(finishedFooter);
+    finishedPanel->setMinimumWidth(360);
+    row->addWidget(finishedPanel);
     centre_ = new QWidget(body);
     row->addWidget(centre_, 1);
     setCentralWidget(body);
 
-    dxBarStatic = new QLabel(this);
-    lblTime = new QLabel(this);
-    lineName = new QLabel(this);
-    worName = new QLabel(this);
-    dxBarStatic1 = new QLabel(this);
-    statusBar()->addWidget(dxBarStatic);
-    statusBar()->addWidget(lblTime);
+    userLabel = new QLabel(this);
+    clockLabel = new QLabel(this);
+    lineLabel = new QLabel(this);
+    stationLabel = new QLabel(this);
+    statusLabel = new QLabel(this);
+    statusBar()->addWidget(userLabel);
+    statusBar()->addWidget(clockLabel);
     statusBar()->addWidget(new QLabel(QStringLiteral("流水线:"), this));
-    statusBar()->addWidget(lineName);
+    statusBar()->addWidget(lineLabel);
     statusBar()->addWidget(new QLabel(QStringLiteral(" 工位:"), this));
-    statusBar()->addWidget(worName);
-    statusBar()->addPermanentWidget(dxBarStatic1);
+    statusBar()->addWidget(stationLabel);
+    statusBar()->addPermanentWidget(statusLabel);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    connect(dxBarLargeButton2, &QAction::triggered, this, [this] { plBottom->setVisible(!plBottom->isVisible()); });
-    connect(dxBarLargeButton1, &QAction::triggered, this, [this] { changePassword(); });
-    connect(LbtnNew, &QAction::triggered, this, [this] { clearKept(); });
-    connect(tbExit, &QAction::triggered, this, [this] { close(); });
+    clockTimer = new QTimer(this);
+    clockTimer->setInterval(1000);
+    connect(clockTimer, &QTimer::timeout, this, [this] { showClock(); });
+    connect(toggleListAction, &QAction::triggered, this, [this] { finishedPanel->setVisible(!finishedPanel->isVisible()); });
+    connect(passwordAction, &QAction::triggered, this, [this] { changePassword(); });
+    connect(clearAction, &QAction::triggered, this, [this] { clearKept(); });
+    connect(exitAction, &QAction::triggered, this, [this] { close(); });
 
     // FormCreate: status text, station information, the server clock.
-    dxBarStatic1->setText(dm_.run.StationText);
+    statusLabel->setText(dm_.run.StationText);
     ShowStationInfo(dm_.run.CurLineID, dm_.run.CurStationID);
     dm_.run.setServerTime(dm_.GetServerTime());
-    Timer1Timer();
-    Timer1->start();
+    showClock();
+    clockTimer->start();
     ShowDoneList();
 }
 
 TfrmWorkBase::~TfrmWorkBase() = default;
 
 void TfrmWorkBase::ShowStationInfo(int lineId, const QString& stationId) {
-    dxBarStatic->setText(QStringLiteral("用户:") + dm_.run.CurUser);
+    userLabel->setText(QStringLiteral("用户:") + dm_.run.CurUser);
     db::Database* conn = dm_.acnDB();
     if (!conn) {
         usable_ = false;
         return;
     }
-    try {
+    const bool ran = runAction(this, QString(), [&] {
         const QString line = station::lineName(*conn, lineId);
         if (line.isEmpty()) {
             Dialogs::warning(this, kCaption, QStringLiteral("没有流水线记录,请与管理员联系!"));
             usable_ = false;
         }
-        lineName->setText(line);
+        lineLabel->setText(line);
         const QString name = station::stationName(*conn, stationId);
         if (name.isEmpty()) {
             Dialogs::warning(this, kCaption, QStringLiteral("没有定义流水线,请先定义!"));
             usable_ = false;
         }
-        worName->setText(name);
+        stationLabel->setText(name);
         bool found = false;
         const QString module = station::moduleName(*conn, dm_.run.stationFunction, &found);
         if (!found) {
@@ -134,28 +135,26 @@ void TfrmWorkBase::ShowStationInfo(int lineId, const QString& stationId) {
         setup.siblings = p.siblings;
         setup.materials = p.materials;
         checkIn_ = std::make_unique<CheckIn>(*conn, setup);
-    } catch (const db::DbError& e) {
-        Dialogs::critical(this, kCaption, e.text());
-        usable_ = false;
-    }
+    });
+    if (!ran) usable_ = false;
 }
 
 void TfrmWorkBase::AddDoneItem(const DuctRec& item) { done_ << item; }
 
 void TfrmWorkBase::ShowDoneList() {
-    tolTreeList->clear();
+    finishedList->clear();
     for (const DuctRec& d : done_)
-        tolTreeList->addTopLevelItem(new QTreeWidgetItem(
+        finishedList->addTopLevelItem(new QTreeWidgetItem(
             QStringList{d.ProductNO, QString::number(d.Count), d.ProductName, d.BarCode}));
-    lblFooter->setText(QStringLiteral("合计: %1 项").arg(done_.size()));
+    finishedFooter->setText(QStringLiteral("合计: %1 项").arg(done_.size()));
 }
 
 void TfrmWorkBase::clearKept() {
     if (checkIn_) checkIn_->clear();
 }
 
-void TfrmWorkBase::Timer1Timer() {
-    lblTime->setText(dm_.run.ServerTime().toString(QStringLiteral("HH:mm:ss")));
+void TfrmWorkBase::showClock() {
+    clockLabel->setText(dm_.run.ServerTime().toString(QStringLiteral("HH:mm:ss")));
 }
 
 void TfrmWorkBase::changePassword() {

@@ -26,23 +26,23 @@ public:
     ~TfrmWorkBase() override;
 
     // Tool bar.
-    QAction* dxBarLargeButton2 = nullptr;  // "隐藏/显示"
-    QAction* dxBarLargeButton1 = nullptr;  // "修改密码"
-    QAction* btnPutUp = nullptr;           // "公   告"
-    QAction* LbtnNew = nullptr;            // "清   空"
-    QAction* LbtnOK = nullptr;             // "保  存"
-    QAction* tbExit = nullptr;             // "退出"
+    QAction* toggleListAction = nullptr;  // "隐藏/显示"
+    QAction* passwordAction = nullptr;    // "修改密码"
+    QAction* noticeAction = nullptr;      // "公   告"
+    QAction* clearAction = nullptr;       // "清   空"
+    QAction* saveAction = nullptr;        // "保  存"
+    QAction* exitAction = nullptr;        // "退出"
     // Finished list.
-    QWidget* plBottom = nullptr;
-    QTreeWidget* tolTreeList = nullptr;
-    QLabel* lblFooter = nullptr;
+    QWidget* finishedPanel = nullptr;
+    QTreeWidget* finishedList = nullptr;
+    QLabel* finishedFooter = nullptr;
     // Status bar.
-    QLabel* dxBarStatic = nullptr;
-    QLabel* lblTime = nullptr;
-    QLabel* lineName = nullptr;
-    QLabel* worName = nullptr;
-    QLabel* dxBarStatic1 = nullptr;
-    QTimer* Timer1 = nullptr;
+    QLabel* userLabel = nullptr;
+    QLabel* clockLabel = nullptr;
+    QLabel* lineLabel = nullptr;
+    QLabel* stationLabel = nullptr;
+    QLabel* statusLabel = nullptr;
+    QTimer* clockTimer = nullptr;
 
     // False when the line, station or station function is unknown: the
     // program ends after the window is made.
@@ -65,7 +65,7 @@ protected:
     QWidget* centre_ = nullptr;
 
 private:
-    void Timer1Timer();
+    void showClock();
     void changePassword();
 
     std::unique_ptr<CheckIn> checkIn_;

@@ -29,10 +29,10 @@ TfrmWorkFlow::TfrmWorkFlow(TdmPublic& dm, QWidget* parent) : TfrmWorkPlaceBase(d
     moHistory->setReadOnly(true);
     moHistory->clear();
     area_->addWidget(moHistory, 1);
-    LbtnOK->setVisible(false);
-    LbtnOK->setEnabled(false);
+    saveAction->setVisible(false);
+    saveAction->setEnabled(false);
 
-    edtCode->installEventFilter(this);
+    scanBox->installEventFilter(this);
     moCurRout->installEventFilter(this);
     if (dm.run.deadEnd)
         Dialogs::warning(this, kCaption, QStringLiteral("本工位不是最后工位，但其后没有下一工位：产品在此保存后无法继续流转，请检查工艺路线！"));
@@ -42,7 +42,7 @@ bool TfrmWorkFlow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == edtCode) {
+            if (watched == scanBox) {
                 edtCodeEnter();
                 return true;
             }
@@ -56,7 +56,7 @@ bool TfrmWorkFlow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmWorkFlow::edtCodeEnter() {
-    const QString code = edtCode->text().trimmed();
+    const QString code = scanBox->text().trimmed();
     if (code == QLatin1String("Exit")) {
         close();
         return;

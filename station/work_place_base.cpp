@@ -22,83 +22,83 @@ TfrmWorkPlaceBase::TfrmWorkPlaceBase(TdmPublic& dm, QWidget* parent) : TfrmWorkB
     auto* scanRow = new QHBoxLayout;
     auto* scanLabel = new QLabel(QStringLiteral("产品条码："), centre_);
     scanLabel->setFont(big);
-    edtCode = new QLineEdit(centre_);
-    edtCode->setFont(big);
+    scanBox = new QLineEdit(centre_);
+    scanBox->setFont(big);
     scanRow->addWidget(scanLabel);
-    scanRow->addWidget(edtCode, 1);
+    scanRow->addWidget(scanBox, 1);
     col->addLayout(scanRow);
 
-    lblProductNo = new QLabel(centre_);
-    lblProductName = new QLabel(centre_);
-    lblEdition = new QLabel(centre_);
-    col->addWidget(lblProductNo);
-    col->addWidget(lblProductName);
-    col->addWidget(lblEdition);
+    productNoLabel = new QLabel(centre_);
+    productNameLabel = new QLabel(centre_);
+    editionLabel = new QLabel(centre_);
+    col->addWidget(productNoLabel);
+    col->addWidget(productNameLabel);
+    col->addWidget(editionLabel);
 
     auto* warnRow = new QHBoxLayout;
-    imgSpeaker = new QLabel(centre_);
-    imgSpeaker->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(32, 32));
-    lblSpeaker = new QLabel(centre_);
-    lblSpeaker->setStyleSheet(QStringLiteral("color: red;"));
-    lblSpeaker->setFont(big);
-    warnRow->addWidget(imgSpeaker);
-    warnRow->addWidget(lblSpeaker, 1);
+    speakerIcon = new QLabel(centre_);
+    speakerIcon->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(32, 32));
+    warningLabel = new QLabel(centre_);
+    warningLabel->setStyleSheet(QStringLiteral("color: red;"));
+    warningLabel->setFont(big);
+    warnRow->addWidget(speakerIcon);
+    warnRow->addWidget(warningLabel, 1);
     col->addLayout(warnRow);
-    imgSpeaker->hide();
-    lblSpeaker->hide();
+    speakerIcon->hide();
+    warningLabel->hide();
 
-    lblWrkTxt = new QLabel(centre_);
-    lblManName = new QLabel(centre_);
-    Label2 = new QLabel(centre_);
-    lblState = new QLabel(centre_);
-    for (QLabel* l : {lblWrkTxt, lblManName, Label2, lblState}) col->addWidget(l);
+    upstreamStepLabel = new QLabel(centre_);
+    upstreamUserLabel = new QLabel(centre_);
+    upstreamTimeLabel = new QLabel(centre_);
+    upstreamStateLabel = new QLabel(centre_);
+    for (QLabel* l : {upstreamStepLabel, upstreamUserLabel, upstreamTimeLabel, upstreamStateLabel}) col->addWidget(l);
     clearUpstream();
 
     area_ = new QVBoxLayout;
     col->addLayout(area_, 1);
 
-    ShowNODuct = new QTimer(this);
-    ShowNODuct->setSingleShot(true);
-    ShowNODuct->setInterval(2000);
-    connect(ShowNODuct, &QTimer::timeout, this, [this] {
-        imgSpeaker->hide();
-        lblSpeaker->hide();
+    warningTimer = new QTimer(this);
+    warningTimer->setSingleShot(true);
+    warningTimer->setInterval(2000);
+    connect(warningTimer, &QTimer::timeout, this, [this] {
+        speakerIcon->hide();
+        warningLabel->hide();
     });
 
     if (CheckIn* c = checkIn()) {
-        lblProductNo->setText(QStringLiteral("产品型号: ") + c->setup().product.ProductNO);
-        lblProductName->setText(QStringLiteral("产品名称: ") + c->setup().product.ProductName);
+        productNoLabel->setText(QStringLiteral("产品型号: ") + c->setup().product.ProductNO);
+        productNameLabel->setText(QStringLiteral("产品名称: ") + c->setup().product.ProductName);
         // Route records keep an empty edition when the product has no
         // audited process file; the station says so instead.
         const QString edition = c->setup().product.EditionNO;
-        lblEdition->setText(edition.isEmpty() ? QStringLiteral("没有找到工艺文件")
+        editionLabel->setText(edition.isEmpty() ? QStringLiteral("没有找到工艺文件")
                                               : QStringLiteral("工艺版本: ") + edition);
     }
 }
 
 void TfrmWorkPlaceBase::showEvent(QShowEvent* event) {
     TfrmWorkBase::showEvent(event);
-    edtCode->setFocus();
+    scanBox->setFocus();
 }
 
 void TfrmWorkPlaceBase::clearUpstream() {
-    lblWrkTxt->setText(QStringLiteral("上游工序为："));
-    lblManName->setText(QStringLiteral("操作人员为："));
-    Label2->setText(QStringLiteral("时间："));
-    lblState->setText(QStringLiteral("状态："));
+    upstreamStepLabel->setText(QStringLiteral("上游工序为："));
+    upstreamUserLabel->setText(QStringLiteral("操作人员为："));
+    upstreamTimeLabel->setText(QStringLiteral("时间："));
+    upstreamStateLabel->setText(QStringLiteral("状态："));
 }
 
 void TfrmWorkPlaceBase::warn(const QString& text) {
-    lblSpeaker->setText(text);
-    imgSpeaker->show();
-    lblSpeaker->show();
-    ShowNODuct->start();
+    warningLabel->setText(text);
+    speakerIcon->show();
+    warningLabel->show();
+    warningTimer->start();
     selectScan();
 }
 
 void TfrmWorkPlaceBase::selectScan() {
-    edtCode->setFocus();
-    edtCode->selectAll();
+    scanBox->setFocus();
+    scanBox->selectAll();
 }
 
 bool TfrmWorkPlaceBase::CheckScan(const QString& code) {
@@ -131,21 +131,21 @@ bool TfrmWorkPlaceBase::CheckScan(const QString& code) {
     }
     if (r.upstream) {
         const route::Step& s = *r.upstream;
-        lblWrkTxt->setText(QStringLiteral("上游工位为：") + s.workTxt + QLatin1Char('(') + s.remark + QLatin1Char(')'));
-        lblManName->setText(QStringLiteral("操作人员为：") + s.manName);
-        Label2->setText(QStringLiteral("    时间：") + s.curDate);
+        upstreamStepLabel->setText(QStringLiteral("上游工位为：") + s.workTxt + QLatin1Char('(') + s.remark + QLatin1Char(')'));
+        upstreamUserLabel->setText(QStringLiteral("操作人员为：") + s.manName);
+        upstreamTimeLabel->setText(QStringLiteral("    时间：") + s.curDate);
         const QString state = s.iState == 1 ? QStringLiteral("正常") : s.iState == 0 ? QStringLiteral("异常") : QString();
-        lblState->setText(QStringLiteral("状态：") + state);
+        upstreamStateLabel->setText(QStringLiteral("状态：") + state);
     } else {
-        lblWrkTxt->setText(c->setup().step.WorkNo + checkin_text::firstStation);
+        upstreamStepLabel->setText(c->setup().step.WorkNo + checkin_text::firstStation);
     }
     return true;
 }
 
 void TfrmWorkPlaceBase::ClearScan() {
-    edtCode->clear();
+    scanBox->clear();
     TfrmWorkBase::clearKept();
-    edtCode->setFocus();
+    scanBox->setFocus();
 }
 
 void TfrmWorkPlaceBase::clearKept() { ClearScan(); }

@@ -16,17 +16,17 @@ class TfrmWorkPlaceBase : public TfrmWorkBase {
 public:
     explicit TfrmWorkPlaceBase(TdmPublic& dm, QWidget* parent = nullptr);
 
-    QLineEdit* edtCode = nullptr;
-    QLabel* lblProductNo = nullptr;
-    QLabel* lblProductName = nullptr;
-    QLabel* lblEdition = nullptr;  // the process-file edition, or that there is none
-    QLabel* imgSpeaker = nullptr;
-    QLabel* lblSpeaker = nullptr;
-    QLabel* lblWrkTxt = nullptr;
-    QLabel* lblManName = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* lblState = nullptr;
-    QTimer* ShowNODuct = nullptr;
+    QLineEdit* scanBox = nullptr;
+    QLabel* productNoLabel = nullptr;
+    QLabel* productNameLabel = nullptr;
+    QLabel* editionLabel = nullptr;  // the process-file edition, or that there is none
+    QLabel* speakerIcon = nullptr;
+    QLabel* warningLabel = nullptr;
+    QLabel* upstreamStepLabel = nullptr;
+    QLabel* upstreamUserLabel = nullptr;
+    QLabel* upstreamTimeLabel = nullptr;
+    QLabel* upstreamStateLabel = nullptr;
+    QTimer* warningTimer = nullptr;
 
     // Checks the scanned CODE and shows the outcome; true when accepted
     // (the barcode is then kept for the save).

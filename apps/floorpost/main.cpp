@@ -1,5 +1,5 @@
 // Floorpost: the program of one work station's PC.
-#include "startup.h"
+#include "floor_startup.h"
 
 #include <QApplication>
 

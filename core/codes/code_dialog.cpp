@@ -1,8 +1,8 @@
 #include "code_dialog.h"
 
+#include "action.h"
 #include "db_error.h"
 #include "dialogs.h"
-#include "guard.h"
 #include "mainwin/window_catalogue.h"
 
 #include <QAction>
@@ -79,12 +79,12 @@ TfrmCode::TfrmCode(db::Database& db, QWidget* parent) : QDialog(parent), db_(db)
     resize(360, 480);
 
     popup = new QMenu(this);
-    actNew = popup->addAction(QStringLiteral("新建代码..."), this, [this] { guarded(this, [this] { menuNew(); }); });
-    actModify = popup->addAction(QStringLiteral("修改代码..."), this, [this] { guarded(this, [this] { menuModify(); }); });
+    actNew = popup->addAction(QStringLiteral("新建代码..."), this, [this] { runAction(this, QString(), [this] { menuNew(); }); });
+    actModify = popup->addAction(QStringLiteral("修改代码..."), this, [this] { runAction(this, QString(), [this] { menuModify(); }); });
     actDelete = popup->addAction(QStringLiteral("删除代码..."), this, [this] { deleteCode(); });
     popup->addSeparator();
-    popup->addAction(QStringLiteral("导出代码..."), this, [this] { guarded(this, [this] { menuExport(); }); });
-    popup->addAction(QStringLiteral("导入代码..."), this, [this] { guarded(this, [this] { menuImport(); }); });
+    popup->addAction(QStringLiteral("导出代码..."), this, [this] { runAction(this, QString(), [this] { menuExport(); }); });
+    popup->addAction(QStringLiteral("导入代码..."), this, [this] { runAction(this, QString(), [this] { menuImport(); }); });
     connect(tvCode, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         updateMenu();
         popup->popup(tvCode->viewport()->mapToGlobal(p));
@@ -94,7 +94,7 @@ TfrmCode::TfrmCode(db::Database& db, QWidget* parent) : QDialog(parent), db_(db)
         if (loaded_) showRemark(item);
     });
     connect(tvCode, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (item && item->parent()) guarded(this, [this] { menuModify(); });
+        if (item && item->parent()) runAction(this, QString(), [this] { menuModify(); });
     });
     connect(tvCode, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         if (loaded_ && item && item->parent()) changed_ = true;  // edited in place
@@ -226,14 +226,11 @@ void TfrmCode::menuImport() {
 
 bool TfrmCode::saveIfChanged() {
     if (!changed_ || category_ < 0) return true;
-    try {
+    const ActionError failed{QStringLiteral("代码没有保存："), QStringLiteral("系统提示"), Dialogs::Kind::Warning};
+    return runAction(this, failed, [&] {
         replaceCodeCategory(db_, category_, codes());
         changed_ = false;
-        return true;
-    } catch (const db::DbError& e) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("代码没有保存：") + e.text());
-        return false;
-    }
+    });
 }
 
 void TfrmCode::done(int result) {

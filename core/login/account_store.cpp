@@ -24,10 +24,10 @@ QString keyCondition(const AccountKey& key, db::Params* params) {
 Lookup DmAccountStore::findAccount(const QString& acct, AccountRow* row) {
     // Account names are unique without case (index on lower(Acct)), so at
     // most one row comes back.
+    db::ResultSet q;
     if (!dm_.ExecSql(QStringLiteral("Select Pwd, Qx, Remark, ID from tabPower where lower(Acct) = lower(:acct)"),
-                     {{":acct", acct}}))
+                     {{":acct", acct}}, &q))
         return Lookup::Failed;
-    const db::ResultSet& q = dm_.qryCom1;
     if (q.isEmpty()) return Lookup::Missing;
     row->pwd = q.text(0, QStringLiteral("Pwd"));
     row->qx = q.text(0, QStringLiteral("Qx"));
@@ -37,19 +37,21 @@ Lookup DmAccountStore::findAccount(const QString& acct, AccountRow* row) {
 }
 
 Lookup DmAccountStore::findBadge(const QString& barcode, QString* name) {
-    if (!dm_.ExecSql(QStringLiteral("Select manName from tabMan where Barcode = :code"), {{":code", barcode}}))
+    db::ResultSet q;
+    if (!dm_.ExecSql(QStringLiteral("Select manName from tabMan where Barcode = :code"), {{":code", barcode}}, &q))
         return Lookup::Failed;
-    if (dm_.qryCom1.isEmpty()) return Lookup::Missing;
-    *name = dm_.qryCom1.text(0, QStringLiteral("manName"));
+    if (q.isEmpty()) return Lookup::Missing;
+    *name = q.text(0, QStringLiteral("manName"));
     return Lookup::Found;
 }
 
 Lookup DmAccountStore::findPassword(const AccountKey& key, QString* pwd) {
     db::Params params;
     const QString where = keyCondition(key, &params);
-    if (!dm_.ExecSql(QStringLiteral("Select Pwd from tabPower where ") + where, params)) return Lookup::Failed;
-    if (dm_.qryCom1.isEmpty()) return Lookup::Missing;
-    *pwd = dm_.qryCom1.text(0, QStringLiteral("Pwd"));
+    db::ResultSet q;
+    if (!dm_.ExecSql(QStringLiteral("Select Pwd from tabPower where ") + where, params, &q)) return Lookup::Failed;
+    if (q.isEmpty()) return Lookup::Missing;
+    *pwd = q.text(0, QStringLiteral("Pwd"));
     return Lookup::Found;
 }
 
@@ -57,7 +59,7 @@ bool DmAccountStore::setPassword(const AccountKey& key, const QString& stored, i
     db::Params params;
     params.add(QStringLiteral(":pwd"), stored);
     const QString where = keyCondition(key, &params);
-    if (!dm_.ExecSql(QStringLiteral("Update tabPower set Pwd = :pwd where ") + where, params, TdmPublic::Exec))
+    if (!dm_.ExecSql(QStringLiteral("Update tabPower set Pwd = :pwd where ") + where, params))
         return false;
     *rows = dm_.RowsAffected();
     return true;

@@ -1,10 +1,10 @@
 #include "main_window.h"
 #include "wait_cursor.h"
 
+#include "action.h"
 #include "db_error.h"
 #include "dialogs.h"
 #include "dm_public.h"
-#include "guard.h"
 #include "session.h"
 #include "task_table.h"
 #include "window_catalogue.h"
@@ -57,9 +57,9 @@ TfrmMain::TfrmMain(TdmPublic& dm, QWidget* parent)
     buildToolBar();
     buildNumberBar();
     buildStatusBar();
-    timOneSec_ = new QTimer(this);
-    timOneSec_->setInterval(1000);
-    connect(timOneSec_, &QTimer::timeout, this, [this] { tick(); });
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setInterval(1000);
+    connect(clockTimer_, &QTimer::timeout, this, [this] { tick(); });
     loadPlacedCommands();
 }
 
@@ -140,40 +140,40 @@ void TfrmMain::buildNumberBar() {
     bar->setObjectName(QStringLiteral("NumberBar"));
     bar->setMovable(false);
     bar->addWidget(new QLabel(QStringLiteral("功能编号:"), bar));
-    edtOrderNo_ = new QLineEdit(bar);
-    edtOrderNo_->setFixedWidth(200);
-    edtOrderNo_->setToolTip(QStringLiteral("请输入功能模块编号"));
-    bar->addWidget(edtOrderNo_);
-    btnSelModule_ = new QPushButton(QStringLiteral("确认"), bar);
-    bar->addWidget(btnSelModule_);
-    showNo_ = new QLabel(QStringLiteral("您无此权限！"), bar);
-    showNo_->setStyleSheet(QStringLiteral("color: red"));
-    showNoAction_ = bar->addWidget(showNo_);
-    showNoAction_->setVisible(false);
-    connect(edtOrderNo_, &QLineEdit::returnPressed, btnSelModule_, &QPushButton::click);
-    connect(btnSelModule_, &QPushButton::clicked, this, [this] { guarded(this, [this] { btnSelModuleClick(); }); });
+    functionNumberBox_ = new QLineEdit(bar);
+    functionNumberBox_->setFixedWidth(200);
+    functionNumberBox_->setToolTip(QStringLiteral("请输入功能模块编号"));
+    bar->addWidget(functionNumberBox_);
+    functionNumberButton_ = new QPushButton(QStringLiteral("确认"), bar);
+    bar->addWidget(functionNumberButton_);
+    noRightLabel_ = new QLabel(QStringLiteral("您无此权限！"), bar);
+    noRightLabel_->setStyleSheet(QStringLiteral("color: red"));
+    noRightAction_ = bar->addWidget(noRightLabel_);
+    noRightAction_->setVisible(false);
+    connect(functionNumberBox_, &QLineEdit::returnPressed, functionNumberButton_, &QPushButton::click);
+    connect(functionNumberButton_, &QPushButton::clicked, this, [this] { runAction(this, QString(), [this] { openFunctionNumber(); }); });
 }
 
 void TfrmMain::buildStatusBar() {
     QStatusBar* s = statusBar();
     statusUser_ = new QLabel(QStringLiteral("主机地址:(未登陆)"), s);
-    dxBarDate_ = new QDateEdit(QDate::currentDate(), s);
-    dxBarDate_->setReadOnly(true);
-    dxBarDate_->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    dxBarDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    lblTime_ = new QLabel(s);
+    dateBox_ = new QDateEdit(QDate::currentDate(), s);
+    dateBox_->setReadOnly(true);
+    dateBox_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    dateBox_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    clockLabel_ = new QLabel(s);
     auto* progress = new QLabel(s);
-    lineName_ = new QLabel(s);
-    worName_ = new QLabel(s);
+    lineLabel_ = new QLabel(s);
+    stationLabel_ = new QLabel(s);
     statusText_ = new QLabel(s);
     s->addWidget(statusUser_);
-    s->addWidget(dxBarDate_);
-    s->addWidget(lblTime_);
+    s->addWidget(dateBox_);
+    s->addWidget(clockLabel_);
     s->addWidget(progress);
     s->addWidget(new QLabel(QStringLiteral("流水线:"), s));
-    s->addWidget(lineName_);
+    s->addWidget(lineLabel_);
     s->addWidget(new QLabel(QStringLiteral(" 工位:"), s));
-    s->addWidget(worName_);
+    s->addWidget(stationLabel_);
     s->addWidget(statusText_, 1);
 }
 
@@ -216,44 +216,38 @@ bool TfrmMain::FormCreate() {
     MainWindowHooks& hooks = mainWindowHooks();
     if (!hooks.login || !hooks.login(dm_, this)) return false;  // a cancelled login ends here
     Session& s = session();
-    const QString qx = dm_.ExecSql(QStringLiteral("select Qx from tabPower where ID = :id"),
-                                   {{":id", s.CurUserID.toLongLong()}}) && !dm_.qryCom1.isEmpty()
-                           ? dm_.qryCom1.text(0, QStringLiteral("Qx"))
-                           : QString();
-    ApplyRights(qx, s.CurUser);
+    ApplyRights(readUserRights(dm_, s.CurUserID).qx, s.CurUser);
     LoadStationConfig();
     dm_.LogOperation(QStringLiteral("登录"), windowTitle(), QString());
     const bool clock = SyncServerClock(dm_);
     if (clock) {
-        dxBarDate_->setDate(s.ServerTime().date());
+        dateBox_->setDate(s.ServerTime().date());
         tick();
-        timOneSec_->start();
+        clockTimer_->start();
     }
     // The shift record needs the server's date and this PC's line: without
     // them it would date a row 1899 or write it for line 0.
     const StationFile station = readStationFile(stationFilePath(dm_.home()));
-    if (s.ShiftRecordOn && clock && station.found && station.lineValid) RecordShiftLogin(dm_);
+    if (s.ShiftRecordOn && clock && station.ok()) RecordShiftLogin(dm_);
     if (hooks.createNoticeBoard) noticeBoard_ = hooks.createNoticeBoard(*this);
     return true;
 }
 
 void TfrmMain::ApplyRights(const QString& rightsText, const QString& account) {
     statusUser_->setText(QStringLiteral("业务员 － ") + account);
-    dxBarDate_->setDate(QDate::currentDate());
+    dateBox_->setDate(QDate::currentDate());
     rights_.apply(rightsText, table_);
 }
 
 void TfrmMain::ReloadRights() {
-    if (dm_.ExecSql(QStringLiteral("select Qx, Acct from tabPower where ID = :id"),
-                    {{":id", session().CurUserID.toLongLong()}}) &&
-        !dm_.qryCom1.isEmpty())
-        ApplyRights(dm_.qryCom1.text(0, QStringLiteral("Qx")), dm_.qryCom1.text(0, QStringLiteral("Acct")));
+    const UserRights r = readUserRights(dm_, session().CurUserID);
+    if (r.found) ApplyRights(r.qx, r.account);
 }
 
 void TfrmMain::LoadStationConfig() {
     Session& s = session();
     const StationFile f = readStationFile(stationFilePath(dm_.home()));
-    if (!f.found) {
+    if (!f.found()) {
         Dialogs::warning(this, QStringLiteral("错误"), QStringLiteral("配置文件inifile.txt不存在！"));
     } else {
         s.CurLineID = f.lineId;
@@ -262,17 +256,17 @@ void TfrmMain::LoadStationConfig() {
         statusText_->setText(f.statusText);
         setWindowTitle(f.caption);
         const StationNames names = lookUpStationNames(dm_);
-        if (!names.lineName.isEmpty()) lineName_->setText(names.lineName);
-        if (!names.stationName.isEmpty()) worName_->setText(names.stationName);
+        if (!names.lineName.isEmpty()) lineLabel_->setText(names.lineName);
+        if (!names.stationName.isEmpty()) stationLabel_->setText(names.stationName);
     }
     s.LineCount = countLines(dm_);
 }
 
-void TfrmMain::tick() { lblTime_->setText(session().ServerTime().toString(QStringLiteral("hh:mm:ss"))); }
+void TfrmMain::tick() { clockLabel_->setText(session().ServerTime().toString(QStringLiteral("hh:mm:ss"))); }
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    edtOrderNo_->setFocus();
+    functionNumberBox_->setFocus();
 }
 
 // ---- commands ------------------------------------------------------------------------------
@@ -307,27 +301,27 @@ void TfrmMain::trigger(int index) {
         return;
     }
     if (!available(c)) return;  // its window is not part of this build
-    guarded(this, [&] { act(c); });
+    runAction(this, QString(), [&] { act(c); });
 }
 
-void TfrmMain::btnSelModuleClick() {
-    const NumberBoxResult r = resolveNumberBox(edtOrderNo_->text(), rights_, table_);
+void TfrmMain::openFunctionNumber() {
+    const NumberBoxResult r = resolveNumberBox(functionNumberBox_->text(), rights_, table_);
     switch (r.outcome) {
     case NumberBoxResult::Empty:
         Dialogs::information(this, kCaption, QStringLiteral("请输入功能模块编号！"));
         return;
     case NumberBoxResult::NoRight:
-        showNoAction_->setVisible(true);
-        edtOrderNo_->clear();
-        edtOrderNo_->setFocus();
+        noRightAction_->setVisible(true);
+        functionNumberBox_->clear();
+        functionNumberBox_->setFocus();
         return;
     case NumberBoxResult::Trigger:
-        showNoAction_->setVisible(false);
-        edtOrderNo_->clear();
+        noRightAction_->setVisible(false);
+        functionNumberBox_->clear();
         trigger(r.index);
         return;
     case NumberBoxResult::NotHeld:
-        edtOrderNo_->clear();
+        functionNumberBox_->clear();
         return;
     }
 }
@@ -420,7 +414,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    timOneSec_->stop();
+    clockTimer_->stop();
     event->accept();
 }
 
@@ -438,15 +432,10 @@ bool TfrmMain::RebuildTaskTable() {
     if (!Dialogs::question(this, kCaption, QStringLiteral("重新创建任务数据库，将使排产单数据丢失，确定要创建吗?")))
         return false;
     WaitCursor wait;
-    try {
-        mes::RebuildTaskTable(*dm_.acnDB());
-        return true;
-    } catch (const db::DbError& e) {
-        Dialogs::warning(this, kCaption, QStringLiteral("创建任务数据库失败，原有的任务数据保持不变：") + e.text());
-        return false;
-    }
+    const ActionError failed{QStringLiteral("创建任务数据库失败，原有的任务数据保持不变："), kCaption, Dialogs::Kind::Warning};
+    return runAction(this, failed, [&] { mes::RebuildTaskTable(*dm_.acnDB()); });
 }
 
-bool TfrmMain::noRightShown() const { return showNoAction_->isVisible(); }
+bool TfrmMain::noRightShown() const { return noRightAction_->isVisible(); }
 
 }  // namespace mes

@@ -45,7 +45,7 @@ public:
     // Runs command INDEX of the table as a click on it would.
     void trigger(int index);
     // The function-number box's confirm button.
-    void btnSelModuleClick();
+    void openFunctionNumber();
 
     void ApplyRights(const QString& rightsText, const QString& account);
     void ReloadRights();
@@ -103,13 +103,13 @@ public:
     QAction* menuAction(int index) const;
     QAction* barAction(int index) const;
     QMenu* windowMenu() const { return windowMenu_; }
-    QLineEdit* edtOrderNo() const { return edtOrderNo_; }
-    QPushButton* btnSelModule() const { return btnSelModule_; }
-    QLabel* ShowNO() const { return showNo_; }
+    QLineEdit* functionNumberBox() const { return functionNumberBox_; }
+    QPushButton* functionNumberButton() const { return functionNumberButton_; }
+    QLabel* noRightLabel() const { return noRightLabel_; }
     bool noRightShown() const;
     QLabel* statusUser() const { return statusUser_; }
-    QLabel* lineName() const { return lineName_; }
-    QLabel* worName() const { return worName_; }
+    QLabel* lineLabel() const { return lineLabel_; }
+    QLabel* stationLabel() const { return stationLabel_; }
     QLabel* statusText() const { return statusText_; }
     QWidget* noticeBoard() const { return noticeBoard_; }
     TdmPublic& dm() { return dm_; }
@@ -150,17 +150,17 @@ private:
     QToolBar* customBar_ = nullptr;
     QHash<int, QAction*> placedActions_;
     QSet<int> placed_;
-    QLineEdit* edtOrderNo_ = nullptr;
-    QPushButton* btnSelModule_ = nullptr;
-    QLabel* showNo_ = nullptr;
-    QAction* showNoAction_ = nullptr;
+    QLineEdit* functionNumberBox_ = nullptr;
+    QPushButton* functionNumberButton_ = nullptr;
+    QLabel* noRightLabel_ = nullptr;
+    QAction* noRightAction_ = nullptr;
     QLabel* statusUser_ = nullptr;
-    QDateEdit* dxBarDate_ = nullptr;
-    QLabel* lblTime_ = nullptr;
-    QLabel* lineName_ = nullptr;
-    QLabel* worName_ = nullptr;
+    QDateEdit* dateBox_ = nullptr;
+    QLabel* clockLabel_ = nullptr;
+    QLabel* lineLabel_ = nullptr;
+    QLabel* stationLabel_ = nullptr;
     QLabel* statusText_ = nullptr;
-    QTimer* timOneSec_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
     QPointer<QWidget> noticeBoard_;
     bool ended_ = false;
 };

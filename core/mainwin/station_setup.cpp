@@ -1,56 +1,46 @@
 #include "station_setup.h"
 
 #include "dm_public.h"
-#include "gbk.h"
 #include "session.h"
 
-#include <QDir>
-#include <QFile>
 
 namespace mes {
-
-QString stationFilePath(const QString& home) { return QDir(home).filePath(QStringLiteral("DB/inifile.txt")); }
-
-StationFile readStationFile(const QString& path) {
-    StationFile f;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return f;
-    f.found = true;
-    QStringList lines = fromGbk(file.readAll()).split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-    auto line = [&](int i) { return i < lines.size() ? lines.at(i) : QString(); };
-    f.lineId = line(0).trimmed().toInt(&f.lineValid);
-    f.stationId = line(1);
-    f.statusText = line(2);
-    f.caption = line(3);
-    return f;
-}
 
 StationNames lookUpStationNames(TdmPublic& dm) {
     StationNames n;
     const Session& s = session();
-    if (dm.ExecSql(QStringLiteral("Select lineName from tabLine where id = :id"), {{":id", s.CurLineID}}) &&
-        !dm.qryCom1.isEmpty())
-        n.lineName = dm.qryCom1.text(0, 0);
+    db::ResultSet q;
+    if (dm.ExecSql(QStringLiteral("Select lineName from tabLine where id = :id"), {{":id", s.CurLineID}}, &q) &&
+        !q.isEmpty())
+        n.lineName = q.text(0, 0);
     bool ok = false;
     const int station = s.CurStationID.trimmed().toInt(&ok);
-    if (ok && dm.ExecSql(QStringLiteral("Select WorkName from TabWorkProcedure where id = :id"), {{":id", station}}) &&
-        !dm.qryCom1.isEmpty())
-        n.stationName = dm.qryCom1.text(0, 0);
+    if (ok && dm.ExecSql(QStringLiteral("Select WorkName from TabWorkProcedure where id = :id"), {{":id", station}}, &q) &&
+        !q.isEmpty())
+        n.stationName = q.text(0, 0);
     return n;
 }
 
 int countLines(TdmPublic& dm) {
-    if (!dm.ExecSql(QStringLiteral("Select count(*) from  tabLine ")) || dm.qryCom1.isEmpty()) return 0;
-    return static_cast<int>(dm.qryCom1.integer(0, 0));
+    db::ResultSet q;
+    if (!dm.ExecSql(QStringLiteral("Select count(*) from  tabLine "), {}, &q) || q.isEmpty()) return 0;
+    return static_cast<int>(q.integer(0, 0));
+}
+
+UserRights readUserRights(TdmPublic& dm, const QString& id) {
+    UserRights r;
+    db::ResultSet q;
+    if (!dm.ExecSql(QStringLiteral("select Qx, Acct from tabPower where ID = :id"), {{":id", id.toLongLong()}}, &q) ||
+        q.isEmpty())
+        return r;
+    r.found = true;
+    r.qx = q.text(0, QStringLiteral("Qx"));
+    r.account = q.text(0, QStringLiteral("Acct"));
+    return r;
 }
 
 bool SyncServerClock(TdmPublic& dm) {
-    if (!dm.acnDB()) return false;
-    if (!dm.ExecSql(QStringLiteral("SELECT ") + dm.acnDB()->dialect().serverNow()) || dm.qryCom1.isEmpty())
-        return false;
-    const QDateTime t = QDateTime::fromString(dm.qryCom1.text(0, 0), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime t = dm.GetServerTime();
     if (!t.isValid()) return false;
     session().setServerTime(t);
     return true;
@@ -60,18 +50,18 @@ void RecordShiftLogin(TdmPublic& dm) {
     const Session& s = session();
     const QString d = s.ServerTime().toString(QStringLiteral("yyyy-MM-dd"));
     const db::Params key{{":d", d}, {":station", s.CurStationID}, {":line", s.CurLineID}};
+    db::ResultSet q;
     if (!dm.ExecSql(QStringLiteral("Select iD from tabSetWrkGrp where Curdate = :d and WorkTxt = :station "
                                    "and GroupNo = :line"),
-                    key))
+                    key, &q))
         return;
-    if (dm.qryCom1.isEmpty()) {
+    if (q.isEmpty()) {
         dm.ExecSql(QStringLiteral("insert into tabSetWrkGrp (Curdate, WorkTxt, GroupNo, ManName) "
                                   "values (:d, :station, :line, :man)"),
-                   {{":d", d}, {":station", s.CurStationID}, {":line", s.CurLineID}, {":man", s.CurUser}},
-                   TdmPublic::Exec);
+                   {{":d", d}, {":station", s.CurStationID}, {":line", s.CurLineID}, {":man", s.CurUser}});
     } else {
         dm.ExecSql(QStringLiteral("update tabSetWrkGrp set manName = :man where ID = :id"),
-                   {{":man", s.CurUser}, {":id", dm.qryCom1.integer(0, 0)}}, TdmPublic::Exec);
+                   {{":man", s.CurUser}, {":id", q.integer(0, 0)}});
     }
 }
 

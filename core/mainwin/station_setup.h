@@ -1,29 +1,15 @@
-// What the main window prepares after the login: this PC's station file, the
-// server clock and the shift record. Plain functions over the data module
+// What the main window prepares after the login: the user's rights, the
+// names of this PC's line and station, the server clock and the shift record. Plain functions over the data module
 // and the session.
 #pragma once
+
+#include "station_file.h"
 
 #include <QString>
 
 namespace mes {
 
 class TdmPublic;
-
-// DB/inifile.txt (GBK, CRLF or LF): line 1 the line id, line 2 the station
-// id, line 3 the status text, line 4 the window caption; missing lines read
-// as empty texts.
-struct StationFile {
-    bool found = false;
-    bool lineValid = false;  // line 1 is a whole number
-    int lineId = 0;
-    QString stationId;
-    QString statusText;
-    QString caption;
-};
-StationFile readStationFile(const QString& path);
-
-// The path of the station file in the home folder HOME.
-QString stationFilePath(const QString& home);
 
 // Names shown in the status bar for the session's line and station; empty
 // when no row holds them.
@@ -34,6 +20,15 @@ struct StationNames {
 StationNames lookUpStationNames(TdmPublic& dm);
 // "Select count(*) from tabLine"; 0 when it fails.
 int countLines(TdmPublic& dm);
+
+// The rights list and account of the user with tabPower.ID ID; found false
+// (empty texts) when no row holds it or the statement fails.
+struct UserRights {
+    bool found = false;
+    QString qx;
+    QString account;
+};
+UserRights readUserRights(TdmPublic& dm, const QString& id);
 
 // Reads the server clock once into the session. False when it cannot be
 // read: the session then has no server time.

@@ -72,18 +72,6 @@ QString colflagOf(const QVector<bool>& checked) {
     return positions.join(QLatin1Char(','));
 }
 
-QString readColflag(db::Database& db, int winFlag) {
-    return db::scalar(db, QStringLiteral("Select ColFlag from tabvisible where WinFlag = :w"), {{":w", winFlag}})
-        .toString();
-}
-
-void writeColflag(db::Database& db, int winFlag, const QString& colflag) {
-    db::exec(db,
-             QStringLiteral("Insert into tabvisible (Winflag, Colflag) values (:w, :c) "
-                            "ON CONFLICT (WinFlag) DO UPDATE SET Colflag = excluded.Colflag"),
-             {{":w", winFlag}, {":c", colflag}});
-}
-
 QVector<bool> fieldChecks(const QString& stored, const QStringList& fields) {
     if (stored.isEmpty()) return QVector<bool>(fields.size(), true);
     const QStringList chosen = stored.split(QLatin1Char(','));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "database.h"
+#include "picker_store.h"
 
 #include <QDialog>
 #include <QString>
@@ -21,10 +22,6 @@ namespace mes {
 QVector<bool> colflagChecks(const QString& colflag, int offered);
 // The Colflag of the checked items.
 QString colflagOf(const QVector<bool>& checked);
-// The stored Colflag of window WINFLAG; empty when none. Throws DbError.
-QString readColflag(db::Database& db, int winFlag);
-// Stores COLFLAG for window WINFLAG (one row per window). Throws DbError.
-void writeColflag(db::Database& db, int winFlag, const QString& colflag);
 
 // Which of FIELDS a stored field list checks; all when nothing is stored.
 QVector<bool> fieldChecks(const QString& stored, const QStringList& fields);

@@ -9,21 +9,6 @@
 #include <QVBoxLayout>
 
 namespace mes {
-namespace {
-
-const QString kSelect = QStringLiteral("SELECT Id,ProductNO, ProductName, CUnit, specs ,BarCode FROM tabProduct ");
-const QString kSelectPrice =
-    QStringLiteral("SELECT ID, ProductNO, ProductName, CUnit, specs, BarCode, CostPrice FROM tabProduct ");
-const QString kSelectStock = QStringLiteral(
-    "SELECT tabProduct.ID, tabProduct.ProductNO, tabProduct.ProductName, tabProduct.CUnit, tabProduct.specs, "
-    "tabProduct.BarCode, tabProduct.CostPrice FROM tabProduct INNER JOIN tabStorage ON tabStorage.ProductID = "
-    "tabProduct.ID ");
-const QString kSelectStockDistinct = QStringLiteral(
-    "SELECT DISTINCT tabProduct.ID, tabProduct.ProductNO, tabProduct.ProductName, tabProduct.CUnit, "
-    "tabProduct.specs, tabProduct.BarCode, tabProduct.CostPrice FROM tabProduct INNER JOIN tabStorage ON "
-    "tabStorage.ProductID = tabProduct.ID ");
-
-}  // namespace
 
 TfrmPopupTree::TfrmPopupTree(db::Database& db, QWidget* parent) : QFrame(parent, Qt::Popup), db_(db) {
     setFrameShape(QFrame::Box);
@@ -40,21 +25,22 @@ TfrmPopupTree::TfrmPopupTree(db::Database& db, QWidget* parent) : QFrame(parent,
 }
 
 bool TfrmPopupTree::QueryProducts(const QString& filter, const db::Params& params) {
-    return run(kSelect + filter, params);
+    return run(ProductSelect::Plain, filter, params);
 }
 
 bool TfrmPopupTree::QueryProductsEx(bool withPrice, bool withStock, const QString& filter,
                                     const db::Params& params) {
-    const QString& select = withStock ? (withPrice ? kSelectStockDistinct : kSelectStock) : kSelectPrice;
-    return run(select + filter, params);
+    const ProductSelect select =
+        withStock ? (withPrice ? ProductSelect::InStockDistinct : ProductSelect::InStock) : ProductSelect::WithPrice;
+    return run(select, filter, params);
 }
 
-bool TfrmPopupTree::run(const QString& sql, const db::Params& params) {
+bool TfrmPopupTree::run(ProductSelect select, const QString& filter, const db::Params& params) {
     try {
-        rows_ = db::query(db_, sql, params);
+        rows_ = queryProducts(db_, select, filter, params);
     } catch (const db::DbError&) {
         rows_ = db::ResultSet();
-        Dialogs::warning(this, QStringLiteral("系统提示"), sql);
+        Dialogs::warning(this, QStringLiteral("系统提示"), productSelect(select, filter));
         return false;
     }
     static const char* const captions[] = {"Id", "商品编号", "商品名称", "单位", "商品规格"};

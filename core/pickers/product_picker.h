@@ -4,6 +4,7 @@
 #pragma once
 
 #include "database.h"
+#include "picker_store.h"
 #include "sql.h"
 
 #include <QFrame>
@@ -46,7 +47,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool run(const QString& sql, const db::Params& params);
+    bool run(ProductSelect select, const QString& filter, const db::Params& params);
     db::Database& db_;
     db::ResultSet rows_;
 };

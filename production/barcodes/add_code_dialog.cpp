@@ -1,8 +1,8 @@
 // The dialog "条码登记".
 #include "add_code_dialog.h"
 
+#include "action.h"
 #include "dialogs.h"
-#include "guard.h"
 #include "pickers/product_box.h"
 
 #include <QButtonGroup>
@@ -32,20 +32,20 @@ TfrmAddCode::TfrmAddCode(db::Database& db, const QDate& today, std::function<voi
                          QWidget* parent)
     : QDialog(parent), service_(db), registered_(std::move(registered)) {
     setWindowTitle(QStringLiteral("条码登记"));
-    pedtDuct_ = new ProductBox(db, this);
-    pedtDuct_->setNoMatch(ProductBox::NoMatch::OpenAll);
-    connect(pedtDuct_, &QLineEdit::textEdited, this, [this] { product_ = ProductRow{}; });
-    pedtDuct_->onChosen = [this](const ProductHit& p, bool fromDropDown) {
-        guarded(this, [&] { takeProduct(service_.product(p.id)); });
-        if (fromDropDown) edt_BarCode_->setFocus();
+    productBox_ = new ProductBox(db, this);
+    productBox_->setNoMatch(ProductBox::NoMatch::OpenAll);
+    connect(productBox_, &QLineEdit::textEdited, this, [this] { product_ = ProductRow{}; });
+    productBox_->onChosen = [this](const ProductHit& p, bool fromDropDown) {
+        runAction(this, QString(), [&] { takeProduct(service_.product(p.id)); });
+        if (fromDropDown) codeBox_->setFocus();
     };
 
-    DuctName_ = new QLineEdit(this);
-    cbbUnit_ = new QComboBox(this);
-    cbbUnit_->setEditable(true);
-    curDate_ = new QDateEdit(today, this);
-    curDate_->setCalendarPopup(true);
-    curDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    nameBox_ = new QLineEdit(this);
+    unitBox_ = new QComboBox(this);
+    unitBox_->setEditable(true);
+    dateBox_ = new QDateEdit(today, this);
+    dateBox_->setCalendarPopup(true);
+    dateBox_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
 
     auto* kindBox = new QGroupBox(this);
     auto* kindRow = new QHBoxLayout(kindBox);
@@ -57,27 +57,27 @@ TfrmAddCode::TfrmAddCode(db::Database& db, const QDate& today, std::function<voi
     }
     kinds_->button(1)->setChecked(true);
 
-    edt_BarCode_ = new QLineEdit(this);
-    connect(edt_BarCode_, &QLineEdit::returnPressed, this, [this] { guarded(this, [&] { btnYesClick(); }); });
-    duplicate_ = new QLabel(QStringLiteral("条码重复录入"), this);
-    duplicate_->setStyleSheet(QStringLiteral("color: red"));
-    duplicate_->hide();
+    codeBox_ = new QLineEdit(this);
+    connect(codeBox_, &QLineEdit::returnPressed, this, [this] { runAction(this, QString(), [&] { registerCode(); }); });
+    duplicateLabel_ = new QLabel(QStringLiteral("条码重复录入"), this);
+    duplicateLabel_->setStyleSheet(QStringLiteral("color: red"));
+    duplicateLabel_->hide();
 
     auto* yes = new QPushButton(QStringLiteral("确定"), this);
     yes->setAutoDefault(false);
-    connect(yes, &QPushButton::clicked, this, [this] { guarded(this, [&] { btnYesClick(); }); });
+    connect(yes, &QPushButton::clicked, this, [this] { runAction(this, QString(), [&] { registerCode(); }); });
     auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("编号："), pedtDuct_);
-    form->addRow(QStringLiteral("名称："), DuctName_);
-    form->addRow(QStringLiteral("单位："), cbbUnit_);
-    form->addRow(QStringLiteral("时间："), curDate_);
+    form->addRow(QStringLiteral("编号："), productBox_);
+    form->addRow(QStringLiteral("名称："), nameBox_);
+    form->addRow(QStringLiteral("单位："), unitBox_);
+    form->addRow(QStringLiteral("时间："), dateBox_);
     form->addRow(kindBox);
-    form->addRow(QStringLiteral("条码："), edt_BarCode_);
-    form->addRow(duplicate_);
+    form->addRow(QStringLiteral("条码："), codeBox_);
+    form->addRow(duplicateLabel_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(yes);
@@ -95,19 +95,19 @@ void TfrmAddCode::setKind(int index) {
     if (QAbstractButton* b = kinds_->button(index)) b->setChecked(true);
 }
 
-TfrmPopupTree* TfrmAddCode::picker() const { return pedtDuct_->picker(); }
+TfrmPopupTree* TfrmAddCode::picker() const { return productBox_->picker(); }
 
 void TfrmAddCode::takeProduct(const ProductRow& product) {
     product_ = product;
-    pedtDuct_->setProduct(ProductHit{product.id, product.productNo, product.productName, product.unit,
+    productBox_->setProduct(ProductHit{product.id, product.productNo, product.productName, product.unit,
                                      product.specs, product.barCode});
-    DuctName_->setText(product.productName);
-    cbbUnit_->setEditText(product.unit);
+    nameBox_->setText(product.productName);
+    unitBox_->setEditText(product.unit);
     if (kind() != kPackingItem) setKind(product.ductClass == kFinished ? 1 : 0);
 }
 
-void TfrmAddCode::btnYesClick() {
-    const QString code = edt_BarCode_->text().trimmed();
+void TfrmAddCode::registerCode() {
+    const QString code = codeBox_->text().trimmed();
     if (code.isEmpty()) {
         Dialogs::critical(this, kError, QStringLiteral("录入条码不能为空"));
         return;
@@ -118,20 +118,17 @@ void TfrmAddCode::btnYesClick() {
         return;
     }
     bool added = false;
-    try {
-        added = service_.registerExisting(code, product_.id, curDate_->date(), kind());
-    } catch (const std::exception&) {
-        Dialogs::warning(this, QStringLiteral("提示"), QStringLiteral("数据保存失败！"));
+    const ActionError failed{QStringLiteral("数据保存失败！"), QStringLiteral("提示"), Dialogs::Kind::Warning};
+    if (!runAction(this, failed, [&] { added = service_.registerExisting(code, product_.id, dateBox_->date(), kind()); }))
         return;
-    }
     if (!added) {
         Dialogs::critical(this, kError, QStringLiteral("条码已经进入系统！请关闭对话框，然后在进行扫描"));
-        duplicate_->show();
-        edt_BarCode_->clear();
+        duplicateLabel_->show();
+        codeBox_->clear();
         return;
     }
-    duplicate_->hide();
-    edt_BarCode_->clear();
+    duplicateLabel_->hide();
+    codeBox_->clear();
     if (registered_) registered_();
 }
 

@@ -32,33 +32,33 @@ public:
     ~TfrmAddCode() override;
 
     // "确定".
-    void btnYesClick();
+    void registerCode();
     void takeProduct(const ProductRow& product);
 
     // What tests look at.
     qint64 productId() const { return product_.id; }
     int kind() const;
     void setKind(int index);
-    ProductBox* productBox() const { return pedtDuct_; }
+    ProductBox* productBox() const { return productBox_; }
     TfrmPopupTree* picker() const;
-    QLineEdit* nameBox() const { return DuctName_; }
-    QComboBox* unitBox() const { return cbbUnit_; }
-    QDateEdit* dateBox() const { return curDate_; }
-    QLineEdit* codeBox() const { return edt_BarCode_; }
-    QLabel* duplicateLabel() const { return duplicate_; }
+    QLineEdit* nameBox() const { return nameBox_; }
+    QComboBox* unitBox() const { return unitBox_; }
+    QDateEdit* dateBox() const { return dateBox_; }
+    QLineEdit* codeBox() const { return codeBox_; }
+    QLabel* duplicateLabel() const { return duplicateLabel_; }
 
 private:
     CrtCodeService service_;
     std::function<void()> registered_;
     ProductRow product_;
 
-    ProductBox* pedtDuct_ = nullptr;
-    QLineEdit* DuctName_ = nullptr;
-    QComboBox* cbbUnit_ = nullptr;
-    QDateEdit* curDate_ = nullptr;
+    ProductBox* productBox_ = nullptr;
+    QLineEdit* nameBox_ = nullptr;
+    QComboBox* unitBox_ = nullptr;
+    QDateEdit* dateBox_ = nullptr;
     QButtonGroup* kinds_ = nullptr;
-    QLineEdit* edt_BarCode_ = nullptr;
-    QLabel* duplicate_ = nullptr;
+    QLineEdit* codeBox_ = nullptr;
+    QLabel* duplicateLabel_ = nullptr;
 };
 
 }  // namespace mes::production

@@ -1,8 +1,8 @@
 // The window "打印条码".
 #include "crt_code_window.h"
 
+#include "action.h"
 #include "dialogs.h"
-#include "guard.h"
 #include "list_search.h"
 #include "pickers/product_box.h"
 #include "tec_print_barcode.h"
@@ -41,8 +41,8 @@ TfrmCrtCode::TfrmCrtCode(db::Database& db, const QDate& serverDate, QWidget* par
     : QWidget(parent), service_(db), tscPrint_(&PrintTscLabel) {
     setWindowTitle(QStringLiteral("打印条码"));
     buildForm();
-    PrintDate_->setDate(serverDate.isValid() ? serverDate : QDate::currentDate());
-    guarded(this, [&] { chooseKind(0); });
+    dateBox_->setDate(serverDate.isValid() ? serverDate : QDate::currentDate());
+    runAction(this, QString(), [&] { chooseKind(0); });
 }
 
 TfrmCrtCode::~TfrmCrtCode() = default;
@@ -52,14 +52,14 @@ void TfrmCrtCode::buildForm() {
     auto addAction = [&](const QString& text, const QString& hint, void (TfrmCrtCode::*slot)()) {
         QAction* a = bar->addAction(text);
         a->setToolTip(hint);
-        connect(a, &QAction::triggered, this, [this, slot] { guarded(this, [&] { (this->*slot)(); }); });
+        connect(a, &QAction::triggered, this, [this, slot] { runAction(this, QString(), [&] { (this->*slot)(); }); });
         return a;
     };
-    addAction(QStringLiteral("生成条码"), QStringLiteral("生成条码"), &TfrmCrtCode::tbSumbitClick);
-    addAction(QStringLiteral("删除"), QStringLiteral("删除"), &TfrmCrtCode::tbDeleteClick);
-    addAction(QStringLiteral("预览"), QStringLiteral("预览条码"), &TfrmCrtCode::previewClick);
-    addAction(QStringLiteral("TEC"), QStringLiteral("TEC打印"), &TfrmCrtCode::tbLeadInClick);
-    addAction(QStringLiteral("TSC"), QStringLiteral("TSC打印"), &TfrmCrtCode::btnPrint2Click);
+    addAction(QStringLiteral("生成条码"), QStringLiteral("生成条码"), &TfrmCrtCode::makeCodes);
+    addAction(QStringLiteral("删除"), QStringLiteral("删除"), &TfrmCrtCode::deleteCodes);
+    addAction(QStringLiteral("预览"), QStringLiteral("预览条码"), &TfrmCrtCode::previewCodes);
+    addAction(QStringLiteral("TEC"), QStringLiteral("TEC打印"), &TfrmCrtCode::printTec);
+    addAction(QStringLiteral("TSC"), QStringLiteral("TSC打印"), &TfrmCrtCode::printTsc);
     QAction* close = bar->addAction(QStringLiteral("关闭"));
     connect(close, &QAction::triggered, this, [this] {
         // Inside the main window the frame closes; alone, the window itself.
@@ -67,67 +67,67 @@ void TfrmCrtCode::buildForm() {
         else this->close();
     });
 
-    rgCodeType_ = new QGroupBox(QStringLiteral("打印标签种类"), this);
+    kindGroup_ = new QGroupBox(QStringLiteral("打印标签种类"), this);
     kinds_ = new QButtonGroup(this);
-    auto* kindRow = new QHBoxLayout(rgCodeType_);
+    auto* kindRow = new QHBoxLayout(kindGroup_);
     for (int i = 0; i < kKindNames.size(); ++i) {
-        auto* b = new QRadioButton(kKindNames.at(i), rgCodeType_);
+        auto* b = new QRadioButton(kKindNames.at(i), kindGroup_);
         kinds_->addButton(b, i);
         kindRow->addWidget(b);
     }
     kinds_->button(0)->setChecked(true);
-    connect(kinds_, &QButtonGroup::idClicked, this, [this](int id) { guarded(this, [&] { chooseKind(id); }); });
+    connect(kinds_, &QButtonGroup::idClicked, this, [this](int id) { runAction(this, QString(), [&] { chooseKind(id); }); });
 
-    cBoxDuct_ = new ProductBox(service_.database(), this);
-    cBoxDuct_->setShowName(true);
-    cBoxDuct_->setNoMatch(ProductBox::NoMatch::OpenNarrowed);
-    connect(cBoxDuct_, &QLineEdit::textEdited, this, [this] {
+    productBox_ = new ProductBox(service_.database(), this);
+    productBox_->setShowName(true);
+    productBox_->setNoMatch(ProductBox::NoMatch::OpenNarrowed);
+    connect(productBox_, &QLineEdit::textEdited, this, [this] {
         // Typing drops the product: nothing is made or printed for a
         // product the box no longer shows.
         product_ = ProductRow{};
     });
-    connect(cBoxDuct_, &QLineEdit::textChanged, this, [this] { productTextChanged(); });
-    cBoxDuct_->onChosen = [this](const ProductHit& p, bool) {
-        guarded(this, [&] { takeProduct(service_.product(p.id)); });
+    connect(productBox_, &QLineEdit::textChanged, this, [this] { productTextChanged(); });
+    productBox_->onChosen = [this](const ProductHit& p, bool) {
+        runAction(this, QString(), [&] { takeProduct(service_.product(p.id)); });
     };
 
-    spedtNum_ = new QSpinBox(this);
-    spedtNum_->setRange(1, kMaxCount);
-    spedtNum_->setValue(1);
-    PrintDate_ = new QDateEdit(this);
-    PrintDate_->setCalendarPopup(true);
-    PrintDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    cxcomBarnum_ = new QComboBox(this);
-    for (int i = 1; i <= kMaxCopies; ++i) cxcomBarnum_->addItem(QString::number(i));
-    ClientBox_ = new QComboBox(this);
-    ClientBox_->setEditable(true);
-    ClientBox_->setInsertPolicy(QComboBox::NoInsert);
-    connect(ClientBox_->lineEdit(), &QLineEdit::returnPressed, this, [this] { clientBoxEnter(); });
+    countBox_ = new QSpinBox(this);
+    countBox_->setRange(1, kMaxCount);
+    countBox_->setValue(1);
+    dateBox_ = new QDateEdit(this);
+    dateBox_->setCalendarPopup(true);
+    dateBox_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    copiesBox_ = new QComboBox(this);
+    for (int i = 1; i <= kMaxCopies; ++i) copiesBox_->addItem(QString::number(i));
+    clientBox_ = new QComboBox(this);
+    clientBox_->setEditable(true);
+    clientBox_->setInsertPolicy(QComboBox::NoInsert);
+    connect(clientBox_->lineEdit(), &QLineEdit::returnPressed, this, [this] { clientBoxEnter(); });
 
-    rbtnType_ = new QCheckBox(QStringLiteral("   自定义打印"), this);
-    edtBarname_ = new QLineEdit(this);
+    customTick_ = new QCheckBox(QStringLiteral("   自定义打印"), this);
+    customCode_ = new QLineEdit(this);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("商品编号："), cBoxDuct_);
-    form->addRow(QStringLiteral("生成数量："), spedtNum_);
-    form->addRow(QStringLiteral("日    期："), PrintDate_);
-    form->addRow(QStringLiteral("相同签数："), cxcomBarnum_);
-    form->addRow(QStringLiteral("往来单位："), ClientBox_);
+    form->addRow(QStringLiteral("商品编号："), productBox_);
+    form->addRow(QStringLiteral("生成数量："), countBox_);
+    form->addRow(QStringLiteral("日    期："), dateBox_);
+    form->addRow(QStringLiteral("相同签数："), copiesBox_);
+    form->addRow(QStringLiteral("往来单位："), clientBox_);
     auto* custom = new QGroupBox(this);
     auto* customForm = new QFormLayout(custom);
-    customForm->addRow(rbtnType_);
-    customForm->addRow(QStringLiteral("条码："), edtBarname_);
+    customForm->addRow(customTick_);
+    customForm->addRow(QStringLiteral("条码："), customCode_);
 
-    lstBoxCard_ = new QListWidget(this);
-    lstBoxCard_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstBoxCard_->setViewMode(QListView::ListMode);
-    lstBoxCard_->setFlow(QListView::TopToBottom);
-    lstBoxCard_->setWrapping(true);  // entries flow into columns
+    codeList_ = new QListWidget(this);
+    codeList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    codeList_->setViewMode(QListView::ListMode);
+    codeList_->setFlow(QListView::TopToBottom);
+    codeList_->setWrapping(true);  // entries flow into columns
     auto* tabs = new QTabWidget(this);
-    tabs->addTab(lstBoxCard_, QStringLiteral("条码（批次）列表 "));
+    tabs->addTab(codeList_, QStringLiteral("条码（批次）列表 "));
 
     auto* left = new QVBoxLayout;
-    left->addWidget(rgCodeType_);
+    left->addWidget(kindGroup_);
     left->addLayout(form);
     left->addWidget(custom);
     left->addStretch();
@@ -147,42 +147,42 @@ void TfrmCrtCode::chooseKind(int index) {
     if (index < 0 || index >= kKindNames.size()) return;
     // The listed codes were registered with the kind they were made with;
     // their labels must be of that kind too.
-    if (lstBoxCard_->count() > 0) {
+    if (codeList_->count() > 0) {
         kinds_->button(kind())->setChecked(true);
         return;
     }
     kinds_->button(index)->setChecked(true);
-    cBoxDuct_->setFilter(QStringLiteral("DuctClass = :ductClass"),
+    productBox_->setFilter(QStringLiteral("DuctClass = :ductClass"),
                          {{QStringLiteral(":ductClass"), productClassOfKind(index)}});
     loadClients();
 }
 
 void TfrmCrtCode::loadClients() {
     clients_ = service_.clients();
-    ClientBox_->clear();
-    for (const ClientRow& c : clients_) ClientBox_->addItem(c.name);
-    ClientBox_->setCurrentIndex(clients_.isEmpty() ? -1 : 0);
+    clientBox_->clear();
+    for (const ClientRow& c : clients_) clientBox_->addItem(c.name);
+    clientBox_->setCurrentIndex(clients_.isEmpty() ? -1 : 0);
 }
 
 const ClientRow* TfrmCrtCode::currentClient() const {
-    const int i = ClientBox_->currentIndex();
+    const int i = clientBox_->currentIndex();
     return i >= 0 && i < clients_.size() ? &clients_.at(i) : nullptr;
 }
 
 void TfrmCrtCode::clientBoxEnter() {
     QStringList names;
     for (const ClientRow& c : clients_) names << c.name;
-    const QString typed = ClientBox_->currentText().trimmed();
+    const QString typed = clientBox_->currentText().trimmed();
     int i = findListItem(names, typed, false);
     if (i < 0) i = findListItem(names, typed, true);
-    if (i >= 0) ClientBox_->setCurrentIndex(i);
+    if (i >= 0) clientBox_->setCurrentIndex(i);
 }
 
-TfrmPopupTree* TfrmCrtCode::picker() const { return cBoxDuct_->picker(); }
+TfrmPopupTree* TfrmCrtCode::picker() const { return productBox_->picker(); }
 
 void TfrmCrtCode::takeProduct(const ProductRow& product) {
     product_ = product;
-    cBoxDuct_->setProduct(ProductHit{product.id, product.productNo, product.productName, product.unit,
+    productBox_->setProduct(ProductHit{product.id, product.productNo, product.productName, product.unit,
                                      product.specs, product.barCode});
 }
 
@@ -192,31 +192,31 @@ void TfrmCrtCode::productTextChanged() { clearCodes(); }
 
 QStringList TfrmCrtCode::codes() const {
     QStringList out;
-    for (int i = 0; i < lstBoxCard_->count(); ++i) out << lstBoxCard_->item(i)->text();
+    for (int i = 0; i < codeList_->count(); ++i) out << codeList_->item(i)->text();
     return out;
 }
 
 void TfrmCrtCode::addCode(const QString& code) {
-    lstBoxCard_->addItem(new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), code));
+    codeList_->addItem(new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), code));
     codesChanged();
 }
 
 void TfrmCrtCode::clearCodes() {
-    lstBoxCard_->clear();
+    codeList_->clear();
     codesChanged();
 }
 
-void TfrmCrtCode::codesChanged() { rgCodeType_->setEnabled(lstBoxCard_->count() == 0); }
+void TfrmCrtCode::codesChanged() { kindGroup_->setEnabled(codeList_->count() == 0); }
 
-void TfrmCrtCode::tbDeleteClick() {
+void TfrmCrtCode::deleteCodes() {
     // The codes stay registered; only the list forgets them.
-    qDeleteAll(lstBoxCard_->selectedItems());
+    qDeleteAll(codeList_->selectedItems());
     codesChanged();
 }
 
 // ---- making codes -----------------------------------------------------------------------------
 
-void TfrmCrtCode::tbSumbitClick() {
+void TfrmCrtCode::makeCodes() {
     if (product_.id == 0) return;
     const ClientRow* client = currentClient();
     if (!client) {
@@ -228,21 +228,21 @@ void TfrmCrtCode::tbSumbitClick() {
         Dialogs::critical(this, kErrorCaption, QStringLiteral("商品条码没有定义"));
         return;
     }
-    MakeRequest r{codeKind, product_, *client, PrintDate_->date()};
+    MakeRequest r{codeKind, product_, *client, dateBox_->date()};
     // A failure ends the loop; the codes made before it stay listed.
-    for (int i = 0; i < spedtNum_->value(); ++i) addCode(service_.makeCode(r));
+    for (int i = 0; i < countBox_->value(); ++i) addCode(service_.makeCode(r));
 }
 
 // ---- printing ---------------------------------------------------------------------------------
 
-int TfrmCrtCode::copies() const { return cxcomBarnum_->currentText().toInt(); }
+int TfrmCrtCode::copies() const { return copiesBox_->currentText().toInt(); }
 
 void TfrmCrtCode::printAll(const std::function<QString(const QString&)>& printOne) {
     if (product_.id == 0) {
         Dialogs::warning(this, kCaption, QStringLiteral("请选择商品"));
         return;
     }
-    if (!rbtnType_->isChecked()) {
+    if (!customTick_->isChecked()) {
         for (const QString& code : codes()) {
             const QString failure = printOne(code);
             if (!failure.isEmpty()) {
@@ -255,7 +255,7 @@ void TfrmCrtCode::printAll(const std::function<QString(const QString&)>& printOn
         resetAfterPrint();
         return;
     }
-    const QString code = edtBarname_->text().trimmed();
+    const QString code = customCode_->text().trimmed();
     if (code.isEmpty()) return;
     const ClientRow* client = currentClient();
     // Registered first: a label is never printed for a code the register
@@ -273,7 +273,7 @@ void TfrmCrtCode::printAll(const std::function<QString(const QString&)>& printOn
     resetAfterPrint();
 }
 
-void TfrmCrtCode::tbLeadInClick() {
+void TfrmCrtCode::printTec() {
     const int codeKind = codeKindOfKind(kind());
     const QString text = product_.productName;
     const int n = copies();
@@ -282,16 +282,16 @@ void TfrmCrtCode::tbLeadInClick() {
     });
 }
 
-void TfrmCrtCode::btnPrint2Click() {
+void TfrmCrtCode::printTsc() {
     const QString text = product_.productName;
     const int n = copies();
     printAll([&](const QString& code) { return tscPrint_(n, text, code); });
 }
 
-void TfrmCrtCode::previewClick() {
+void TfrmCrtCode::previewCodes() {
     QString code;
-    if (rbtnType_->isChecked() && !edtBarname_->text().trimmed().isEmpty()) code = edtBarname_->text().trimmed();
-    else if (lstBoxCard_->count() > 0) code = lstBoxCard_->item(0)->text();
+    if (customTick_->isChecked() && !customCode_->text().trimmed().isEmpty()) code = customCode_->text().trimmed();
+    else if (codeList_->count() > 0) code = codeList_->item(0)->text();
     else return;
     if (!PreviewMaterialLabel(this, kind(), code, QString()))
         Dialogs::critical(this, kCaption, lastLabelError());
@@ -299,12 +299,12 @@ void TfrmCrtCode::previewClick() {
 
 void TfrmCrtCode::resetAfterPrint() {
     product_ = ProductRow{};
-    cBoxDuct_->clearProduct();
-    spedtNum_->setValue(1);
-    cxcomBarnum_->setCurrentIndex(0);
-    edtBarname_->clear();
-    if (ClientBox_->count() > 0) ClientBox_->setCurrentIndex(0);
-    cBoxDuct_->setFocus();
+    productBox_->clearProduct();
+    countBox_->setValue(1);
+    copiesBox_->setCurrentIndex(0);
+    customCode_->clear();
+    if (clientBox_->count() > 0) clientBox_->setCurrentIndex(0);
+    productBox_->setFocus();
 }
 
 }  // namespace mes::production

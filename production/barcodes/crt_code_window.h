@@ -41,11 +41,11 @@ public:
     void setTscPrint(TscPrint print) { tscPrint_ = std::move(print); }
 
     // The tool-bar actions.
-    void tbSumbitClick();    // 生成条码
-    void tbDeleteClick();    // 删除
-    void previewClick();     // 预览条码
-    void tbLeadInClick();    // TEC
-    void btnPrint2Click();   // TSC
+    void makeCodes();    // 生成条码
+    void deleteCodes();    // 删除
+    void previewCodes();     // 预览条码
+    void printTec();    // TEC
+    void printTsc();   // TSC
 
     // Chooses kind item INDEX (0..4) as a click would; refused while the
     // list holds codes.
@@ -59,16 +59,16 @@ public:
     int kind() const;
     const ProductRow& product() const { return product_; }
     QStringList codes() const;
-    ProductBox* productBox() const { return cBoxDuct_; }
+    ProductBox* productBox() const { return productBox_; }
     TfrmPopupTree* picker() const;
-    QSpinBox* countBox() const { return spedtNum_; }
-    QDateEdit* dateBox() const { return PrintDate_; }
-    QComboBox* copiesBox() const { return cxcomBarnum_; }
-    QComboBox* clientBox() const { return ClientBox_; }
-    QCheckBox* customTick() const { return rbtnType_; }
-    QLineEdit* customCode() const { return edtBarname_; }
-    QListWidget* codeList() const { return lstBoxCard_; }
-    QGroupBox* kindGroup() const { return rgCodeType_; }
+    QSpinBox* countBox() const { return countBox_; }
+    QDateEdit* dateBox() const { return dateBox_; }
+    QComboBox* copiesBox() const { return copiesBox_; }
+    QComboBox* clientBox() const { return clientBox_; }
+    QCheckBox* customTick() const { return customTick_; }
+    QLineEdit* customCode() const { return customCode_; }
+    QListWidget* codeList() const { return codeList_; }
+    QGroupBox* kindGroup() const { return kindGroup_; }
 
 private:
     void buildForm();
@@ -90,16 +90,16 @@ private:
     ProductRow product_;
     QList<ClientRow> clients_;
 
-    QGroupBox* rgCodeType_ = nullptr;
+    QGroupBox* kindGroup_ = nullptr;
     QButtonGroup* kinds_ = nullptr;
-    ProductBox* cBoxDuct_ = nullptr;
-    QSpinBox* spedtNum_ = nullptr;
-    QDateEdit* PrintDate_ = nullptr;
-    QComboBox* cxcomBarnum_ = nullptr;
-    QComboBox* ClientBox_ = nullptr;
-    QCheckBox* rbtnType_ = nullptr;
-    QLineEdit* edtBarname_ = nullptr;
-    QListWidget* lstBoxCard_ = nullptr;
+    ProductBox* productBox_ = nullptr;
+    QSpinBox* countBox_ = nullptr;
+    QDateEdit* dateBox_ = nullptr;
+    QComboBox* copiesBox_ = nullptr;
+    QComboBox* clientBox_ = nullptr;
+    QCheckBox* customTick_ = nullptr;
+    QLineEdit* customCode_ = nullptr;
+    QListWidget* codeList_ = nullptr;
 };
 
 }  // namespace mes::production

@@ -19,6 +19,9 @@ const QString kDelete = QStringLiteral("DELETE FROM tabLine WHERE ID = :id");
 const QString kTasks = QStringLiteral("SELECT COUNT(*) FROM tabCurTask WHERE GrupNum = :id");
 const QString kShifts = QStringLiteral("SELECT COUNT(*) FROM tabSetWrkGrp WHERE GroupNo = :id");
 const QString kStock = QStringLiteral("SELECT COUNT(*) FROM tabWorkshopDuct WHERE LineID = :id");
+const QString kSetupLines = QStringLiteral("SELECT ID, LineNum, lineName, Remark FROM tabLine ORDER BY ID");
+const QString kShiftLines = QStringLiteral("SELECT ID, lineName, Remark FROM tabLine");
+const QString kSetupStations = QStringLiteral("SELECT ID, WorkName, WholeNo, Remark FROM TabWorkProcedure ORDER BY ID");
 const QString kStaff = QStringLiteral("SELECT ManName FROM TabMan WHERE ManName IS NOT NULL ORDER BY ManName");
 }  // namespace
 
@@ -81,5 +84,9 @@ QStringList staffNames(db::Database& db) {
     for (int i = 0; i < rs.size(); ++i) out << rs.text(i, 0);
     return out;
 }
+
+db::ResultSet setupLines(db::Database& db) { return db::query(db, kSetupLines); }
+db::ResultSet shiftLines(db::Database& db) { return db::query(db, kShiftLines); }
+db::ResultSet setupStations(db::Database& db) { return db::query(db, kSetupStations); }
 
 }  // namespace mes::production

@@ -41,4 +41,11 @@ QString deleteLine(db::Database& db, qint64 id);
 // Every staff name of TabMan, by name.
 QStringList staffNames(db::Database& db);
 
+// The lines to choose from: ID, LineNum, lineName, Remark, by ID (station
+// set-up); ID, lineName, Remark in the database's order (shift window).
+db::ResultSet setupLines(db::Database& db);
+db::ResultSet shiftLines(db::Database& db);
+// The stations to choose from: ID, WorkName, WholeNo, Remark, by ID.
+db::ResultSet setupStations(db::Database& db);
+
 }  // namespace mes::production

@@ -4,6 +4,7 @@
 #include "grid_model.h"
 #include "grid_panel.h"
 #include "material_input_dialog.h"
+#include "profile_file_list.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -172,17 +173,15 @@ void TfrmProFile::openFile(qint64 id) {
 
 void TfrmProFile::reloadFiles() {
     try {
-        files_->setResult(listFiles(*ctx_.db, false));
+        showFileList(*files_, listFiles(*ctx_.db, false));
     } catch (const std::exception&) {
         return;
     }
-    files_->spec(0).hidden = true;
-    files_->spec(3).hidden = true;  // the audit flag only colours the row
-    files_->spec(1).footer = grid::Footer::count(QStringLiteral("记录为: #"));
-    files_->model()->setRowForeground([](const grid::GridModel& m, int row) {
-        return m.value(row, 3).toInt() == 1 ? QColor() : QColor(Qt::red);
+    // The audit flag only colours the row.
+    const int audit = auditColumn(*files_);
+    files_->model()->setRowForeground([audit](const grid::GridModel& m, int row) {
+        return audit < 0 || m.value(row, audit).toInt() == 1 ? QColor() : QColor(Qt::red);
     });
-    files_->setColumnWidths({0, 150, 200, 0});
 }
 
 void TfrmProFile::showLines(int focus) {

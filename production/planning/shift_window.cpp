@@ -2,7 +2,7 @@
 
 #include "dialogs.h"
 #include "grid_panel.h"
-#include "sql.h"
+#include "line_store.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,7 +17,6 @@ namespace mes::production {
 
 namespace {
 const QString kPrompt = QStringLiteral("系统提示");
-const QString kLines = QStringLiteral("SELECT ID, lineName, Remark FROM tabLine");
 }  // namespace
 
 TfrmSetWrkGrp::TfrmSetWrkGrp(PlanningContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
@@ -56,7 +55,7 @@ TfrmSetWrkGrp::TfrmSetWrkGrp(PlanningContext ctx, QWidget* parent) : QWidget(par
 
     try {
         units_ = orgUnits(*ctx_.db);
-        const db::ResultSet ls = db::query(*ctx_.db, kLines);
+        const db::ResultSet ls = shiftLines(*ctx_.db);
         for (int i = 0; i < ls.size(); ++i) {
             lineIds_ << ls.integer(i, 0);
             line_->addItem(ls.text(i, 1));

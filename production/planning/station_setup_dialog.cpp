@@ -1,7 +1,8 @@
 #include "station_setup_dialog.h"
 
 #include "dialogs.h"
-#include "sql.h"
+#include "line_store.h"
+#include "station_file.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,8 +13,6 @@
 namespace mes::production {
 
 namespace {
-const QString kLines = QStringLiteral("SELECT ID, LineNum, lineName, Remark FROM tabLine ORDER BY ID");
-const QString kStations = QStringLiteral("SELECT ID, WorkName, WholeNo, Remark FROM TabWorkProcedure ORDER BY ID");
 
 QTableWidget* makeTable(QWidget* parent, const QStringList& headers) {
     auto* t = new QTableWidget(parent);
@@ -62,10 +61,10 @@ TfrminiSet::TfrminiSet(PlanningContext ctx, QString path, QWidget* parent)
 }
 
 void TfrminiSet::fill() {
-    const StationIds ids = readStationIds(path_);
+    const StationFile ids = readStationFile(path_);
     auto put = [](QTableWidget* t, int r, int c, const QString& s) { t->setItem(r, c, new QTableWidgetItem(s)); };
     try {
-        const db::ResultSet ls = db::query(*ctx_.db, kLines);
+        const db::ResultSet ls = setupLines(*ctx_.db);
         lines_->setRowCount(ls.size());
         lineTicks_.resize(ls.size());
         for (int r = 0; r < ls.size(); ++r) {
@@ -75,9 +74,9 @@ void TfrminiSet::fill() {
             put(lines_, r, 3, ls.text(r, 2));
             put(lines_, r, 4, ls.text(r, 3));
             put(lines_, r, 5, QString());
-            if (ls.text(r, 0) == ids.line) lineTicks_.tick(r);
+            if (ls.text(r, 0) == ids.lineText) lineTicks_.tick(r);
         }
-        const db::ResultSet ss = db::query(*ctx_.db, kStations);
+        const db::ResultSet ss = setupStations(*ctx_.db);
         stations_->setRowCount(ss.size());
         stationTicks_.resize(ss.size());
         for (int r = 0; r < ss.size(); ++r) {
@@ -86,7 +85,7 @@ void TfrminiSet::fill() {
             put(stations_, r, 2, ss.text(r, 1));
             put(stations_, r, 3, stationClassWord(ss.value(r, 2)));
             put(stations_, r, 4, ss.text(r, 3));
-            if (ss.text(r, 0) == ids.station) stationTicks_.tick(r);
+            if (ss.text(r, 0) == ids.stationId) stationTicks_.tick(r);
         }
     } catch (const std::exception&) {
     }

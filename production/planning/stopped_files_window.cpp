@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "grid_panel.h"
+#include "profile_file_list.h"
 
 #include <QAction>
 #include <QLabel>
@@ -63,14 +64,10 @@ TfrmDelProFile::TfrmDelProFile(PlanningContext ctx, QWidget* parent) : QWidget(p
 
 void TfrmDelProFile::reload() {
     try {
-        files_->setResult(listFiles(*ctx_.db, true));
+        showFileList(*files_, listFiles(*ctx_.db, true));
     } catch (const std::exception&) {
         return;
     }
-    files_->spec(0).hidden = true;
-    files_->spec(3).hidden = true;
-    files_->spec(1).footer = grid::Footer::count(QStringLiteral("记录为: #"));
-    files_->setColumnWidths({0, 150, 200, 0});
 }
 
 void TfrmDelProFile::showFile(qint64 id) {

@@ -3,7 +3,7 @@
 #include "dialect.h"
 #include "plan_updates.h"
 #include "sql.h"
-#include "mainwin/task_table.h"
+#include "task_table.h"
 #include "transaction.h"
 
 namespace mes::production {

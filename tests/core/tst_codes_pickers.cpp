@@ -1,6 +1,7 @@
 // The code dictionary, the product picker, the column choosers and the
 // gradient painter.
 #include "codes/code_dialog.h"
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "mainwin/window_catalogue.h"
 #include "pickers/base_forms.h"
@@ -31,12 +32,7 @@ namespace {
 class Codes : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::Ok;
-        });
     }
-    void TearDown() override { Dialogs::setHandler({}); }
     void addCode(int type, int rec, const QString& code, const QString& remark = {}) {
         db::exec(t.db(), "INSERT INTO TabGramCode (TypeID, RecordID, MyCode, Remark) VALUES (:t, :r, :c, :m)",
                  {{":t", type}, {":r", rec}, {":c", code}, {":m", remark}});
@@ -51,7 +47,8 @@ protected:
     }
     test::TestDatabase t{GetParam()};
     QTemporaryDir dir;
-    QStringList shown;
+    test::DialogCapture dialogs;
+    QStringList& shown = dialogs.texts;
 };
 
 TEST_P(Codes, DictionaryEditsAreWrittenWholeInTreeOrderOnClose) {

@@ -1,5 +1,6 @@
-// The data module: helpers, trace, list fillers, ids, log, start-up switches.
+// The data module: the traced helper, ids, log, start-up switches.
 #include "dialogs.h"
+#include "dialog_capture.h"
 #include "dm_public.h"
 #include "fun_com.h"
 #include "password.h"
@@ -32,12 +33,7 @@ protected:
         writeFile("Config.ini", line + "\r\n");
         QSettings("T.O.V", "TovicMES").remove("Vardel/TraceFile");
         dm = std::make_unique<TdmPublic>(home.path());
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::Ok;
-        });
     }
-    void TearDown() override { Dialogs::setHandler({}); }
 
     void writeFile(const QString& name, const QByteArray& bytes) {
         QFile f(home.filePath(name));
@@ -52,17 +48,20 @@ protected:
     test::TestDatabase t{GetParam()};
     QTemporaryDir home;
     std::unique_ptr<TdmPublic> dm;
-    QStringList shown;
+    test::DialogCapture dialogs;
+    QStringList& shown = dialogs.texts;
 };
 
 TEST_P(DataModule, HelpersTraceStatementTextsButNeverValues) {
     ASSERT_TRUE(dm->DataModuleCreate()) << dm->LastError().toStdString();
     EXPECT_TRUE(dm->ExecSql("insert into tabLine (LineNum, lineName) values (:n, :name)",
-                            {{":n", 1}, {":name", "秘密线"}}, TdmPublic::Exec));
+                            {{":n", 1}, {":name", "秘密线"}}));
     EXPECT_EQ(dm->RowsAffected(), 1);
-    EXPECT_TRUE(dm->ExecSql("select lineName from tabLine where LineNum = :n", {{":n", 1}}));
-    EXPECT_EQ(dm->qryCom1.text(0, "LINENAME"), "秘密线");
-    EXPECT_FALSE(dm->ExecSql2("select nothing from nowhere"));
+    db::ResultSet rows;
+    EXPECT_TRUE(dm->ExecSql("select lineName from tabLine where LineNum = :n", {{":n", 1}}, &rows));
+    EXPECT_EQ(rows.text(0, "LINENAME"), "秘密线");
+    EXPECT_FALSE(dm->ExecSql("select nothing from nowhere", {}, &rows));
+    EXPECT_TRUE(rows.isEmpty());
     EXPECT_FALSE(dm->LastError().isEmpty());
     EXPECT_TRUE(dm->ExecSysExt("select 1"));  // not traced
 
@@ -81,8 +80,8 @@ TEST_P(DataModule, UnwritableTraceIsReportedOnceAndNeverFailsTheStatement) {
     QStringList reports;
     dm->trace().setReporter([&](const QString& m) { reports << m; });
     ASSERT_TRUE(dm->DataModuleCreate());
-    EXPECT_TRUE(dm->ExecSql("insert into tabLine (LineNum, lineName) values (1, 'a')", {}, TdmPublic::Exec));
-    EXPECT_TRUE(dm->ExecSql("insert into tabLine (LineNum, lineName) values (2, 'b')", {}, TdmPublic::Exec));
+    EXPECT_TRUE(dm->ExecSql("insert into tabLine (LineNum, lineName) values (1, 'a')"));
+    EXPECT_TRUE(dm->ExecSql("insert into tabLine (LineNum, lineName) values (2, 'b')"));
     EXPECT_EQ(reports.size(), 1);
     EXPECT_EQ(db::scalar(t.db(), "select count(*) from tabLine").toInt(), 2);
     QSettings("T.O.V", "TovicMES").remove("Vardel/TraceFile");
@@ -101,24 +100,8 @@ TEST_P(DataModule, ShiftRecordSwitchFollowsTheSettingsRow) {
     EXPECT_FALSE(session().ShiftRecordOn);
 }
 
-TEST_P(DataModule, ListsIdsAndLog) {
+TEST_P(DataModule, IdsAndLog) {
     ASSERT_TRUE(dm->DataModuleCreate());
-    for (int i = 1; i <= 3; ++i)
-        dm->ExecSql("insert into tabLine (LineNum, lineName, Remark) values (:n, :name, :r)",
-                    {{":n", i}, {":name", QString("线%1").arg(i)}, {":r", QString("R%1").arg(i)}}, TdmPublic::Exec);
-    CodeList codes;
-    dm->FillCodeList("select LineNum, lineName, Remark from tabLine order by LineNum", codes);
-    ASSERT_EQ(codes.size(), 3);
-    EXPECT_EQ(codes[1].text, "线2");
-    EXPECT_EQ(codes[1].rec.Code, "2");
-    dm->FillCodeListEx("select LineNum, lineName, Remark from tabLine order by LineNum", codes);
-    EXPECT_EQ(codes[2].text, "R3");
-    EXPECT_EQ(TdmPublic::IndexOfCode("1", codes), 0);
-    EXPECT_EQ(TdmPublic::IndexOfCode("9", codes), -1);
-    QStringList names;
-    dm->FillStrings("select lineName from tabLine order by LineNum", names);
-    EXPECT_EQ(names, (QStringList{"线1", "线2", "线3"}));
-
     EXPECT_EQ(dm->NextId("tabClient"), "1");
     EXPECT_EQ(dm->NextId("tabClient"), "2");
     EXPECT_EQ(NextWholeNo(*dm, "no_such_table"), "0");
@@ -136,11 +119,8 @@ TEST_P(DataModule, ListsIdsAndLog) {
 MES_INSTANTIATE_ENGINES(DataModule);
 
 TEST(StartUp, MissingConfigOrNoServerEndsAtOnceWithTheMessage) {
-    QStringList shown;
-    Dialogs::setHandler([&](QWidget*, const Dialogs::Message& m) {
-        shown << m.text;
-        return Dialogs::Answer::Ok;
-    });
+    test::DialogCapture dialogs;
+    QStringList& shown = dialogs.texts;
     QTemporaryDir home;
     qputenv("TOVIC_HOME", home.path().toUtf8());
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -173,7 +153,6 @@ TEST(StartUp, MissingConfigOrNoServerEndsAtOnceWithTheMessage) {
         EXPECT_TRUE(checkPassword("first", db::scalar(db, "select Pwd from tabPower where Acct = 'Admin'").toString()));
     }
     qunsetenv("TOVIC_ADMIN_PASSWORD");
-    Dialogs::setHandler({});
     qunsetenv("TOVIC_HOME");
 }
 

@@ -1,7 +1,7 @@
 // The running number and the task table on every configured engine.
 #include "db_error.h"
 #include "sql.h"
-#include "mainwin/task_table.h"
+#include "task_table.h"
 #include "test_db.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // creation sequence, rights, the function-number box, the window registry,
 // the task table, backup and restore.
 #include "dialogs.h"
+#include "dialog_capture.h"
 #include "dm_public.h"
 #include "gbk.h"
 #include "mainwin/main_window.h"
@@ -56,15 +57,6 @@ protected:
         writeFile("DB/inifile.txt", toGbk("1\r\n1\r\n\r\n生产管理\r\n"));
         session() = Session();
         writeSettingText("Bars", "Placed", {});
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.caption + "|" + m.text;
-            if (m.kind != Dialogs::Kind::Question) return Dialogs::Answer::Ok;
-            ++questions;
-            if (answers.empty()) return Dialogs::Answer::No;
-            const Dialogs::Answer a = answers.front();
-            answers.pop_front();
-            return a;
-        });
         for (const char* cls : {"TfrmDBTab", "TfrmSetWrkGrp", "TfrmAddMaterial", "TfrmPutup", "TfrmDBTabw", "TfrmInStore"}) {
             const QString name = QString::fromUtf8(cls);
             registerWindow(name, {[this, name](TfrmMain& main, int kind) {
@@ -101,7 +93,6 @@ protected:
         for (const char* cls : {"TfrmDBTab", "TfrmSetWrkGrp", "TfrmAddMaterial", "TfrmPutup", "TfrmDBTabw", "TfrmInStore"})
             unregisterWindow(QString::fromUtf8(cls));
         mainWindowHooks().login = {};
-        Dialogs::setHandler({});
     }
 
     void writeFile(const QString& name, const QByteArray& bytes) {
@@ -129,8 +120,8 @@ protected:
     }
     QAction* menuItem(const QString& caption) const { return main->menuAction(indexOf(caption)); }
     void typeNumber(const QString& text) {
-        main->edtOrderNo()->setText(text);
-        main->btnSelModule()->click();
+        main->functionNumberBox()->setText(text);
+        main->functionNumberButton()->click();
     }
     QStringList windowList() {
         emit main->windowMenu()->aboutToShow();
@@ -152,9 +143,10 @@ protected:
     QTemporaryDir home;
     std::unique_ptr<TdmPublic> dm;
     std::unique_ptr<TfrmMain> main;
-    QStringList shown;
-    int questions = 0;
-    std::deque<Dialogs::Answer> answers;
+    test::DialogCapture dialogs;
+    QStringList& shown = dialogs.shown;
+    int& questions = dialogs.questions;
+    std::deque<Dialogs::Answer>& answers = dialogs.answers;
     QHash<QString, int> created;
     QString loginAs, loginId, chosenFile;
     FileRequest lastRequest;
@@ -171,8 +163,8 @@ TEST_P(MainWindowTest, CreationPreparesTheSessionAndSavesAPicture) {
     ASSERT_TRUE(start("zhang", "401,"));
     EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
     EXPECT_EQ(main->statusUser()->text(), "业务员 － zhang");
-    EXPECT_EQ(main->lineName()->text(), "一号线");
-    EXPECT_EQ(main->worName()->text(), "装配工位");
+    EXPECT_EQ(main->lineLabel()->text(), "一号线");
+    EXPECT_EQ(main->stationLabel()->text(), "装配工位");
     EXPECT_EQ(main->statusText()->text(), "总装车间");
     EXPECT_EQ(main->windowTitle(), "总装线管理");
     EXPECT_EQ(session().CurLineID, lineId);
@@ -239,14 +231,14 @@ TEST_P(MainWindowTest, FunctionNumberBoxResolvesAsTheMenuDoes) {
     typeNumber("403");
     EXPECT_EQ(created["TfrmSetWrkGrp"], 1) << "403 opens the shift scheduling";
     EXPECT_EQ(created["TfrmAddMaterial"], 0);
-    EXPECT_TRUE(main->edtOrderNo()->text().isEmpty());
+    EXPECT_TRUE(main->functionNumberBox()->text().isEmpty());
     EXPECT_FALSE(main->noRightShown());
     typeNumber("302");
     EXPECT_TRUE(main->noRightShown());
-    EXPECT_TRUE(main->edtOrderNo()->text().isEmpty());
+    EXPECT_TRUE(main->functionNumberBox()->text().isEmpty());
     EXPECT_EQ(created["TfrmDBTab"], 0);
-    main->edtOrderNo()->setText(" 204 ");
-    emit main->edtOrderNo()->returnPressed();
+    main->functionNumberBox()->setText(" 204 ");
+    emit main->functionNumberBox()->returnPressed();
     EXPECT_EQ(created["TfrmDBTab"], 1);
     EXPECT_FALSE(main->noRightShown());
     EXPECT_TRUE(shown.isEmpty());

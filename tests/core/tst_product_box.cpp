@@ -1,5 +1,6 @@
 // The product box offscreen over a real database: look-up on leaving, the
 // window's own filter, the three answers to no match, Enter and '+'.
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "pickers/product_box.h"
 #include "pickers/product_picker.h"
@@ -20,16 +21,11 @@ namespace {
 class ProductBoxTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::Ok;
-        });
         db::exec(t.db(), "INSERT INTO tabProduct (ProductNO, ProductName, CUnit, DuctClass) VALUES "
                          "('MT-200', '电机总成', '台', '成品'), ('MT-2000', '电机总成大', '台', '成品'), "
                          "('A_1', '支架', '个', '组件'), ('AB1', '底板', '个', '组件'), "
                          "('RAW-1', '铜线', '米', '原材料')");
     }
-    void TearDown() override { Dialogs::setHandler({}); }
     // Types TEXT as a user would and leaves the box.
     void type(ProductBox& box, const QString& text) {
         box.setText(text);
@@ -42,7 +38,8 @@ protected:
         QApplication::sendEvent(w, &e);
     }
     test::TestDatabase t{GetParam()};
-    QStringList shown;
+    test::DialogCapture dialogs;
+    QStringList& shown = dialogs.texts;
 };
 
 TEST_P(ProductBoxTest, LeavingTheBoxLooksTheTextUpAsAPrefix) {

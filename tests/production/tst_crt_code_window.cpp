@@ -1,6 +1,7 @@
 // The window "打印条码" and the dialog "条码登记", offscreen, on every
 // engine: codes made, registered and printed through the real widgets.
 #include "add_code_dialog.h"
+#include "dialog_capture.h"
 #include "crt_code_window.h"
 #include "crtcode_fixture.h"
 #include "dialogs.h"
@@ -36,16 +37,11 @@ class CrtCodeWindow : public mes::test::CrtCodeTest {
 protected:
     void SetUp() override {
         CrtCodeTest::SetUp();
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            messages << m.caption + u'|' + m.text;
-            return Dialogs::Answer::Ok;
-        });
         w = std::make_unique<TfrmCrtCode>(t_.db(), QDate(2024, 5, 6));
         w->show();
     }
     void TearDown() override {
         w.reset();
-        Dialogs::setHandler({});
     }
     // Triggers the tool-bar button CAPTION, as a click does.
     void click(const QString& caption) {
@@ -69,7 +65,8 @@ protected:
         return w->codes();
     }
 
-    QStringList messages;
+    mes::test::DialogCapture dialogs;
+    QStringList& messages = dialogs.shown;
     std::unique_ptr<TfrmCrtCode> w;
 };
 
@@ -300,7 +297,7 @@ TEST_P(AddCodeDialog, RegistersScannedCodesOneAfterAnother) {
     EXPECT_EQ(refreshed, 1);
 
     d.codeBox()->setText(u"S-1"_qs);
-    d.btnYesClick();
+    d.registerCode();
     EXPECT_EQ(messages, QStringList{u"错误|条码已经进入系统！请关闭对话框，然后在进行扫描"_qs});
     EXPECT_FALSE(d.duplicateLabel()->isHidden());
     EXPECT_TRUE(d.codeBox()->text().isEmpty());
@@ -326,9 +323,9 @@ TEST_P(AddCodeDialog, KindFollowsTheProductUnlessPacking) {
 
 TEST_P(AddCodeDialog, RefusesAnEmptyCodeOrNoProduct) {
     TfrmAddCode d(t_.db(), QDate(2024, 7, 8));
-    d.btnYesClick();
+    d.registerCode();
     d.codeBox()->setText(u"S-2"_qs);
-    d.btnYesClick();
+    d.registerCode();
     EXPECT_EQ(messages, (QStringList{u"错误|录入条码不能为空"_qs, u"错误|请选择商品"_qs}));
     EXPECT_EQ(registered(), 0);
 }

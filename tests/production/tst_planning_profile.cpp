@@ -2,6 +2,7 @@
 // (one-transaction save, audit lock, stop and reuse), and the window with
 // its material dialog, audited under right 307.
 #include "db_error.h"
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "grid_panel.h"
 #include "material_input_dialog.h"
@@ -76,10 +77,6 @@ TEST(ProcessFileDraft, QuantityIsAWholeNumber) {
 class ProcessFiles : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            texts << m.text;
-            return Dialogs::Answer::Yes;
-        });
         int order = 1;
         for (const char* n : {"装配", "检验", "老化", "包装"}) {
             const qint64 st = f.addStation(QString::fromUtf8(n));
@@ -92,7 +89,6 @@ protected:
         }
     }
     void TearDown() override {
-        Dialogs::setHandler({});
         setDialogRunner({});
     }
     db::Database& db() { return f.db(); }
@@ -104,7 +100,8 @@ protected:
     qint64 product = f.addProduct(QStringLiteral("MT-300"), QStringLiteral("电机"));
     qint64 screw = f.addProduct(QStringLiteral("LS-01"), QStringLiteral("螺丝"), QStringLiteral("原材料"));
     qint64 wire = f.addProduct(QStringLiteral("DX-01"), QStringLiteral("导线"), QStringLiteral("原材料"));
-    QStringList texts;
+    test::DialogCapture dialogs{Dialogs::Answer::Yes};
+    QStringList& texts = dialogs.texts;
 };
 
 TEST_P(ProcessFiles, SaveAuditStopReuse) {

@@ -1,6 +1,7 @@
 // Shift scheduling on every engine: a schedule per line stamped with the
 // server's time, pre-filled from the same line's latest schedule, login
 // rows without a product ignored, the bottom panel per line.
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "grid_panel.h"
 #include "planning_fixture.h"
@@ -24,10 +25,6 @@ namespace {
 class ShiftScheduling : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            texts << m.text;
-            return Dialogs::Answer::Ok;
-        });
         db::exec(db(), QStringLiteral("INSERT INTO TabOrg (OrgID, OrgName) VALUES ('01', '一车间'), ('0101', '一班'), ('02', '二车间')"));
         f.addStaff(QStringLiteral("01001"), QStringLiteral("01"), QStringLiteral("张三"));
         f.addStaff(QStringLiteral("0101001"), QStringLiteral("0101"), QStringLiteral("李四"));
@@ -48,7 +45,6 @@ protected:
                       {QStringLiteral(":s"), st}});
         }
     }
-    void TearDown() override { Dialogs::setHandler({}); }
     db::Database& db() { return f.db(); }
 
     test::PlanningFixture f{GetParam()};
@@ -56,7 +52,8 @@ protected:
     qint64 line2 = f.addLine(QStringLiteral("二线"));
     qint64 product = f.addProduct(QStringLiteral("MT-1"), QStringLiteral("电机"));
     QList<qint64> stations;
-    QStringList texts;
+    test::DialogCapture dialogs;
+    QStringList& texts = dialogs.texts;
 };
 
 TEST_P(ShiftScheduling, SaveStampsRowsAndPrefillsFromTheSameLine) {

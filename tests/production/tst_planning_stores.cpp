@@ -4,7 +4,7 @@
 #include "db_error.h"
 #include "ids.h"
 #include "line_store.h"
-#include "mainwin/task_table.h"
+#include "task_table.h"
 #include "planning_fixture.h"
 #include "sql.h"
 #include "step_store.h"

@@ -9,7 +9,7 @@
 #include "material_input_dialog.h"
 #include "profile_window.h"
 #include "shift_window.h"
-#include "mainwin/task_table.h"
+#include "task_table.h"
 #include "planning_fixture.h"
 #include "report_template.h"
 #include "schedule_list_window.h"
@@ -141,106 +141,152 @@ TEST_P(PlanningWindows, StationSetUpWritesLinesOneAndTwo) {
     EXPECT_EQ(in.readAll(), QByteArray::number(line2) + "\r\n" + QByteArray::number(st) + "\r\nstatus\r\n");
 }
 
-// The whole road: line, stations, route, task, process file, shift; then the lists.
-TEST_P(PlanningWindows, ScheduleAndStatusListsShowTheTask) {
-    auto ctx = f.context(home.path());
-    const qint64 line = f.addLine(QStringLiteral("总装线"));
-    const QStringList stationNames{QStringLiteral("装配工位"), QStringLiteral("检验工位"), QStringLiteral("包装工位")};
-    for (const QString& n : stationNames) f.addStation(n);
-    RebuildTaskTable(f.db());
-    const qint64 product = f.addProduct(QStringLiteral("MT-200"), QStringLiteral("电机总成"));
-    f.addProduct(QStringLiteral("MT-2000"), QStringLiteral("电机总成大"));
-    f.addProduct(QStringLiteral("RAW-1"), QStringLiteral("铜线"), QStringLiteral("原材料"));
+// The whole road, step by step on one fixture: line, stations, route, tasks,
+// process file, shift; then the lists, the export and the report. Each step
+// runs the ones before it through the windows, as a user would.
+class PlanningRoad : public PlanningWindows {
+protected:
+    void SetUp() override {
+        PlanningWindows::SetUp();
+        line = f.addLine(QStringLiteral("总装线"));
+        for (const QString& n : stationNames) f.addStation(n);
+        RebuildTaskTable(f.db());
+        product = f.addProduct(QStringLiteral("MT-200"), QStringLiteral("电机总成"));
+        f.addProduct(QStringLiteral("MT-2000"), QStringLiteral("电机总成大"));
+        f.addProduct(QStringLiteral("RAW-1"), QStringLiteral("铜线"), QStringLiteral("原材料"));
+    }
+    grid::GridPanel* grid() const { return list->grid(); }
 
     // Four steps through the route-step editor; the last one finishes the route.
-    int refreshed = 0;
-    TfrmAddWork steps(ctx, [&] { ++refreshed; });
-    for (int i = 0; i < 4; ++i) {
-        steps.product()->setText(QStringLiteral("MT-200"));
-        steps.product()->lookUp();  // two products begin so: the exact match is taken
-        ASSERT_TRUE(steps.product()->hasProduct()) << i;
-        steps.order()->setText(QString::number(i + 1));
-        steps.station()->setCurrentIndex(i % 3);
-        steps.module()->setCurrentIndex(1);
-        steps.scheduled()->setChecked(true);
-        steps.finishing()->setChecked(i == 3 || i == 0);
+    void defineRoute() {
+        int refreshed = 0;
+        TfrmAddWork steps(ctx, [&] { ++refreshed; });
+        for (int i = 0; i < 4; ++i) {
+            steps.product()->setText(QStringLiteral("MT-200"));
+            steps.product()->lookUp();  // two products begin so: the exact match is taken
+            ASSERT_TRUE(steps.product()->hasProduct()) << i;
+            steps.order()->setText(QString::number(i + 1));
+            steps.station()->setCurrentIndex(i % 3);
+            steps.module()->setCurrentIndex(1);
+            steps.scheduled()->setChecked(true);
+            steps.finishing()->setChecked(i == 3 || i == 0);
+            steps.confirm();
+        }
+        EXPECT_EQ(lastText(), QStringLiteral("该工位已经定义！"));  // the fourth repeats a station
+        steps.station()->setCurrentIndex(-1);
         steps.confirm();
+        EXPECT_EQ(lastText(), QStringLiteral("没有选择工位号！"));
+        const qint64 st4 = f.addStation(QStringLiteral("老化"), 1);
+        TfrmAddWork fourth(ctx, [&] { ++refreshed; });
+        fourth.product()->setProduct(ProductHit{product, QStringLiteral("MT-200"), QStringLiteral("电机总成"), {}});
+        fourth.order()->setText(QStringLiteral("4"));
+        fourth.station()->setCurrentIndex(fourth.station()->findData(st4));
+        fourth.finishing()->setChecked(true);
+        fourth.confirm();
+        EXPECT_EQ(refreshed, 4);
+        EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabWorkFlow WHERE DuctID = :p"),
+                             {{QStringLiteral(":p"), product}})
+                      .toInt(),
+                  4);
+        EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT OrderID FROM tabWorkFlow WHERE DuctID = :p AND isEnd = 1"),
+                             {{QStringLiteral(":p"), product}})
+                      .toInt(),
+                  4);
     }
-    EXPECT_EQ(lastText(), QStringLiteral("该工位已经定义！"));  // the fourth repeats a station
-    steps.station()->setCurrentIndex(-1);
-    steps.confirm();
-    EXPECT_EQ(lastText(), QStringLiteral("没有选择工位号！"));
-    const qint64 st4 = f.addStation(QStringLiteral("老化"), 1);
-    TfrmAddWork fourth(ctx, [&] { ++refreshed; });
-    fourth.product()->setProduct(ProductHit{product, QStringLiteral("MT-200"), QStringLiteral("电机总成"), {}});
-    fourth.order()->setText(QStringLiteral("4"));
-    fourth.station()->setCurrentIndex(fourth.station()->findData(st4));
-    fourth.finishing()->setChecked(true);
-    fourth.confirm();
-    EXPECT_EQ(refreshed, 4);
-    EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabWorkFlow WHERE DuctID = :p"), {{QStringLiteral(":p"), product}}).toInt(), 4);
-    EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT OrderID FROM tabWorkFlow WHERE DuctID = :p AND isEnd = 1"), {{QStringLiteral(":p"), product}}).toInt(), 4);
 
-    // A task through the editor opened from the schedule list.
-    TfrmDBTabw list(ctx);
-    list.resize(1100, 500);
-    list.LoadKind(kSchedule);
-    setDialogRunner([&](QDialog& d) {
-        auto& dlg = static_cast<TfrmTestFlow&>(d);
-        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("生产排产--新建"));
-        dlg.confirm();
-        EXPECT_EQ(lastText(), QStringLiteral("请选择商品！"));
-        dlg.product()->setText(QStringLiteral("RAW"));
-        dlg.product()->lookUp();  // raw materials are not offered
-        EXPECT_FALSE(dlg.product()->hasProduct());
-        dlg.product()->setText(QStringLiteral("MT-200"));
-        dlg.product()->lookUp();
-        EXPECT_EQ(dlg.productName()->text(), QStringLiteral("电机总成"));
-        dlg.line()->setCurrentIndex(dlg.line()->findData(line));
-        dlg.planned()->setValue(1200);
-        dlg.issued()->setText(QStringLiteral("2026-12-17"));
-        dlg.due()->setText(QStringLiteral("2026-12-10"));
-        dlg.taskNo()->setText(QStringLiteral("RW-001"));
-        dlg.remark()->setText(QStringLiteral("PL-9"));
-        dlg.confirm();
-        EXPECT_TRUE(dlg.product()->text().isEmpty());  // ready for the next task
-        dlg.product()->setProduct(ProductHit{product, QStringLiteral("MT-200"), QStringLiteral("电机总成"), {}});
-        dlg.planned()->setValue(300);
-        dlg.taskNo()->setText(QStringLiteral("RW-002"));
-        dlg.confirm();
-        return int(QDialog::Rejected);
-    });
-    list.newRecord();
-    grid::GridPanel* g = list.grid();
-    ASSERT_EQ(g->shownRows(), 2);
-    EXPECT_TRUE(g->view()->isColumnHidden(0));
-    EXPECT_TRUE(g->view()->isColumnHidden(1));
-    EXPECT_EQ(g->footerText(2), QStringLiteral("记录数为: 2"));
-    EXPECT_EQ(g->footerText(g->model()->columnOf(QStringLiteral("生产数量"))), QStringLiteral("合计:1,500.00"));
-    EXPECT_EQ(g->model()->shownText(0, g->model()->columnOf(QStringLiteral("生产数量"))), QStringLiteral("1,200.00"));
-    EXPECT_EQ(g->model()->shownText(0, g->model()->columnOf(QStringLiteral("流水线"))), QStringLiteral("总装线"));
-    // Overdue and unfinished: red.
-    EXPECT_EQ(g->model()->data(g->model()->index(0, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
-    list.grab().save(outputPath(QStringLiteral("planning_schedule_list_%1.png").arg(QString::fromStdString(GetParam()))));
+    // Two tasks through the editor opened from the schedule list.
+    void planTasks() {
+        list = std::make_unique<TfrmDBTabw>(ctx);
+        list->resize(1100, 500);
+        list->LoadKind(kSchedule);
+        setDialogRunner([&](QDialog& d) {
+            auto& dlg = static_cast<TfrmTestFlow&>(d);
+            EXPECT_EQ(dlg.windowTitle(), QStringLiteral("生产排产--新建"));
+            dlg.confirm();
+            EXPECT_EQ(lastText(), QStringLiteral("请选择商品！"));
+            dlg.product()->setText(QStringLiteral("RAW"));
+            dlg.product()->lookUp();  // raw materials are not offered
+            EXPECT_FALSE(dlg.product()->hasProduct());
+            dlg.product()->setText(QStringLiteral("MT-200"));
+            dlg.product()->lookUp();
+            EXPECT_EQ(dlg.productName()->text(), QStringLiteral("电机总成"));
+            dlg.line()->setCurrentIndex(dlg.line()->findData(line));
+            dlg.planned()->setValue(1200);
+            dlg.issued()->setText(QStringLiteral("2026-12-17"));
+            dlg.due()->setText(QStringLiteral("2026-12-10"));
+            dlg.taskNo()->setText(QStringLiteral("RW-001"));
+            dlg.remark()->setText(QStringLiteral("PL-9"));
+            dlg.confirm();
+            EXPECT_TRUE(dlg.product()->text().isEmpty());  // ready for the next task
+            dlg.product()->setProduct(ProductHit{product, QStringLiteral("MT-200"), QStringLiteral("电机总成"), {}});
+            dlg.planned()->setValue(300);
+            dlg.taskNo()->setText(QStringLiteral("RW-002"));
+            dlg.confirm();
+            return int(QDialog::Rejected);
+        });
+        list->newRecord();
+        ASSERT_EQ(grid()->shownRows(), 2);
+        EXPECT_TRUE(grid()->view()->isColumnHidden(0));
+        EXPECT_TRUE(grid()->view()->isColumnHidden(1));
+        EXPECT_EQ(grid()->footerText(2), QStringLiteral("记录数为: 2"));
+        EXPECT_EQ(grid()->footerText(grid()->model()->columnOf(QStringLiteral("生产数量"))),
+                  QStringLiteral("合计:1,500.00"));
+        EXPECT_EQ(grid()->model()->shownText(0, grid()->model()->columnOf(QStringLiteral("生产数量"))),
+                  QStringLiteral("1,200.00"));
+        EXPECT_EQ(grid()->model()->shownText(0, grid()->model()->columnOf(QStringLiteral("流水线"))),
+                  QStringLiteral("总装线"));
+        // Overdue and unfinished: red.
+        EXPECT_EQ(grid()->model()->data(grid()->model()->index(0, 2), Qt::ForegroundRole).value<QColor>(),
+                  QColor(Qt::red));
+        list->grab().save(
+            outputPath(QStringLiteral("planning_schedule_list_%1.png").arg(QString::fromStdString(GetParam()))));
+    }
 
     // The change refuses a count below what was done; equal closes the task.
-    db::exec(f.db(), QStringLiteral("UPDATE tabCurTask SET DoNumber = 300 WHERE proType = 'RW-002'"));
-    g->setCurrentRow(1);
-    setDialogRunner([&](QDialog& d) {
-        auto& dlg = static_cast<TfrmTestFlow&>(d);
-        EXPECT_EQ(dlg.line()->currentData().toLongLong(), line);
-        dlg.planned()->setValue(299);
-        dlg.confirm();
-        EXPECT_EQ(lastText(), QStringLiteral("修改后的排产数量不应小于已完成数量！"));
-        dlg.planned()->setValue(300);
-        dlg.confirm();
-        EXPECT_EQ(lastText(), QStringLiteral("数据修改成功！"));
-        return d.result();
-    });
-    list.editCurrent();
-    EXPECT_EQ(g->model()->shownText(1, g->model()->columnOf(QStringLiteral("状态"))), QStringLiteral("完成"));
+    void closeSecondTask() {
+        db::exec(f.db(), QStringLiteral("UPDATE tabCurTask SET DoNumber = 300 WHERE proType = 'RW-002'"));
+        grid()->setCurrentRow(1);
+        setDialogRunner([&](QDialog& d) {
+            auto& dlg = static_cast<TfrmTestFlow&>(d);
+            EXPECT_EQ(dlg.line()->currentData().toLongLong(), line);
+            dlg.planned()->setValue(299);
+            dlg.confirm();
+            EXPECT_EQ(lastText(), QStringLiteral("修改后的排产数量不应小于已完成数量！"));
+            dlg.planned()->setValue(300);
+            dlg.confirm();
+            EXPECT_EQ(lastText(), QStringLiteral("数据修改成功！"));
+            return d.result();
+        });
+        list->editCurrent();
+        EXPECT_EQ(grid()->model()->shownText(1, grid()->model()->columnOf(QStringLiteral("状态"))),
+                  QStringLiteral("完成"));
+    }
 
-    // A process file with two material lines, audited.
+    // Route, tasks, the second one closed: where the lists are looked at.
+    void runToTheLists() {
+        ASSERT_NO_FATAL_FAILURE(defineRoute());
+        ASSERT_NO_FATAL_FAILURE(planTasks());
+        ASSERT_NO_FATAL_FAILURE(closeSecondTask());
+    }
+
+    PlanningContext ctx = f.context(home.path());
+    const QStringList stationNames{QStringLiteral("装配工位"), QStringLiteral("检验工位"), QStringLiteral("包装工位")};
+    qint64 line = 0;
+    qint64 product = 0;
+    std::unique_ptr<TfrmDBTabw> list;
+};
+
+TEST_P(PlanningRoad, RouteStepsThroughTheEditor) { defineRoute(); }
+
+TEST_P(PlanningRoad, TasksThroughTheScheduleList) {
+    ASSERT_NO_FATAL_FAILURE(defineRoute());
+    planTasks();
+}
+
+TEST_P(PlanningRoad, ChangeRefusesACountBelowTheDoneOne) { runToTheLists(); }
+
+TEST_P(PlanningRoad, ProcessFileWithTwoMaterialLinesAudited) {
+    ASSERT_NO_FATAL_FAILURE(defineRoute());
     const qint64 screw = f.addProduct(QStringLiteral("LS-01"), QStringLiteral("螺丝"), QStringLiteral("原材料"));
     TfrmProFile files(ctx);
     files.product()->setProduct(ProductHit{product, QStringLiteral("MT-200"), QStringLiteral("电机总成"), {}});
@@ -248,7 +294,8 @@ TEST_P(PlanningWindows, ScheduleAndStatusListsShowTheTask) {
     setDialogRunner([&](QDialog& d) {
         auto& dlg = static_cast<TfrmMaterialInput&>(d);
         for (int step = 0; step < 2; ++step) {
-            dlg.material()->setProduct(ProductHit{screw, QStringLiteral("LS-01"), QStringLiteral("螺丝"), QStringLiteral("个")});
+            dlg.material()->setProduct(
+                ProductHit{screw, QStringLiteral("LS-01"), QStringLiteral("螺丝"), QStringLiteral("个")});
             dlg.quantity()->setText(QString::number(4 + step));
             dlg.step()->setCurrentIndex(step);
             dlg.confirm();
@@ -260,8 +307,10 @@ TEST_P(PlanningWindows, ScheduleAndStatusListsShowTheTask) {
     files.audit();
     EXPECT_TRUE(files.auditFlag()->isChecked());
     EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabProFileSub")).toInt(), 2);
+}
 
-    // A shift on the line for the open task's product.
+TEST_P(PlanningRoad, ShiftOnTheLineForTheOpenTasksProduct) {
+    ASSERT_NO_FATAL_FAILURE(runToTheLists());
     db::exec(f.db(), QStringLiteral("INSERT INTO TabOrg (OrgID, OrgName) VALUES ('01', '总装车间')"));
     f.addStaff(QStringLiteral("01002"), QStringLiteral("01"), QStringLiteral("李工"));
     TfrmSetWrkGrp shift(ctx);
@@ -272,10 +321,12 @@ TEST_P(PlanningWindows, ScheduleAndStatusListsShowTheTask) {
     ASSERT_TRUE(shift.confirm());
     EXPECT_EQ(shift.latest()->shownRows(), 1);
     EXPECT_EQ(shift.latest()->footerText(1), QStringLiteral("记录为: 1"));
+}
 
-    // The export reads back with the same cells.
+TEST_P(PlanningRoad, ExportReadsBackWithTheSameCells) {
+    ASSERT_NO_FATAL_FAILURE(runToTheLists());
     grid::setSaveChooser(&exportChooser);
-    const QString xlsx = list.exportExcel();
+    const QString xlsx = list->exportExcel();
     EXPECT_EQ(xlsx, QDir(home.path()).filePath(QStringLiteral("xls/生产排产20261217.xlsx")));
     const QList<QStringList> sheet = test::readXlsxSheet(xlsx);
     ASSERT_EQ(sheet.size(), 3);
@@ -283,47 +334,57 @@ TEST_P(PlanningWindows, ScheduleAndStatusListsShowTheTask) {
     EXPECT_EQ(sheet[0].size(), 10);
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < sheet[0].size(); ++c) {
-            const int col = g->model()->columnOf(sheet[0][c]);
+            const int col = grid()->model()->columnOf(sheet[0][c]);
             const QString cell = sheet[r + 1].value(c);
-            const QVariant v = g->model()->value(r, col);
-            if (g->model()->spec(col).numberFormat.isEmpty()) EXPECT_EQ(cell, g->model()->shownText(r, col)) << r << c;
-            else EXPECT_DOUBLE_EQ(cell.toDouble(), v.toDouble()) << r << c;
+            const QVariant v = grid()->model()->value(r, col);
+            if (grid()->model()->spec(col).numberFormat.isEmpty())
+                EXPECT_EQ(cell, grid()->model()->shownText(r, col)) << r << c;
+            else
+                EXPECT_DOUBLE_EQ(cell.toDouble(), v.toDouble()) << r << c;
         }
+}
 
-    // The task-day report as PDF.
-    const QString html = list.taskDayHtml();
+TEST_P(PlanningRoad, TaskDayReportAsPdf) {
+    ASSERT_NO_FATAL_FAILURE(runToTheLists());
+    const QString html = list->taskDayHtml();
     EXPECT_TRUE(html.contains(QStringLiteral("12月17日")));
     EXPECT_TRUE(html.contains(QStringLiteral("RW-002")));
     EXPECT_TRUE(html.contains(QStringLiteral("Admin")));
     const QString pdf = outputPath(QStringLiteral("planning_task_day_%1.pdf").arg(QString::fromStdString(GetParam())));
     ASSERT_TRUE(grid::printReportToPdf(html, pdf));
+}
 
-    // The status list: open tasks with a column per sequenced station.
-    list.LoadKind(kStatus);
-    ASSERT_EQ(g->shownRows(), 1);
-    for (const QString& n : stationNames) EXPECT_GE(g->model()->columnOf(n), 9) << n.toStdString();
-    EXPECT_EQ(g->model()->columnCount(), 12);
-    EXPECT_EQ(g->footerText(g->model()->columnOf(QStringLiteral("装配工位"))), QStringLiteral("合计:0.00"));
-    EXPECT_EQ(g->footerText(g->model()->columnOf(QStringLiteral("任务数量"))), QStringLiteral("合计:1,200.00"));
+TEST_P(PlanningRoad, StatusListHasAColumnPerSequencedStation) {
+    ASSERT_NO_FATAL_FAILURE(runToTheLists());
+    list->LoadKind(kStatus);
+    ASSERT_EQ(grid()->shownRows(), 1);
+    for (const QString& n : stationNames) EXPECT_GE(grid()->model()->columnOf(n), 9) << n.toStdString();
+    EXPECT_EQ(grid()->model()->columnCount(), 12);
+    EXPECT_EQ(grid()->footerText(grid()->model()->columnOf(QStringLiteral("装配工位"))), QStringLiteral("合计:0.00"));
+    EXPECT_EQ(grid()->footerText(grid()->model()->columnOf(QStringLiteral("任务数量"))),
+              QStringLiteral("合计:1,200.00"));
+}
 
-    // The delete of a task.
-    list.LoadKind(kSchedule);
-    g->setCurrentRow(0);
-    list.deleteCurrent();
-    EXPECT_EQ(g->shownRows(), 1);
-
+TEST_P(PlanningRoad, DeleteOfATaskAndAMissingTemplate) {
+    ASSERT_NO_FATAL_FAILURE(runToTheLists());
+    list->LoadKind(kSchedule);
+    grid()->setCurrentRow(0);
+    list->deleteCurrent();
+    EXPECT_EQ(grid()->shownRows(), 1);
     // Without the template: the message, no report.
     QFile::remove(home.filePath(QStringLiteral("DB/TaskDay.html")));
-    EXPECT_TRUE(list.taskDayHtml().isEmpty());
+    EXPECT_TRUE(list->taskDayHtml().isEmpty());
     EXPECT_EQ(lastText(), QStringLiteral("报表模板文件不存在!"));
 }
 
 TEST_P(PlanningWindows, AuditedDefectBillIsNotDeleted) {
     const qint64 product = f.addProduct(QStringLiteral("X-1"), QStringLiteral("壳体"));
     for (int audit : {1, 0})
-        db::exec(f.db(), QStringLiteral("INSERT INTO tabErrDuct (OrderNo, DuctID, ComeNum, errNum, curDate, AuditFlag) "
-                                        "VALUES (:no, :p, 100, 3.5, '2026-12-17', :a)"),
-                 {{QStringLiteral(":no"), QStringLiteral("E-%1").arg(audit)}, {QStringLiteral(":p"), product},
+        db::exec(f.db(),
+                 QStringLiteral("INSERT INTO tabErrDuct (OrderNo, DuctID, ComeNum, errNum, curDate, AuditFlag) "
+                                "VALUES (:no, :p, 100, 3.5, '2026-12-17', :a)"),
+                 {{QStringLiteral(":no"), QStringLiteral("E-%1").arg(audit)},
+                  {QStringLiteral(":p"), product},
                   {QStringLiteral(":a"), audit}});
     TfrmDBTabw list(f.context(home.path()));
     list.LoadKind(kErrBills);
@@ -340,5 +401,6 @@ TEST_P(PlanningWindows, AuditedDefectBillIsNotDeleted) {
 }
 
 MES_INSTANTIATE_ENGINES(PlanningWindows);
+MES_INSTANTIATE_ENGINES(PlanningRoad);
 
 }  // namespace

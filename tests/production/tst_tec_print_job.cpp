@@ -2,6 +2,7 @@
 // to a file printer, the window's jobs are the library's own jobs of those
 // files and fields, and a field a routine leaves alone keeps its old value.
 #include "crt_code_window.h"
+#include "dialog_capture.h"
 #include "crtcode_fixture.h"
 #include "pickers/product_box.h"
 #include "demo_data.h"
@@ -67,15 +68,8 @@ QByteArray directJob(const DemoHome& home, const char* file, const QList<QPair<i
 
 class TecPrintJob : public mes::test::CrtCodeTest {
 protected:
-    void SetUp() override {
-        CrtCodeTest::SetUp();
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            messages << m.caption + u'|' + m.text;
-            return Dialogs::Answer::Ok;
-        });
-    }
-    void TearDown() override { Dialogs::setHandler({}); }
-    QStringList messages;
+    mes::test::DialogCapture dialogs;
+    QStringList& messages = dialogs.shown;
 };
 
 TEST_P(TecPrintJob, TheWindowPrintsEachKindAsItsLabelFileSays) {
@@ -95,11 +89,11 @@ TEST_P(TecPrintJob, TheWindowPrintsEachKindAsItsLabelFileSays) {
         emit w.productBox()->textEdited(w.productBox()->text());
         w.productBox()->leave();
         w.countBox()->setValue(5);
-        w.tbSumbitClick();
+        w.makeCodes();
         const QStringList codes = w.codes();
         ASSERT_EQ(codes.size(), 5);
         const QString name = w.product().productName;
-        w.tbLeadInClick();
+        w.printTec();
         ASSERT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
         EXPECT_TRUE(w.codes().isEmpty());
 
@@ -152,11 +146,8 @@ class DemoFactoryPrint : public ::testing::TestWithParam<std::string> {};
 TEST_P(DemoFactoryPrint, FirstPrintsOfTheDemoFactoryWork) {
     mes::test::TestDatabase t(GetParam());
     mes::db::seedDemoFactory(t.db(), u"not-a-real-hash"_qs);
-    QStringList messages;
-    Dialogs::setHandler([&](QWidget*, const Dialogs::Message& m) {
-        messages << m.text;
-        return Dialogs::Answer::Ok;
-    });
+    mes::test::DialogCapture dialogs;
+    QStringList& messages = dialogs.texts;
     for (const auto& [kind, product] : {std::pair{0, "M001"}, std::pair{3, "P001"}}) {
         SCOPED_TRACE(product);
         DemoHome home;
@@ -166,14 +157,13 @@ TEST_P(DemoFactoryPrint, FirstPrintsOfTheDemoFactoryWork) {
         w.productBox()->setModified(true);
         emit w.productBox()->textEdited(w.productBox()->text());
         w.productBox()->leave();
-        w.tbSumbitClick();
+        w.makeCodes();
         ASSERT_EQ(w.codes().size(), 1) << messages.join(u'\n').toStdString();
         const QString code = w.codes().first();
-        w.tbLeadInClick();
+        w.printTec();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
         EXPECT_TRUE(home.printed().contains("=" + code.toLatin1() + "|}"));
     }
-    Dialogs::setHandler({});
 }
 
 MES_INSTANTIATE_ENGINES(TecPrintJob);

@@ -11,7 +11,10 @@ qint64 insertId(db::Database& db, const QString& sql, const db::Params& p = {}) 
 
 }  // namespace
 
-Factory Factory::build(db::Database& db, int stepCount, bool withSibling, int autoNeed, const QList<double>& stock) {
+Factory Factory::build(db::Database& db, const FactoryOptions& options) {
+    const int stepCount = options.steps;
+    const int autoNeed = options.autoNeed;
+    const QList<double>& stock = options.stock;
     Factory f;
     for (int i = 0; i <= 8; ++i)
         db::exec(db, "INSERT INTO tabModule (ID, moduleName) VALUES (:id, :n)",
@@ -33,7 +36,7 @@ Factory Factory::build(db::Database& db, int stepCount, bool withSibling, int au
              {":s", st}}));
     }
     const QString now = QStringLiteral("2026-12-17 08:00:00");
-    if (withSibling) {
+    if (options.sibling) {
         f.siblingStation = static_cast<int>(insertId(db, "INSERT INTO TabWorkProcedure (WorkName) VALUES ('贴标')"));
         f.siblingStep = static_cast<int>(insertId(
             db, "INSERT INTO tabWorkFlow (DuctID, OrderID, WorkNo, WorkName, workFlag, isEnd, mNO, modelNO, proworkID) "

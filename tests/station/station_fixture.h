@@ -12,6 +12,14 @@
 
 namespace mes::test {
 
+// What Factory::build makes besides the line, the products and the route.
+struct FactoryOptions {
+    int steps = 4;             // sequenced steps of the route, one station each
+    bool sibling = false;      // a sibling step at the second step, on a station of its own
+    int autoNeed = 0;          // > 0: the second step consumes that many materials per product
+    QList<double> stock = {};  // ... from these stock rows of the material
+};
+
 struct Factory {
     int line = 0;
     int product = 0;
@@ -23,11 +31,8 @@ struct Factory {
     int siblingStation = 0;
     QString routingFail;  // a routing code back to the first step, state 0
 
-    // Builds a route of STEPCOUNT steps; WITHSIBLING adds a sibling step at
-    // the second step; AUTONEED > 0 makes the second step consume that many
-    // materials per product from the stock rows STOCK.
-    static Factory build(db::Database& db, int stepCount, bool withSibling, int autoNeed,
-                         const QList<double>& stock);
+    // Builds the line, its products and a route as OPTIONS say.
+    static Factory build(db::Database& db, const FactoryOptions& options = {});
     // Registers COUNT product barcodes PREFIX0001.. of the line's product.
     QStringList registerProducts(db::Database& db, const QString& prefix, int count, int kind = 1) const;
     // A production task of the line's product with planned count PLANNED.

@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_P(CheckInTest, StationRouteLoad) {
-    const test::Factory f = test::Factory::build(t.db(), 4, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 4});
     const RouteLoad first = LoadStationRoute(t.db(), f.line, QString::number(f.stations[0]));
     EXPECT_EQ(first.step.ID, f.steps[0]);
     EXPECT_EQ(first.step.NextID, f.steps[1]);
@@ -71,7 +71,7 @@ TEST_P(CheckInTest, StationRouteLoad) {
 }
 
 TEST_P(CheckInTest, ProductWalksTheRouteWithSiblingMaterialAndTaskClose) {
-    const test::Factory f = test::Factory::build(t.db(), 4, true, 2, {3, 0, 10});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 4, .sibling = true, .autoNeed = 2, .stock = {3, 0, 10}});
     const QStringList codes = f.registerProducts(t.db(), "SN", 2);
     const qint64 task = f.addTask(t.db(), 1);
     const qint64 second = f.addTask(t.db(), 5);
@@ -124,7 +124,7 @@ TEST_P(CheckInTest, ShortStockIsSavedAndReportedAfterTheCommit) {
     };
     for (const Row& row : rows) {
         test::TestDatabase fresh(GetParam());
-        const test::Factory f = test::Factory::build(fresh.db(), 2, false, row.need, row.stock);
+        const test::Factory f = test::Factory::build(fresh.db(), {.steps = 2, .autoNeed = row.need, .stock = row.stock});
         const QStringList codes = f.registerProducts(fresh.db(), "SN", 1);
         auto make = [&](int i) {
             StationSetup s;
@@ -152,7 +152,7 @@ TEST_P(CheckInTest, ShortStockIsSavedAndReportedAfterTheCommit) {
 }
 
 TEST_P(CheckInTest, RefusedScansKeepNothing) {
-    const test::Factory f = test::Factory::build(t.db(), 4, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 4});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
     db::exec(t.db(), "INSERT INTO tabCrtCode (TmpCode, DuctID, iflag) VALUES ('PK0001', :p, 2)", {{":p", f.product}});
     db::exec(t.db(), "INSERT INTO tabCrtCode (TmpCode, DuctID, iflag) VALUES ('OT0001', :p, 1)", {{":p", f.otherProduct}});
@@ -192,7 +192,7 @@ TEST_P(CheckInTest, RefusedScansKeepNothing) {
 }
 
 TEST_P(CheckInTest, DoubleSaveAndTwoPcsSaveOnce) {
-    const test::Factory f = test::Factory::build(t.db(), 4, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 4});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
     CheckIn pc1 = station(f, 0), pc2 = station(f, 0);
     ASSERT_EQ(pc1.scan(codes[0]).kind, ScanResult::Kind::Accepted);
@@ -206,7 +206,7 @@ TEST_P(CheckInTest, DoubleSaveAndTwoPcsSaveOnce) {
 }
 
 TEST_P(CheckInTest, OnlyAPassAtTheLastStationFinishes) {
-    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
     const qint64 task = f.addTask(t.db(), 3);
     CheckIn a = station(f, 0), b = station(f, 1);
@@ -225,7 +225,7 @@ TEST_P(CheckInTest, OnlyAPassAtTheLastStationFinishes) {
 }
 
 TEST_P(CheckInTest, NoOpenTaskFinishesWithoutACountAndTheCloseSpansAllLines) {
-    const test::Factory f = test::Factory::build(t.db(), 1, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 1});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
     // A full task of another line, not yet closed, and no task of this line.
     db::exec(t.db(), "INSERT INTO tabCurTask (DuctId, sNumber, DoNumber, finish, GrupNum) VALUES (:p, 2, 2, 0, :l)",
@@ -240,7 +240,7 @@ TEST_P(CheckInTest, NoOpenTaskFinishesWithoutACountAndTheCloseSpansAllLines) {
 }
 
 TEST_P(CheckInTest, ARoutingCodeToTheNextStationSendsItOn) {
-    const test::Factory f = test::Factory::build(t.db(), 3, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 3});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
     db::exec(t.db(), "INSERT INTO tabRouting (RoutNo, Routname, Remark, ToWork, toWorkID, iState) "
                      "VALUES ('R902', '让步', '轻微划痕', '转向下一工位', -1, 0)");
@@ -256,7 +256,7 @@ TEST_P(CheckInTest, ARoutingCodeToTheNextStationSendsItOn) {
 }
 
 TEST_P(CheckInTest, ASteplessRecordIsANewProductAndKept) {
-    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
     db::exec(t.db(), "INSERT INTO tabCodeBring (CrtCode, DuctID, iType, GroupNo) VALUES (:c, :p, 0, :l)",
              {{":c", codes[0]}, {":p", f.product}, {":l", f.line}});
@@ -273,7 +273,7 @@ TEST_P(CheckInTest, ASteplessRecordIsANewProductAndKept) {
 }
 
 TEST_P(CheckInTest, AFailingStatementRollsTheWholeStepBack) {
-    const test::Factory f = test::Factory::build(t.db(), 2, true, 1, {5});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2, .sibling = true, .autoNeed = 1, .stock = {5}});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
     CheckIn a = station(f, 0), b = station(f, 1);
     ASSERT_EQ(pass(a, codes[0]).kind, SaveResult::Kind::Saved);

@@ -1,13 +1,14 @@
 // The real Floorpost start-up and station windows, offscreen, on every
 // engine: a product walks a four-station route scan by scan.
 #include "floorpost_home.h"
+#include "dialog_capture.h"
 #include "station_fixture.h"
 
 #include "dialogs.h"
 #include "floor_dm.h"
 #include "no_function.h"
 #include "sql.h"
-#include "startup.h"
+#include "floor_startup.h"
 #include "test_db.h"
 #include "work_flow.h"
 
@@ -34,15 +35,8 @@ using namespace mes::station;
 namespace {
 
 // Records every message instead of showing it; questions are answered Yes.
-struct MessageLog {
-    QStringList texts;
-    MessageLog() {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            texts << m.text;
-            return Dialogs::Answer::Yes;
-        });
-    }
-    ~MessageLog() { Dialogs::setHandler({}); }
+struct MessageLog : test::DialogCapture {
+    MessageLog() : DialogCapture(Dialogs::Answer::Yes) {}
     QString takeAll() {
         const QString all = texts.join(QLatin1Char('|'));
         texts.clear();
@@ -78,8 +72,8 @@ protected:
         return pcs.back();
     }
     static void scan(TfrmWorkFlow* w, const QString& code) {
-        w->edtCode->setText(code);
-        QTest::keyClick(w->edtCode, Qt::Key_Return);
+        w->scanBox->setText(code);
+        QTest::keyClick(w->scanBox, Qt::Key_Return);
     }
     static void route(TfrmWorkFlow* w, const QString& routing) {
         w->moCurRout->setPlainText(routing);
@@ -89,7 +83,7 @@ protected:
 };
 
 TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
-    const test::Factory f = test::Factory::build(t.db(), 4, true, 1, {1, 5});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 4, .sibling = true, .autoNeed = 1, .stock = {1, 5}});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
     const qint64 task = f.addTask(t.db(), 1);
     std::vector<TfrmWorkFlow*> w;
@@ -101,22 +95,22 @@ TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
         w.back()->show();
     }
     EXPECT_EQ(w[0]->windowTitle(), "工序流转--工序1");
-    EXPECT_EQ(w[0]->dxBarStatic->text(), "用户:op");
-    EXPECT_EQ(w[0]->lineName->text(), "一号线");
-    EXPECT_EQ(w[0]->worName->text(), "工位1");
-    EXPECT_EQ(w[0]->dxBarStatic1->text(), "一号线工位");
-    EXPECT_EQ(w[0]->lblProductNo->text(), "产品型号: P001");
-    EXPECT_EQ(w[0]->lblEdition->text(), "工艺版本: V1.0");
+    EXPECT_EQ(w[0]->userLabel->text(), "用户:op");
+    EXPECT_EQ(w[0]->lineLabel->text(), "一号线");
+    EXPECT_EQ(w[0]->stationLabel->text(), "工位1");
+    EXPECT_EQ(w[0]->statusLabel->text(), "一号线工位");
+    EXPECT_EQ(w[0]->productNoLabel->text(), "产品型号: P001");
+    EXPECT_EQ(w[0]->editionLabel->text(), "工艺版本: V1.0");
     EXPECT_EQ(w[0]->plCurRout->text(), "    本次工序为：工序1");
-    EXPECT_TRUE(w[0]->lblTime->text().contains(':'));
+    EXPECT_TRUE(w[0]->clockLabel->text().contains(':'));
     EXPECT_EQ(count("SELECT COUNT(*) FROM TabOperRecord WHERE ManID = 'op' AND OperType = '登录' "
                     "AND WinFlag = '一号线工位'"), 4);
 
     // An unknown code: the red warning and the message.
     scan(w[0], "NOPE");
     EXPECT_EQ(log.takeAll(), "商品条码没有登记");
-    EXPECT_FALSE(w[0]->lblSpeaker->isHidden());
-    EXPECT_EQ(w[0]->lblSpeaker->text(), " 条码没有登记到系统，请先进行条码登记！");
+    EXPECT_FALSE(w[0]->warningLabel->isHidden());
+    EXPECT_EQ(w[0]->warningLabel->text(), " 条码没有登记到系统，请先进行条码登记！");
     // A new product at the second station: the first station is named.
     scan(w[1], codes[0]);
     EXPECT_EQ(log.takeAll(), "正确工位是: G1");
@@ -127,21 +121,21 @@ TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
     // Station 1 takes it as the route's first station.
     scan(w[0], codes[0]);
     EXPECT_EQ(log.takeAll(), "");
-    EXPECT_EQ(w[0]->lblWrkTxt->text(), "G1: 是本产品第一个工位");
+    EXPECT_EQ(w[0]->upstreamStepLabel->text(), "G1: 是本产品第一个工位");
     EXPECT_TRUE(w[0]->moCurRout->isEnabled());
     route(w[0], "0001");
-    EXPECT_EQ(w[0]->tolTreeList->topLevelItemCount(), 1);
-    EXPECT_EQ(w[0]->lblFooter->text(), "合计: 1 项");
-    EXPECT_TRUE(w[0]->edtCode->text().isEmpty());
+    EXPECT_EQ(w[0]->finishedList->topLevelItemCount(), 1);
+    EXPECT_EQ(w[0]->finishedFooter->text(), "合计: 1 项");
+    EXPECT_TRUE(w[0]->scanBox->text().isEmpty());
     EXPECT_TRUE(w[0]->moCurRout->toPlainText().isEmpty());
 
     // Station 3 is not next; station 2 is, and shows the upstream step.
     scan(w[2], codes[0]);
     EXPECT_EQ(log.takeAll(), "正确工位是: G2(工序2)");
     scan(w[1], codes[0]);
-    EXPECT_EQ(w[1]->lblWrkTxt->text(), "上游工位为：G1(工序1)(工序1 合格)");
-    EXPECT_EQ(w[1]->lblManName->text(), "操作人员为：op");
-    EXPECT_EQ(w[1]->lblState->text(), "状态：正常");
+    EXPECT_EQ(w[1]->upstreamStepLabel->text(), "上游工位为：G1(工序1)(工序1 合格)");
+    EXPECT_EQ(w[1]->upstreamUserLabel->text(), "操作人员为：op");
+    EXPECT_EQ(w[1]->upstreamStateLabel->text(), "状态：正常");
     QDir().mkpath(MES_TEST_OUTPUT_DIR);
     const QString picture = QStringLiteral(MES_TEST_OUTPUT_DIR "/floorpost_station_%1.png").arg(QString::fromStdString(GetParam()));
     w[1]->resize(1024, 640);
@@ -158,7 +152,7 @@ TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
     EXPECT_EQ(log.takeAll(), "");
     route(w[3], "0001");
     EXPECT_EQ(log.takeAll(), "");
-    EXPECT_EQ(w[3]->tolTreeList->topLevelItem(0)->text(3), codes[0]);
+    EXPECT_EQ(w[3]->finishedList->topLevelItem(0)->text(3), codes[0]);
     EXPECT_EQ(count("SELECT iType FROM tabCodeBring"), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT DoNumber FROM tabCurTask WHERE ID = %1").arg(task)), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT finish FROM tabCurTask WHERE ID = %1").arg(task)), 1);
@@ -171,13 +165,13 @@ TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
 }
 
 TEST_P(FloorpostWindows, RoutingCodesAndCommandTexts) {
-    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
     db::exec(t.db(), "DELETE FROM tabProFile");  // no audited process file
     Pc& pc = startPc(f.line, f.stations[0]);
     TfrmWorkFlow* w = pc.window();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->lblEdition->text(), "没有找到工艺文件");
+    EXPECT_EQ(w->editionLabel->text(), "没有找到工艺文件");
     for (const char* command : {"Save", "Clear", "0001", ""}) {
         scan(w, command);
         EXPECT_EQ(log.takeAll(), "") << command;
@@ -194,7 +188,7 @@ TEST_P(FloorpostWindows, RoutingCodesAndCommandTexts) {
     // "清   空" forgets an accepted barcode.
     scan(w, codes[0]);
     EXPECT_TRUE(w->moCurRout->isEnabled());
-    w->LbtnNew->trigger();
+    w->clearAction->trigger();
     EXPECT_FALSE(w->moCurRout->isEnabled());
     EXPECT_TRUE(w->checkIn()->keptBarcode().isEmpty());
 }
@@ -215,7 +209,7 @@ TEST_P(FloorpostWindows, StartUpByStationFunction) {
         {"no schedule", -2, Start::Outcome::Exit, "请先排班!"},
         {"no station file", -3, Start::Outcome::Window, "配置文件inifile.txt不存在！"},
     };
-    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
     for (const StartRow& r : rows) {
         db::exec(t.db(), "UPDATE tabWorkFlow SET modelNO = :m WHERE ID = :id", {{":m", r.function}, {":id", f.steps[0]}});
         const int line = r.function == -2 ? f.line + 50 : r.function == -3 ? -1 : f.line;
@@ -231,7 +225,7 @@ TEST_P(FloorpostWindows, StartUpByStationFunction) {
 }
 
 TEST_P(FloorpostWindows, AMissingLineOrStationEndsTheProgram) {
-    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
     db::exec(t.db(), "DELETE FROM TabWorkProcedure WHERE ID = :id", {{":id", f.stations[0]}});
     Pc& station = startPc(f.line, f.stations[0]);
     EXPECT_EQ(station.start.outcome, Start::Outcome::Exit);
@@ -243,7 +237,7 @@ TEST_P(FloorpostWindows, AMissingLineOrStationEndsTheProgram) {
 }
 
 TEST_P(FloorpostWindows, ACancelledLoginEndsTheProgramAndWritesNothing) {
-    const test::Factory f = test::Factory::build(t.db(), 2, false, 0, {});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
     Pc& pc = startPc(f.line, f.stations[0], [](station::TdmPublic&) { return false; });
     EXPECT_EQ(pc.start.outcome, Start::Outcome::Exit);
     EXPECT_EQ(pc.start.code, 0);

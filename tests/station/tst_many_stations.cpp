@@ -34,7 +34,7 @@ class ManyStations : public ::testing::TestWithParam<std::string> {};
 TEST_P(ManyStations, InvariantsHoldAndCountsAreExact) {
     if (GetParam() != "postgres") GTEST_SKIP() << "a factory of many PCs runs on PostgreSQL";
     test::TestDatabase t(GetParam());
-    const test::Factory f = test::Factory::build(t.db(), kSteps, true, kNeed, {700, 0, 800, 500});
+    const test::Factory f = test::Factory::build(t.db(), {.steps = kSteps, .sibling = true, .autoNeed = kNeed, .stock = {700, 0, 800, 500}});
     const QStringList codes = f.registerProducts(t.db(), "MS", kProducts);
     const qint64 task1 = f.addTask(t.db(), kProducts / 3);
     const qint64 task2 = f.addTask(t.db(), kProducts - kProducts / 3);

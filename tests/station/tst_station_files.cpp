@@ -1,4 +1,4 @@
-// Floorpost's files and labels: the station file, the port line, and the
+// Floorpost's files and labels: the port line and the
 // material label without its picture field.
 #include "floor_labels.h"
 #include "port_line.h"
@@ -43,27 +43,6 @@ protected:
         f.write(bytes);
     }
 };
-
-TEST_F(HomeFolder, StationFileIsGbkText) {
-    struct Row { QByteArray bytes; StationFileStatus status; int line; const char* station; const char* text; };
-    const Row rows[] = {
-        {toGbk(QStringLiteral("3\r\n12\r\n一号线 工位2\r\nFloorpost\r\n")), StationFileStatus::Ok, 3, "12", "一号线 工位2"},
-        {QByteArray("1\n2"), StationFileStatus::Ok, 1, "2", ""},
-        {QByteArray("line\n2\n"), StationFileStatus::BadLine, 0, "", ""},
-        {QByteArray(), StationFileStatus::BadLine, 0, "", ""},
-    };
-    for (const Row& r : rows) {
-        write("DB/inifile.txt", r.bytes);
-        StationFile f;
-        EXPECT_EQ(readStationFile(QDir(dir.path()).filePath("DB/inifile.txt"), &f), r.status);
-        if (r.status != StationFileStatus::Ok) continue;
-        EXPECT_EQ(f.lineId, r.line);
-        EXPECT_EQ(f.stationId, QString::fromUtf8(r.station));
-        EXPECT_EQ(f.statusText, QString::fromUtf8(r.text));
-    }
-    StationFile f;
-    EXPECT_EQ(readStationFile(QDir(dir.path()).filePath("DB/none.txt"), &f), StationFileStatus::Missing);
-}
 
 TEST_F(HomeFolder, PortLineRoundTrip) {
     EXPECT_EQ(ReadPortLine(), "");

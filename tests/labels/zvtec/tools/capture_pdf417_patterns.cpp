@@ -3,7 +3,7 @@
 // carries numeric-compaction codewords chosen to cover the table, and every
 // pattern read must agree with every other reading of the same codeword.
 // The table is then verified independently by decoding with zxing-cpp
-// (test_pdf417_zxing.cpp). Run: capture_pdf417_patterns > pdf417_patterns.inc
+// (tst_pdf417_zxing.cpp). Run: capture_pdf417_patterns > pdf417_patterns.inc
 #include "encoder/pdf417.h"
 #include "../base900.h"
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "avi_writer.h"
-#include "errors.h"
+#include "lumacast_errors.h"
 #include "fake_controller.h"
 #include "fakes.h"
 #include "link_manager.h"

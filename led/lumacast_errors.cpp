@@ -1,5 +1,5 @@
 // Error texts, one row per code, and the per-thread last error.
-#include "errors.h"
+#include "lumacast_errors.h"
 
 #include <cstddef>
 

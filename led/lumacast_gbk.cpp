@@ -1,5 +1,5 @@
 // GBK decoding over iconv.
-#include "gbk.h"
+#include "lumacast_gbk.h"
 
 #include <iconv.h>
 

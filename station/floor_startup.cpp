@@ -1,15 +1,15 @@
-#include "startup.h"
+#include "floor_startup.h"
 
 #include "app_home.h"
 #include "db_error.h"
 #include "dialogs.h"
 #include "floor_dm.h"
 #include "no_function.h"
+#include "station_file.h"
 #include "station_route.h"
 #include "work_flow.h"
 
 #include <QApplication>
-#include <QDir>
 
 namespace mes::station {
 namespace {
@@ -54,17 +54,15 @@ Start startFloorpost(TdmPublic& dm, const LoginStep& login) {
 
     // The station file is read before the login log, so the log row names
     // the station's status text.
-    StationFile file;
-    const QString path = QDir(dm.home()).filePath(QStringLiteral("DB/inifile.txt"));
-    const StationFileStatus fs = readStationFile(path, &file);
-    if (fs == StationFileStatus::Ok) {
+    const StationFile file = readStationFile(stationFilePath(dm.home()));
+    if (file.ok()) {
         dm.run.CurLineID = file.lineId;
         dm.run.CurStationID = file.stationId;
         dm.run.StationText = file.statusText;
     }
     dm.LogOperation(QStringLiteral("登录"), dm.run.StationText, QString());
-    if (fs != StationFileStatus::Ok) {
-        if (fs == StationFileStatus::Missing)
+    if (!file.ok()) {
+        if (!file.found())
             Dialogs::critical(nullptr, QStringLiteral("错误"), QStringLiteral("配置文件inifile.txt不存在！"));
         else
             Dialogs::critical(nullptr, QStringLiteral("错误"), QStringLiteral("配置文件inifile.txt的流水线不是数字！"));

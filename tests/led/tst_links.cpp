@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "fake_controller.h"
-#include "errors.h"
+#include "lumacast_errors.h"
 #include "fakes.h"
 #include "link_manager.h"
 #include "packet.h"
