@@ -1,7 +1,7 @@
 // The LED board: its figures against a hand count, the log lines of every
 // notification, and the dialog driving a fake controller on a
 // pseudo-terminal through the real Lumacast library.
-#include "dialogs.h"
+#include "dialog_capture.h"
 #include "gbk.h"
 #include "led_board.h"
 #include "led_figures.h"
@@ -189,13 +189,8 @@ protected:
         ASSERT_TRUE(board && reference);
         ::setenv("LUMACAST_COM1", board->devicePath().c_str(), 1);
         ::setenv("LUMACAST_COM2", reference->devicePath().c_str(), 1);
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::Ok;
-        });
     }
     void TearDown() override {
-        Dialogs::setHandler({});
         // The links outlive the windows, as the program's do; they end
         // here with their fake controllers.
         if (TfrmLED::linkIndex() >= 0) LED_Close(TfrmLED::linkIndex());
@@ -211,7 +206,8 @@ protected:
     test::TestDatabase t{"sqlite"};
     std::unique_ptr<ledtest::FakeController> board, reference;
     int referenceLink = -1;
-    QStringList shown;
+    test::DialogCapture dialogs;
+    const QStringList& shown = dialogs.texts;
 };
 
 TEST_F(LedWindowTest, PagesPowerAndNotificationsReachTheBoardAndTheLog) {
