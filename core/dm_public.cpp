@@ -205,9 +205,8 @@ void TdmPublic::LogOperation(const QString& operType, const QString& winText, co
 
 bool TdmPublic::CallSaveWorkShopNum(const AddMaterial& m) {
     if (!acnDB_) throw db::DbError(db::DbError::Kind::Connection, QStringLiteral("没有数据库连接"));
-    db::proSaveWorkShopNum(*acnDB_, {m.LineID, m.CDuctID, m.WorkID, m.MDuctid, m.SNumber,
-                                     m.BarCode, m.ManName, m.xFlag});
-    return true;
+    return db::proSaveWorkShopNum(*acnDB_, {m.LineID, m.CDuctID, m.WorkID, m.MDuctid, m.SNumber,
+                                            m.BarCode, m.ManName, m.xFlag});
 }
 
 bool TdmPublic::CallAddBarCode(const QString& crtDate, const QString& tmpCode, const QString& clientNo,

@@ -1,4 +1,6 @@
+#include "assembly_windows.h"
 #include "barcode_windows.h"
+#include "material_windows.h"
 #include "planning_windows.h"
 #include "startup.h"
 
@@ -8,5 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     mes::production::registerBarcodeWindows();
     mes::production::registerPlanningWindows();
+    mes::production::registerMaterialWindows();
+    mes::assembly::registerAssemblyWindows();
     return mes::runTovicMES(app);
 }
