@@ -213,12 +213,13 @@ db::ResultSet registerRows(db::Database& db, MaterialRegister kind, const QDate&
             "LEFT JOIN TabWorkProcedure w ON w.ID = d.ProWorkID LEFT JOIN tabProduct p ON p.ID = d.DuctID "
             "ORDER BY l.LineNum, d.ProWorkID, p.ProductNO, d.ID"));
     case MaterialRegister::Shifts:
+        // Schedule rows name a product; the login rows of a shift do not.
         return db::query(db, QStringLiteral(
             "SELECT l.lineName AS 流水线名称, p.ProductName AS 产品名称, s.Curdate AS 排班时间, "
             "w.WorkName AS 工位名称, s.ManName AS 员工 FROM tabSetWrkGrp s "
             "LEFT JOIN tabLine l ON l.ID = s.GroupNo LEFT JOIN tabProduct p ON p.ID = s.DuctID "
             "LEFT JOIN TabWorkProcedure w ON CAST(w.ID AS TEXT) = s.WorkTxt "
-            "WHERE s.ManName IS NOT NULL AND s.ManName <> '' AND s.Curdate >= :from AND s.Curdate < :to "
+            "WHERE s.DuctID IS NOT NULL AND s.ManName IS NOT NULL AND s.ManName <> '' AND s.Curdate >= :from AND s.Curdate < :to "
             "ORDER BY s.Curdate, l.lineName, s.ID"),
             range);
     }

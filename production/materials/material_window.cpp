@@ -90,7 +90,7 @@ TfrmAddMaterial::TfrmAddMaterial(PlanningContext ctx, std::function<void()> open
         lines_ = materialLines(*ctx_.db);
         for (const LineChoice& l : lines_) edt_Line->addItem(l.name, l.id);
     });
-    refresh();
+    chooseFirst();
 }
 
 void TfrmAddMaterial::showEvent(QShowEvent* event) {
@@ -120,11 +120,15 @@ void TfrmAddMaterial::taskChosen() {
     edtNum->setValue(i >= 0 ? qMax(0, tasks_[i].remaining) : 0);
 }
 
-void TfrmAddMaterial::refresh() {
+void TfrmAddMaterial::chooseFirst() {
     edt_Line->blockSignals(true);
     edt_Line->setCurrentIndex(lines_.isEmpty() ? -1 : 0);
     edt_Line->blockSignals(false);
     lineChosen();
+}
+
+void TfrmAddMaterial::refresh() {
+    chooseFirst();
     edtNum->setValue(0);
     rows_.clear();
     showRows();

@@ -50,6 +50,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void chooseFirst();
     void lineChosen();
     void taskChosen();
     void showRows();
