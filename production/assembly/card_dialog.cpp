@@ -65,10 +65,13 @@ TfrmCard::TfrmCard(ScanList& list, CodeLookup& lookup, std::function<void()> red
     ButtonEdit->setFocus();
 }
 
+void showCodeRows(QTreeWidget* tree, const QList<CodeRec>& items) {
+    tree->clear();
+    for (const CodeRec& r : items) tree->addTopLevelItem(new QTreeWidgetItem({r.barcode, r.productNo, r.productName}));
+}
+
 void TfrmCard::showList() {
-    tlSetWrkGrp->clear();
-    for (const CodeRec& r : list_.items())
-        tlSetWrkGrp->addTopLevelItem(new QTreeWidgetItem({r.barcode, r.productNo, r.productName}));
+    showCodeRows(tlSetWrkGrp, list_.items());
     if (redraw_) redraw_();
 }
 

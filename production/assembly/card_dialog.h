@@ -15,6 +15,9 @@ class QTreeWidget;
 
 namespace mes::assembly {
 
+// Shows ITEMS in TREE as barcode, product number and product name.
+void showCodeRows(QTreeWidget* tree, const QList<CodeRec>& items);
+
 class TfrmCard : public QDialog {
     Q_OBJECT
 public:

@@ -175,10 +175,6 @@ void TfrmCodeBring1::reset() {
     edtCode->setFocus();
 }
 
-void TfrmCodeBring1::showComponents() {
-    tlSetWrkGrp->clear();
-    for (const CodeRec& r : list_.items())
-        tlSetWrkGrp->addTopLevelItem(new QTreeWidgetItem({r.barcode, r.productNo, r.productName}));
-}
+void TfrmCodeBring1::showComponents() { showCodeRows(tlSetWrkGrp, list_.items()); }
 
 }  // namespace mes::assembly
