@@ -9,22 +9,34 @@
 
 namespace mes::db {
 
-void proSaveWorkShopNum(Database& db, const WorkShopNum& m) {
+bool proSaveWorkShopNum(Database& db, const WorkShopNum& m) {
     const QString now = db.dialect().serverNow();
-    inTransaction(db, [&] {
+    return inTransaction(db, [&] {
+        if (m.quantity < 0) {
+            // The check and the take are one statement: a station consuming
+            // the same row at the same time cannot slip in between.
+            const int taken = exec(db, QStringLiteral(
+                "UPDATE tabWorkshopDuct SET SNumber = SNumber - :take WHERE LineID = :line AND ProWorkID = :work "
+                "AND DuctID = :mat AND MBarCode = :code AND SNumber >= :need"),
+                {{":line", m.lineId}, {":work", m.stationId}, {":mat", m.materialId},
+                 {":code", m.batchCode}, {":take", -m.quantity}, {":need", -m.quantity}});
+            if (taken == 0) return false;
+        } else {
+            // Relative update on a unique row: concurrent movements never lose one another.
+            exec(db, QStringLiteral(
+                     "INSERT INTO tabWorkshopDuct (LineID, ProWorkID, DuctID, MBarCode, SNumber) "
+                     "VALUES (:line, :work, :mat, :code, :num) "
+                     "ON CONFLICT (LineID, ProWorkID, DuctID, MBarCode) "
+                     "DO UPDATE SET SNumber = tabWorkshopDuct.SNumber + excluded.SNumber"),
+                 {{":line", m.lineId}, {":work", m.stationId}, {":mat", m.materialId},
+                  {":code", m.batchCode}, {":num", m.quantity}});
+        }
         exec(db, QStringLiteral(
                  "INSERT INTO tabAddMaterial (Curdate, LineID, workID, MDuctID, barCode, SNumber, manName, xFlag) "
                  "VALUES (%1, :line, :work, :mat, :code, :num, :man, :flag)").arg(now),
              {{":line", m.lineId}, {":work", m.stationId}, {":mat", m.materialId},
               {":code", m.batchCode}, {":num", m.quantity}, {":man", m.manName}, {":flag", m.xFlag}});
-        // Relative update on a unique row: concurrent movements never lose one another.
-        exec(db, QStringLiteral(
-                 "INSERT INTO tabWorkshopDuct (LineID, ProWorkID, DuctID, MBarCode, SNumber) "
-                 "VALUES (:line, :work, :mat, :code, :num) "
-                 "ON CONFLICT (LineID, ProWorkID, DuctID, MBarCode) "
-                 "DO UPDATE SET SNumber = tabWorkshopDuct.SNumber + excluded.SNumber"),
-             {{":line", m.lineId}, {":work", m.stationId}, {":mat", m.materialId},
-              {":code", m.batchCode}, {":num", m.quantity}});
+        return true;
     });
 }
 

@@ -12,6 +12,9 @@ namespace mes::db {
 // Loading (xFlag 0) or return (xFlag 1, negative quantity) of a material
 // batch at a station: one loading-register row, and the quantity added to
 // the station's stock row of that line, station, material and batch.
+// A negative quantity takes stock out only as far as the batch's row holds
+// it, checked and taken in one guarded update, so it never goes below zero
+// however many stations consume at once.
 struct WorkShopNum {
     int lineId = 0;
     int productId = 0;   // the product being made (kept by the caller only)
@@ -22,7 +25,9 @@ struct WorkShopNum {
     QString manName;
     int xFlag = 0;
 };
-void proSaveWorkShopNum(Database& db, const WorkShopNum& m);
+// Returns false, writing nothing, when a negative quantity is more than the
+// row holds (or the row is missing).
+bool proSaveWorkShopNum(Database& db, const WorkShopNum& m);
 
 // Registers barcode TMPCODE of kind IFLAG for product DUCTID and client
 // CLIENTNO. CRTDATE may come in any of the forms callers use (a date, a date

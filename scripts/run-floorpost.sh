@@ -4,7 +4,10 @@
 # start TovicMES once with scripts/run.sh to make it). Each station gets a
 # home folder of its own (home/station-N) with Config.ini and DB/inifile.txt.
 # The first run also schedules the demo product on the line and registers
-# ten product barcodes DEMO0001..DEMO0010 to scan.
+# ten product barcodes DEMO0001..DEMO0010 to scan. It makes the second
+# station ("装配") an assembly station that takes one M001 per product, with
+# an open task, an audited process file, material batches LOT0001..LOT0003
+# to load in TovicMES ("生产上料") and components PART0001..PART0020 to bind.
 set -euo pipefail
 n=${1:-1}
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,6 +39,23 @@ WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 10)
 INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag)
   SELECT printf('DEMO%04d', i), date('now', 'localtime'), $product, 1 FROM k
   WHERE NOT EXISTS (SELECT 1 FROM tabCrtCode WHERE TmpCode = printf('DEMO%04d', i));
+UPDATE tabWorkFlow SET modelNO = 1 WHERE DuctID = $product AND OrderID = 2 AND modelNO = 2
+  AND NOT EXISTS (SELECT 1 FROM tabProFile WHERE DuctID = $product);
+INSERT INTO tabCurTask (DuctId, sNumber, DoNumber, finish, GrupNum, NowDate)
+  SELECT $product, 10, 0, 0, $line, date('now', 'localtime')
+  WHERE NOT EXISTS (SELECT 1 FROM tabCurTask WHERE DuctId = $product);
+INSERT INTO tabProFile (ProfileNO, DuctID, editionNO, isdel, AuditFlag, CurDate)
+  SELECT 'PF-DEMO', $product, 'V1.0', 0, 1, date('now', 'localtime')
+  WHERE NOT EXISTS (SELECT 1 FROM tabProFile WHERE DuctID = $product);
+INSERT INTO tabProFileSub (PID, WorkID, DuctID, Number, isAuto)
+  SELECT f.ID, w.ID, m.ID, 1, 1 FROM tabProFile f, tabWorkFlow w, tabProduct m
+  WHERE f.ProfileNO = 'PF-DEMO' AND w.DuctID = $product AND w.OrderID = 2 AND m.ProductNO = 'M001'
+    AND NOT EXISTS (SELECT 1 FROM tabProFileSub WHERE PID = f.ID);
+WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 23)
+INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag)
+  SELECT CASE WHEN i <= 3 THEN printf('LOT%04d', i) ELSE printf('PART%04d', i - 3) END,
+         date('now', 'localtime'), (SELECT ID FROM tabProduct WHERE ProductNO = 'M001'), 0 FROM k
+  WHERE NOT EXISTS (SELECT 1 FROM tabCrtCode WHERE TmpCode LIKE 'LOT%');
 SQL
 
 station_home="$home/station-$n"

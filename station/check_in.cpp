@@ -141,6 +141,7 @@ SaveResult CheckIn::save(const QString& routing, double value) {
             store_.lockRecord(id);
             const route::OrderCheck c = store_.checkStationOrder(id, step.ID, step.DuctID);
             if (!c.accepted()) throw Refusal{refusal(c)};
+            if (withinSave_) withinSave_(barcode);
             for (const WorkRec& s : setup_.siblings) {
                 db::CodeBringStep row;
                 row.pid = id;

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace mes::station {
@@ -93,6 +94,10 @@ public:
     SaveResult save(const QString& routing, double value = 0);
     // Forgets the kept barcode.
     void clear();
+    // What a station saves with its step (its component bindings): run
+    // inside the save's transaction after the order check, with the
+    // barcode. A throw (db::DbError) rolls the whole step back.
+    void setWithinSave(std::function<void(const QString& barcode)> fn) { withinSave_ = std::move(fn); }
 
     const QString& keptBarcode() const { return kept_; }
     const StationSetup& setup() const { return setup_; }
@@ -110,6 +115,7 @@ private:
     StationSetup setup_;
     route::RouteStore store_;
     QString kept_;
+    std::function<void(const QString&)> withinSave_;
 };
 
 }  // namespace mes::station

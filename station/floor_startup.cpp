@@ -8,6 +8,7 @@
 #include "station_file.h"
 #include "station_route.h"
 #include "work_flow.h"
+#include "work_setup.h"
 
 #include <QApplication>
 
@@ -19,7 +20,6 @@ const QString kCaption = QStringLiteral("系统提示");
 // Windows of station functions still to come, by function.
 QString pendingWindow(int function) {
     switch (function) {
-    case 1: return QStringLiteral("生产组装");
     case 3: return QStringLiteral("包装入库");
     case 4: return QStringLiteral("称重");
     case 5: return QStringLiteral("测高");
@@ -96,6 +96,10 @@ Start startFloorpost(TdmPublic& dm, const LoginStep& login) {
     const int function = dm.run.stationFunction;
     if (function == 0) {
         s.window = std::make_unique<TfrmMain>();
+    } else if (function == 1) {
+        auto w = std::make_unique<TfrmWorkSetup>(dm);
+        if (!w->isUsable()) return exitWith(1);
+        s.window = std::move(w);
     } else if (function == 2) {
         auto w = std::make_unique<TfrmWorkFlow>(dm);
         if (!w->isUsable()) return exitWith(1);

@@ -1,5 +1,7 @@
+#include "assembly_windows.h"
 #include "barcode_windows.h"
 #include "led_window.h"
+#include "material_windows.h"
 #include "planning_windows.h"
 #include "startup.h"
 
@@ -10,5 +12,7 @@ int main(int argc, char** argv) {
     mes::production::registerBarcodeWindows();
     mes::production::registerPlanningWindows();
     mes::production::registerLedWindow();
+    mes::production::registerMaterialWindows();
+    mes::assembly::registerAssemblyWindows();
     return mes::runTovicMES(app);
 }

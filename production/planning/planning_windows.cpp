@@ -19,8 +19,6 @@
 
 namespace mes::production {
 
-namespace {
-// The context of a window of MAIN; an empty one without a connection.
 PlanningContext contextOf(TfrmMain& main) {
     PlanningContext c;
     TdmPublic* dm = dmPublic();
@@ -37,6 +35,7 @@ PlanningContext contextOf(TfrmMain& main) {
     return c;
 }
 
+namespace {
 template <class W>
 WindowFactory plain() {
     WindowFactory f;

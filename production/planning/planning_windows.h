@@ -3,7 +3,17 @@
 // other scheduling lists, 生产排班, 产品工艺文件定义, 停用的工艺文件.
 #pragma once
 
+#include "planning_context.h"
+
+namespace mes {
+class TfrmMain;
+}
+
 namespace mes::production {
+
+// The context of a window of MAIN over the data module's connection and
+// the session; one without a connection when the program has none.
+PlanningContext contextOf(TfrmMain& main);
 
 void registerPlanningWindows();
 

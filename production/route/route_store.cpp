@@ -120,6 +120,30 @@ void RouteStore::scrap(qint64 pid) {
 
 void RouteStore::bind(const QString& parent, const QString& child) { db::saveCodeRelation(db_, parent, child); }
 
+bool RouteStore::contains(const QString& outer, const QString& inner) {
+    if (outer == inner) return true;
+    // Walk down from OUTER through its contents, each code once.
+    QSet<QString> seen{outer};
+    QStringList level{outer};
+    while (!level.isEmpty()) {
+        QStringList next;
+        for (const QString& code : level) {
+            const db::ResultSet r = db::query(
+                db_, QStringLiteral("SELECT cldCode FROM tabCodeRelation WHERE ptCode = :p"), {{":p", code}});
+            for (int i = 0; i < r.size(); ++i) {
+                const QString c = r.text(i, 0);
+                if (c == inner) return true;
+                if (!seen.contains(c)) {
+                    seen.insert(c);
+                    next << c;
+                }
+            }
+        }
+        level = next;
+    }
+    return false;
+}
+
 bool RouteStore::bindUnlessReverse(const QString& parent, const QString& child) {
     if (parent == child) return false;
     return db::inTransaction(db_, [&] {
@@ -127,26 +151,9 @@ bool RouteStore::bindUnlessReverse(const QString& parent, const QString& child) 
         // walk below (SQLite's write transaction already serialises them).
         if (db_.isPostgres())
             db::exec(db_, QStringLiteral("LOCK TABLE tabCodeRelation IN SHARE ROW EXCLUSIVE MODE"));
-        // Walk down from the child: when the parent is among its contents,
-        // the binding would close a cycle.
-        QSet<QString> seen{child};
-        QStringList level{child};
-        while (!level.isEmpty()) {
-            QStringList next;
-            for (const QString& code : level) {
-                const db::ResultSet r = db::query(
-                    db_, QStringLiteral("SELECT cldCode FROM tabCodeRelation WHERE ptCode = :p"), {{":p", code}});
-                for (int i = 0; i < r.size(); ++i) {
-                    const QString c = r.text(i, 0);
-                    if (c == parent) return false;
-                    if (!seen.contains(c)) {
-                        seen.insert(c);
-                        next << c;
-                    }
-                }
-            }
-            level = next;
-        }
+        // When the parent is among the child's contents, the binding would
+        // close a cycle.
+        if (contains(child, parent)) return false;
         db::saveCodeRelation(db_, parent, child);
         return true;
     });

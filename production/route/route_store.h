@@ -97,6 +97,8 @@ public:
 
     // Binds CHILD to PARENT (the same pair again changes nothing).
     void bind(const QString& parent, const QString& child);
+    // Whether INNER lies inside OUTER at any depth of the bindings (or is it).
+    bool contains(const QString& outer, const QString& inner);
     // Binds CHILD to PARENT unless PARENT is already inside CHILD at any
     // depth (or they are the same code), which would close a cycle. Returns
     // false when refused.

@@ -203,7 +203,7 @@ struct StartRow {
 TEST_P(FloorpostWindows, StartUpByStationFunction) {
     const StartRow rows[] = {
         {"no function", 0, Start::Outcome::Window, ""},
-        {"assembly", 1, Start::Outcome::Exit, "本工位的功能是“生产组装”（功能号 1），本版本的 Floorpost 还没有这个工位窗口。"},
+        {"assembly", 1, Start::Outcome::Window, ""},
         {"weight", 4, Start::Outcome::Exit, "本工位的功能是“称重”（功能号 4），本版本的 Floorpost 还没有这个工位窗口。"},
         {"unknown", 9, Start::Outcome::Exit, ""},
         {"no schedule", -2, Start::Outcome::Exit, "请先排班!"},

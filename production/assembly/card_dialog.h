@@ -1,0 +1,61 @@
+// "条码（批次）编辑窗口" (TfrmCard): codes are scanned into the opener's
+// list. The dialog edits that one list in place and has the opener redraw
+// it after every change; the opener reads the result text when it closes.
+#pragma once
+
+#include "scan_list.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QTreeWidget;
+
+namespace mes::assembly {
+
+// Shows ITEMS in TREE as barcode, product number and product name.
+void showCodeRows(QTreeWidget* tree, const QList<CodeRec>& items);
+
+class TfrmCard : public QDialog {
+    Q_OBJECT
+public:
+    // LIST belongs to the opener; REDRAW redraws the opener's view of it.
+    TfrmCard(ScanList& list, CodeLookup& lookup, std::function<void()> redraw = {}, QWidget* parent = nullptr);
+
+    QTreeWidget* tlSetWrkGrp = nullptr;
+    QLineEdit* ButtonEdit = nullptr;
+    QAction* btnRescan = nullptr;  // the scan box's first button
+    QAction* btnRemove = nullptr;  // its second button
+    QAction* tbSumbit = nullptr;   // "确定"
+    QAction* tbDelete = nullptr;   // "删除"
+    QAction* tbClose = nullptr;    // "关闭"
+
+    // "Save", "Clear" or empty.
+    const QString& result() const { return result_; }
+
+    // Shows the dialog modally and returns its result text. Tests replace
+    // how it is shown (they drive the dialog and return).
+    QString run();
+    using Runner = std::function<void(TfrmCard& dialog)>;
+    static void setRunner(Runner runner);
+
+    // Enter in the scan box, or "确定".
+    void scanBox();
+    void rescanBox();
+    void removeBox();
+    // "删除": every selected row leaves the list.
+    void deleteSelected();
+    void showList();
+
+private:
+    void handle(const ScanList::Outcome& o);
+
+    ScanList& list_;
+    CodeLookup& lookup_;
+    std::function<void()> redraw_;
+    QString result_;
+};
+
+}  // namespace mes::assembly

@@ -1,0 +1,183 @@
+#include "work_setup.h"
+
+#include "binding_service.h"
+#include "card_dialog.h"
+#include "db_error.h"
+#include "dialogs.h"
+#include "reading_parsers.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace mes::station {
+namespace {
+const QString kCaption = QStringLiteral("系统提示");
+}
+
+TfrmWorkSetup::TfrmWorkSetup(TdmPublic& dm, QWidget* parent)
+    : TfrmWorkPlaceBase(dm, parent), lookup_(*dm.acnDB()) {
+    setWindowTitle(QStringLiteral("生产组装"));
+    QFont big = font();
+    big.setPointSize(big.pointSize() + 6);
+    auto* routeRow = new QHBoxLayout;
+    auto* routeLabel = new QLabel(QStringLiteral("转向条码:"), centre_);
+    routeLabel->setFont(big);
+    Edit1 = new QLineEdit(centre_);
+    Edit1->setFont(big);
+    routeRow->addWidget(routeLabel);
+    routeRow->addWidget(Edit1, 1);
+    area_->addLayout(routeRow);
+    area_->addWidget(new QLabel(QStringLiteral("组装使用件列表 "), centre_));
+    tlSetWrkGrp = new QTreeWidget(centre_);
+    tlSetWrkGrp->setRootIsDecorated(false);
+    tlSetWrkGrp->setHeaderLabels({QStringLiteral("组件条码批次"), QStringLiteral("组件编号"), QStringLiteral("组件名称")});
+    area_->addWidget(tlSetWrkGrp, 1);
+    componentCountLabel = new QLabel(centre_);
+    area_->addWidget(componentCountLabel);
+
+    deleteAction = new QAction(QStringLiteral("删 除"), this);
+    if (auto* bar = findChild<QToolBar*>()) {
+        const QList<QAction*> acts = bar->actions();
+        const qsizetype at = acts.indexOf(saveAction);
+        bar->insertAction(at >= 0 && at + 1 < acts.size() ? acts[at + 1] : nullptr, deleteAction);
+    }
+    connect(deleteAction, &QAction::triggered, this, &TfrmWorkSetup::RemoveFocused);
+    connect(saveAction, &QAction::triggered, this, [this] { SaveRelations(); });
+
+    scanBox->installEventFilter(this);
+    Edit1->installEventFilter(this);
+    if (CheckIn* c = checkIn())
+        c->setWithinSave([this](const QString& barcode) { bindWithStep(barcode); });
+    ShowComponents();
+}
+
+bool TfrmWorkSetup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == scanBox) {
+                ScanProduct();
+                return true;
+            }
+            if (watched == Edit1) {
+                Edit1Enter();
+                return true;
+            }
+        }
+    }
+    return TfrmWorkPlaceBase::eventFilter(watched, event);
+}
+
+void TfrmWorkSetup::ScanProduct() {
+    const QString code = scanBox->text().trimmed();
+    if (IsCommandCode(code)) {
+        scanBox->clear();
+        return;
+    }
+    Edit1->clear();
+    if (!CheckScan(code)) return;
+    assembly::TfrmCard card(list_, lookup_, [this] { ShowComponents(); }, this);
+    const QString result = card.run();
+    ShowComponents();
+    if (result == QLatin1String("Save"))
+        SaveRelations();
+    else if (result == QLatin1String("Clear"))
+        clearKept();
+    // Closed otherwise: the accepted components stay listed.
+}
+
+bool TfrmWorkSetup::SaveRelations() {
+    CheckIn* c = checkIn();
+    if (!c) return false;
+    if (c->keptBarcode().isEmpty()) {
+        Dialogs::information(this, kCaption, checkin_text::noBarcode);
+        scanBox->setFocus();
+        return false;
+    }
+    // Checked here so the operator hears of it before the routing scan;
+    // the step save checks again under its lock.
+    QStringList cycles;
+    try {
+        cycles = assembly::BindingService(*dm_.acnDB()).cycles(c->keptBarcode(), list_.codes());
+    } catch (const db::DbError& e) {
+        Dialogs::critical(this, kCaption, e.text());
+        return false;
+    }
+    if (!cycles.isEmpty()) {
+        Dialogs::critical(this, assembly::scan_text::errorCaption,
+                          assembly::bind_text::cycle + QLatin1Char('\n') + cycles.join(QLatin1Char('\n')));
+        return false;
+    }
+    Edit1->clear();
+    Edit1->setFocus();
+    return true;
+}
+
+void TfrmWorkSetup::bindWithStep(const QString& barcode) {
+    const QList<assembly::BindOutcome> out = assembly::BindingService(*dm_.acnDB()).bindAll(barcode, list_.codes());
+    for (const assembly::BindOutcome& o : out)
+        if (o.kind == assembly::BindOutcome::Kind::Cycle)
+            throw db::DbError(db::DbError::Kind::Statement, assembly::bind_text::cycle + QLatin1Char(' ') + o.component);
+}
+
+void TfrmWorkSetup::Edit1Enter() {
+    CheckIn* c = checkIn();
+    if (!c) return;
+    const QString routing = Edit1->text().trimmed();
+    const SaveResult r = c->save(routing);
+    switch (r.kind) {
+    case SaveResult::Kind::Nothing:
+        return;
+    case SaveResult::Kind::Saved:
+        AddDoneItem(r.done);
+        ShowDoneList();
+        clearKept();
+        for (const QString& w : r.warnings) TdmPublic::ShowInfo(this, w);
+        return;
+    case SaveResult::Kind::BadRouting:
+        Dialogs::warning(this, kCaption, r.message);
+        Edit1->selectAll();
+        return;
+    case SaveResult::Kind::NoBarcode:
+    case SaveResult::Kind::Refused:
+        clearKept();
+        Dialogs::information(this, kCaption, r.message);
+        return;
+    case SaveResult::Kind::Failed:
+        // Nothing was saved or bound: the components stay for another try.
+        Dialogs::critical(this, kCaption, r.message);
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
+}
+
+void TfrmWorkSetup::RemoveFocused() {
+    QTreeWidgetItem* item = tlSetWrkGrp->currentItem();
+    if (!item) return;
+    if (!Dialogs::question(this, kCaption, QStringLiteral("是否确认删除商品 [") + item->text(1) + QStringLiteral("] 的记录?")))
+        return;
+    list_.remove(item->text(0));
+    ShowComponents();
+}
+
+void TfrmWorkSetup::ShowComponents() {
+    tlSetWrkGrp->clear();
+    for (const assembly::CodeRec& r : list_.items())
+        tlSetWrkGrp->addTopLevelItem(new QTreeWidgetItem({r.barcode, QString::number(r.productId), r.productName}));
+    componentCountLabel->setText(QStringLiteral("合计: %1 项").arg(list_.items().size()));
+}
+
+void TfrmWorkSetup::clearKept() {
+    TfrmWorkPlaceBase::clearKept();
+    Edit1->clear();
+    list_.clear();
+    ShowComponents();
+}
+
+}  // namespace mes::station

@@ -1,0 +1,179 @@
+// Loading, return and a station's consumption through the Floorpost save
+// work on the same stock rows: on every engine the stock and the registers
+// agree at each point, and on many PCs at once returns racing the stations'
+// consumption never take a batch below zero.
+#include "check_in.h"
+#include "material_service.h"
+#include "station_fixture.h"
+#include "station_route.h"
+
+#include "sql.h"
+#include "test_db.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace mes;
+using namespace mes::station;
+using production::LoadRow;
+using production::MaterialRegister;
+
+namespace {
+
+const QString kLot = QStringLiteral("LOT-1");
+
+// The check-in of the station of step INDEX over DB, as the window loads it.
+CheckIn stationOf(db::Database& db, const test::Factory& f, int index) {
+    const RouteLoad load = LoadStationRoute(db, f.line, QString::number(f.stations[index]));
+    StationSetup s;
+    s.lineId = f.line;
+    s.stationId = QString::number(f.stations[index]);
+    s.user = QStringLiteral("op");
+    s.step = load.step;
+    const StationProduct p = LoadProduct(db, f.line, s.stationId, s.step);
+    s.product = p.product;
+    s.siblings = p.siblings;
+    s.materials = p.materials;
+    return CheckIn(db, s);
+}
+
+class StationStock : public ::testing::TestWithParam<std::string> {
+protected:
+    test::TestDatabase t{GetParam()};
+    test::Factory f;
+    QStringList products;
+
+    void SetUp() override {
+        // Two stations; the second takes one material per product.
+        f = test::Factory::build(t.db(), 2, false, 1, {});
+        products = f.registerProducts(t.db(), "SN", 24);
+        db::exec(t.db(), "INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) VALUES (:c, '2026-12-17', :m, 0)",
+                 {{":c", kLot}, {":m", f.material}});
+    }
+    double stock() {
+        return db::scalar(t.db(), "SELECT COALESCE(SUM(SNumber), 0) FROM tabWorkshopDuct").toDouble();
+    }
+    double moved() {
+        return db::scalar(t.db(), "SELECT COALESCE(SUM(SNumber), 0) FROM tabAddMaterial").toDouble();
+    }
+    void load(double quantity) {
+        const production::ScanOutcome o = production::buildRows(t.db(), f.line, f.product, 10, kLot, {});
+        ASSERT_EQ(o.kind, production::ScanOutcome::Kind::Added);
+        QList<LoadRow> rows = o.rows;
+        rows[0].load = quantity;
+        EXPECT_EQ(production::saveLoading(t.db(), f.line, f.product, rows, "store"), "");
+    }
+    production::ReturnResult giveBack(db::Database& db, double quantity) {
+        const production::BatchStock b = production::batchStock(db, f.line, f.stations[1], kLot);
+        return production::returnMaterial(db, f.line, f.stations[1], b, kLot, quantity, "store");
+    }
+    // Loaded minus returned minus consumed is what the rows hold, and the
+    // registers show the same.
+    void expectAgree(double consumed, const char* where) {
+        SCOPED_TRACE(where);
+        EXPECT_DOUBLE_EQ(stock(), moved() - consumed);
+        EXPECT_GE(db::scalar(t.db(), "SELECT MIN(SNumber) FROM tabWorkshopDuct").toDouble(), 0.0);
+        const QDate today = QDate::currentDate();
+        const QDate from = today.addDays(-1), to = today.addDays(1);
+        const db::ResultSet totals = production::registerRows(t.db(), MaterialRegister::StockTotals, today, today);
+        ASSERT_EQ(totals.size(), 1);
+        EXPECT_DOUBLE_EQ(totals.number(0, "数量"), stock());
+        const db::ResultSet batches = production::registerRows(t.db(), MaterialRegister::StockBatches, today, today);
+        ASSERT_EQ(batches.size(), 1);
+        EXPECT_EQ(batches.text(0, "条码批次"), kLot);
+        EXPECT_DOUBLE_EQ(batches.number(0, "数量"), stock());
+        double loaded = 0, returned = 0;
+        const db::ResultSet loads = production::registerRows(t.db(), MaterialRegister::Loadings, from, to);
+        for (int i = 0; i < loads.size(); ++i) loaded += loads.number(i, "上料数量");
+        const db::ResultSet rets = production::registerRows(t.db(), MaterialRegister::Returns, from, to);
+        for (int i = 0; i < rets.size(); ++i) returned += rets.number(i, "退料数量");
+        EXPECT_DOUBLE_EQ(loaded - returned - consumed, stock());
+    }
+};
+
+TEST_P(StationStock, LoadConsumeReturnAndUndoAgreeAtEveryPoint) {
+    CheckIn first = stationOf(t.db(), f, 0);
+    CheckIn second = stationOf(t.db(), f, 1);
+    load(10);
+    expectAgree(0, "after loading");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(first.scan(products[i]).kind, ScanResult::Kind::Accepted);
+        ASSERT_EQ(first.save("0001").kind, SaveResult::Kind::Saved);
+        ASSERT_EQ(second.scan(products[i]).kind, ScanResult::Kind::Accepted);
+        const SaveResult r = second.save("0001");
+        ASSERT_EQ(r.kind, SaveResult::Kind::Saved);
+        EXPECT_TRUE(r.warnings.isEmpty());
+    }
+    expectAgree(3, "after three products");
+    EXPECT_EQ(giveBack(t.db(), 5), production::ReturnResult::Returned);
+    expectAgree(3, "after a return");
+    EXPECT_EQ(giveBack(t.db(), 3), production::ReturnResult::MoreThanStock);
+    EXPECT_EQ(giveBack(t.db(), 0), production::ReturnResult::NotPositive);
+    EXPECT_EQ(giveBack(t.db(), -4), production::ReturnResult::NotPositive);
+    EXPECT_DOUBLE_EQ(stock(), 2);
+    EXPECT_EQ(giveBack(t.db(), 2), production::ReturnResult::Returned);  // exactly the stock
+    expectAgree(3, "after returning all");
+
+    // Undoing the first return, after its stock row was removed: the row
+    // comes back with the returned quantity.
+    const QDate today = QDate::currentDate();
+    const db::ResultSet rets =
+        production::registerRows(t.db(), MaterialRegister::Returns, today.addDays(-1), today.addDays(1));
+    ASSERT_EQ(rets.size(), 2);
+    db::exec(t.db(), "DELETE FROM tabWorkshopDuct");
+    const qint64 five = rets.number(0, "退料数量") == 5 ? rets.integer(0, "ID") : rets.integer(1, "ID");
+    EXPECT_TRUE(production::undoReturn(t.db(), five));
+    EXPECT_FALSE(production::undoReturn(t.db(), five));  // undone already
+    EXPECT_DOUBLE_EQ(stock(), 5);
+    EXPECT_EQ(production::registerRows(t.db(), MaterialRegister::Returns, today.addDays(-1), today.addDays(1)).size(), 1);
+}
+
+TEST_P(StationStock, ReturnsRacingTheStationsNeverTakeStockBelowZero) {
+    load(30);
+    CheckIn first = stationOf(t.db(), f, 0);
+    for (const QString& p : products) {
+        ASSERT_EQ(first.scan(p).kind, ScanResult::Kind::Accepted);
+        ASSERT_EQ(first.save("0001").kind, SaveResult::Kind::Saved);
+    }
+    std::atomic<int> consumed{0}, saved{0}, returned{0};
+    const QStringList errors = test::onEveryPc(t, 6, [&](int pc, db::Database& db) {
+        if (pc < 3) {
+            CheckIn station = stationOf(db, f, 1);
+            for (int i = pc; i < products.size(); i += 3) {
+                if (station.scan(products[i]).kind != ScanResult::Kind::Accepted) continue;
+                const SaveResult r = station.save("0001");
+                if (r.kind != SaveResult::Kind::Saved) continue;
+                ++saved;
+                if (r.warnings.isEmpty()) ++consumed;
+            }
+        } else {
+            for (int i = 0; i < 6; ++i)
+                if (giveBack(db, 1) == production::ReturnResult::Returned) ++returned;
+        }
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(saved.load(), 24);
+    // 42 units asked of 30 on hand: everything went, nothing twice.
+    EXPECT_EQ(consumed.load() + returned.load(), 30);
+    EXPECT_DOUBLE_EQ(stock(), 0);
+    expectAgree(consumed.load(), "after the race");
+}
+
+TEST_P(StationStock, AReturnNeverOutrunsTheStock) {
+    load(5);
+    // Every PC tries to return more than a fair share: at most the 5 on hand leave.
+    std::atomic<int> returned{0};
+    const QStringList errors = test::onEveryPc(t, 8, [&](int, db::Database& db) {
+        for (int i = 0; i < 3; ++i)
+            if (giveBack(db, 1) == production::ReturnResult::Returned) ++returned;
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(returned.load(), 5);
+    EXPECT_DOUBLE_EQ(stock(), 0);
+    expectAgree(0, "after the returns");
+}
+
+}  // namespace
+
+MES_INSTANTIATE_ENGINES(StationStock);
