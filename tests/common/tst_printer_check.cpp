@@ -1,4 +1,5 @@
 // The printer check against CUPS.
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "printer_check.h"
 
@@ -16,14 +17,8 @@ namespace {
 
 class PrinterCheck : public ::testing::Test {
 protected:
-    void SetUp() override {
-        mes::Dialogs::setHandler([this](QWidget*, const mes::Dialogs::Message& m) {
-            shown_.push_back(m);
-            return mes::Dialogs::Answer::Ok;
-        });
-    }
-    void TearDown() override { mes::Dialogs::setHandler({}); }
-    std::vector<mes::Dialogs::Message> shown_;
+    mes::test::DialogCapture dialogs_;
+    QList<mes::Dialogs::Message>& shown_ = dialogs_.messages;
 };
 
 TEST_F(PrinterCheck, UnreachableServerIsASettingsError) {
@@ -33,7 +28,7 @@ TEST_F(PrinterCheck, UnreachableServerIsASettingsError) {
 
     EXPECT_EQ(mes::queryPrinterList(), mes::PrinterList::Failed);
     EXPECT_FALSE(mes::checkPrinter());
-    ASSERT_EQ(shown_.size(), 1u);
+    ASSERT_EQ(shown_.size(), 1);
     EXPECT_EQ(shown_[0].caption, u"错误"_qs);
     EXPECT_EQ(shown_[0].text, u"打印机设置错误!"_qs);
     cupsSetServer(nullptr);
@@ -79,7 +74,7 @@ TEST_F(PrinterCheck, PrivateServerWithoutAndWithAQueue) {
 
     EXPECT_EQ(mes::queryPrinterList(), mes::PrinterList::None);
     EXPECT_FALSE(mes::checkPrinter());
-    ASSERT_EQ(shown_.size(), 1u);
+    ASSERT_EQ(shown_.size(), 1);
     EXPECT_EQ(shown_[0].caption, u"错误"_qs);
     EXPECT_EQ(shown_[0].text, u"没有设置缺省的打印机，请安装打印机驱动程序!"_qs);
 
@@ -87,7 +82,7 @@ TEST_F(PrinterCheck, PrivateServerWithoutAndWithAQueue) {
     ASSERT_TRUE(server.addQueue("label"));
     EXPECT_EQ(mes::queryPrinterList(), mes::PrinterList::Some);
     EXPECT_TRUE(mes::checkPrinter());
-    EXPECT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_.size(), 1);
     cupsSetServer(nullptr);
 }
 

@@ -21,19 +21,9 @@ void LoginTest::SetUp() {
     dm->Book.SvrUser = s.user;
     dm->Book.SvrPass = s.password;
     ASSERT_TRUE(dm->OpenConnection()) << dm->LastError().toStdString();
-
-    Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-        shown.push_back(m);
-        if (m.kind != Dialogs::Kind::Question) return Dialogs::Answer::Ok;
-        if (answers.empty()) return Dialogs::Answer::No;
-        const Dialogs::Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    });
 }
 
 void LoginTest::TearDown() {
-    Dialogs::setHandler({});
     dm.reset();  // its connection goes before the database is dropped
     t.reset();
 }

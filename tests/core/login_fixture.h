@@ -1,8 +1,9 @@
 // Fixture of the login tests: a data module on a fresh database of each
-// engine, settings in a private folder, and a Dialogs handler that records
+// engine, settings in a private folder, and a DialogCapture that records
 // every message and answers questions from a queue (No when it is empty).
 #pragma once
 
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "dm_public.h"
 #include "test_db.h"
@@ -38,8 +39,9 @@ protected:
     std::unique_ptr<TestDatabase> t;
     QTemporaryDir home;
     std::unique_ptr<TdmPublic> dm;
-    std::vector<Dialogs::Message> shown;
-    std::deque<Dialogs::Answer> answers;
+    DialogCapture dialogs;
+    QList<Dialogs::Message>& shown = dialogs.messages;
+    std::deque<Dialogs::Answer>& answers = dialogs.answers;
 };
 
 }  // namespace mes::test

@@ -142,7 +142,7 @@ TEST_P(LoginDialog, DatabaseErrorKeepsTheDialogOpen) {
     dlg->edtUser->setText("Admin");
     dlg->edtPWD->setText("secret");
     for (int i = 0; i < 3; ++i) QTest::mouseClick(dlg->OKBitBtn, Qt::LeftButton);
-    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown.size(), 3);
     for (const auto& m : shown) EXPECT_EQ(m.kind, Dialogs::Kind::Critical);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(logic->failures(), 0);

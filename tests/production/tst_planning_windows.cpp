@@ -2,6 +2,7 @@
 // stations, a product with a four-step route, a task; the lists with their
 // footers, the station columns, the export read back, the task-day report
 // as PDF, and pictures of the windows.
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "grid_export.h"
 #include "grid_panel.h"
@@ -37,32 +38,23 @@ using namespace mes::production;
 
 namespace {
 
-struct Shown {
-    QString caption, text;
-};
-
 class PlanningWindows : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown.push_back({m.caption, m.text});
-            return answer;
-        });
         ASSERT_TRUE(home.isValid());
         QDir(home.path()).mkpath(QStringLiteral("DB"));
         QFile::copy(QStringLiteral(MES_SOURCE_DIR "/db/demo/DB/TaskDay.html"), home.filePath(QStringLiteral("DB/TaskDay.html")));
     }
     void TearDown() override {
-        Dialogs::setHandler({});
         setDialogRunner({});
         grid::setSaveChooser(nullptr);
     }
-    QString lastText() const { return shown.empty() ? QString() : shown.back().text; }
+    QString lastText() const { return dialogs.texts.isEmpty() ? QString() : dialogs.texts.back(); }
 
     test::PlanningFixture f{GetParam()};
     QTemporaryDir home;
-    std::vector<Shown> shown;
-    Dialogs::Answer answer = Dialogs::Answer::Yes;
+    test::DialogCapture dialogs{Dialogs::Answer::Yes};
+    Dialogs::Answer& answer = dialogs.fallback;  // every question's answer
 };
 
 QString outputPath(const QString& name) {

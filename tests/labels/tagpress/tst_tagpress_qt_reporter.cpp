@@ -2,6 +2,7 @@
 // Dialogs seam on the GUI thread, and go to standard error elsewhere.
 #include "tagpress_qt_reporter.h"
 
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "tagpress.h"
 
@@ -15,26 +16,17 @@
 
 namespace {
 
-struct Shown {
-    mes::Dialogs::Kind kind;
-    QString caption, text;
-};
-
 class TagpressQtReporter : public ::testing::Test {
 protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         tagpress::installQtReporter();
-        mes::Dialogs::setHandler([this](QWidget*, const mes::Dialogs::Message& m) {
-            shown.push_back({m.kind, m.caption, m.text});
-            return mes::Dialogs::Answer::Ok;
-        });
     }
     void TearDown() override {
-        mes::Dialogs::setHandler({});
         TagpressSetReporter(nullptr, nullptr);
     }
-    std::vector<Shown> shown;
+    mes::test::DialogCapture dialogs;
+    QList<mes::Dialogs::Message>& shown = dialogs.messages;
 };
 
 TEST_F(TagpressQtReporter, GuiThreadShowsAMessageBox) {
@@ -43,7 +35,7 @@ TEST_F(TagpressQtReporter, GuiThreadShowsAMessageBox) {
     char* argv[] = {arg0, nullptr};
     QApplication app(argc, argv);
     EXPECT_EQ(Tec452Init(380, 780, 350, "/nonexistent/ttyS0"), 0);
-    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].kind, mes::Dialogs::Kind::Information);
     EXPECT_EQ(shown[0].caption, QStringLiteral("TEC Co."));
     EXPECT_EQ(shown[0].text, QStringLiteral("端口打开失败！"));
