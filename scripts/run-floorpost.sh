@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Floorpost and starts it as station N (1-4) of the demo line, on the
+# Builds Floorpost and starts it as station N (1-5, 5 packs) of the demo line, on the
 # database of the TovicMES home (./home unless TOVIC_HOME names another;
 # start TovicMES once with scripts/run.sh to make it). Each station gets a
 # home folder of its own (home/station-N) with Config.ini and DB/inifile.txt.

@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "floor_dm.h"
 #include "no_function.h"
+#include "setup_duct.h"
 #include "station_route.h"
 #include "work_flow.h"
 
@@ -20,7 +21,6 @@ const QString kCaption = QStringLiteral("系统提示");
 QString pendingWindow(int function) {
     switch (function) {
     case 1: return QStringLiteral("生产组装");
-    case 3: return QStringLiteral("包装入库");
     case 4: return QStringLiteral("称重");
     case 5: return QStringLiteral("测高");
     case 6: return QStringLiteral("测高(反向)");
@@ -100,6 +100,10 @@ Start startFloorpost(TdmPublic& dm, const LoginStep& login) {
         s.window = std::make_unique<TfrmMain>();
     } else if (function == 2) {
         auto w = std::make_unique<TfrmWorkFlow>(dm);
+        if (!w->isUsable()) return exitWith(1);
+        s.window = std::move(w);
+    } else if (function == 3) {
+        auto w = std::make_unique<TfrmSetupDuct>(dm);
         if (!w->isUsable()) return exitWith(1);
         s.window = std::move(w);
     } else if (!pendingWindow(function).isEmpty()) {

@@ -1,5 +1,6 @@
 #include "work_base.h"
 
+#include "board.h"
 #include "db_error.h"
 #include "dialogs.h"
 #include "login/account_store.h"
@@ -34,8 +35,6 @@ TfrmWorkBase::TfrmWorkBase(TdmPublic& dm, QWidget* parent) : QMainWindow(parent)
     dxBarLargeButton2 = bar->addAction(QStringLiteral("隐藏/显示"));
     dxBarLargeButton1 = bar->addAction(QStringLiteral("修改密码"));
     btnPutUp = bar->addAction(QStringLiteral("公   告"));
-    // The notice board of the stations is a window of its own still to come.
-    btnPutUp->setEnabled(false);
     LbtnNew = bar->addAction(QStringLiteral("清   空"));
     LbtnOK = bar->addAction(QStringLiteral("保  存"));
     auto* spacer = new QWidget(bar);
@@ -82,6 +81,9 @@ TfrmWorkBase::TfrmWorkBase(TdmPublic& dm, QWidget* parent) : QMainWindow(parent)
     connect(dxBarLargeButton2, &QAction::triggered, this, [this] { plBottom->setVisible(!plBottom->isVisible()); });
     connect(dxBarLargeButton1, &QAction::triggered, this, [this] { changePassword(); });
     connect(LbtnNew, &QAction::triggered, this, [this] { clearKept(); });
+    connect(btnPutUp, &QAction::triggered, this, [this] {
+        if (db::Database* conn = dm_.acnDB()) showStationBoard(*conn, dm_.home(), this);
+    });
     connect(tbExit, &QAction::triggered, this, [this] { close(); });
 
     // FormCreate: status text, station information, the server clock.
