@@ -142,7 +142,7 @@ void TfrmSetupDuct::ShowDayList() {
 }
 
 bool TfrmSetupDuct::LbtnOKClick() {
-    if (!service_ || packing_) return false;
+    if (!service_ || packing_ || !checkIn()) return false;
     packing_ = true;
     const StationSetup& s = checkIn()->setup();
     QString code;

@@ -187,7 +187,7 @@ void TfrmPutup::scanCode(const QString& text) {
     lblProductName->setText(QStringLiteral("商品名称：") + info->productName);
     for (QAbstractButton* b : grp1->buttons()) b->setChecked(false);
     if (info->kind == 1 || info->kind == 2) grp1->button(info->kind - 1)->setChecked(true);
-    if (info->kind == 2) openPackage(code);
+    if (info->kind == 2) openPackage(code, *info);
     if (info->kind == 1)
         runAction(this, QStringLiteral("加入包装列表失败"), [&] { service_.addEntry(code, *info); });
     LoadList();
@@ -196,12 +196,12 @@ void TfrmPutup::scanCode(const QString& text) {
     resetScan();
 }
 
-void TfrmPutup::openPackage(const QString& packCode) {
+void TfrmPutup::openPackage(const QString& packCode, const CodeInfo& pack) {
     QStringList contents;
     if (!runAction(this, QStringLiteral("读取包装内容失败"), [&] { contents = service_.packageContents(packCode); }))
         return;
     for (const QString& c : contents)
-        tlSetWrkGrp->addTopLevelItem(new QTreeWidgetItem(QStringList{c}));
+        tlSetWrkGrp->addTopLevelItem(new QTreeWidgetItem(QStringList{c, pack.productNo, pack.productName}));
     TfrmCard card(service_, contents, this);
     if (runCard_(card) != QLatin1String("Save")) return;
     QStringList refused;

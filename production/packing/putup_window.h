@@ -65,7 +65,8 @@ protected:
 
 private:
     void resetScan();
-    void openPackage(const QString& packCode);
+    // The package's present contents are listed with the packing code's product.
+    void openPackage(const QString& packCode, const CodeInfo& pack);
 
     PackingService service_;
     MayStore mayStore_;

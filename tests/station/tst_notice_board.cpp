@@ -8,6 +8,8 @@
 #include "send_message.h"
 
 #include "dialogs.h"
+#include "mainwin/window_catalogue.h"
+#include "packing_windows.h"
 #include "grid_panel.h"
 #include "grid_model.h"
 #include "sql.h"
@@ -63,6 +65,18 @@ TEST(BoardLogic, TakesOnlyANewerNotice) {
     EXPECT_EQ(l.known(), 3);
     EXPECT_FALSE(l.poll(3));
     EXPECT_FALSE(l.poll(2));
+}
+
+TEST(NoticeWindows, TheMainWindowCanOpenThem) {
+    production::registerPackingWindows();
+    EXPECT_NE(windowFactory("TfrmPutup"), nullptr);
+    EXPECT_NE(windowFactory("TfrmSendmessage"), nullptr);
+    EXPECT_TRUE(mainWindowHooks().createNoticeBoard);
+    EXPECT_TRUE(mainWindowHooks().showNoticeBoard);
+    unregisterWindow("TfrmPutup");
+    unregisterWindow("TfrmSendmessage");
+    mainWindowHooks().createNoticeBoard = nullptr;
+    mainWindowHooks().showNoticeBoard = nullptr;
 }
 
 class NoticeBoard : public ::testing::TestWithParam<std::string> {

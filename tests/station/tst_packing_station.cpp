@@ -9,6 +9,7 @@
 #include "barcode_text.h"
 #include "check_in.h"
 #include "dialogs.h"
+#include "gbk.h"
 #include "floor_dm.h"
 #include "setup_duct.h"
 #include "sql.h"
@@ -16,12 +17,15 @@
 #include "station_route.h"
 #include "test_db.h"
 #include "work_flow.h"
+#include "zvteclib.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -65,7 +69,8 @@ class PackingStation : public ::testing::TestWithParam<std::string> {
 protected:
     test::TestDatabase t{GetParam()};
     MessageLog log;
-    test::LabelRecorder labels;
+    std::unique_ptr<test::LabelRecorder> recorder = std::make_unique<test::LabelRecorder>();
+    test::LabelRecorder& labels = *recorder;
 
     struct Pc {
         std::unique_ptr<test::FloorpostHome> home;
@@ -255,6 +260,69 @@ TEST_P(PackingStation, ManyPackingPcsAtOnce) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode NOT IN (SELECT TmpCode FROM tabCrtCode WHERE iflag = 2)"), 0);
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", p.task1}}), perLine);
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", p.task2}}), perLine);
+}
+
+// The packing label through the real label library to a file printer: the
+// job is byte for byte the TEC commands of the demo packing label with the
+// packing code in the barcode and the text, and the fixed text of Config.ini.
+TEST_P(PackingStation, PackingLabelJobIsExact) {
+    recorder.reset();  // the real ZvTecLib
+    const test::PackingLines p = test::PackingLines::build(t.db(), 100);
+    const QStringList a = p.f.registerProducts(t.db(), "A", 1);
+    auto* first = dynamic_cast<TfrmWorkFlow*>(startPc(p.f.line, p.firstStation()));
+    auto* pack = dynamic_cast<TfrmSetupDuct*>(startPc(p.f.line, p.packingStation()));
+    ASSERT_TRUE(first && pack);
+    // The label files of the demo, their printer a file in this PC's home.
+    const QString home = pcs.back().home->path();
+    QFile config(QDir(home).filePath("Config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    const QByteArray line = config.readAll().trimmed();
+    config.close();
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(line + ",PutupText=" + toGbk(QStringLiteral("合格品")) + "\r\n");  // joins the first line
+    config.close();
+    const QDir demo(QStringLiteral(MES_SOURCE_DIR "/db/demo/DB"));
+    QFile in(demo.filePath("ZvTecPutUp.ini"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray text = in.readAll();
+    text.replace("@HOME@", QFile::encodeName(home));
+    QFile out(QDir(home).filePath("DB/ZvTecPutUp.ini"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+    qputenv("TOVIC_HOME", QFile::encodeName(home));
+    pass(first, a[0]);
+    scan(pack->edtCode, a[0]);
+    pack->LbtnOK->trigger();
+    qunsetenv("TOVIC_HOME");
+    EXPECT_EQ(log.takeAll(), "数据保存保存完毕！");
+    const QString code = pack->lastCode();
+    ASSERT_EQ(code.size(), 15);
+    QFile job(QDir(home).filePath("tec-label.prn"));
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    const QByteArray printed = job.readAll();
+    QDir().mkpath(MES_TEST_OUTPUT_DIR);
+    QFile keep(QStringLiteral(MES_TEST_OUTPUT_DIR "/packing_label_%1.prn").arg(QString::fromStdString(GetParam())));
+    if (keep.open(QIODevice::WriteOnly)) keep.write(QByteArray(printed).replace(code.toLatin1(), "@CODE@"));
+    // The commands that carry the code, and one copy.
+    const QByteArray c = code.toLatin1();
+    EXPECT_TRUE(printed.startsWith("{D0630,0800,0600|}\r\n{AX;+000,+000,+00|}\r\n{AY;+00,0|}\r\n{C|}\r\n"
+                                   "{XB00;0060,0120,9,1,03,0,0200=" + c + "|}\r\n{SG;0060,0030,"));
+    EXPECT_TRUE(printed.endsWith("|}\r\n{LC;0020,0020,0780,0580,1,2|}\r\n{PC000;0060,0360,1,1,C,00,B=" + c +
+                                 "|}\r\n{XS;I,0001,0000C4201|}\r\nTEC BARCODE PRINTER PAGE END\r\n"
+                                 "TEC BARCODE PRINTER JOB END\r\n"));
+    // Byte for byte the library's own job of that file with the code in
+    // fields 1 and 2 and the text in field 3 (its rendered picture included).
+    const QString direct = QDir(home).filePath("direct.prn");
+    ASSERT_EQ(ZV_LoadFormatFile(QFile::encodeName(QDir(home).filePath("DB/ZvTecPutUp.ini")).constData()), 1);
+    ZV_SetFieldValue(1, c.constData());
+    ZV_SetFieldValue(2, c.constData());
+    ZV_SetFieldValue(3, toGbk(QStringLiteral("合格品")).constData());
+    ZV_SetPrinterName(QByteArray("file:" + QFile::encodeName(direct)).constData());
+    ZV_PrintLabel(1);
+    QFile directJob(direct);
+    ASSERT_TRUE(directJob.open(QIODevice::ReadOnly));
+    EXPECT_EQ(printed, directJob.readAll());
 }
 
 MES_INSTANTIATE_ENGINES(PackingStation);
