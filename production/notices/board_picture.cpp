@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 namespace mes::notices {
 
@@ -17,6 +18,14 @@ QPixmap boardPicture(const QString& home) {
     g.setColorAt(1, QColor(170, 205, 240));
     p.fillRect(img.rect(), g);
     return QPixmap::fromImage(img);
+}
+
+void showBrowsedNotice(const NoticeBrowser& browser, const QList<Notice>& list, QWidget* prev, QWidget* next,
+                       QPlainTextEdit* memo) {
+    prev->setEnabled(browser.prevEnabled());
+    next->setEnabled(browser.nextEnabled());
+    const int i = browser.position();
+    if (i >= 0 && i < list.size()) memo->setPlainText(noticeText(list.at(i), QStringLiteral("   ")));
 }
 
 PicturePanel::PicturePanel(const QPixmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {}

@@ -118,12 +118,7 @@ void Tfrmboard::loadList() {
     SpeedButton3->setEnabled(true);
 }
 
-void Tfrmboard::showBrowsed() {
-    SpeedButton1->setEnabled(browser_.prevEnabled());
-    SpeedButton3->setEnabled(browser_.nextEnabled());
-    const int i = browser_.position();
-    if (i >= 0 && i < list_.size()) BoardMemo->setPlainText(noticeText(list_.at(i), QStringLiteral("   ")));
-}
+void Tfrmboard::showBrowsed() { showBrowsedNotice(browser_, list_, SpeedButton1, SpeedButton3, BoardMemo); }
 
 void Tfrmboard::prevClick() {
     browser_.prev();
