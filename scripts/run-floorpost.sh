@@ -44,5 +44,7 @@ printf 'BookNo=001,Company=Demo,SvrDriver=QSQLITE,SvrDB=%s\r\n' "$db" > "$statio
 chmod 600 "$station_home/Config.ini"
 # The station file is GBK text: line, station, status text, caption.
 printf '%s\r\n%s\r\n一号线 工位%s\r\nFloorpost\r\n' "$line" "$station" "$n" | iconv -f UTF-8 -t GBK > "$station_home/DB/inifile.txt"
+# The packing label of station 5 prints to $station_home/tec-label.prn.
+LC_ALL=C sed "s|@HOME@|$station_home|" db/demo/DB/ZvTecPutUp.ini > "$station_home/DB/ZvTecPutUp.ini"
 echo "Floorpost: station $n of the demo line; log in as Admin; scan DEMO0001 .. DEMO0010, then 0001."
 TOVIC_HOME="$station_home" exec "$build/apps/Floorpost"
