@@ -55,7 +55,8 @@ void seedDemoFactory(Database& db, const QString& adminHash) {
              {{":id", reserveId(db, QStringLiteral("tabLine"))}});
 
         const QStringList stations = {QStringLiteral("上料"), QStringLiteral("装配"),
-                                      QStringLiteral("检测"), QStringLiteral("终检")};
+                                      QStringLiteral("检测"), QStringLiteral("终检"),
+                                      QStringLiteral("包装")};
         QList<qint64> stationIds;
         for (int i = 0; i < stations.size(); ++i)
             stationIds << insertReturningId(
@@ -71,14 +72,16 @@ void seedDemoFactory(Database& db, const QString& adminHash) {
                                 "Is_finished_product, BarCode) VALUES (:id, 'P001', '智能电表', '台', 'DDS-1', '成品', 1, '10001')"),
              {{":id", product}});
 
+        // The last station packs (station function 3); the others pass products on.
         for (int i = 0; i < stations.size(); ++i) {
             const qint64 step = reserveId(db, QStringLiteral("tabWorkFlow"));
+            const bool last = i + 1 == stations.size();
             exec(db, QStringLiteral(
                      "INSERT INTO tabWorkFlow (ID, DuctID, OrderID, WorkNo, WorkName, workFlag, isEnd, "
-                     "mNO, modelNO, proworkID) VALUES (:id, :p, :o, :no, :name, 0, :end, :m, 2, :s)"),
+                     "mNO, modelNO, proworkID) VALUES (:id, :p, :o, :no, :name, 0, :end, :m, :f, :s)"),
                  {{":id", step}, {":p", product}, {":o", i + 1}, {":no", stations[i]},
-                  {":name", stations[i]}, {":end", i + 1 == stations.size() ? 1 : 0},
-                  {":m", i + 1}, {":s", stationIds[i]}});
+                  {":name", stations[i]}, {":end", last ? 1 : 0},
+                  {":m", i + 1}, {":f", last ? 3 : 2}, {":s", stationIds[i]}});
         }
         exec(db, QStringLiteral("INSERT INTO tabRouting (RoutNo, Routname, Remark, ToWork, toWorkID, iState) "
                                 "VALUES ('R001', '返修', '检测不合格', '', -1, 0)"));

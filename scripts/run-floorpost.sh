@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Floorpost and starts it as station N (1-4) of the demo line, on the
+# Builds Floorpost and starts it as station N (1-5, 5 packs) of the demo line, on the
 # database of the TovicMES home (./home unless TOVIC_HOME names another;
 # start TovicMES once with scripts/run.sh to make it). Each station gets a
 # home folder of its own (home/station-N) with Config.ini and DB/inifile.txt.
@@ -64,5 +64,7 @@ printf 'BookNo=001,Company=Demo,SvrDriver=QSQLITE,SvrDB=%s\r\n' "$db" > "$statio
 chmod 600 "$station_home/Config.ini"
 # The station file is GBK text: line, station, status text, caption.
 printf '%s\r\n%s\r\n一号线 工位%s\r\nFloorpost\r\n' "$line" "$station" "$n" | iconv -f UTF-8 -t GBK > "$station_home/DB/inifile.txt"
+# The packing label of station 5 prints to $station_home/tec-label.prn.
+LC_ALL=C sed "s|@HOME@|$station_home|" db/demo/DB/ZvTecPutUp.ini > "$station_home/DB/ZvTecPutUp.ini"
 echo "Floorpost: station $n of the demo line; log in as Admin; scan DEMO0001 .. DEMO0010, then 0001."
 TOVIC_HOME="$station_home" exec "$build/apps/Floorpost"

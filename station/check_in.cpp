@@ -113,7 +113,7 @@ void CheckIn::deductMaterials(const QString& barcode, QStringList* warnings) {
     }
 }
 
-SaveResult CheckIn::save(const QString& routing, double value) {
+SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOptions* options) {
     SaveResult out;
     const QString text = routing.trimmed();
     if (text.isEmpty()) return out;
@@ -124,7 +124,12 @@ SaveResult CheckIn::save(const QString& routing, double value) {
     }
     const QString barcode = kept_;
     try {
-        const std::optional<StepValues> v = stepValues(text);
+        std::optional<StepValues> v = stepValues(text);
+        if (v && options) {
+            v->nextId = options->nextId;
+            v->nextName = options->nextName;
+            v->remark = options->remark;
+        }
         if (!v) {
             out.kind = SaveResult::Kind::BadRouting;
             out.message = checkin_text::badRouting;
@@ -167,7 +172,8 @@ SaveResult CheckIn::save(const QString& routing, double value) {
             own.nValue = value;
             store_.appendStep(own);
             deductMaterials(barcode, &warnings);
-            if (step.IsEnd && v->state == 1) {
+            if (options && options->alsoInSave) options->alsoInSave(barcode);
+            if (step.IsEnd && v->state == 1 && (!options || options->finishAtEnd)) {
                 store_.finish(id);
                 finished = true;
                 counted = IncTaskCounter(db_, QString::number(step.DuctID), QStringLiteral("DoNumber"), setup_.lineId);

@@ -81,6 +81,15 @@ struct SaveResult {
     DuctRec done;           // the finished-list item of a saved product
 };
 
+// A station that saves its step its own way (packing): the step's texts,
+// whether the route's end is run on the last step, and more writes that
+// belong to the step's transaction.
+struct StepSaveOptions {
+    QString nextId, nextName, remark;
+    bool finishAtEnd = true;
+    std::function<void(const QString& barcode)> alsoInSave;
+};
+
 class CheckIn {
 public:
     CheckIn(db::Database& db, StationSetup setup);
@@ -91,7 +100,8 @@ public:
     // Saves this station's step for the kept barcode with ROUTING ("0001"
     // or a routing code) and measured VALUE. Forgets the barcode after a
     // save or a refusal.
-    SaveResult save(const QString& routing, double value = 0);
+    // OPTIONS, when given, replace the step's texts and add to its save.
+    SaveResult save(const QString& routing, double value = 0, const StepSaveOptions* options = nullptr);
     // Forgets the kept barcode.
     void clear();
     // What a station saves with its step (its component bindings): run

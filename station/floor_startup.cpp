@@ -6,6 +6,7 @@
 #include "floor_dm.h"
 #include "no_function.h"
 #include "station_file.h"
+#include "setup_duct.h"
 #include "station_route.h"
 #include "work_flow.h"
 #include "work_setup.h"
@@ -20,7 +21,6 @@ const QString kCaption = QStringLiteral("系统提示");
 // Windows of station functions still to come, by function.
 QString pendingWindow(int function) {
     switch (function) {
-    case 3: return QStringLiteral("包装入库");
     case 4: return QStringLiteral("称重");
     case 5: return QStringLiteral("测高");
     case 6: return QStringLiteral("测高(反向)");
@@ -102,6 +102,10 @@ Start startFloorpost(TdmPublic& dm, const LoginStep& login) {
         s.window = std::move(w);
     } else if (function == 2) {
         auto w = std::make_unique<TfrmWorkFlow>(dm);
+        if (!w->isUsable()) return exitWith(1);
+        s.window = std::move(w);
+    } else if (function == 3) {
+        auto w = std::make_unique<TfrmSetupDuct>(dm);
         if (!w->isUsable()) return exitWith(1);
         s.window = std::move(w);
     } else if (!pendingWindow(function).isEmpty()) {

@@ -1,6 +1,7 @@
 #include "work_base.h"
 
 #include "action.h"
+#include "board.h"
 #include "db_error.h"
 #include "dialogs.h"
 #include "login/account_store.h"
@@ -35,8 +36,6 @@ TfrmWorkBase::TfrmWorkBase(TdmPublic& dm, QWidget* parent) : QMainWindow(parent)
     toggleListAction = bar->addAction(QStringLiteral("隐藏/显示"));
     passwordAction = bar->addAction(QStringLiteral("修改密码"));
     noticeAction = bar->addAction(QStringLiteral("公   告"));
-    // The notice board of the stations is a window of its own still to come.
-    noticeAction->setEnabled(false);
     clearAction = bar->addAction(QStringLiteral("清   空"));
     saveAction = bar->addAction(QStringLiteral("保  存"));
     auto* spacer = new QWidget(bar);
@@ -83,6 +82,9 @@ TfrmWorkBase::TfrmWorkBase(TdmPublic& dm, QWidget* parent) : QMainWindow(parent)
     connect(toggleListAction, &QAction::triggered, this, [this] { finishedPanel->setVisible(!finishedPanel->isVisible()); });
     connect(passwordAction, &QAction::triggered, this, [this] { changePassword(); });
     connect(clearAction, &QAction::triggered, this, [this] { clearKept(); });
+    connect(noticeAction, &QAction::triggered, this, [this] {
+        if (db::Database* conn = dm_.acnDB()) showStationBoard(*conn, dm_.home(), this);
+    });
     connect(exitAction, &QAction::triggered, this, [this] { close(); });
 
     // FormCreate: status text, station information, the server clock.

@@ -2,6 +2,7 @@
 #include "barcode_windows.h"
 #include "led_window.h"
 #include "material_windows.h"
+#include "packing_windows.h"
 #include "planning_windows.h"
 #include "startup.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
     mes::production::registerLedWindow();
     mes::production::registerMaterialWindows();
     mes::assembly::registerAssemblyWindows();
+    mes::production::registerPackingWindows();
     return mes::runTovicMES(app);
 }

@@ -1,0 +1,63 @@
+// Tfrmboard "公告牌" of the office program: kept by the main window for the
+// whole run. It looks for a new notice every 30 s; a new one is shown and
+// blinks (with a short tone that never holds the window) until this
+// computer acknowledges it, which writes its read mark.
+#pragma once
+
+#include "board_store.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace mes::notices {
+
+class Tfrmboard : public QDialog {
+public:
+    // HOST names this computer in the read marks.
+    Tfrmboard(db::Database& db, const QString& home, const QString& host, QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QPlainTextEdit* BoardMemo = nullptr;
+    QPushButton* SpeedButton1 = nullptr;  // 前一条
+    QPushButton* SpeedButton3 = nullptr;  // 后一条
+    QPushButton* sbtnOk = nullptr;        // "有消息" / "已接收"
+    QPushButton* SpeedButton2 = nullptr;  // hides the board
+    QTimer* Timer1 = nullptr;             // the poll, 30 s
+    QTimer* Activetime = nullptr;         // the blink, 500 ms
+
+    // The tone of a blink; QApplication::beep() unless replaced.
+    void setSound(std::function<void()> sound) { sound_ = std::move(sound); }
+
+    void poll();
+    void blink();
+    // sbtnOk: accepted in either blink phase.
+    void acknowledge();
+    void prevClick();
+    void nextClick();
+
+    qint64 known() const { return logic_.known(); }
+    bool blinking() const;
+    bool lit() const { return lit_; }
+
+private:
+    void showNew();
+    void loadList();
+    void showBrowsed();
+
+    BoardStore store_;
+    QString host_;
+    BoardLogic logic_;
+    QList<Notice> list_;
+    NoticeBrowser browser_;
+    std::function<void()> sound_;
+    bool lit_ = true;
+    bool pollFailed_ = false;  // a failing poll is reported once, not every 30 s
+};
+
+}  // namespace mes::notices

@@ -1,0 +1,102 @@
+#include "send_message.h"
+
+#include "action.h"
+#include "board_picture.h"
+#include "dialogs.h"
+#include "grid_panel.h"
+#include "sql.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace mes::notices {
+namespace {
+const QString kCaption = QStringLiteral("系统提示");
+}
+
+TfrmAccess::TfrmAccess(db::Database& db, const QDate& today, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("接收信息"));
+    resize(520, 360);
+    auto* col = new QVBoxLayout(this);
+    dxDBGrid1 = new grid::GridPanel(this);
+    col->addWidget(dxDBGrid1);
+    runAction(this, QStringLiteral("读取接收信息失败"), [&] {
+        // The first 40 characters, counted as characters on both engines.
+        const db::ResultSet rs = db::query(
+            db, QStringLiteral("SELECT tabBoard.SendDate AS \"发送时间\", substr(tabBoard.Message, 1, 40) AS \"发送内容\", "
+                               "tabBoardsub.HostName AS \"接送主机\" FROM tabBoardsub INNER JOIN tabBoard "
+                               "ON tabBoardsub.Pid = tabBoard.Id WHERE tabBoard.SendDate > :d ORDER BY tabBoard.SendDate"),
+            {{":d", today.addDays(-10).toString(QStringLiteral("yyyy-MM-dd"))}});
+        dxDBGrid1->setResult(rs);
+        dxDBGrid1->setColumnWidths({150, 220, 120});
+        dxDBGrid1->view()->horizontalHeader()->setSectionsMovable(false);
+    });
+}
+
+TfrmSendmessage::TfrmSendmessage(db::Database& db, const QString& home, const QDate& today, QWidget* parent)
+    : QWidget(parent), store_(db), today_(today) {
+    setWindowTitle(QStringLiteral("发布公告"));
+    showAccess_ = [](TfrmAccess& d) { d.exec(); };
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new PicturePanel(boardPicture(home), this);
+    outer->addWidget(panel);
+    auto* col = new QVBoxLayout(panel);
+    Sendmemo = new QPlainTextEdit(panel);
+    col->addWidget(Sendmemo, 2);
+    ReciveMemo = new QPlainTextEdit(panel);
+    ReciveMemo->setReadOnly(true);
+    col->addWidget(ReciveMemo, 1);
+    auto* row = new QHBoxLayout;
+    SpeedButton2 = new QPushButton(QStringLiteral("发送"), panel);
+    SpeedButton4 = new QPushButton(QStringLiteral("查看接收信息"), panel);
+    spbtnLook = new QPushButton(QStringLiteral("历史接收信息"), panel);
+    sBtnClear = new QPushButton(QStringLiteral("清除所有记录"), panel);
+    SpeedButton1 = new QPushButton(QStringLiteral("关闭"), panel);
+    for (QPushButton* b : {SpeedButton2, SpeedButton4, spbtnLook, sBtnClear, SpeedButton1}) row->addWidget(b);
+    col->addLayout(row);
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { send(); });
+    connect(SpeedButton4, &QPushButton::clicked, this, [this] { showReceipts(); });
+    connect(spbtnLook, &QPushButton::clicked, this, [this] { showHistory(); });
+    connect(sBtnClear, &QPushButton::clicked, this, [this] { clearMarks(); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { close(); });
+}
+
+bool TfrmSendmessage::send() {
+    const QString text = Sendmemo->toPlainText();
+    if (text.trimmed().isEmpty()) {
+        Dialogs::warning(this, kCaption, QStringLiteral("发送信息不能为空"));
+        return false;
+    }
+    Notice n;
+    if (!runAction(this, QStringLiteral("公告发送失败"), [&] { n = store_.publish(text); })) return false;
+    ReciveMemo->appendPlainText(n.sendDate + QStringLiteral(" 公告消息发送成功！"));
+    Sendmemo->clear();
+    return true;
+}
+
+void TfrmSendmessage::showReceipts() {
+    runAction(this, QStringLiteral("读取接收信息失败"), [&] {
+        const QList<Receipt> rs = store_.receipts(store_.newestId());
+        ReciveMemo->clear();
+        for (const Receipt& r : rs)
+            ReciveMemo->appendPlainText(r.host + QStringLiteral("已接收到 ") + r.sendDate + QStringLiteral("发出的公告！"));
+    });
+}
+
+void TfrmSendmessage::showHistory() {
+    TfrmAccess dialog(store_.database(), today_, this);
+    showAccess_(dialog);
+}
+
+void TfrmSendmessage::clearMarks() {
+    if (!Dialogs::question(this, kCaption, QStringLiteral("是否要清除所有接收记录！"))) return;
+    runAction(this, QStringLiteral("清除接收记录失败"), [&] { store_.clearMarks(); });
+}
+
+}  // namespace mes::notices

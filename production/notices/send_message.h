@@ -1,0 +1,60 @@
+// TfrmSendmessage "发布公告": publishes notices and shows which computers
+// have read the newest one; TfrmAccess "接收信息" lists the read marks of
+// the last ten days.
+#pragma once
+
+#include "board_store.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace mes::grid {
+class GridPanel;
+}
+
+namespace mes::notices {
+
+class TfrmAccess : public QDialog {
+public:
+    // TODAY is the server's date; marks of notices sent after ten days
+    // before it are listed.
+    TfrmAccess(db::Database& db, const QDate& today, QWidget* parent = nullptr);
+    grid::GridPanel* dxDBGrid1 = nullptr;
+};
+
+class TfrmSendmessage : public QWidget {
+public:
+    using ShowAccess = std::function<void(TfrmAccess& dialog)>;
+
+    TfrmSendmessage(db::Database& db, const QString& home, const QDate& today, QWidget* parent = nullptr);
+
+    // How the history dialog is shown; modal unless replaced (tests).
+    void setShowAccess(ShowAccess show) { showAccess_ = std::move(show); }
+
+    QPlainTextEdit* Sendmemo = nullptr;
+    QPlainTextEdit* ReciveMemo = nullptr;
+    QPushButton* SpeedButton2 = nullptr;  // send
+    QPushButton* SpeedButton1 = nullptr;  // close
+    QPushButton* SpeedButton4 = nullptr;  // 查看接收信息
+    QPushButton* spbtnLook = nullptr;     // 历史接收信息
+    QPushButton* sBtnClear = nullptr;     // 清除所有记录
+
+    // True when a notice was published.
+    bool send();
+    void showReceipts();
+    void showHistory();
+    void clearMarks();
+
+private:
+    BoardStore store_;
+    QDate today_;
+    ShowAccess showAccess_;
+};
+
+}  // namespace mes::notices

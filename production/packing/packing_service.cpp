@@ -1,0 +1,172 @@
+#include "packing_service.h"
+
+#include "barcode_maker.h"
+#include "db_error.h"
+#include "mainwin/task_table.h"
+#include "procedures.h"
+#include "sql.h"
+#include "transaction.h"
+
+#include <QDate>
+
+namespace mes::packing {
+namespace {
+
+// A clash of a fresh packing code with a registered one (its serial wrapped
+// at four digits) takes the next serial; past this many the register is
+// plainly full for today.
+constexpr int kCodeAttempts = 50;
+
+
+}  // namespace
+
+QString officePlace() { return QStringLiteral("main"); }
+
+QString stationPlace(int lineId, const QString& stationId) {
+    return QString::number(lineId) + QLatin1Char('/') + stationId.trimmed();
+}
+
+PackingService::PackingService(db::Database& db, QString place, int fallbackLine)
+    : db_(db), place_(std::move(place)), fallbackLine_(fallbackLine) {}
+
+Standing PackingService::standing(const QString& code) {
+    const QString c = code.trimmed();
+    if (db::scalar(db_, QStringLiteral("SELECT ID FROM tempEnter WHERE barcode = :b"), {{":b", c}}).isValid())
+        return Standing::Listed;
+    if (db::scalar(db_, QStringLiteral("SELECT ID FROM tabProEnter WHERE BarCode = :b"), {{":b", c}}).isValid())
+        return Standing::Stored;
+    return Standing::Free;
+}
+
+std::optional<CodeInfo> PackingService::lookup(const QString& code) {
+    const db::ResultSet r = db::query(
+        db_, QStringLiteral("SELECT tabProduct.ID, tabProduct.ProductNO, tabProduct.ProductName, tabCrtCode.iflag "
+                            "FROM tabCrtCode INNER JOIN tabProduct ON tabCrtCode.DuctID = tabProduct.ID "
+                            "WHERE tabCrtCode.TmpCode = :c"),
+        {{":c", code.trimmed()}});
+    if (r.isEmpty()) return std::nullopt;
+    return CodeInfo{r.integer(0, QStringLiteral("ID")), r.text(0, QStringLiteral("ProductNO")),
+                    r.text(0, QStringLiteral("ProductName")), static_cast<int>(r.integer(0, QStringLiteral("iflag")))};
+}
+
+QList<ListRow> PackingService::list() {
+    const db::ResultSet r = db::query(
+        db_, QStringLiteral("SELECT ID, DuctID, DuctNO, Ductname, barcode FROM tempEnter WHERE PlaceID = :p ORDER BY ID"),
+        {{":p", place_}});
+    QList<ListRow> rows;
+    for (int i = 0; i < r.size(); ++i)
+        rows << ListRow{r.integer(i, QStringLiteral("ID")), r.integer(i, QStringLiteral("DuctID")),
+                        r.text(i, QStringLiteral("DuctNO")), r.text(i, QStringLiteral("Ductname")),
+                        r.text(i, QStringLiteral("barcode"))};
+    return rows;
+}
+
+bool PackingService::addEntry(const QString& barcode, const CodeInfo& product) {
+    // The barcode is unique on the lists: a second scan, here or at another
+    // place, adds nothing.
+    return db::exec(db_,
+                    QStringLiteral("INSERT INTO tempEnter (EnterDate, DuctID, DuctNO, Ductname, barcode, finFlag, PlaceID) "
+                                   "VALUES (substr(") + db_.dialect().serverNow() +
+                        QStringLiteral(", 1, 10), :d, :no, :name, :b, 0, :p) ON CONFLICT (barcode) DO NOTHING"),
+                    {{":d", product.productId}, {":no", product.productNo}, {":name", product.productName},
+                     {":b", barcode.trimmed()}, {":p", place_}}) == 1;
+}
+
+void PackingService::removeEntry(qint64 id) {
+    db::inTransaction(db_, [&] {
+        const db::ResultSet r = db::query(
+            db_, QStringLiteral("DELETE FROM tempEnter WHERE ID = :id AND PlaceID = :p RETURNING barcode"),
+            {{":id", id}, {":p", place_}});
+        if (r.isEmpty()) return;
+        db::exec(db_, QStringLiteral("DELETE FROM tabCodeRelation2 WHERE cldCode = :b"),
+                 {{":b", r.text(0, QStringLiteral("barcode"))}});
+    });
+}
+
+QStringList PackingService::packageContents(const QString& packCode) {
+    const db::ResultSet r = db::query(
+        db_, QStringLiteral("SELECT cldCode FROM tabCodeRelation2 WHERE ptCode = :p ORDER BY ID"),
+        {{":p", packCode.trimmed()}});
+    QStringList codes;
+    for (int i = 0; i < r.size(); ++i) codes << r.text(i, QStringLiteral("cldCode"));
+    return codes;
+}
+
+QStringList PackingService::savePackage(const QString& packCode, const QStringList& codes) {
+    const QString pack = packCode.trimmed();
+    return db::inTransaction(db_, [&] {
+        QStringList refused;
+        for (const QString& raw : codes) {
+            const QString code = raw.trimmed();
+            if (code.isEmpty()) continue;
+            const bool bound = db::scalar(db_, QStringLiteral("SELECT ID FROM tabCodeRelation2 WHERE ptCode = :p AND cldCode = :c"),
+                                          {{":p", pack}, {":c", code}}).isValid();
+            if (!bound)
+                db::exec(db_, QStringLiteral("INSERT INTO tabCodeRelation2 (ptCode, cldCode) VALUES (:p, :c)"),
+                         {{":p", pack}, {":c", code}});
+            const Standing s = standing(code);
+            if (s == Standing::Stored) refused << code;
+            if (s != Standing::Free) continue;
+            const std::optional<CodeInfo> info = lookup(code);
+            if (info) addEntry(code, *info);
+        }
+        return refused;
+    });
+}
+
+StoreOutcome PackingService::bookAndCount(const QString& code) {
+    StoreOutcome out;
+    out.booked = db::addStore(db_, code, place_);
+    for (const QString& b : out.booked) {
+        // A product the route's last station finished was counted there.
+        const db::ResultSet rec = db::query(
+            db_, QStringLiteral("SELECT DuctID, GroupNo, iType FROM tabCodeBring WHERE CrtCode = :b"), {{":b", b}});
+        qint64 product = 0;
+        int line = fallbackLine_;
+        if (!rec.isEmpty()) {
+            if (rec.integer(0, QStringLiteral("iType")) == 1) continue;
+            product = rec.integer(0, QStringLiteral("DuctID"));
+            if (rec.integer(0, QStringLiteral("GroupNo")) > 0) line = static_cast<int>(rec.integer(0, QStringLiteral("GroupNo")));
+        }
+        if (product == 0)
+            product = db::scalar(db_, QStringLiteral("SELECT DuctID FROM tabCrtCode WHERE TmpCode = :b"), {{":b", b}})
+                          .toLongLong();
+        if (IncTaskCounter(db_, QString::number(product), QStringLiteral("DoNumber"), line)) ++out.counted;
+    }
+    if (!out.booked.isEmpty()) CloseFinishedTasks(db_);
+    return out;
+}
+
+StoreOutcome PackingService::storeEntry(const QString& code) {
+    return db::inTransaction(db_, [&] { return bookAndCount(code); });
+}
+
+QString PackingService::pack(qint64 productId, const QString& ownCode, StoreOutcome* outcome) {
+    struct Empty {};
+    const QString own = ownCode.trimmed().isEmpty() ? QStringLiteral("000001") : ownCode.trimmed();
+    try {
+        return db::inTransaction(db_, [&] {
+            if (!db::scalar(db_, QStringLiteral("SELECT ID FROM tempEnter WHERE PlaceID = :p"), {{":p", place_}}).isValid())
+                throw Empty{};
+            const QString now = db::scalar(db_, QStringLiteral("SELECT ") + db_.dialect().serverNow()).toString();
+            const QDate today = QDate::fromString(now.left(10), Qt::ISODate);
+            QString code;
+            for (int attempt = 1;; ++attempt) {
+                code = makeProductBarcode(db_, QStringLiteral("BZ"), own, today);
+                try {
+                    db::addBarCode(db_, now, static_cast<int>(productId), code, 2, QString());
+                    break;
+                } catch (const db::DbError& e) {
+                    if (e.kind() != db::DbError::Kind::Constraint || attempt >= kCodeAttempts) throw;
+                }
+            }
+            const StoreOutcome o = bookAndCount(code);
+            if (outcome) *outcome = o;
+            return code;
+        });
+    } catch (const Empty&) {
+        return {};
+    }
+}
+
+}  // namespace mes::packing

@@ -1,0 +1,95 @@
+#include "board.h"
+
+#include "action.h"
+#include "board_picture.h"
+#include "floor_dm.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace mes::station {
+
+Tfrmboard::Tfrmboard(db::Database& db, const QString& home, const QString& host, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint), store_(db), host_(host) {
+    setWindowTitle(QStringLiteral("公告牌"));
+    resize(480, 320);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new notices::PicturePanel(notices::boardPicture(home), this);
+    outer->addWidget(panel);
+    auto* col = new QVBoxLayout(panel);
+    auto* title = new QLabel(QStringLiteral("信息提示"), panel);
+    title->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    col->addWidget(title);
+    BoardMemo = new QPlainTextEdit(panel);
+    BoardMemo->setReadOnly(true);
+    col->addWidget(BoardMemo, 1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("命令："), panel));
+    Edit1 = new QLineEdit(panel);
+    row->addWidget(Edit1, 1);
+    SpeedButton1 = new QPushButton(QStringLiteral("<"), panel);
+    SpeedButton1->setToolTip(QStringLiteral("前一条"));
+    SpeedButton3 = new QPushButton(QStringLiteral(">"), panel);
+    SpeedButton3->setToolTip(QStringLiteral("后一条"));
+    sbtnOk = new QPushButton(QStringLiteral("有消息"), panel);
+    sbtnOk->setEnabled(false);
+    SpeedButton2 = new QPushButton(QStringLiteral("关闭"), panel);
+    for (QPushButton* b : {SpeedButton1, SpeedButton3, sbtnOk, SpeedButton2}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    col->addLayout(row);
+
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { prevClick(); });
+    connect(SpeedButton3, &QPushButton::clicked, this, [this] { nextClick(); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] { commandEnter(); });
+
+    runAction(this, QStringLiteral("读取公告失败"), [&] {
+        current_ = store_.newestId();
+        if (const auto n = store_.notice(current_)) BoardMemo->setPlainText(notices::noticeText(*n, QStringLiteral("  ")));
+        list_ = store_.all();
+    });
+    browser_.reset(static_cast<int>(list_.size()));
+}
+
+void Tfrmboard::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Edit1->clear();
+    Edit1->setFocus();
+}
+
+void Tfrmboard::showBrowsed() { notices::showBrowsedNotice(browser_, list_, SpeedButton1, SpeedButton3, BoardMemo); }
+
+void Tfrmboard::prevClick() {
+    browser_.prev();
+    showBrowsed();
+}
+
+void Tfrmboard::nextClick() {
+    browser_.next();
+    showBrowsed();
+}
+
+void Tfrmboard::commandEnter() {
+    if (Edit1->text().trimmed() != QLatin1String("ok")) {
+        Edit1->clear();
+        return;
+    }
+    if (current_ > 0 &&
+        !runAction(this, QStringLiteral("写入接收记录失败"), [&] { store_.acknowledge(host_, current_); }))
+        return;
+    accept();
+}
+
+void showStationBoard(db::Database& db, const QString& home, QWidget* parent) {
+    Tfrmboard board(db, home, GetLocalComputerName(), parent);
+    board.exec();
+}
+
+}  // namespace mes::station

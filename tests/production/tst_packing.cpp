@@ -1,0 +1,245 @@
+// Packing and store entry: the service both programs share, and the office
+// window "包装入库" offscreen, on every engine.
+#include "label_recorder.h"
+#include "package_dialog.h"
+#include "packing_service.h"
+#include "putup_window.h"
+
+#include "barcode_text.h"
+#include "db_error.h"
+#include "dialogs.h"
+#include "sql.h"
+#include "test_db.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+QT_END_NAMESPACE
+
+using namespace mes;
+using namespace mes::packing;
+
+namespace {
+
+class Packing : public ::testing::TestWithParam<std::string> {
+protected:
+    test::TestDatabase t{GetParam()};
+    db::Database& db = t.db();
+    int line1 = 0, line2 = 0, product = 0;
+    QStringList shown;
+
+    void SetUp() override {
+        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
+            shown << m.text.section(QLatin1Char('\n'), 0, 0);
+            return Dialogs::Answer::Yes;
+        });
+        line1 = id("INSERT INTO tabLine (LineNum, lineName) VALUES (1, '一号线')");
+        line2 = id("INSERT INTO tabLine (LineNum, lineName) VALUES (2, '二号线')");
+        product = id("INSERT INTO tabProduct (ProductNO, ProductName, BarCode) VALUES ('P001', '智能电表', '12345')");
+    }
+    void TearDown() override { Dialogs::setHandler({}); }
+
+    int id(const char* sql, const db::Params& p = {}) {
+        return static_cast<int>(db::scalar(db, QString::fromUtf8(sql) + " RETURNING ID", p).toLongLong());
+    }
+    void registerCode(const QString& code, int kind = 1) {
+        db::exec(db, "INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) VALUES (:c, '2026-12-17', :p, :k)",
+                 {{":c", code}, {":p", product}, {":k", kind}});
+    }
+    // A route record of CODE made on LINE; FINISHED when the route's last
+    // station finished (and counted) it.
+    void record(const QString& code, int line, bool finished) {
+        db::exec(db, "INSERT INTO tabCodeBring (CrtCode, DuctID, iType, GroupNo) VALUES (:c, :p, :t, :g)",
+                 {{":c", code}, {":p", product}, {":t", finished ? 1 : 0}, {":g", line}});
+    }
+    qint64 task(int line, int planned) {
+        return id("INSERT INTO tabCurTask (DuctId, sNumber, DoNumber, finish, GrupNum) VALUES (:p, :n, 0, 0, :l)",
+                  {{":p", product}, {":n", planned}, {":l", line}});
+    }
+    qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(db, sql, p).toLongLong(); }
+    QString takeShown() {
+        const QString all = shown.join('|');
+        shown.clear();
+        return all;
+    }
+};
+
+TEST_P(Packing, ScannedCodesAreTrimmedAndListedOnce) {
+    registerCode("SN1");
+    PackingService office(db, officePlace(), line1);
+    PackingService station(db, stationPlace(line2, " 7"), line2);
+    EXPECT_EQ(station.place(), "2/7");
+    const auto info = office.lookup(" SN1\t");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->kind, 1);
+    EXPECT_EQ(info->productNo, "P001");
+    EXPECT_FALSE(office.lookup("SN2"));
+    EXPECT_TRUE(office.addEntry("SN1", *info));
+    EXPECT_FALSE(office.addEntry("SN1 ", *info));
+    EXPECT_FALSE(station.addEntry("SN1", *info));
+    EXPECT_EQ(office.standing("SN1\r"), Standing::Listed);
+    EXPECT_EQ(office.list().size(), 1);
+    EXPECT_EQ(office.list()[0].barcode, "SN1");
+    EXPECT_TRUE(station.list().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tempEnter WHERE length(EnterDate) = 10"), 1);
+}
+
+TEST_P(Packing, StoreEntryCountsEachProductOnceOnItsLine) {
+    const qint64 t1 = task(line1, 1), t1b = task(line1, 5), t2 = task(line2, 10);
+    for (const char* c : {"A", "B", "C", "D"}) registerCode(c);
+    record("A", line1, false);
+    record("B", line2, false);
+    record("C", line1, true);  // counted at the route's last station already
+    // D has no route record: it counts on the place's own line (line 2).
+    PackingService office(db, officePlace(), line2);
+    for (const char* c : {"A", "B", "C", "D"}) ASSERT_TRUE(office.addEntry(c, *office.lookup(c)));
+    const StoreOutcome o = office.storeEntry("LOT-1");
+    EXPECT_EQ(o.booked.size(), 4);
+    EXPECT_EQ(o.counted, 3);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", t1}}), 1);
+    EXPECT_EQ(count("SELECT finish FROM tabCurTask WHERE ID = :id", {{":id", t1}}), 1);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", t1b}}), 0);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", t2}}), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode = 'LOT-1'"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring WHERE Instore = 1"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tempEnter"), 0);
+    EXPECT_EQ(office.standing("D"), Standing::Stored);
+    // An empty list books nothing and counts nothing; an empty batch is allowed.
+    EXPECT_TRUE(office.storeEntry(QString()).booked.isEmpty());
+}
+
+TEST_P(Packing, AFailedStoreEntryLeavesNothingCounted) {
+    const qint64 t1 = task(line1, 10);
+    registerCode("A");
+    registerCode("B");
+    PackingService office(db, officePlace(), line1);
+    ASSERT_TRUE(office.addEntry("A", *office.lookup("A")));
+    ASSERT_TRUE(office.addEntry("B", *office.lookup("B")));
+    db::exec(db, "INSERT INTO tabProEnter (BarCode, FCode) VALUES ('B', 'OLD')");
+    EXPECT_THROW(office.storeEntry("LOT-2"), db::DbError);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", t1}}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter"), 1);
+    EXPECT_EQ(office.list().size(), 2);
+    // The station's pack rolls back its packing code too.
+    EXPECT_THROW(office.pack(product, "12345"), db::DbError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2"), 0);
+}
+
+TEST_P(Packing, RefillingAPackageKeepsItsBindings) {
+    registerCode("PK", 2);
+    for (const char* c : {"A", "B", "C"}) registerCode(c);
+    db::exec(db, "INSERT INTO tabCodeRelation2 (ptCode, cldCode) VALUES ('PK', 'A')");
+    db::exec(db, "INSERT INTO tabProEnter (BarCode, FCode) VALUES ('A', 'OLD')");
+    PackingService office(db, officePlace(), line1);
+    EXPECT_EQ(office.packageContents("PK"), QStringList{"A"});
+    EXPECT_EQ(office.savePackage("PK", {"A", "B", " C"}), QStringList{"A"});
+    EXPECT_EQ(office.packageContents("PK"), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(office.savePackage("PK", {"A", "B", "C"}), QStringList{"A"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeRelation2"), 3);
+    const QList<ListRow> rows = office.list();
+    ASSERT_EQ(rows.size(), 2);
+    // Taking a product off the list takes it out of its package too.
+    office.removeEntry(rows[0].id);
+    EXPECT_EQ(office.packageContents("PK"), (QStringList{"A", "C"}));
+    EXPECT_EQ(office.list().size(), 1);
+}
+
+TEST_P(Packing, PackingCodesAreFreshAndSkipARegisteredOne) {
+    registerCode("A");
+    registerCode("B");
+    PackingService station(db, stationPlace(line1, "5"), line1);
+    PackingService other(db, stationPlace(line2, "5"), line2);
+    ASSERT_TRUE(station.addEntry("A", *station.lookup("A")));
+    ASSERT_TRUE(other.addEntry("B", *other.lookup("B")));
+    // The next serial's code is registered already (a wrapped serial):
+    // packing takes the one after it.
+    const QDate today = QDate::fromString(
+        db::scalar(db, "SELECT substr(" + db.dialect().serverNow() + ", 1, 10)").toString(), Qt::ISODate);
+    const qint64 next = count("SELECT MAX(ID) FROM tabCrtCode") + 1;
+    const QString taken = productBarcode("BZ", "12345", today, next + 1);
+    registerCode(taken, 2);
+    StoreOutcome o;
+    const QString code = station.pack(product, "12345", &o);
+    EXPECT_EQ(code, productBarcode("BZ", "12345", today, next + 2));
+    EXPECT_EQ(o.booked, QStringList{"A"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE TmpCode = :c AND iflag = 2 AND ClientNo IS NULL",
+                    {{":c", code}}), 1);
+    EXPECT_EQ(other.list().size(), 1);  // another place's list is not touched
+    EXPECT_TRUE(station.pack(product, "12345").isEmpty());  // nothing left: no code made
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2"), 2);
+}
+
+TEST_P(Packing, OfficeWindowScansPackagesAndStores) {
+    const qint64 t1 = task(line1, 10);
+    for (const char* c : {"SN1", "SN2", "SN3", "SN4"}) registerCode(c);
+    registerCode("PK", 2);
+    registerCode("MAT", 0);
+    bool mayStore = true;
+    TfrmPutup w(db, [&] { return mayStore; });
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "包装入库");
+    w.tishiNum->setValue(2);
+    w.scanCode("SN1 ");
+    w.scanCode("SN1");
+    EXPECT_EQ(takeShown(), "");
+    EXPECT_EQ(w.packingList().size(), 1);
+    w.scanCode("SN2");
+    EXPECT_EQ(takeShown(), "数量够2请入库！");
+    EXPECT_EQ(w.lblListFooter->text(), "合计: 2 项");
+    w.scanCode("NOPE");
+    EXPECT_FALSE(w.lblSpeaker->isHidden());
+    w.scanCode("MAT");  // shown, nothing written; the list is read and counted again
+    EXPECT_EQ(w.packingList().size(), 2);
+    EXPECT_EQ(takeShown(), "数量够2请入库！");
+
+    // A package: the dialog refuses listed and non-product codes.
+    w.setRunCard([&](TfrmCard& card) {
+        card.scan("SN1");
+        card.scan("SN3");
+        card.scan("SN3");
+        card.scan("MAT");
+        card.scan("NOPE");
+        EXPECT_EQ(card.codes(), QStringList{"SN3"});
+        card.scan("Save");
+        return card.resultText();
+    });
+    w.scanCode("PK");
+    EXPECT_EQ(takeShown(), "该产品已被扫描过了|包装的不是整机|没有生成此条码");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeRelation2 WHERE ptCode = 'PK' AND cldCode = 'SN3'"), 1);
+    EXPECT_EQ(w.packingList().size(), 3);
+
+    // Store entry needs the right, then a batch number.
+    mayStore = false;
+    EXPECT_FALSE(w.btnEnterClick());
+    EXPECT_EQ(takeShown(), "您没有被授权使用该功能！");
+    mayStore = true;
+    w.setAskBatch([](QWidget*) -> std::optional<QString> { return std::nullopt; });
+    EXPECT_FALSE(w.btnEnterClick());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter"), 0);
+    w.setAskBatch([](QWidget*) -> std::optional<QString> { return QStringLiteral("LOT-9"); });
+    EXPECT_TRUE(w.btnEnterClick());
+    EXPECT_EQ(takeShown(), "数据保存保存完毕！");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode = 'LOT-9'"), 3);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", t1}}), 3);
+    EXPECT_TRUE(w.packingList().isEmpty());
+    w.scanCode("SN1");
+    EXPECT_EQ(takeShown(), "该产品已经入库！");
+    EXPECT_FALSE(w.btnEnterClick());
+    EXPECT_EQ(takeShown(), "没有产品可以入库！");
+
+    // Closing with products listed offers the store entry first.
+    w.scanCode("SN4");
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(takeShown(), "有产品未入库，是否入库！|数据保存保存完毕！");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter"), 4);
+}
+
+MES_INSTANTIATE_ENGINES(Packing);
+
+}  // namespace
