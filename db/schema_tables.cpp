@@ -611,6 +611,10 @@ const char* const kIndexes[] = {
     "CREATE UNIQUE INDEX ux_TabWorkProcedure_WorkName ON TabWorkProcedure (WorkName)",
     "CREATE UNIQUE INDEX ux_tabRouting_RoutNo ON tabRouting (RoutNo)",
     "CREATE UNIQUE INDEX ux_tabErrDuct_OrderNo ON tabErrDuct (OrderNo)",
+    // The edit dialog's other uniqueness checks: a partner number within clients or within
+    // suppliers, and a routing code's name.
+    "CREATE UNIQUE INDEX ux_tabClient_No_Flag ON tabClient (ClientNO, CSFlag)",
+    "CREATE UNIQUE INDEX ux_tabRouting_Routname ON tabRouting (Routname)",
     "CREATE UNIQUE INDEX ux_tabComeIn_ComeInNo ON tabComeIn (ComeInNo)",
     "CREATE UNIQUE INDEX ux_tabRepairRecord_BillNO ON tabRepairRecord (BillNO)",
     // One column choice per window (upsert on WinFlag).
