@@ -72,11 +72,16 @@ void TfrmDBTab::setTickSource(std::function<qint64()> tick) { tickSource() = std
 TfrmDBTab::TfrmDBTab(production::PlanningContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
     setAttribute(Qt::WA_DeleteOnClose);
     bar_ = new QToolBar(this);
+    // The buttons show per type; the keys are actions of their own, so they
+    // act in every type as the buttons of the same role would.
     auto act = [&](const QString& text, const QString& key, auto fn) {
         QAction* a = bar_->addAction(text, this, fn);
         if (!key.isEmpty()) {
-            a->setShortcut(QKeySequence(key));
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            auto* k = new QAction(text, this);
+            k->setShortcut(QKeySequence(key));
+            k->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            connect(k, &QAction::triggered, this, fn);
+            addAction(k);
         }
         actions_ << a;
         return a;
@@ -151,10 +156,10 @@ void TfrmDBTab::LoadModule(int type) {
     setWindowTitle(spec_->caption);
     grid_->setCaption(spec_->caption);
     detail_->setCaption(spec_->caption + QStringLiteral("子表"));
-    // Only the buttons hide: the keys act in every type as the buttons of
-    // the same role would, and do nothing where the type offers nothing.
+    // Only the buttons hide: new, change and delete do nothing by key where
+    // the type offers nothing.
     const bool edits = spec_->edit != EditWith::None;
-    auto show = [&](const QString& text, bool on) { bar_->widgetForAction(action(text))->setVisible(on); };
+    auto show = [&](const QString& text, bool on) { action(text)->setVisible(on); };
     show(kNew, edits);
     show(kEdit, edits);
     show(kDelete, spec_->canDelete);

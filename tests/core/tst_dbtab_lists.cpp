@@ -140,7 +140,8 @@ TEST_P(DbTabLists, DetailFollowsTheFocusedRowAndEmptiesWithTheList) {
     w.LoadModule(78);
     EXPECT_TRUE(w.datePanel()->isVisibleTo(&w));
     EXPECT_TRUE(w.detailPanel()->isVisibleTo(&w));
-    EXPECT_FALSE(w.toolBar()->widgetForAction(w.action(QStringLiteral("保存到Excel表")))->isVisibleTo(&w));
+    EXPECT_FALSE(w.action(QStringLiteral("保存到Excel表"))->isVisible());
+    EXPECT_FALSE(w.action(QStringLiteral("新建"))->isVisible());
     EXPECT_EQ(w.grid()->model()->rowCount(), 2);
     EXPECT_EQ(w.detailGrid()->model()->rowCount(), 2) << "the first row's steps";
     const int b2 = w.grid()->model()->value(0, 1).toString() == QStringLiteral("B2") ? 0 : 1;
