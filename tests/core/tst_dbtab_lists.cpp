@@ -7,7 +7,9 @@
 #include "dbtab_store.h"
 #include "dbtab_window.h"
 #include "dialogs.h"
+#include "grid_export.h"
 #include "grid_panel.h"
+#include "label_recorder.h"
 #include "schedule_list_window.h"
 #include "dbtab_windows.h"
 #include "list_specs.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QToolBar>
 
@@ -217,6 +220,40 @@ TEST_P(DbTabLists, DeleteRefusesRowsInUseAndLogsTheDeletedName) {
     w.action(QStringLiteral("删除"))->trigger();
     EXPECT_EQ(shown.last(), QStringLiteral("此记录为系统默认记录不能删除！"));
 
+}
+
+TEST_P(DbTabLists, ExportLabelAndKeys) {
+    QTemporaryDir home;
+    dbtab::TfrmDBTab w(f.context(home.path()));
+    grid::setSaveChooser([](QWidget*, const QString& proposed) { return proposed; });
+    w.LoadModule(78);
+    // The export key works where the button is hidden; the detail list has its own file.
+    EXPECT_EQ(w.exportExcel(), QDir(home.path()).filePath(QStringLiteral("xls/随工单流水20261217.xlsx")));
+    EXPECT_EQ(w.exportDetail(), QDir(home.path()).filePath(QStringLiteral("xls/随工单流水子表20261217.xlsx")));
+    grid::setSaveChooser(nullptr);
+
+    test::LabelRecorder labels;
+    w.LoadModule(19);
+    w.grid()->setCurrentRow(0);
+    w.action(QStringLiteral("打印工艺条码"))->trigger();
+    EXPECT_TRUE(labels.calls.contains(QStringLiteral("field 1=R900")));
+    EXPECT_TRUE(labels.calls.contains(QStringLiteral("field 3=返修")));
+    EXPECT_EQ(labels.prints(), 1);
+
+    // Del is a key of the window: it deletes where the list offers it.
+    QAction* del = nullptr;
+    for (QAction* a : w.actions())
+        if (a->shortcut() == QKeySequence(QStringLiteral("Del"))) del = a;
+    ASSERT_NE(del, nullptr);
+    w.LoadModule(11);
+    for (int r = 0; r < w.grid()->model()->rowCount(); ++r)
+        if (w.grid()->model()->value(r, 1).toString() == QStringLiteral("备用")) w.grid()->setCurrentRow(r);
+    del->trigger();
+    EXPECT_EQ(f.count(QStringLiteral("TabWorkProcedure"), QStringLiteral("WorkName = '备用'")), 0);
+    w.LoadModule(18);
+    shown.clear();
+    del->trigger();
+    EXPECT_TRUE(shown.isEmpty()) << "the store entries are read-only by key too";
 }
 
 MES_INSTANTIATE_ENGINES(DbTabLists);
