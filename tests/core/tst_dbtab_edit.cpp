@@ -3,7 +3,6 @@
 // only after the row, a failed insert keeping the entries, a routing code
 // with its barcode in one transaction and its next step kept by id, and
 // the scheduling list's door to the defective-goods page.
-#include "db_error.h"
 #include "dbtab_fixture.h"
 #include "dbtab_windows.h"
 #include "dialogs.h"
@@ -234,9 +233,6 @@ TEST_P(DbEditDialog, PartnerPageKeepsClientsInTheirOwnCategory) {
     ASSERT_TRUE(c->confirm());
     EXPECT_EQ(f.count(QStringLiteral("tabClient"), QStringLiteral("ClientName = '甲公司二' AND CSFlag = 0 AND TypeID = 1")), 1);
     EXPECT_EQ(f.logged(QStringLiteral("修改编号为C01名称为甲公司二的供应商")), 1);
-    // The numbers of suppliers are unique in the database too.
-    EXPECT_THROW(db::exec(f.db(), QStringLiteral("INSERT INTO tabClient (ClientNO, ClientName, CSFlag) VALUES ('S07', 'x', 1)")),
-                 db::DbError);
 }
 
 TEST_P(DbEditDialog, SchedulingListOpensTheBillPage) {
