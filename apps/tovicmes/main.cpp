@@ -3,6 +3,7 @@
 #include "led_window.h"
 #include "material_windows.h"
 #include "packing_windows.h"
+#include "dbtab_windows.h"
 #include "planning_windows.h"
 #include "startup.h"
 
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     mes::production::registerMaterialWindows();
     mes::assembly::registerAssemblyWindows();
     mes::production::registerPackingWindows();
+    mes::dbtab::registerDbTabWindows();
     return mes::runTovicMES(app);
 }

@@ -1,0 +1,186 @@
+#include "dbtab_store.h"
+
+#include "db_error.h"
+#include "ids.h"
+#include "sql.h"
+#include "task_store.h"
+#include "transaction.h"
+
+namespace mes::dbtab {
+
+namespace {
+
+struct Use {
+    const char* sql;  // counts rows that use :id
+    const char* why;
+};
+
+// Where a partner, a station and a route step are still used.
+const Use kPartnerUses[] = {
+    {"SELECT COUNT(*) FROM tabErrDuct WHERE Clientid = :id", "该单位已用于不合格品单，不能删除！"},
+    {"SELECT COUNT(*) FROM TovicStore WHERE ClientID = :id", "该单位已用于出入库单，不能删除！"},
+    {"SELECT COUNT(*) FROM tabComeIn WHERE SupplyID = :id", "该单位已用于采购入库单，不能删除！"},
+    {"SELECT COUNT(*) FROM tabRepairComein WHERE ClientID = :id", "该单位已用于维修入库单，不能删除！"},
+    {"SELECT COUNT(*) FROM tabRepairOut WHERE ClientID = :id", "该单位已用于维修出库单，不能删除！"},
+    {"SELECT COUNT(*) FROM tabCrtCode WHERE ClientNo = :id", "该单位已用于条码登记，不能删除！"},
+};
+const Use kStationUses[] = {
+    {"SELECT COUNT(*) FROM tabWorkFlow WHERE proworkID = :id", "该工位已用于工艺路线，不能删除！"},
+    {"SELECT COUNT(*) FROM tabWorkshopDuct WHERE ProWorkID = :id", "该工位还有上料库存，不能删除！"},
+};
+const Use kStepUses[] = {
+    {"SELECT COUNT(*) FROM tabRouting WHERE toWorkID = :id", "该工序已被工艺条码用作转向工序，不能删除！"},
+};
+
+template <std::size_t N>
+QString firstUse(db::Database& db, const Use (&uses)[N], qint64 id) {
+    for (const Use& u : uses)
+        if (db::scalar(db, QString::fromUtf8(u.sql), {{QStringLiteral(":id"), id}}).toLongLong() > 0)
+            return QString::fromUtf8(u.why);
+    return {};
+}
+
+// A station with its own column in the task table is counted by every task.
+QString stationInTasks(db::Database& db, qint64 id) {
+    const QString name = db::scalar(db, QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE ID = :id"),
+                                    {{QStringLiteral(":id"), id}})
+                             .toString();
+    if (name.isEmpty() || !production::stationColumnNames(db).contains(name)) return {};
+    if (db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM tabCurTask")).toLongLong() == 0) return {};
+    return QStringLiteral("该工位已用于生产任务，不能删除！");
+}
+
+bool toNumber(const QString& text, double& out) {
+    if (text.trimmed().isEmpty()) {
+        out = 0;
+        return true;
+    }
+    bool ok = false;
+    out = text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+}  // namespace
+
+DeleteResult deleteListRow(db::Database& db, int type, qint64 id) {
+    return db::inTransaction(db, [&]() -> DeleteResult {
+        DeleteResult r;
+        const db::Params key{{QStringLiteral(":id"), id}};
+        switch (type) {
+        case 8:
+            if (id == 1 || id == 2) {
+                r.refusal = QStringLiteral("此记录为系统默认记录不能删除！");
+                return r;
+            }
+            r.refusal = firstUse(db, kPartnerUses, id);
+            if (r.refusal.isEmpty())
+                r.deleted = db::exec(db, QStringLiteral("DELETE FROM tabClient WHERE ID = :id"), key) > 0;
+            return r;
+        case 11:
+            r.refusal = firstUse(db, kStationUses, id);
+            if (r.refusal.isEmpty()) r.refusal = stationInTasks(db, id);
+            if (r.refusal.isEmpty())
+                r.deleted = db::exec(db, QStringLiteral("DELETE FROM TabWorkProcedure WHERE ID = :id"), key) > 0;
+            return r;
+        case 19: {
+            const QVariant code = db::scalar(db, QStringLiteral("SELECT RoutNo FROM tabRouting WHERE ID = :id"), key);
+            if (!code.isValid()) return r;
+            // The code leaves the barcode register with its row, so no
+            // station takes it for a routing code any more.
+            db::exec(db, QStringLiteral("DELETE FROM tabCrtCode WHERE TmpCode = :c AND iflag = 3"),
+                     {{QStringLiteral(":c"), code}});
+            r.deleted = db::exec(db, QStringLiteral("DELETE FROM tabRouting WHERE ID = :id"), key) > 0;
+            return r;
+        }
+        case 20:
+            r.refusal = firstUse(db, kStepUses, id);
+            if (r.refusal.isEmpty())
+                r.deleted = db::exec(db, QStringLiteral("DELETE FROM tabWorkFlow WHERE ID = :id"), key) > 0;
+            return r;
+        default:
+            throw db::DbError(db::DbError::Kind::Misuse, QStringLiteral("列表类型 %1 不能删除").arg(type));
+        }
+    });
+}
+
+QList<SupplierRow> mapSupplierRows(const QList<QStringList>& rows, QSet<QString>& taken,
+                                   const std::function<qint64()>& tick, QStringList* refused) {
+    QList<SupplierRow> out;
+    int ordinal = 0;
+    for (int i = 1; i < rows.size(); ++i) {
+        const QStringList& cells = rows.at(i);
+        auto cell = [&](int column) { return column <= cells.size() ? cells.at(column - 1).trimmed() : QString(); };
+        if (cell(1).isEmpty()) break;
+        ++ordinal;
+        SupplierRow s;
+        s.line = i + 1;
+        s.name = cell(1);
+        s.no = cell(2);
+        double type = 0;
+        if (!toNumber(cell(3), type) || !toNumber(cell(4), s.credit) || !toNumber(cell(5), s.rebate)) {
+            if (refused) *refused << QStringLiteral("第%1行: 类型、信誉额度或折扣不是数字").arg(s.line);
+            continue;
+        }
+        s.typeId = static_cast<int>(type);
+        s.man = cell(6);
+        s.phone = cell(7);
+        s.fax = cell(8);
+        s.mobile = cell(9);
+        s.info = cell(10);
+        s.account = cell(11);
+        s.duties = cell(12);
+        s.address = cell(13);
+        s.commerce = cell(14);
+        s.remark = cell(15);
+        if (s.no.isEmpty()) s.no = QStringLiteral("%1").arg(ordinal, 4, 10, QLatin1Char('0'));
+        if (taken.contains(s.no)) {
+            // Five digits from the clock, counted on while taken: never a
+            // busy wait for the clock to move.
+            qint64 candidate = (tick ? tick() : 0) % 100000;
+            for (int n = 0; n < 100000; ++n, candidate = (candidate + 1) % 100000) {
+                const QString no = QStringLiteral("%1").arg(candidate, 5, 10, QLatin1Char('0'));
+                if (!taken.contains(no)) {
+                    s.no = no;
+                    break;
+                }
+            }
+        }
+        taken.insert(s.no);
+        out << s;
+    }
+    return out;
+}
+
+ImportReport importSuppliers(db::Database& db, const QList<QStringList>& rows, const std::function<qint64()>& tick) {
+    QSet<QString> taken;
+    const db::ResultSet nos = db::query(db, QStringLiteral("SELECT ClientNO FROM tabClient"));
+    for (int i = 0; i < nos.size(); ++i) taken.insert(nos.text(i, 0));
+    ImportReport report;
+    const QList<SupplierRow> suppliers = mapSupplierRows(rows, taken, tick, &report.refused);
+    const QString insert = QStringLiteral(
+        "INSERT INTO tabClient (ID, ClientName, ClientNO, TypeID, CreditDegree, Rebate, ManName, Phone, Fax, Mobile, "
+        "ImpInfo, AccountNo, DutiesNo, Address, Commerce, Remark, CSFlag, AccountRec) VALUES (:id, :name, :no, :type, "
+        ":credit, :rebate, :man, :phone, :fax, :mobile, :info, :account, :duties, :address, :commerce, :remark, 1, 0)");
+    for (const SupplierRow& s : suppliers) {
+        try {
+            db::inTransaction(db, [&] {
+                db::exec(db, insert,
+                         {{QStringLiteral(":id"), db::reserveId(db, QStringLiteral("tabClient"))},
+                          {QStringLiteral(":name"), s.name}, {QStringLiteral(":no"), s.no},
+                          {QStringLiteral(":type"), s.typeId}, {QStringLiteral(":credit"), s.credit},
+                          {QStringLiteral(":rebate"), s.rebate}, {QStringLiteral(":man"), s.man},
+                          {QStringLiteral(":phone"), s.phone}, {QStringLiteral(":fax"), s.fax},
+                          {QStringLiteral(":mobile"), s.mobile}, {QStringLiteral(":info"), s.info},
+                          {QStringLiteral(":account"), s.account}, {QStringLiteral(":duties"), s.duties},
+                          {QStringLiteral(":address"), s.address}, {QStringLiteral(":commerce"), s.commerce},
+                          {QStringLiteral(":remark"), s.remark}});
+            });
+            ++report.imported;
+        } catch (const db::DbError& e) {
+            report.refused << QStringLiteral("第%1行: %2").arg(s.line).arg(e.text());
+        }
+    }
+    return report;
+}
+
+}  // namespace mes::dbtab

@@ -1,0 +1,54 @@
+// What the list window writes: the delete of a register row, refused while
+// the row is still used elsewhere, and the supplier import.
+#pragma once
+
+#include "database.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace mes::dbtab {
+
+struct DeleteResult {
+    bool deleted = false;
+    QString refusal;  // why the row stays; empty when deleted or gone already
+};
+
+// Deletes row ID of module type TYPE (8, 11, 19, 20) in one transaction,
+// unless the row is still used: a default partner or one named in bills,
+// a station in route steps, stock or tasks, a route step that a routing
+// code points to. A deleted routing code's registered barcode goes too.
+// Throws DbError.
+DeleteResult deleteListRow(db::Database& db, int type, qint64 id);
+
+// One row of a supplier workbook, as the import stores it.
+struct SupplierRow {
+    int line = 0;  // the sheet row (1-based), for the report
+    QString name, no;
+    int typeId = 0;
+    double credit = 0, rebate = 0;
+    QString man, phone, fax, mobile, info, account, duties, address, commerce, remark;
+};
+
+struct ImportReport {
+    int imported = 0;
+    QStringList refused;  // "第N行: reason"
+};
+
+// Turns sheet ROWS (the first row holds headings) into supplier rows: the
+// data stop at the first row whose first cell is empty; an empty number is
+// the row's ordinal filled to four digits; a number already TAKEN (or taken
+// by an earlier row) becomes five digits from TICK, counted on while taken.
+// Rows with a type, credit or rebate that is no number are refused.
+QList<SupplierRow> mapSupplierRows(const QList<QStringList>& rows, QSet<QString>& taken,
+                                   const std::function<qint64()>& tick, QStringList* refused);
+
+// Reads the taken numbers, maps ROWS and inserts each supplier on its own;
+// a row the database refuses is counted with the database's text.
+ImportReport importSuppliers(db::Database& db, const QList<QStringList>& rows, const std::function<qint64()>& tick);
+
+}  // namespace mes::dbtab

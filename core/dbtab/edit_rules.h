@@ -1,0 +1,86 @@
+// The rules of the generic edit dialog (TfrmDBEdit), apart from its
+// widgets: the page values by control name, the checks run on OK, the bill
+// number proposal, and the reads and writes of each kind.
+#pragma once
+
+#include "database.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace mes::dbtab {
+
+enum EditKind { kClient = 7, kPartner = 8, kStation = 11, kRouting = 19, kErrBill = 81 };
+
+QString editCaption(int kind);
+
+// A page's entries by control name ("edtCNO", ...); a drop-down list gives
+// the position of its entry ("-1" none), an editable one its text.
+using PageValues = QHash<QString, QString>;
+
+// What the dialog knows of the row besides the entries.
+struct EditState {
+    bool isNew = true;
+    qint64 id = 0;
+    QString loadedNo, loadedName;  // as loaded; empty for a new row
+    int csFlag = 1;                // kind 8: the loaded row's own flag
+    qint64 classId = 0;            // kind 7: the client class
+    bool audited = false;          // kind 81: the loaded bill is audited
+    bool productFound = true;      // kind 81: the product box names a product
+};
+
+// Whether a value is taken already: WHAT is "client.no", "client.name",
+// "supplier.no", "supplier.name", "station.name", "routing.no",
+// "routing.name", "bill.no". A failed read counts as taken.
+using TakenLookup = std::function<bool(const QString& what, const QString& value, const EditState& state)>;
+
+struct Refusal {
+    QString message;
+    QString caption;
+    QString focus;  // control name; empty when none
+    bool isEmpty() const { return message.isEmpty(); }
+};
+
+// The first rule of KIND that the entries break; empty when all pass.
+Refusal validatePage(int kind, const PageValues& v, const EditState& state, const TakenLookup& taken);
+
+// The database side of the uniqueness checks.
+bool valueTaken(db::Database& db, const QString& what, const QString& value, const EditState& state);
+
+// The proposed number of a new defective-goods bill: "J", yy, "-", MM, "-"
+// and one more than the largest running part among NUMBERS of that form
+// (at least three digits; numbers of another form are passed over).
+QString nextErrDuctNo(const QStringList& numbers, const QDate& today);
+QString proposeErrDuctNo(db::Database& db, const QDate& today);
+
+// Loads row ID of KIND into V and STATE; false when there is no such row.
+bool loadRecord(db::Database& db, int kind, qint64 id, PageValues& v, EditState& state);
+
+// Inserts (STATE.isNew; STATE.id is set) or updates the row, in one
+// transaction (a routing code and its registered barcode together).
+// Returns the log remark of the save, empty for a change that logs
+// nothing. Throws DbError; nothing is written then.
+QString saveRecord(db::Database& db, int kind, const PageValues& v, EditState& state, const QDate& today);
+
+// A pick list: keys with their texts.
+struct PickList {
+    QList<qint64> keys;
+    QStringList texts;
+};
+// The code texts of category TYPEID in RecordID order.
+QStringList codeTexts(db::Database& db, int typeId);
+// Route steps by ID (kind 19), partners by name, staff by department (81).
+PickList stepList(db::Database& db);
+PickList partnerList(db::Database& db);
+QStringList staffNames(db::Database& db);
+
+// "转向下一工位": the next-step entry with code -1.
+QString nextStationText();
+QStringList routingStates();  // "异常", "正常", ""
+
+}  // namespace mes::dbtab
