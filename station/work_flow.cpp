@@ -1,6 +1,7 @@
 #include "work_flow.h"
 
 #include "dialogs.h"
+#include "reading_parsers.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -59,6 +60,12 @@ void TfrmWorkFlow::edtCodeEnter() {
     const QString code = edtCode->text().trimmed();
     if (code == QLatin1String("Exit")) {
         close();
+        return;
+    }
+    // An empty text or a command code does nothing: the kept barcode, the
+    // routing box and the upstream panel stay as they are.
+    if (code.isEmpty() || IsCommandCode(code)) {
+        if (CheckIn* c = checkIn(); c && !c->keptBarcode().isEmpty()) edtCode->setText(c->keptBarcode());
         return;
     }
     moCurRout->setEnabled(false);

@@ -1,5 +1,6 @@
 #include "profile_window.h"
 
+#include "action.h"
 #include "dialogs.h"
 #include "grid_model.h"
 #include "grid_panel.h"
@@ -150,11 +151,9 @@ void TfrmProFile::newFile() {
 void TfrmProFile::openFile(qint64 id) {
     ProcessFileHead h;
     QList<MaterSub> lines;
-    try {
-        if (!loadFile(*ctx_.db, id, h, lines)) return;
-    } catch (const std::exception&) {
+    bool found = false;
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { found = loadFile(*ctx_.db, id, h, lines); }) || !found)
         return;
-    }
     head_ = h;
     draft_.load(lines);
     profileNo_->setText(h.profileNo);
@@ -171,11 +170,8 @@ void TfrmProFile::openFile(qint64 id) {
 }
 
 void TfrmProFile::reloadFiles() {
-    try {
-        files_->setResult(listFiles(*ctx_.db, false));
-    } catch (const std::exception&) {
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { files_->setResult(listFiles(*ctx_.db, false)); }))
         return;
-    }
     files_->spec(0).hidden = true;
     files_->spec(3).hidden = true;  // the audit flag only colours the row
     files_->spec(1).footer = grid::Footer::count(QStringLiteral("记录为: #"));
@@ -203,11 +199,10 @@ void TfrmProFile::showLines(int focus) {
 }
 
 void TfrmProFile::showSteps() {
-    try {
-        steps_->setResult(fileRouteSteps(*ctx_.db, product_->hasProduct() ? product_->product().id : -1));
-    } catch (const std::exception&) {
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] {
+            steps_->setResult(fileRouteSteps(*ctx_.db, product_->hasProduct() ? product_->product().id : -1));
+        }))
         return;
-    }
     steps_->spec(0).hidden = true;
     steps_->applySpecs();
 }
@@ -275,11 +270,13 @@ bool TfrmProFile::save() {
     h.auditDate = auditDate_->text().trimmed();
     h.editionNo = editionNo_->text();
     h.remark = remark_->text();
-    FileResult r;
-    try {
-        r = saveFile(*ctx_.db, h, draft_);
-    } catch (const std::exception&) {
-        Dialogs::warning(this, kPrompt, QStringLiteral("数据保存失败！"));
+    FileResult r = FileResult::NotFound;
+    if (!runAction(this, ActionError{QStringLiteral("数据保存失败！"), kPrompt, Dialogs::Kind::Warning},
+                   [&] { r = saveFile(*ctx_.db, h, draft_); }))
+        return false;
+    if (r == FileResult::NotFound) {
+        Dialogs::warning(this, kPrompt, kFileGone);
+        reloadFiles();
         return false;
     }
     if (r != FileResult::Done) {
@@ -295,15 +292,15 @@ bool TfrmProFile::save() {
 void TfrmProFile::deleteFile() {
     if (head_.id == 0 || files_->shownRows() == 0) return;
     if (!Dialogs::question(this, kPrompt, QStringLiteral("确定删除此物料清单吗？"))) return;
-    try {
-        if (production::deleteFile(*ctx_.db, head_.id) == FileResult::Audited) {
-            Dialogs::warning(this, kPrompt, QStringLiteral("工艺文件已审核，不能删除！"));
-            return;
-        }
-    } catch (const std::exception&) {
-        Dialogs::warning(this, kPrompt, QStringLiteral("数据删除失败！"));
+    FileResult r = FileResult::NotFound;
+    if (!runAction(this, ActionError{QStringLiteral("数据删除失败！"), kPrompt, Dialogs::Kind::Warning},
+                   [&] { r = production::deleteFile(*ctx_.db, head_.id); }))
+        return;
+    if (r == FileResult::Audited) {
+        Dialogs::warning(this, kPrompt, QStringLiteral("工艺文件已审核，不能删除！"));
         return;
     }
+    if (r == FileResult::NotFound) Dialogs::warning(this, kPrompt, kFileGone);
     reloadFiles();
     newFile();
 }
@@ -311,9 +308,10 @@ void TfrmProFile::deleteFile() {
 void TfrmProFile::audit() {
     // The right is asked again here: the button may be reached by its menu or key.
     if (!ctx_.right(QStringLiteral("307")) || head_.id == 0) return;
-    try {
-        auditFile(*ctx_.db, head_.id, today());
-    } catch (const std::exception&) {
+    FileResult r = FileResult::NotFound;
+    if (!runAction(this, QStringLiteral("审核失败！"), [&] { r = auditFile(*ctx_.db, head_.id, today()); })) return;
+    if (r != FileResult::Done) {
+        fileGone();
         return;
     }
     Dialogs::information(this, kPrompt, QStringLiteral("审核完毕!"));
@@ -323,9 +321,10 @@ void TfrmProFile::audit() {
 
 void TfrmProFile::unaudit() {
     if (!ctx_.right(QStringLiteral("307")) || head_.id == 0) return;
-    try {
-        unauditFile(*ctx_.db, head_.id, today());
-    } catch (const std::exception&) {
+    FileResult r = FileResult::NotFound;
+    if (!runAction(this, QStringLiteral("反审核失败！"), [&] { r = unauditFile(*ctx_.db, head_.id, today()); })) return;
+    if (r != FileResult::Done) {
+        fileGone();
         return;
     }
     Dialogs::information(this, kPrompt, QStringLiteral("销审完毕!"));
@@ -335,11 +334,19 @@ void TfrmProFile::unaudit() {
 
 void TfrmProFile::stop() {
     if (head_.id == 0 || !stop_->isEnabled()) return;
-    try {
-        stopFile(*ctx_.db, head_.id);
-    } catch (const std::exception&) {
+    FileResult r = FileResult::NotFound;
+    if (!runAction(this, QStringLiteral("停用失败！"), [&] { r = stopFile(*ctx_.db, head_.id); })) return;
+    if (r == FileResult::Audited) {
+        Dialogs::warning(this, kPrompt, QStringLiteral("工艺文件已审核，不能停用！"));
         return;
     }
+    if (r == FileResult::NotFound) Dialogs::warning(this, kPrompt, kFileGone);
+    reloadFiles();
+    newFile();
+}
+
+void TfrmProFile::fileGone() {
+    Dialogs::warning(this, kPrompt, kFileGone);
     reloadFiles();
     newFile();
 }

@@ -58,6 +58,8 @@ private:
     void showLines(int focus = -1);
     void showSteps();
     void setEditable(bool on);
+    // A change found no file: another PC deleted it.
+    void fileGone();
     QString today() const;
     PlanningContext ctx_;
     ProcessFileHead head_;

@@ -1,5 +1,6 @@
 #include "station_setup_dialog.h"
 
+#include "action.h"
 #include "dialogs.h"
 #include "sql.h"
 
@@ -64,7 +65,7 @@ TfrminiSet::TfrminiSet(PlanningContext ctx, QString path, QWidget* parent)
 void TfrminiSet::fill() {
     const StationIds ids = readStationIds(path_);
     auto put = [](QTableWidget* t, int r, int c, const QString& s) { t->setItem(r, c, new QTableWidgetItem(s)); };
-    try {
+    runAction(this, QStringLiteral("数据读取失败！"), [&] {
         const db::ResultSet ls = db::query(*ctx_.db, kLines);
         lines_->setRowCount(ls.size());
         lineTicks_.resize(ls.size());
@@ -88,8 +89,7 @@ void TfrminiSet::fill() {
             put(stations_, r, 4, ss.text(r, 3));
             if (ss.text(r, 0) == ids.station) stationTicks_.tick(r);
         }
-    } catch (const std::exception&) {
-    }
+    });
     showTicks();
 }
 

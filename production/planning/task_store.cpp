@@ -124,7 +124,16 @@ bool loadTask(db::Database& db, qint64 id, TaskRecord& t) {
     return true;
 }
 
+bool isStoredDate(const QString& text) {
+    if (text.size() == 10) return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+    if (text.size() == 19) return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid();
+    return false;
+}
+
 TaskSave saveTask(db::Database& db, TaskRecord& t) {
+    // A date in another form would drop the task out of its month and the
+    // overdue check, which compare the stored text.
+    if (!isStoredDate(t.issued) || !isStoredDate(t.due)) return TaskSave::BadDate;
     return db::inTransaction(db, [&] {
         if (t.id == 0) {
             t.id = db::scalar(db, kInsertTask,
