@@ -122,6 +122,7 @@ void CheckIn::deductMaterials(const QString& barcode, QStringList* warnings) {
             db_, QStringLiteral("SELECT ID, SNumber, MBarCode FROM tabWorkshopDuct WHERE ProWorkID = :s AND LineID = :l "
                                 "AND DuctID = :m ORDER BY ID") + db_.dialect().forUpdate(),
             {{":s", m.StationID.toInt()}, {":l", setup_.lineId}, {":m", m.DuctID.toInt()}});
+        if (rows.isEmpty()) continue;  // no stock kept for it here: nothing to take, no message
         double need = m.Number;
         for (int i = 0; i < rows.size() && need > 0; ++i) {
             const double have = rows.number(i, QStringLiteral("SNumber"));

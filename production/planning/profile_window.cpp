@@ -5,9 +5,11 @@
 #include "grid_model.h"
 #include "grid_panel.h"
 #include "material_input_dialog.h"
+#include "procedures.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -62,13 +64,18 @@ TfrmProFile::TfrmProFile(PlanningContext ctx, QWidget* parent) : QWidget(parent)
     act(QStringLiteral("删除明细"), QStringLiteral("Alt+D"), [this] { removeLine(); });
 
     profileNo_ = new QLineEdit(this);
-    curDate_ = new QLineEdit(this);
+    curDate_ = new QDateEdit(this);
     product_ = new ProductBox(*ctx_.db, this);
     productName_ = new QLineEdit(this);
     productName_->setReadOnly(true);
     remark_ = new QLineEdit(this);
     editionNo_ = new QLineEdit(this);
-    auditDate_ = new QLineEdit(this);
+    auditDate_ = new QDateEdit(this);
+    // Dates are picked or typed as dates, and kept in the stored form.
+    for (QDateEdit* d : {curDate_, auditDate_}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
     auditFlag_ = new QCheckBox(QStringLiteral("已审核"), this);
     auditFlag_->setEnabled(false);
     product_->onChosen = [this](const ProductHit& p, bool) {
@@ -126,6 +133,12 @@ TfrmProFile::TfrmProFile(PlanningContext ctx, QWidget* parent) : QWidget(parent)
 
 QString TfrmProFile::today() const { return ctx_.today().toString(Qt::ISODate); }
 
+QDate TfrmProFile::storedDate(const QString& text) {
+    // Dates stored in another form before are read as the dates they name.
+    const QDate d = QDate::fromString(db::normaliseDateTime(text).left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d : ctx_.today();
+}
+
 void TfrmProFile::setEditable(bool on) {
     delete_->setEnabled(on);
     save_->setEnabled(on);
@@ -140,8 +153,8 @@ void TfrmProFile::newFile() {
     productName_->clear();
     remark_->clear();
     editionNo_->clear();
-    curDate_->setText(today());
-    auditDate_->setText(today());
+    curDate_->setDate(ctx_.today());
+    auditDate_->setDate(ctx_.today());
     auditFlag_->setChecked(false);
     setEditable(true);
     showLines();
@@ -157,12 +170,12 @@ void TfrmProFile::openFile(qint64 id) {
     head_ = h;
     draft_.load(lines);
     profileNo_->setText(h.profileNo);
-    curDate_->setText(h.curDate);
+    curDate_->setDate(storedDate(h.curDate));
     product_->setProduct(ProductHit{h.productId, h.productNo, h.productName, {}});
     productName_->setText(h.productName);
     remark_->setText(h.remark);
     editionNo_->setText(h.editionNo);
-    auditDate_->setText(h.auditDate);
+    auditDate_->setDate(storedDate(h.auditDate));
     auditFlag_->setChecked(h.audited);
     setEditable(!h.audited);
     showLines();
@@ -266,8 +279,8 @@ bool TfrmProFile::save() {
     ProcessFileHead h = head_;
     h.profileNo = profileNo_->text().trimmed();
     h.productId = product_->product().id;
-    h.curDate = curDate_->text().trimmed();
-    h.auditDate = auditDate_->text().trimmed();
+    h.curDate = curDate_->date().toString(QStringLiteral("yyyy-MM-dd"));
+    h.auditDate = auditDate_->date().toString(QStringLiteral("yyyy-MM-dd"));
     h.editionNo = editionNo_->text();
     h.remark = remark_->text();
     FileResult r = FileResult::NotFound;

@@ -4,6 +4,7 @@
 #include "action.h"
 #include "db_error.h"
 #include "dialogs.h"
+#include "gbk.h"
 #include "grid_panel.h"
 #include "material_input_dialog.h"
 #include "planning_fixture.h"
@@ -329,7 +330,7 @@ TEST_P(ProcessFiles, AFailedReadSaysSoWithTheDatabasesTextAndTracesIt) {
     EXPECT_TRUE(texts.first().contains(QStringLiteral("tabprofile"), Qt::CaseInsensitive)) << texts.first().toStdString();
     QFile f(trace.path());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString traced = QString::fromUtf8(f.readAll());
+    const QString traced = fromGbk(f.readAll());  // the trace file is GBK text
     EXPECT_TRUE(traced.contains(QStringLiteral("数据读取失败！: "))) << traced.toStdString();
     EXPECT_TRUE(traced.contains(QStringLiteral("tabprofile"), Qt::CaseInsensitive)) << traced.toStdString();
     db::exec(db(), QStringLiteral("ALTER TABLE tabProFileGone RENAME TO tabProFile"));
