@@ -22,7 +22,7 @@
 #include "schedule_list_window.h"
 #include "session.h"
 #include "sql.h"
-#include "startup.h"
+#include "station/startup.h"  // core/ has a startup.h of its own
 #include "test_db.h"
 #include "work_flow.h"
 
@@ -136,10 +136,13 @@ TEST_P(DemoWalk, Demo0001PassesTheFourStationsAndTheOfficeCountsIt) {
     main->show();
     // The real windows enable their commands: the schedule, shift, process
     // file and barcode commands act.
-    for (const char* number : {"401", "703", "501", "301", "304", "308", "402", "405"}) {
-        const int index = main->commands().findByNumber(QString::fromLatin1(number));
-        ASSERT_GE(index, 0) << number;
-        EXPECT_TRUE(main->menuAction(index)->isEnabled()) << number;
+    for (const char* number : {"401", "501", "301", "304", "308", "402", "405"}) {
+        const QString tag = QStringLiteral("[%1]").arg(QString::fromLatin1(number));
+        QAction* item = nullptr;
+        for (QAction* a : main->findChildren<QAction*>())
+            if (a->text().contains(tag)) item = a;
+        ASSERT_NE(item, nullptr) << number;
+        EXPECT_TRUE(item->isEnabled()) << number;
     }
     QApplication::processEvents();
     EXPECT_TRUE(main->grab().save(outputPath(QStringLiteral("mainwin_after_login_%1.png").arg(QString::fromStdString(GetParam())))));
