@@ -36,7 +36,7 @@ TfrmWorkFlow::TfrmWorkFlow(TdmPublic& dm, QWidget* parent) : TfrmWorkPlaceBase(d
     edtCode->installEventFilter(this);
     moCurRout->installEventFilter(this);
     if (dm.run.deadEnd)
-        Dialogs::warning(this, kCaption, QStringLiteral("本工位不是最后工位，但其后没有下一工位：产品在此保存后无法继续流转，请检查工艺路线！"));
+        Dialogs::warning(this, kCaption, QStringLiteral("本工位不是最后工位，但其后没有下一工位：产品在此不能保存，请检查工艺路线！"));
 }
 
 bool TfrmWorkFlow::eventFilter(QObject* watched, QEvent* event) {

@@ -409,6 +409,18 @@ TEST_P(PlanningWindows, TaskDatesAreDatesInTheStoredForm) {
 }
 
 TEST_P(PlanningWindows, EachListKindShowsItsOwnButtons) {
+    // A task and a defect bill, so each picture shows a row.
+    const qint64 line = f.addLine(QStringLiteral("总装线"));
+    const qint64 product = f.addProduct(QStringLiteral("MT-1"), QStringLiteral("电机"));
+    TaskRecord task;
+    task.productId = product;
+    task.lineId = line;
+    task.planned = 20;
+    task.issued = task.due = QStringLiteral("2026-12-10");
+    ASSERT_EQ(saveTask(f.db(), task), TaskSave::Saved);
+    db::exec(f.db(), QStringLiteral("INSERT INTO tabErrDuct (OrderNo, DuctID, ComeNum, errNum, curDate, AuditFlag) "
+                                    "VALUES ('E-1', :p, 100, 2, '2026-12-11', 0)"),
+             {{QStringLiteral(":p"), product}});
     TfrmDBTabw list(f.context(home.path()));
     list.resize(1000, 420);
     list.show();

@@ -376,7 +376,7 @@ TEST_P(CheckInTest, NoSaveStrandsAProductAndNoRefusalNamesAnEmptyStation) {
     ASSERT_EQ(dead.scan(codes[1]).kind, ScanResult::Kind::Accepted);
     const SaveResult stranded = dead.save("0001");
     EXPECT_EQ(stranded.kind, SaveResult::Kind::BadRouting);
-    EXPECT_EQ(stranded.message, "本工位之后没有下一工位，产品保存后无法继续流转，请检查工艺路线！");
+    EXPECT_EQ(stranded.message, "本工位之后没有下一工位，保存后产品将无法继续流转，本次没有保存，请检查工艺路线！");
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub WHERE WorkID = :w", {{":w", f.steps[1]}}), 1);
 
     // A record stranded before this mend is named as such at every station.
