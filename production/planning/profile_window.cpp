@@ -5,7 +5,7 @@
 #include "grid_model.h"
 #include "grid_panel.h"
 #include "material_input_dialog.h"
-#include "procedures.h"
+#include "task_store.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -133,9 +133,9 @@ TfrmProFile::TfrmProFile(PlanningContext ctx, QWidget* parent) : QWidget(parent)
 
 QString TfrmProFile::today() const { return ctx_.today().toString(Qt::ISODate); }
 
-QDate TfrmProFile::storedDate(const QString& text) {
+QDate TfrmProFile::dateOrToday(const QString& text) const {
     // Dates stored in another form before are read as the dates they name.
-    const QDate d = QDate::fromString(db::normaliseDateTime(text).left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate d = production::storedDate(text);
     return d.isValid() ? d : ctx_.today();
 }
 
@@ -170,12 +170,12 @@ void TfrmProFile::openFile(qint64 id) {
     head_ = h;
     draft_.load(lines);
     profileNo_->setText(h.profileNo);
-    curDate_->setDate(storedDate(h.curDate));
+    curDate_->setDate(dateOrToday(h.curDate));
     product_->setProduct(ProductHit{h.productId, h.productNo, h.productName, {}});
     productName_->setText(h.productName);
     remark_->setText(h.remark);
     editionNo_->setText(h.editionNo);
-    auditDate_->setDate(storedDate(h.auditDate));
+    auditDate_->setDate(dateOrToday(h.auditDate));
     auditFlag_->setChecked(h.audited);
     setEditable(!h.audited);
     showLines();

@@ -62,7 +62,7 @@ private:
     // A change found no file: another PC deleted it.
     void fileGone();
     QString today() const;
-    QDate storedDate(const QString& text);
+    QDate dateOrToday(const QString& text) const;
     PlanningContext ctx_;
     ProcessFileHead head_;
     ProcessFileDraft draft_;

@@ -3,7 +3,6 @@
 
 #include "action.h"
 #include "dialogs.h"
-#include "procedures.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -81,11 +80,8 @@ void TfrmTestFlow::LoadTask(qint64 id) {
     productName_->setText(t.productName);
     planned_->setValue(t.planned);
     // Dates stored in another form before are read as the dates they name.
-    auto date = [](const QString& text) {
-        return QDate::fromString(db::normaliseDateTime(text).left(10), QStringLiteral("yyyy-MM-dd"));
-    };
-    issued_->setDate(date(t.issued));
-    due_->setDate(date(t.due));
+    issued_->setDate(storedDate(t.issued));
+    due_->setDate(storedDate(t.due));
     taskNo_->setText(t.taskNo);
     remark_->setText(t.remark);
     // The line by its id: two lines may share a name.

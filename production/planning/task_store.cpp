@@ -2,6 +2,7 @@
 
 #include "dialect.h"
 #include "plan_updates.h"
+#include "procedures.h"
 #include "sql.h"
 #include "mainwin/task_table.h"
 #include "transaction.h"
@@ -128,6 +129,10 @@ bool isStoredDate(const QString& text) {
     if (text.size() == 10) return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
     if (text.size() == 19) return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid();
     return false;
+}
+
+QDate storedDate(const QString& text) {
+    return QDate::fromString(db::normaliseDateTime(text).left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 TaskSave saveTask(db::Database& db, TaskRecord& t) {
