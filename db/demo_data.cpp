@@ -1,5 +1,6 @@
 #include "demo_data.h"
 
+#include "dialect.h"
 #include "ids.h"
 #include "sql.h"
 #include "transaction.h"
@@ -85,6 +86,41 @@ void seedDemoFactory(Database& db, const QString& adminHash) {
         }
         exec(db, QStringLiteral("INSERT INTO tabRouting (RoutNo, Routname, Remark, ToWork, toWorkID, iState) "
                                 "VALUES ('R001', '返修', '检测不合格', '', -1, 0)"));
+
+        // The organisation: a company with one workshop and its staff, so
+        // shift scheduling has a department and workers to choose.
+        exec(db, QStringLiteral("INSERT INTO TabOrg (OrgID, POrgID, GradeNo, OrgName, MangerID, State, Remark, ChdNum) "
+                                "VALUES ('0', '', 0, '演示公司', '', '', '', 1)"));
+        exec(db, QStringLiteral("INSERT INTO TabOrg (OrgID, POrgID, GradeNo, OrgName, MangerID, State, Remark, ChdNum) "
+                                "VALUES ('001', '0', 1, '生产车间', '001001', '', '', 4)"));
+        const QStringList staff = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五"),
+                                   QStringLiteral("赵六")};
+        for (int i = 0; i < staff.size(); ++i)
+            exec(db, QStringLiteral("INSERT INTO TabMan (ManID, OrgID, ManName, Barcode, TypeID) "
+                                    "VALUES (:id, '001', :n, :b, 1)"),
+                 {{":id", QStringLiteral("001%1").arg(i + 1, 3, 10, QLatin1Char('0'))}, {":n", staff[i]},
+                  {":b", QStringLiteral("YG%1").arg(i + 1, 4, 10, QLatin1Char('0'))}});
+
+        // A production task of this month for the line, a counter per
+        // station, the line's shift (one worker per station) and ten
+        // registered product barcodes DEMO0001..DEMO0010 to walk the line.
+        const QString now = scalar(db, QStringLiteral("SELECT ") + db.dialect().serverNow()).toString();
+        const QString today = now.left(10);
+        for (const QString& name : stations)
+            exec(db, QStringLiteral("ALTER TABLE tabCurTask ADD COLUMN %1 INTEGER DEFAULT 0")
+                         .arg(Dialect::quoteIdentifier(name)));
+        const qint64 line = scalar(db, QStringLiteral("SELECT ID FROM tabLine WHERE LineNum = 1")).toLongLong();
+        exec(db, QStringLiteral("INSERT INTO tabCurTask (DuctId, sNumber, DoNumber, NowDate, LastDate, proType, "
+                                "Remark, finish, GrupNum) VALUES (:p, 10, 0, :d, :d2, 'RW-0001', '', 0, :l)"),
+             {{":p", product}, {":d", today}, {":d2", today}, {":l", line}});
+        for (int i = 0; i < stations.size(); ++i)
+            exec(db, QStringLiteral("INSERT INTO tabSetWrkGrp (Curdate, WorkTxt, GroupNo, ManName, DuctID, OrgName) "
+                                    "VALUES (:d, :w, :l, :m, :p, '生产车间')"),
+                 {{":d", now}, {":w", QString::number(stationIds[i])}, {":l", line}, {":m", staff[i]},
+                  {":p", product}});
+        for (int i = 1; i <= 10; ++i)
+            exec(db, QStringLiteral("INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) VALUES (:c, :d, :p, 1)"),
+                 {{":c", QStringLiteral("DEMO%1").arg(i, 4, 10, QLatin1Char('0'))}, {":d", today}, {":p", product}});
     });
 }
 

@@ -1,5 +1,7 @@
 // A small demo factory for a new database: the Admin account, one line,
-// four stations, a material and a product with a four-step route.
+// four stations, a material and a product with a four-step route, a
+// workshop with its staff, a task of this month with the line's shift, and
+// ten registered product barcodes DEMO0001..DEMO0010.
 #pragma once
 
 #include "database.h"

@@ -5,10 +5,10 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-bash scripts/setup.sh
 build=${MES_BUILD_DIR:-$top/build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target TovicMES -j "$(nproc)"
+target=TovicMES
+. "$top/scripts/build-if-needed.sh"
+mes_build_if_needed
 
 export TOVIC_HOME=${TOVIC_HOME:-$top/home}
 mkdir -p "$TOVIC_HOME/DB"
@@ -17,6 +17,8 @@ for f in "$top"/db/demo/DB/*.ini "$top"/db/demo/DB/*.html; do
   t="$TOVIC_HOME/DB/$(basename "$f")"
   [ -f "$t" ] || sed "s|@HOME@|$TOVIC_HOME|" "$f" > "$t"
 done
+# The office PC's station file (GBK): line 1 and station 1 of the demo.
+[ -f "$TOVIC_HOME/DB/inifile.txt" ] || cp "$top/db/demo/DB/inifile.txt" "$TOVIC_HOME/DB/inifile.txt"
 if [ ! -f "$TOVIC_HOME/Config.ini" ]; then
   # The first line holds every setting; the database file lies in the home folder.
   printf 'BookNo=001,Company=Demo,StartDate=2026-01-01,SvrDriver=QSQLITE,SvrDB=mes.db\r\n' > "$TOVIC_HOME/Config.ini"

@@ -21,9 +21,25 @@ CheckIn::CheckIn(db::Database& db, StationSetup setup) : db_(db), setup_(std::mo
 
 void CheckIn::clear() { kept_.clear(); }
 
-QString CheckIn::refusal(const route::OrderCheck& c) const {
+QString CheckIn::refusal(const route::OrderCheck& c) {
     if (c.verdict == route::OrderCheck::Verdict::NoRoute) return checkin_text::noRoute;
-    return checkin_text::rightStation + c.rightStation;
+    if (!c.rightStation.trimmed().isEmpty()) return checkin_text::rightStation + c.rightStation;
+    // No station follows the latest step: the product is finished, or its
+    // record was left with nowhere to go.
+    const QVariant state = db::scalar(db_, QStringLiteral("SELECT iType FROM tabCodeBring WHERE ID = :p"),
+                                      {{":p", c.recordId}});
+    if (state.toInt() == route::Finished) return checkin_text::finishedProduct;
+    return checkin_text::strandedProduct + (c.latest ? c.latest->workTxt : QString());
+}
+
+QString CheckIn::strands(const StepValues& v) {
+    if (v.finishes) return {};
+    const int next = v.nextId.toInt();
+    if (next <= 0) return checkin_text::noNextStation;
+    const QVariant product =
+        db::scalar(db_, QStringLiteral("SELECT DuctID FROM tabWorkFlow WHERE ID = :id"), {{":id", next}});
+    if (!product.isValid() || product.toInt() != setup_.step.DuctID) return checkin_text::routingOffRoute + v.nextName;
+    return {};
 }
 
 ScanResult CheckIn::scan(const QString& text) {
@@ -41,6 +57,11 @@ ScanResult CheckIn::scan(const QString& text) {
         if (pc->productId != setup_.step.DuctID) {
             r.kind = ScanResult::Kind::OtherProduct;
             r.message = checkin_text::otherProduct;
+            // The station keeps the product it loaded at start; a code of the
+            // line's product of now means the schedule changed since.
+            const QVariant now = lineProduct(db_, setup_.lineId);
+            if (now.isValid() && now.toInt() == pc->productId)
+                r.message += checkin_text::scheduleChanged + QStringLiteral("（") + pc->productNo + QStringLiteral("）");
             return r;
         }
         const route::OrderCheck c =
@@ -70,6 +91,7 @@ std::optional<CheckIn::StepValues> CheckIn::stepValues(const QString& routing) {
         v.nextName = setup_.step.NextName;
         v.remark = setup_.step.WorkName + checkin_text::passed;
         v.state = 1;
+        v.finishes = setup_.step.IsEnd;
         return v;
     }
     const db::ResultSet r = db::query(
@@ -78,9 +100,11 @@ std::optional<CheckIn::StepValues> CheckIn::stepValues(const QString& routing) {
     if (r.isEmpty()) return std::nullopt;
     const int to = static_cast<int>(r.integer(0, QStringLiteral("toWorkID")));
     if (to == -1) {
-        // "转向下一工位": on to this station's next step, not to nowhere.
+        // "转向下一工位": on to this station's next step; at the route's last
+        // station there is none, and the product finishes as a pass does.
         v.nextId = QString::number(setup_.step.NextID);
         v.nextName = setup_.step.NextName;
+        v.finishes = setup_.step.IsEnd;
     } else {
         v.nextId = QString::number(to);
         v.nextName = r.text(0, QStringLiteral("ToWork"));
@@ -98,8 +122,7 @@ void CheckIn::deductMaterials(const QString& barcode, QStringList* warnings) {
             db_, QStringLiteral("SELECT ID, SNumber, MBarCode FROM tabWorkshopDuct WHERE ProWorkID = :s AND LineID = :l "
                                 "AND DuctID = :m ORDER BY ID") + db_.dialect().forUpdate(),
             {{":s", m.StationID.toInt()}, {":l", setup_.lineId}, {":m", m.DuctID.toInt()}});
-        if (rows.isEmpty()) continue;
-        store_.bind(barcode, rows.text(0, QStringLiteral("MBarCode")));
+        if (rows.isEmpty()) continue;  // no stock kept for it here: nothing to take, no message
         double need = m.Number;
         for (int i = 0; i < rows.size() && need > 0; ++i) {
             const double have = rows.number(i, QStringLiteral("SNumber"));
@@ -107,6 +130,8 @@ void CheckIn::deductMaterials(const QString& barcode, QStringList* warnings) {
             const double take = have < need ? have : need;
             db::exec(db_, QStringLiteral("UPDATE tabWorkshopDuct SET SNumber = SNumber - :t WHERE ID = :id"),
                      {{":t", take}, {":id", rows.integer(i, QStringLiteral("ID"))}});
+            // The product is bound to every batch its quantity came from.
+            store_.bind(barcode, rows.text(i, QStringLiteral("MBarCode")));
             need -= take;
         }
         if (need > 0 && !warnings->contains(checkin_text::shortStock)) *warnings << checkin_text::shortStock;
@@ -133,6 +158,11 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
         if (!v) {
             out.kind = SaveResult::Kind::BadRouting;
             out.message = checkin_text::badRouting;
+            return out;
+        }
+        if (const QString why = strands(*v); !why.isEmpty()) {
+            out.kind = SaveResult::Kind::BadRouting;
+            out.message = why;
             return out;
         }
         const WorkRec& step = setup_.step;
@@ -173,7 +203,7 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
             store_.appendStep(own);
             deductMaterials(barcode, &warnings);
             if (options && options->alsoInSave) options->alsoInSave(barcode);
-            if (step.IsEnd && v->state == 1 && (!options || options->finishAtEnd)) {
+            if (v->finishes && (!options || options->finishAtEnd)) {
                 store_.finish(id);
                 finished = true;
                 counted = IncTaskCounter(db_, QString::number(step.DuctID), QStringLiteral("DoNumber"), setup_.lineId);

@@ -34,6 +34,11 @@ inline const QString shortStock = QStringLiteral("工位料不足");
 inline const QString saveFailed = QStringLiteral("保存失败，本次工序没有保存：");
 inline const QString firstStation = QStringLiteral(": 是本产品第一个工位");
 inline const QString passed = QStringLiteral(" 合格");
+inline const QString scheduleChanged = QStringLiteral("：本线的排产已改为本产品，请重新启动本工位");
+inline const QString finishedProduct = QStringLiteral("该产品已完工，不能再过站");
+inline const QString strandedProduct = QStringLiteral("该产品的流转记录没有下一工位，请与管理员联系。最后工序: ");
+inline const QString noNextStation = QStringLiteral("本工位之后没有下一工位，保存后产品将无法继续流转，本次没有保存，请检查工艺路线！");
+inline const QString routingOffRoute = QStringLiteral("工艺条码指向的工位不在本产品的工艺路线上: ");
 }  // namespace checkin_text
 
 // What a station knows for its whole life.
@@ -67,7 +72,7 @@ struct SaveResult {
     enum class Kind {
         Nothing,     // empty routing text
         NoBarcode,   // no accepted barcode is kept
-        BadRouting,  // an unknown routing code: nothing saved
+        BadRouting,  // an unknown routing code, or one that leads nowhere: nothing saved
         Refused,     // the station order no longer holds (another PC saved it)
         Failed,      // a statement failed: the whole step rolled back
         Saved,
@@ -116,9 +121,13 @@ private:
     struct StepValues {
         QString routNo, nextId, nextName, remark;
         int state = 1;
+        bool finishes = false;  // the product leaves the route here
     };
     std::optional<StepValues> stepValues(const QString& routing);
-    QString refusal(const route::OrderCheck& c) const;
+    QString refusal(const route::OrderCheck& c);
+    // Why V would strand the product (no station after it); empty when it
+    // leads somewhere.
+    QString strands(const StepValues& v);
     void deductMaterials(const QString& barcode, QStringList* warnings);
 
     db::Database& db_;

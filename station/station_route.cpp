@@ -49,12 +49,15 @@ void fillNext(db::Database& db, WorkRec& w, bool* deadEnd) {
 
 }  // namespace
 
+QVariant lineProduct(db::Database& db, int lineId) {
+    return db::scalar(db, QStringLiteral("SELECT DuctID FROM tabSetWrkGrp WHERE GroupNo = :l AND DuctID IS NOT NULL "
+                                         "ORDER BY ID DESC LIMIT 1"),
+                      {{":l", lineId}});
+}
+
 RouteLoad LoadStationRoute(db::Database& db, int lineId, const QString& stationId) {
     RouteLoad load;
-    const QVariant product = db::scalar(
-        db, QStringLiteral("SELECT DuctID FROM tabSetWrkGrp WHERE GroupNo = :l AND DuctID IS NOT NULL "
-                           "ORDER BY ID DESC LIMIT 1"),
-        {{":l", lineId}});
+    const QVariant product = lineProduct(db, lineId);
     if (!product.isValid()) {
         load.status = RouteLoad::Status::NoSchedule;
         return load;

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -28,6 +29,9 @@ struct RouteLoad {
     // product passed here can go nowhere.
     bool deadEnd = false;
 };
+// The line's current product: the one named by its latest schedule row that
+// names a product; invalid when none does.
+QVariant lineProduct(db::Database& db, int lineId);
 // The current product is the one named by the line's latest schedule row
 // (by id) that names a product; the station's step is its first step at the
 // station by OrderID, then id.

@@ -1,6 +1,7 @@
 #include "work_flow.h"
 
 #include "dialogs.h"
+#include "reading_parsers.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,7 +36,7 @@ TfrmWorkFlow::TfrmWorkFlow(TdmPublic& dm, QWidget* parent) : TfrmWorkPlaceBase(d
     scanBox->installEventFilter(this);
     moCurRout->installEventFilter(this);
     if (dm.run.deadEnd)
-        Dialogs::warning(this, kCaption, QStringLiteral("本工位不是最后工位，但其后没有下一工位：产品在此保存后无法继续流转，请检查工艺路线！"));
+        Dialogs::warning(this, kCaption, QStringLiteral("本工位不是最后工位，但其后没有下一工位：产品在此不能保存，请检查工艺路线！"));
 }
 
 bool TfrmWorkFlow::eventFilter(QObject* watched, QEvent* event) {
@@ -59,6 +60,12 @@ void TfrmWorkFlow::edtCodeEnter() {
     const QString code = scanBox->text().trimmed();
     if (code == QLatin1String("Exit")) {
         close();
+        return;
+    }
+    // An empty text or a command code does nothing: the kept barcode, the
+    // routing box and the upstream panel stay as they are.
+    if (code.isEmpty() || IsCommandCode(code)) {
+        if (CheckIn* c = checkIn(); c && !c->keptBarcode().isEmpty()) edtCode->setText(c->keptBarcode());
         return;
     }
     moCurRout->setEnabled(false);

@@ -105,6 +105,7 @@ bool TfrmWorkPlaceBase::CheckScan(const QString& code) {
     CheckIn* c = checkIn();
     if (!c) return false;
     const ScanResult r = c->scan(code);
+    if (r.kind == ScanResult::Kind::Ignored) return false;  // the kept barcode stays, and so does its panel
     clearUpstream();
     for (const QString& n : r.notices) Dialogs::information(this, kCaption, n);
     switch (r.kind) {

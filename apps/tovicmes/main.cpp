@@ -5,12 +5,14 @@
 #include "packing_windows.h"
 #include "dbtab_windows.h"
 #include "planning_windows.h"
+#include "qt_translation.h"
 #include "startup.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    mes::installQtTranslation(app);
     mes::production::registerBarcodeWindows();
     mes::production::registerPlanningWindows();
     mes::production::registerLedWindow();

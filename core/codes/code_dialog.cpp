@@ -96,6 +96,7 @@ TfrmCode::TfrmCode(db::Database& db, QWidget* parent) : QDialog(parent), db_(db)
     connect(tvCode, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item && item->parent()) runAction(this, QString(), [this] { menuModify(); });
     });
+    tvCode->installEventFilter(this);
     connect(tvCode, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         if (loaded_ && item && item->parent()) changed_ = true;  // edited in place
     });
@@ -200,6 +201,18 @@ void TfrmCode::importCodes(const QString& path) {
 void TfrmCode::menuNew() {
     QString code, remark;
     if (codeEditor()(this, &code, &remark)) newCode(code, remark);
+}
+
+bool TfrmCode::eventFilter(QObject* watched, QEvent* event) {
+    // While a code is edited in place, its keys go to the editor, not here.
+    if (watched == tvCode && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && selectedCode()) {
+            guarded(this, [this] { menuModify(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmCode::menuModify() {

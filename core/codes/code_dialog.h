@@ -66,6 +66,10 @@ public:
 
     void done(int result) override;
 
+protected:
+    // Enter on a code opens its change dialog, as a double click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QTreeWidgetItem* root() const;
     QTreeWidgetItem* selectedCode() const;

@@ -5,6 +5,7 @@
 #include "grid_panel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -21,6 +22,18 @@ QString dialogChooser(QWidget* parent, const QString& proposed) {
 }
 SaveChooser g_chooser = &dialogChooser;
 
+// A sheet name Excel takes: none of []:*?/\, no apostrophe at either end,
+// at most 31 characters; an empty one leaves the library's default.
+QString sheetName(const QString& caption) {
+    QString name = caption;
+    for (QChar& c : name)
+        if (QStringLiteral("[]:*?/\\").contains(c)) c = QLatin1Char('_');
+    name = name.left(31);
+    while (name.startsWith(QLatin1Char('\''))) name.remove(0, 1);
+    while (name.endsWith(QLatin1Char('\''))) name.chop(1);
+    return name;
+}
+
 }  // namespace
 
 void setSaveChooser(SaveChooser chooser) { g_chooser = chooser ? chooser : &dialogChooser; }
@@ -28,7 +41,11 @@ void setSaveChooser(SaveChooser chooser) { g_chooser = chooser ? chooser : &dial
 QString exportPath(const QString& home, const QString& caption, const QDate& date) {
     QDir dir(home);
     dir.mkpath(QStringLiteral("xls"));
-    return dir.filePath(QStringLiteral("xls/") + caption + date.toString(QStringLiteral("yyyyMMdd")) +
+    // The caption is a file name here, not a path.
+    QString name = caption;
+    for (QChar& c : name)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    return dir.filePath(QStringLiteral("xls/") + name + date.toString(QStringLiteral("yyyyMMdd")) +
                         QStringLiteral(".xlsx"));
 }
 
@@ -36,8 +53,18 @@ QString writeXlsx(const GridPanel& grid, const QString& path) {
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* wb = workbook_new(file.constData());
     if (!wb) return QStringLiteral("无法创建文件 %1").arg(path);
-    const QByteArray sheetName = grid.caption().left(31).toUtf8();
-    lxw_worksheet* ws = workbook_add_worksheet(wb, sheetName.isEmpty() ? nullptr : sheetName.constData());
+    const QByteArray sheet = sheetName(grid.caption()).toUtf8();
+    lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.isEmpty() ? nullptr : sheet.constData());
+    if (!ws) {
+        workbook_close(wb);
+        QFile::remove(path);
+        return QStringLiteral("无法在文件 %1 中建立工作表").arg(path);
+    }
+    // The first failed write is what the user is told.
+    lxw_error failed = LXW_NO_ERROR;
+    auto check = [&failed](lxw_error e) {
+        if (failed == LXW_NO_ERROR) failed = e;
+    };
     const GridModel* m = grid.model();
     const GridProxy* p = grid.proxy();
     QList<int> cols;
@@ -45,7 +72,7 @@ QString writeXlsx(const GridPanel& grid, const QString& path) {
         if (!grid.view()->isColumnHidden(c)) cols << c;
     for (int i = 0; i < cols.size(); ++i) {
         const QByteArray h = m->columnNames().at(cols[i]).toUtf8();
-        worksheet_write_string(ws, 0, lxw_col_t(i), h.constData(), nullptr);
+        check(worksheet_write_string(ws, 0, lxw_col_t(i), h.constData(), nullptr));
     }
     for (int r = 0; r < p->rowCount(); ++r) {
         const int src = p->sourceRow(r);
@@ -54,14 +81,16 @@ QString writeXlsx(const GridPanel& grid, const QString& path) {
             const QVariant v = m->value(src, c);
             // A column shown as words keeps its words; raw numbers stay numbers.
             if (!m->spec(c).display && isNumber(v)) {
-                worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(i), v.toDouble(), nullptr);
+                check(worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(i), v.toDouble(), nullptr));
             } else {
                 const QByteArray t = m->shownText(src, c).toUtf8();
-                if (!t.isEmpty()) worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(i), t.constData(), nullptr);
+                if (!t.isEmpty())
+                    check(worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(i), t.constData(), nullptr));
             }
         }
     }
     const lxw_error err = workbook_close(wb);
+    if (failed != LXW_NO_ERROR) return QString::fromUtf8(lxw_strerror(failed));
     if (err != LXW_NO_ERROR) return QString::fromUtf8(lxw_strerror(err));
     return {};
 }

@@ -25,7 +25,11 @@ QMdiSubWindow* WindowRegistry::open(QWidget* widget, const QString& windowClass,
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(widget->windowTitle());
     RegisterChild(sub, windowClass, kind);
-    sub->show();
+    // Working windows fill the MDI area unless the window asks for its own size.
+    if (widget->property(kOpenNormalProperty).toBool())
+        sub->show();
+    else
+        sub->showMaximized();
     area_->setActiveSubWindow(sub);
     return sub;
 }

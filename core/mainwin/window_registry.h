@@ -17,6 +17,9 @@ namespace mes {
 // A working window whose dynamic property of this name is false closes
 // without asking its own close question.
 inline constexpr char kAskOnCloseProperty[] = "mesAskOnClose";
+// A working window whose dynamic property of this name is true opens at its
+// own size; every other one opens maximised in the MDI area.
+inline constexpr char kOpenNormalProperty[] = "mesOpenNormal";
 
 class WindowRegistry : public QObject {
 public:

@@ -1,6 +1,7 @@
 #include "line_windows.h"
 #include "dialog_buttons.h"
 
+#include "action.h"
 #include "dialogs.h"
 #include "grid_export.h"
 #include "grid_panel.h"
@@ -44,11 +45,8 @@ TfrmDBGrid::TfrmDBGrid(PlanningContext ctx, QWidget* parent) : QWidget(parent), 
 }
 
 void TfrmDBGrid::reload() {
-    try {
-        grid_->setResult(listLines(*ctx_.db));
-    } catch (const std::exception&) {
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { grid_->setResult(listLines(*ctx_.db)); }))
         return;  // the grid keeps what it showed
-    }
     grid_->spec(0).hidden = true;
     grid_->spec(1).footer = grid::Footer::count(QStringLiteral("记录为: #"));
     grid_->setColumnWidths({0, 100, 120, 120, 120});
@@ -74,14 +72,12 @@ void TfrmDBGrid::deleteCurrent() {
         return;
     }
     if (!Dialogs::question(this, kPrompt, QStringLiteral("你将要删除此记录，确认删除吗？"))) return;
-    try {
-        const QString why = deleteLine(*ctx_.db, id.toLongLong());
-        if (!why.isEmpty()) {
-            Dialogs::warning(this, kPrompt, why);
-            return;
-        }
-    } catch (const std::exception&) {
-        Dialogs::warning(this, kPrompt, QStringLiteral("数据删除失败！"));
+    QString why;
+    if (!runAction(this, ActionError{QStringLiteral("数据删除失败！"), kPrompt, Dialogs::Kind::Warning},
+                   [&] { why = deleteLine(*ctx_.db, id.toLongLong()); }))
+        return;
+    if (!why.isEmpty()) {
+        Dialogs::warning(this, kPrompt, why);
         return;
     }
     reload();
@@ -105,10 +101,9 @@ TfrmAddLine::TfrmAddLine(PlanningContext ctx, qint64 id, std::function<void()> a
     remark_ = new QLineEdit(this);
     man_ = new QComboBox(this);
     man_->setEditable(true);
-    try {
+    runAction(this, QStringLiteral("数据读取失败！"), [&] {
         man_->addItems(staffNames(*ctx_.db));
-    } catch (const std::exception&) {
-    }
+    });
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("编    号："), num_);
     form->addRow(QStringLiteral("名    称："), name_);
@@ -118,15 +113,14 @@ TfrmAddLine::TfrmAddLine(PlanningContext ctx, qint64 id, std::function<void()> a
     resetFields();
     LineRecord r;
     if (id_ != 0) {
-        try {
+        runAction(this, QStringLiteral("数据读取失败！"), [&] {
             if (loadLine(*ctx_.db, id_, r)) {
                 num_->setValue(r.lineNum);
                 name_->setText(r.lineName);
                 remark_->setText(r.remark);
                 man_->setCurrentText(r.manName);
             }
-        } catch (const std::exception&) {
-        }
+        });
     }
 }
 
@@ -151,21 +145,18 @@ void TfrmAddLine::confirm() {
     }
     LineRecord r{id_, num_->value(), name_->text().trimmed(), remark_->text(), man_->currentText()};
     if (id_ == 0) {
-        try {
-            insertLine(*ctx_.db, r);
-        } catch (const std::exception&) {
-            Dialogs::information(this, QStringLiteral("提示"), QStringLiteral("数据保存失败！"));
+        if (!runAction(this, ActionError{QStringLiteral("数据保存失败！"), QStringLiteral("提示"), Dialogs::Kind::Information},
+                       [&] { insertLine(*ctx_.db, r); }))
             return;
-        }
         if (afterSave_) afterSave_();
         resetFields();  // stays open for the next line
         return;
     }
-    try {
-        if (!updateLine(*ctx_.db, r)) throw std::runtime_error("no row");
-    } catch (const std::exception&) {
-        Dialogs::information(this, QStringLiteral("提示"), QStringLiteral("数据修改失败！"));
-    }
+    bool updated = false;
+    if (!runAction(this, ActionError{QStringLiteral("数据修改失败！"), QStringLiteral("提示"), Dialogs::Kind::Information},
+                   [&] { updated = updateLine(*ctx_.db, r); }))
+        return;  // the dialog stays open
+    if (!updated) Dialogs::information(this, QStringLiteral("提示"), QStringLiteral("该记录已不存在（可能已被其他电脑删除）！"));
     accept();
 }
 

@@ -1,6 +1,7 @@
 #include "material_input_dialog.h"
 #include "dialog_buttons.h"
 
+#include "action.h"
 #include "dialogs.h"
 #include "step_store.h"
 
@@ -33,15 +34,14 @@ TfrmMaterialInput::TfrmMaterialInput(PlanningContext ctx, qint64 productId, std:
     stepName_->setReadOnly(true);
     remark_ = new QLineEdit(this);
     auto_ = new QCheckBox(QStringLiteral("自动组装"), this);
-    try {
+    runAction(this, QStringLiteral("数据读取失败！"), [&] {
         const db::ResultSet rs = productSteps(*ctx_.db, productId);
         for (int i = 0; i < rs.size(); ++i) {
             steps_ << QStringList{rs.text(i, QStringLiteral("ID")), rs.text(i, QStringLiteral("WorkNo")),
                                   rs.text(i, QStringLiteral("WorkName"))};
             step_->addItem(rs.text(i, QStringLiteral("WorkNo")), rs.integer(i, QStringLiteral("ID")));
         }
-    } catch (const std::exception&) {
-    }
+    });
     connect(field_, &QComboBox::currentIndexChanged, this,
             [this] { material_->setLookupField(field_->currentData().toString()); });
     material_->onChosen = [this](const ProductHit& p, bool) {

@@ -29,6 +29,8 @@ bool loadFile(db::Database& db, qint64 id, ProcessFileHead& head, QList<MaterSub
 db::ResultSet fileRouteSteps(db::Database& db, qint64 productId);
 
 enum class FileResult { Done, Audited, NotFound };
+// What the windows say when a change found no file: another PC deleted it.
+inline const QString kFileGone = QStringLiteral("该工艺文件已不存在（可能已被其他电脑删除）！");
 // Writes the head (a new file gets its id) and replaces every line with
 // the kept lines of the draft, in one transaction.
 FileResult saveFile(db::Database& db, ProcessFileHead& head, const ProcessFileDraft& draft);

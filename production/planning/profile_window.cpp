@@ -1,13 +1,16 @@
 #include "profile_window.h"
 
+#include "action.h"
 #include "dialogs.h"
 #include "grid_model.h"
 #include "grid_panel.h"
 #include "material_input_dialog.h"
 #include "profile_file_list.h"
+#include "task_store.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -62,13 +65,18 @@ TfrmProFile::TfrmProFile(PlanningContext ctx, QWidget* parent) : QWidget(parent)
     act(QStringLiteral("删除明细"), QStringLiteral("Alt+D"), [this] { removeLine(); });
 
     profileNo_ = new QLineEdit(this);
-    curDate_ = new QLineEdit(this);
+    curDate_ = new QDateEdit(this);
     product_ = new ProductBox(*ctx_.db, this);
     productName_ = new QLineEdit(this);
     productName_->setReadOnly(true);
     remark_ = new QLineEdit(this);
     editionNo_ = new QLineEdit(this);
-    auditDate_ = new QLineEdit(this);
+    auditDate_ = new QDateEdit(this);
+    // Dates are picked or typed as dates, and kept in the stored form.
+    for (QDateEdit* d : {curDate_, auditDate_}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
     auditFlag_ = new QCheckBox(QStringLiteral("已审核"), this);
     auditFlag_->setEnabled(false);
     product_->onChosen = [this](const ProductHit& p, bool) {
@@ -126,6 +134,12 @@ TfrmProFile::TfrmProFile(PlanningContext ctx, QWidget* parent) : QWidget(parent)
 
 QString TfrmProFile::today() const { return ctx_.today().toString(Qt::ISODate); }
 
+QDate TfrmProFile::dateOrToday(const QString& text) const {
+    // Dates stored in another form before are read as the dates they name.
+    const QDate d = production::storedDate(text);
+    return d.isValid() ? d : ctx_.today();
+}
+
 void TfrmProFile::setEditable(bool on) {
     delete_->setEnabled(on);
     save_->setEnabled(on);
@@ -140,8 +154,8 @@ void TfrmProFile::newFile() {
     productName_->clear();
     remark_->clear();
     editionNo_->clear();
-    curDate_->setText(today());
-    auditDate_->setText(today());
+    curDate_->setDate(ctx_.today());
+    auditDate_->setDate(ctx_.today());
     auditFlag_->setChecked(false);
     setEditable(true);
     showLines();
@@ -151,20 +165,18 @@ void TfrmProFile::newFile() {
 void TfrmProFile::openFile(qint64 id) {
     ProcessFileHead h;
     QList<MaterSub> lines;
-    try {
-        if (!loadFile(*ctx_.db, id, h, lines)) return;
-    } catch (const std::exception&) {
+    bool found = false;
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { found = loadFile(*ctx_.db, id, h, lines); }) || !found)
         return;
-    }
     head_ = h;
     draft_.load(lines);
     profileNo_->setText(h.profileNo);
-    curDate_->setText(h.curDate);
+    curDate_->setDate(dateOrToday(h.curDate));
     product_->setProduct(ProductHit{h.productId, h.productNo, h.productName, {}});
     productName_->setText(h.productName);
     remark_->setText(h.remark);
     editionNo_->setText(h.editionNo);
-    auditDate_->setText(h.auditDate);
+    auditDate_->setDate(dateOrToday(h.auditDate));
     auditFlag_->setChecked(h.audited);
     setEditable(!h.audited);
     showLines();
@@ -172,11 +184,8 @@ void TfrmProFile::openFile(qint64 id) {
 }
 
 void TfrmProFile::reloadFiles() {
-    try {
-        showFileList(*files_, listFiles(*ctx_.db, false));
-    } catch (const std::exception&) {
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { showFileList(*files_, listFiles(*ctx_.db, false)); }))
         return;
-    }
     // The audit flag only colours the row.
     const int audit = auditColumn(*files_);
     files_->model()->setRowForeground([audit](const grid::GridModel& m, int row) {
@@ -202,11 +211,10 @@ void TfrmProFile::showLines(int focus) {
 }
 
 void TfrmProFile::showSteps() {
-    try {
-        steps_->setResult(fileRouteSteps(*ctx_.db, product_->hasProduct() ? product_->product().id : -1));
-    } catch (const std::exception&) {
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] {
+            steps_->setResult(fileRouteSteps(*ctx_.db, product_->hasProduct() ? product_->product().id : -1));
+        }))
         return;
-    }
     steps_->spec(0).hidden = true;
     steps_->applySpecs();
 }
@@ -270,15 +278,17 @@ bool TfrmProFile::save() {
     ProcessFileHead h = head_;
     h.profileNo = profileNo_->text().trimmed();
     h.productId = product_->product().id;
-    h.curDate = curDate_->text().trimmed();
-    h.auditDate = auditDate_->text().trimmed();
+    h.curDate = curDate_->date().toString(QStringLiteral("yyyy-MM-dd"));
+    h.auditDate = auditDate_->date().toString(QStringLiteral("yyyy-MM-dd"));
     h.editionNo = editionNo_->text();
     h.remark = remark_->text();
-    FileResult r;
-    try {
-        r = saveFile(*ctx_.db, h, draft_);
-    } catch (const std::exception&) {
-        Dialogs::warning(this, kPrompt, QStringLiteral("数据保存失败！"));
+    FileResult r = FileResult::NotFound;
+    if (!runAction(this, ActionError{QStringLiteral("数据保存失败！"), kPrompt, Dialogs::Kind::Warning},
+                   [&] { r = saveFile(*ctx_.db, h, draft_); }))
+        return false;
+    if (r == FileResult::NotFound) {
+        Dialogs::warning(this, kPrompt, kFileGone);
+        reloadFiles();
         return false;
     }
     if (r != FileResult::Done) {
@@ -294,15 +304,15 @@ bool TfrmProFile::save() {
 void TfrmProFile::deleteFile() {
     if (head_.id == 0 || files_->shownRows() == 0) return;
     if (!Dialogs::question(this, kPrompt, QStringLiteral("确定删除此物料清单吗？"))) return;
-    try {
-        if (production::deleteFile(*ctx_.db, head_.id) == FileResult::Audited) {
-            Dialogs::warning(this, kPrompt, QStringLiteral("工艺文件已审核，不能删除！"));
-            return;
-        }
-    } catch (const std::exception&) {
-        Dialogs::warning(this, kPrompt, QStringLiteral("数据删除失败！"));
+    FileResult r = FileResult::NotFound;
+    if (!runAction(this, ActionError{QStringLiteral("数据删除失败！"), kPrompt, Dialogs::Kind::Warning},
+                   [&] { r = production::deleteFile(*ctx_.db, head_.id); }))
+        return;
+    if (r == FileResult::Audited) {
+        Dialogs::warning(this, kPrompt, QStringLiteral("工艺文件已审核，不能删除！"));
         return;
     }
+    if (r == FileResult::NotFound) Dialogs::warning(this, kPrompt, kFileGone);
     reloadFiles();
     newFile();
 }
@@ -310,9 +320,10 @@ void TfrmProFile::deleteFile() {
 void TfrmProFile::audit() {
     // The right is asked again here: the button may be reached by its menu or key.
     if (!ctx_.right(QStringLiteral("307")) || head_.id == 0) return;
-    try {
-        auditFile(*ctx_.db, head_.id, today());
-    } catch (const std::exception&) {
+    FileResult r = FileResult::NotFound;
+    if (!runAction(this, QStringLiteral("审核失败！"), [&] { r = auditFile(*ctx_.db, head_.id, today()); })) return;
+    if (r != FileResult::Done) {
+        fileGone();
         return;
     }
     Dialogs::information(this, kPrompt, QStringLiteral("审核完毕!"));
@@ -322,9 +333,10 @@ void TfrmProFile::audit() {
 
 void TfrmProFile::unaudit() {
     if (!ctx_.right(QStringLiteral("307")) || head_.id == 0) return;
-    try {
-        unauditFile(*ctx_.db, head_.id, today());
-    } catch (const std::exception&) {
+    FileResult r = FileResult::NotFound;
+    if (!runAction(this, QStringLiteral("反审核失败！"), [&] { r = unauditFile(*ctx_.db, head_.id, today()); })) return;
+    if (r != FileResult::Done) {
+        fileGone();
         return;
     }
     Dialogs::information(this, kPrompt, QStringLiteral("销审完毕!"));
@@ -334,11 +346,19 @@ void TfrmProFile::unaudit() {
 
 void TfrmProFile::stop() {
     if (head_.id == 0 || !stop_->isEnabled()) return;
-    try {
-        stopFile(*ctx_.db, head_.id);
-    } catch (const std::exception&) {
+    FileResult r = FileResult::NotFound;
+    if (!runAction(this, QStringLiteral("停用失败！"), [&] { r = stopFile(*ctx_.db, head_.id); })) return;
+    if (r == FileResult::Audited) {
+        Dialogs::warning(this, kPrompt, QStringLiteral("工艺文件已审核，不能停用！"));
         return;
     }
+    if (r == FileResult::NotFound) Dialogs::warning(this, kPrompt, kFileGone);
+    reloadFiles();
+    newFile();
+}
+
+void TfrmProFile::fileGone() {
+    Dialogs::warning(this, kPrompt, kFileGone);
     reloadFiles();
     newFile();
 }

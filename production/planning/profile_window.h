@@ -11,6 +11,7 @@
 
 class QAction;
 class QCheckBox;
+class QDateEdit;
 class QLineEdit;
 class QTableWidget;
 class QToolButton;
@@ -27,12 +28,12 @@ public:
     TfrmProFile(PlanningContext ctx, QWidget* parent = nullptr);
 
     QLineEdit* profileNo() const { return profileNo_; }
-    QLineEdit* curDate() const { return curDate_; }
+    QDateEdit* curDate() const { return curDate_; }
     ProductBox* product() const { return product_; }
     QLineEdit* productName() const { return productName_; }
     QLineEdit* remark() const { return remark_; }
     QLineEdit* editionNo() const { return editionNo_; }
-    QLineEdit* auditDate() const { return auditDate_; }
+    QDateEdit* auditDate() const { return auditDate_; }
     QCheckBox* auditFlag() const { return auditFlag_; }
     QTableWidget* materials() const { return materials_; }
     grid::GridPanel* steps() const { return steps_; }
@@ -58,11 +59,15 @@ private:
     void showLines(int focus = -1);
     void showSteps();
     void setEditable(bool on);
+    // A change found no file: another PC deleted it.
+    void fileGone();
     QString today() const;
+    QDate dateOrToday(const QString& text) const;
     PlanningContext ctx_;
     ProcessFileHead head_;
     ProcessFileDraft draft_;
-    QLineEdit *profileNo_, *curDate_, *productName_, *remark_, *editionNo_, *auditDate_;
+    QLineEdit *profileNo_, *productName_, *remark_, *editionNo_;
+    QDateEdit *curDate_, *auditDate_;
     ProductBox* product_;
     QCheckBox* auditFlag_;
     QTableWidget* materials_;

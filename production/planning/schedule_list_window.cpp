@@ -1,5 +1,6 @@
 #include "schedule_list_window.h"
 
+#include "action.h"
 #include "dialogs.h"
 #include "grid_export.h"
 #include "grid_panel.h"
@@ -94,20 +95,23 @@ void TfrmDBTabw::LoadKind(int kind) {
     setWindowTitle(caption);
     grid_->setCaption(caption);
     datePanel_->setVisible(kind != kStatus);
-    // Only the buttons hide: the keys act in every kind, as the buttons of the
-    // same role would (and do nothing where the kind offers nothing).
-    bar_->widgetForAction(template_)->setVisible(kind == kSchedule);
-    bar_->widgetForAction(preview_)->setVisible(kind != kSchedule);
-    for (QAction* a : {add_, edit_, del_}) bar_->widgetForAction(a)->setVisible(kind != kStatus);
+    // The actions a kind does not offer are hidden and off, with their keys:
+    // a tool bar shows its actions' visibility, not its widgets'.
+    auto offer = [](QAction* a, bool on) {
+        a->setVisible(on);
+        a->setEnabled(on);
+    };
+    offer(template_, kind == kSchedule);
+    offer(preview_, kind != kSchedule);
+    for (QAction* a : {add_, edit_, del_}) offer(a, kind != kStatus);
     const DateRange range = makeRange(from_->date(), to_->date());
     db::ResultSet rs;
-    try {
-        rs = kind == kSchedule ? listSchedule(*ctx_.db, range)
-             : kind == kStatus ? listStatus(*ctx_.db)
-                               : listErrBills(*ctx_.db, range);
-    } catch (const std::exception&) {
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] {
+            rs = kind == kSchedule ? listSchedule(*ctx_.db, range)
+                 : kind == kStatus ? listStatus(*ctx_.db)
+                                   : listErrBills(*ctx_.db, range);
+        }))
         return;  // the grid keeps what it showed
-    }
     grid_->setResult(rs);
     setColumns();
 }
@@ -163,10 +167,7 @@ void TfrmDBTabw::newRecord() {
         runDialog(dlg);
     } else if (kind_ == kErrBills && errBillEditor()) {
         errBillEditor()(this, 0);
-        try {
-            updatePlanFinished(*ctx_.db);
-        } catch (const std::exception&) {
-        }
+        runAction(this, QStringLiteral("生产计划完成状态更新失败！"), [&] { updatePlanFinished(*ctx_.db); });
         refresh();
     }
 }
@@ -182,10 +183,7 @@ void TfrmDBTabw::editCurrent() {
         refresh();
     } else if (kind_ == kErrBills && errBillEditor()) {
         errBillEditor()(this, id.toLongLong());
-        try {
-            updatePlanFinished(*ctx_.db);
-        } catch (const std::exception&) {
-        }
+        runAction(this, QStringLiteral("生产计划完成状态更新失败！"), [&] { updatePlanFinished(*ctx_.db); });
         refresh();
     }
 }
@@ -198,10 +196,11 @@ void TfrmDBTabw::deleteCurrent() {
         return;
     }
     const QString ask = QStringLiteral("是否要删除该记录?");
-    try {
+    runAction(this, ActionError{QStringLiteral("数据删除失败！"), QStringLiteral("系统提示"), Dialogs::Kind::Warning}, [&] {
         if (kind_ == kSchedule) {
             if (!Dialogs::question(this, QStringLiteral("警告!"), ask)) return;
-            deleteTask(*ctx_.db, id.toLongLong());
+            if (!deleteTask(*ctx_.db, id.toLongLong()))
+                Dialogs::information(this, QString(), QStringLiteral("该记录已不存在（可能已被其他电脑删除）！"));
             refresh();
             return;
         }
@@ -217,6 +216,7 @@ void TfrmDBTabw::deleteCurrent() {
             Dialogs::warning(this, QStringLiteral("警告"), QStringLiteral("是已审核不能删除"));
             return;
         case BillDelete::NotFound:
+            Dialogs::information(this, QString(), QStringLiteral("该记录已不存在（可能已被其他电脑删除）！"));
             refresh();
             return;
         case BillDelete::Deleted:
@@ -224,9 +224,7 @@ void TfrmDBTabw::deleteCurrent() {
             if (ctx_.log) ctx_.log(QStringLiteral("删除"), windowTitle(), QStringLiteral("删除生产工艺为") + productNo);
             return;
         }
-    } catch (const std::exception&) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("数据删除失败！"));
-    }
+    });
 }
 
 QString TfrmDBTabw::exportExcel() { return grid::exportGrid(this, *grid_, ctx_.home, ctx_.today()); }
@@ -253,7 +251,7 @@ QString TfrmDBTabw::taskDayHtml() {
 }
 
 void TfrmDBTabw::templatePrint() {
-    if (!checkPrinter(this)) return;
+    if (kind_ != kSchedule || !checkPrinter(this)) return;  // the task-day report is the schedule's
     const QString html = taskDayHtml();
     if (!html.isEmpty()) grid::previewReport(this, html);
 }

@@ -29,6 +29,7 @@ public:
     grid::GridPanel* grid() const { return grid_; }
     QDateEdit* dateFrom() const { return from_; }
     QDateEdit* dateTo() const { return to_; }
+    QToolBar* toolBar() const { return bar_; }
 
     void refresh() { LoadKind(kind_); }
     void newRecord();

@@ -1,5 +1,6 @@
 #include "shift_window.h"
 
+#include "action.h"
 #include "dialogs.h"
 #include "grid_panel.h"
 #include "line_store.h"
@@ -53,7 +54,7 @@ TfrmSetWrkGrp::TfrmSetWrkGrp(PlanningContext ctx, QWidget* parent) : QWidget(par
     lay->addWidget(ok, 0, Qt::AlignRight);
     lay->addWidget(latest_, 1);
 
-    try {
+    runAction(this, QStringLiteral("数据读取失败！"), [&] {
         units_ = orgUnits(*ctx_.db);
         const db::ResultSet ls = shiftLines(*ctx_.db);
         for (int i = 0; i < ls.size(); ++i) {
@@ -61,8 +62,7 @@ TfrmSetWrkGrp::TfrmSetWrkGrp(PlanningContext ctx, QWidget* parent) : QWidget(par
             line_->addItem(ls.text(i, 1));
             lineRemarks_ << ls.text(i, 2);
         }
-    } catch (const std::exception&) {
-    }
+    });
     filling_ = true;
     for (const OrgUnit& u : units_) unit_->addItem(u.name, u.id);
     filling_ = false;
@@ -89,18 +89,14 @@ void TfrmSetWrkGrp::chooseLine(int index) {
     productName_->clear();
     filling_ = true;
     product_->clear();
-    try {
-        tasks_ = openTaskProducts(*ctx_.db, lineIds_[index]);
-    } catch (const std::exception&) {
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { tasks_ = openTaskProducts(*ctx_.db, lineIds_[index]); }))
         tasks_.clear();
-    }
     for (const OpenTask& t : tasks_) product_->addItem(t.caption, t.productId);
     if (unit_->count() > 0) {
         ScheduleHead head;
-        try {
+        runAction(this, QStringLiteral("数据读取失败！"), [&] {
             head = latestForLine(*ctx_.db, lineIds_[index]);
-        } catch (const std::exception&) {
-        }
+        });
         const int p = head.found ? product_->findData(head.productId) : -1;
         product_->setCurrentIndex(p >= 0 ? p : (product_->count() > 0 ? 0 : -1));
         const int u = head.found ? unit_->findText(head.orgName) : -1;
@@ -133,13 +129,12 @@ void TfrmSetWrkGrp::refreshSteps() {
     const qint64 productId = product_->currentData().toLongLong();
     QStringList workers{QString()};
     QMap<qint64, QString> prefill;
-    try {
-        workers << unitWorkers(*ctx_.db, unit_->currentData().toString());
-        routeSteps_ = scheduleSteps(*ctx_.db, productId);
-        prefill = latestWorkers(*ctx_.db, lineId, productId);
-    } catch (const std::exception&) {
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] {
+            workers << unitWorkers(*ctx_.db, unit_->currentData().toString());
+            routeSteps_ = scheduleSteps(*ctx_.db, productId);
+            prefill = latestWorkers(*ctx_.db, lineId, productId);
+        }))
         routeSteps_.clear();
-    }
     steps_->setRowCount(int(routeSteps_.size()));
     for (int r = 0; r < routeSteps_.size(); ++r) {
         auto* name = new QTableWidgetItem(routeSteps_[r].workNo);
@@ -173,13 +168,11 @@ bool TfrmSetWrkGrp::confirm() {
     // The worker boxes are editable: a typed name counts as chosen.
     for (int r = 0; r < routeSteps_.size(); ++r)
         rows << ScheduleRow{routeSteps_[r].stationId, workerBox(r) ? workerBox(r)->currentText().trimmed() : QString()};
-    try {
-        saveSchedule(*ctx_.db, lineIds_[line_->currentIndex()], product_->currentData().toLongLong(),
-                     unit_->currentText(), rows);
-    } catch (const std::exception&) {
-        Dialogs::warning(this, kPrompt, QStringLiteral("生产排班保存失败！"));
+    if (!runAction(this, ActionError{QStringLiteral("生产排班保存失败！"), kPrompt, Dialogs::Kind::Warning}, [&] {
+            saveSchedule(*ctx_.db, lineIds_[line_->currentIndex()], product_->currentData().toLongLong(),
+                         unit_->currentText(), rows);
+        }))
         return false;
-    }
     refreshSteps();
     Dialogs::information(this, kPrompt, QStringLiteral("生产排班管理设置已保存！"));
     reloadLatest();
@@ -187,11 +180,7 @@ bool TfrmSetWrkGrp::confirm() {
 }
 
 void TfrmSetWrkGrp::reloadLatest() {
-    try {
-        latest_->setResult(latestPerLine(*ctx_.db));
-    } catch (const std::exception&) {
-        return;
-    }
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { latest_->setResult(latestPerLine(*ctx_.db)); })) return;
     latest_->spec(0).hidden = true;
     latest_->spec(1).footer = grid::Footer::count(QStringLiteral("记录为: #"));
     latest_->setColumnWidths({0, 150, 150, 160});

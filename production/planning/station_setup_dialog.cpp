@@ -1,5 +1,6 @@
 #include "station_setup_dialog.h"
 
+#include "action.h"
 #include "dialogs.h"
 #include "line_store.h"
 #include "station_file.h"
@@ -63,7 +64,7 @@ TfrminiSet::TfrminiSet(PlanningContext ctx, QString path, QWidget* parent)
 void TfrminiSet::fill() {
     const StationFile ids = readStationFile(path_);
     auto put = [](QTableWidget* t, int r, int c, const QString& s) { t->setItem(r, c, new QTableWidgetItem(s)); };
-    try {
+    runAction(this, QStringLiteral("数据读取失败！"), [&] {
         const db::ResultSet ls = setupLines(*ctx_.db);
         lines_->setRowCount(ls.size());
         lineTicks_.resize(ls.size());
@@ -87,8 +88,7 @@ void TfrminiSet::fill() {
             put(stations_, r, 4, ss.text(r, 3));
             if (ss.text(r, 0) == ids.stationId) stationTicks_.tick(r);
         }
-    } catch (const std::exception&) {
-    }
+    });
     showTicks();
 }
 

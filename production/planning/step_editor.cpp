@@ -1,6 +1,7 @@
 #include "step_editor.h"
 #include "dialog_buttons.h"
 
+#include "action.h"
 #include "dialogs.h"
 
 #include <QCheckBox>
@@ -43,11 +44,10 @@ TfrmAddWork::TfrmAddWork(PlanningContext ctx, std::function<void()> afterSave, Q
     mUnit_ = new QLineEdit(this);
     scheduled_ = new QCheckBox(QStringLiteral("排班"), this);
     finishing_ = new QCheckBox(QStringLiteral("完工工位"), this);
-    try {
+    runAction(this, QStringLiteral("数据读取失败！"), [&] {
         for (const Choice& c : stationChoices(*ctx_.db)) station_->addItem(c.text, c.id);
         for (const Choice& c : moduleChoices(*ctx_.db)) module_->addItem(c.text, c.id);
-    } catch (const std::exception&) {
-    }
+    });
     product_->onChosen = [this](const ProductHit& p, bool) {
         productName_->setText(p.name);
         unit_->setText(p.unit);
@@ -95,11 +95,8 @@ void TfrmAddWork::resetFields() {
 
 void TfrmAddWork::LoadStep(qint64 id) {
     StepRecord s;
-    try {
-        if (!loadStep(*ctx_.db, id, s)) return;
-    } catch (const std::exception&) {
-        return;
-    }
+    bool found = false;
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { found = loadStep(*ctx_.db, id, s); }) || !found) return;
     id_ = s.id;
     product_->setProduct(ProductHit{s.productId, s.productNo, s.productName, s.unit});
     productName_->setText(s.productName);
@@ -142,14 +139,11 @@ void TfrmAddWork::confirm() {
     s.mNo = mNo_->value();
     s.moduleId = module_->currentData().toLongLong();
     const bool isNew = id_ == 0;
-    StepSave r;
-    try {
-        r = saveStep(*ctx_.db, s);
-    } catch (const std::exception&) {
-        if (isNew) {
-            Dialogs::information(this, QStringLiteral("提示"), QStringLiteral("数据保存失败！"));
-            if (afterSave_) afterSave_();
-        }
+    StepSave r = StepSave::NotFound;
+    if (!runAction(this, ActionError{isNew ? QStringLiteral("数据保存失败！") : QStringLiteral("数据修改失败！"),
+                                     QStringLiteral("提示"), Dialogs::Kind::Information},
+                   [&] { r = saveStep(*ctx_.db, s); })) {
+        if (isNew && afterSave_) afterSave_();
         return;
     }
     if (r == StepSave::StationTaken) {
@@ -161,7 +155,11 @@ void TfrmAddWork::confirm() {
         if (afterSave_) afterSave_();
         return;
     }
-    if (r == StepSave::Saved) accept();
+    if (r == StepSave::NotFound) {
+        Dialogs::information(this, QStringLiteral("提示"), QStringLiteral("该记录已不存在（可能已被其他电脑删除）！"));
+        return;
+    }
+    accept();
 }
 
 }  // namespace mes::production

@@ -1,5 +1,6 @@
 #include "stopped_files_window.h"
 
+#include "action.h"
 #include "dialogs.h"
 #include "grid_panel.h"
 #include "profile_file_list.h"
@@ -63,21 +64,16 @@ TfrmDelProFile::TfrmDelProFile(PlanningContext ctx, QWidget* parent) : QWidget(p
 }
 
 void TfrmDelProFile::reload() {
-    try {
-        showFileList(*files_, listFiles(*ctx_.db, true));
-    } catch (const std::exception&) {
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { showFileList(*files_, listFiles(*ctx_.db, true)); }))
         return;
-    }
 }
 
 void TfrmDelProFile::showFile(qint64 id) {
     ProcessFileHead h;
     QList<MaterSub> lines;
-    try {
-        if (!loadFile(*ctx_.db, id, h, lines)) return;
-    } catch (const std::exception&) {
+    bool found = false;
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { found = loadFile(*ctx_.db, id, h, lines); }) || !found)
         return;
-    }
     shown_ = h;
     head_->setText(QStringLiteral("文件编号：%1  商品编号：%2  产品名称：%3  版 本 号：%4  制定时间：%5")
                        .arg(h.profileNo, h.productNo, h.productName, h.editionNo, h.curDate));
@@ -88,11 +84,8 @@ void TfrmDelProFile::showFile(qint64 id) {
                                 grid::formatNumber(QStringLiteral(",0.00;-,0.00"), l.number), l.remark};
         for (int c = 0; c < cells.size(); ++c) materials_->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
-    try {
-        steps_->setResult(fileRouteSteps(*ctx_.db, h.productId));
-    } catch (const std::exception&) {
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { steps_->setResult(fileRouteSteps(*ctx_.db, h.productId)); }))
         return;
-    }
     grid::GridModel* m = steps_->model();
     for (int c = 0; c < m->columnCount(); ++c) steps_->spec(c).hidden = !kStepColumns.contains(m->columnNames().at(c));
     steps_->applySpecs();
@@ -100,11 +93,9 @@ void TfrmDelProFile::showFile(qint64 id) {
 
 void TfrmDelProFile::reuse() {
     if (shown_.id == 0) return;
-    try {
-        reuseFile(*ctx_.db, shown_.id);
-    } catch (const std::exception&) {
-        return;
-    }
+    FileResult r = FileResult::NotFound;
+    if (!runAction(this, QStringLiteral("启用失败！"), [&] { r = reuseFile(*ctx_.db, shown_.id); })) return;
+    if (r != FileResult::Done) Dialogs::warning(this, QStringLiteral("系统提示"), kFileGone);
     shown_ = {};
     reload();
 }
@@ -112,12 +103,15 @@ void TfrmDelProFile::reuse() {
 void TfrmDelProFile::deleteShown() {
     if (shown_.id == 0) return;
     if (!Dialogs::question(this, QStringLiteral("系统提示"), QStringLiteral("确定删除此物料清单吗？"))) return;
-    try {
-        deleteFile(*ctx_.db, shown_.id);
-    } catch (const std::exception&) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("数据删除失败！"));
+    FileResult r = FileResult::NotFound;
+    if (!runAction(this, ActionError{QStringLiteral("数据删除失败！"), QStringLiteral("系统提示"), Dialogs::Kind::Warning},
+                   [&] { r = deleteFile(*ctx_.db, shown_.id); }))
+        return;
+    if (r == FileResult::Audited) {
+        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("工艺文件已审核，不能删除！"));
         return;
     }
+    if (r == FileResult::NotFound) Dialogs::warning(this, QStringLiteral("系统提示"), kFileGone);
     shown_ = {};
     materials_->setRowCount(0);
     head_->clear();

@@ -1,9 +1,11 @@
 #include "task_editor.h"
 #include "dialog_buttons.h"
 
+#include "action.h"
 #include "dialogs.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -25,17 +27,19 @@ TfrmTestFlow::TfrmTestFlow(PlanningContext ctx, std::function<void()> afterInser
     productName_->setReadOnly(true);
     planned_ = new QSpinBox(this);
     planned_->setRange(0, 99999999);
-    issued_ = new QLineEdit(this);
-    due_ = new QLineEdit(this);
+    // Dates are picked or typed as dates, and kept in the stored form.
+    issued_ = new QDateEdit(this);
+    due_ = new QDateEdit(this);
+    for (QDateEdit* d : {issued_, due_}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
     taskNo_ = new QLineEdit(this);
     remark_ = new QLineEdit(this);
     // The remark names the production plan the task came from: changing it
     // moves the task to another plan when the task is deleted.
     remark_->setToolTip(QStringLiteral("备注为生产计划单号：修改后任务删除时按新单号退回计划数量"));
-    try {
-        lines_ = lineChoices(*ctx_.db);
-    } catch (const std::exception&) {
-    }
+    runAction(this, QStringLiteral("流水线读取失败！"), [&] { lines_ = lineChoices(*ctx_.db); });
     for (const LineChoice& l : lines_) line_->addItem(l.name, l.id);
     connect(line_, &QComboBox::currentIndexChanged, this, [this](int i) {
         lineRemark_->setText(i >= 0 && i < lines_.size() ? lines_[i].remark : QString());
@@ -59,9 +63,8 @@ void TfrmTestFlow::resetFields() {
     product_->clearProduct();
     productName_->clear();
     planned_->setValue(0);
-    const QString today = ctx_.today().toString(Qt::ISODate);
-    issued_->setText(today);
-    due_->setText(today);
+    issued_->setDate(ctx_.today());
+    due_->setDate(ctx_.today());
     taskNo_->clear();
     remark_->clear();
     line_->setCurrentIndex(line_->count() > 0 ? 0 : -1);
@@ -70,17 +73,15 @@ void TfrmTestFlow::resetFields() {
 
 void TfrmTestFlow::LoadTask(qint64 id) {
     TaskRecord t;
-    try {
-        if (!loadTask(*ctx_.db, id, t)) return;
-    } catch (const std::exception&) {
-        return;
-    }
+    bool found = false;
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { found = loadTask(*ctx_.db, id, t); }) || !found) return;
     id_ = t.id;
     product_->setProduct(ProductHit{t.productId, t.productNo, t.productName, {}});
     productName_->setText(t.productName);
     planned_->setValue(t.planned);
-    issued_->setText(t.issued);
-    due_->setText(t.due);
+    // Dates stored in another form before are read as the dates they name.
+    issued_->setDate(storedDate(t.issued));
+    due_->setDate(storedDate(t.due));
     taskNo_->setText(t.taskNo);
     remark_->setText(t.remark);
     // The line by its id: two lines may share a name.
@@ -97,35 +98,34 @@ void TfrmTestFlow::confirm() {
     t.id = id_;
     t.productId = product_->product().id;
     t.planned = planned_->value();
-    t.issued = issued_->text().trimmed();
-    t.due = due_->text().trimmed();
+    t.issued = issued_->date().toString(QStringLiteral("yyyy-MM-dd"));
+    t.due = due_->date().toString(QStringLiteral("yyyy-MM-dd"));
     t.taskNo = taskNo_->text();
     t.remark = remark_->text();
     t.lineId = line_->currentData().toLongLong();
     const QString prompt = QStringLiteral("提示");
-    if (id_ == 0) {
-        try {
-            saveTask(*ctx_.db, t);
-        } catch (const std::exception&) {
-            Dialogs::information(this, prompt, QStringLiteral("数据保存失败！"));
-            return;
-        }
+    const bool isNew = id_ == 0;
+    TaskSave r = TaskSave::NotFound;
+    const ActionError failed{isNew ? QStringLiteral("数据保存失败！") : QStringLiteral("数据修改失败！"), prompt,
+                             Dialogs::Kind::Information};
+    if (!runAction(this, failed, [&] { r = saveTask(*ctx_.db, t); })) return;  // the editor stays open
+    switch (r) {
+    case TaskSave::BadDate:
+        Dialogs::information(this, prompt, QStringLiteral("日期不正确，请按 yyyy-MM-dd 输入日期！"));
+        return;
+    case TaskSave::BelowDone:
+        Dialogs::information(this, prompt, QStringLiteral("修改后的排产数量不应小于已完成数量！"));
+        return;
+    case TaskSave::NotFound:
+        Dialogs::information(this, prompt, QStringLiteral("该任务已不存在（可能已被其他电脑删除）！"));
+        return;
+    case TaskSave::Saved:
+        break;
+    }
+    if (isNew) {
         resetFields();
         if (afterInsert_) afterInsert_();
         return;
-    }
-    try {
-        switch (saveTask(*ctx_.db, t)) {
-        case TaskSave::BelowDone:
-            Dialogs::information(this, prompt, QStringLiteral("修改后的排产数量不应小于已完成数量！"));
-            return;
-        case TaskSave::NotFound:
-            return;
-        case TaskSave::Saved:
-            break;
-        }
-    } catch (const std::exception&) {
-        return;  // a failed update leaves the editor open
     }
     Dialogs::information(this, prompt, QStringLiteral("数据修改成功！"));
     accept();

@@ -10,6 +10,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QDateEdit;
 class QLineEdit;
 class QSpinBox;
 
@@ -28,8 +29,8 @@ public:
     ProductBox* product() const { return product_; }
     QLineEdit* productName() const { return productName_; }
     QSpinBox* planned() const { return planned_; }
-    QLineEdit* issued() const { return issued_; }
-    QLineEdit* due() const { return due_; }
+    QDateEdit* issued() const { return issued_; }
+    QDateEdit* due() const { return due_; }
     QLineEdit* taskNo() const { return taskNo_; }
     QLineEdit* remark() const { return remark_; }
     // "确定".
@@ -46,7 +47,8 @@ private:
     ProductBox* product_;
     QLineEdit* productName_;
     QSpinBox* planned_;
-    QLineEdit *issued_, *due_, *taskNo_, *remark_;
+    QDateEdit *issued_, *due_;
+    QLineEdit *taskNo_, *remark_;
 };
 
 }  // namespace mes::production

@@ -2,6 +2,7 @@
 
 #include "dialect.h"
 #include "plan_updates.h"
+#include "procedures.h"
 #include "sql.h"
 #include "task_table.h"
 #include "transaction.h"
@@ -124,7 +125,20 @@ bool loadTask(db::Database& db, qint64 id, TaskRecord& t) {
     return true;
 }
 
+bool isStoredDate(const QString& text) {
+    if (text.size() == 10) return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+    if (text.size() == 19) return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid();
+    return false;
+}
+
+QDate storedDate(const QString& text) {
+    return QDate::fromString(db::normaliseDateTime(text).left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
 TaskSave saveTask(db::Database& db, TaskRecord& t) {
+    // A date in another form would drop the task out of its month and the
+    // overdue check, which compare the stored text.
+    if (!isStoredDate(t.issued) || !isStoredDate(t.due)) return TaskSave::BadDate;
     return db::inTransaction(db, [&] {
         if (t.id == 0) {
             t.id = db::scalar(db, kInsertTask,

@@ -59,7 +59,13 @@ struct TaskRecord {
 };
 bool loadTask(db::Database& db, qint64 id, TaskRecord& out);
 
-enum class TaskSave { Saved, BelowDone, NotFound };
+enum class TaskSave { Saved, BelowDone, NotFound, BadDate };
+// True for a date in the stored form: "yyyy-MM-dd", or with " HH:mm:ss".
+bool isStoredDate(const QString& text);
+// The date a stored text names, also in a form stored before ("2026-1-5",
+// "2026/01/05"); invalid when it names none.
+QDate storedDate(const QString& text);
+// Both dates must be in the stored form, or nothing is written (BadDate).
 // New task (id 0): inserted, returns Saved with out id set. Change: refused
 // (BelowDone) when the planned count is below the current done count; else
 // the fields are written and finish is set from the counts in the same

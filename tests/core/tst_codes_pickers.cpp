@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace mes;
@@ -86,6 +87,33 @@ TEST_P(Codes, DictionaryEditsAreWrittenWholeInTreeOrderOnClose) {
     EXPECT_TRUE(dlg.deleteCode());
     dlg.accept();
     EXPECT_EQ(stored(25), QStringList({"0:变形严重:返工", "1:划伤:表面", "2:缺件2:少零件"}));
+}
+
+TEST_P(Codes, EnterOnACodeOpensItsChangeDialog) {
+    addCode(25, 0, "变形");
+    int asked = 0;
+    TfrmCode::setCodeEditor([&](QWidget*, QString* code, QString* remark) {
+        ++asked;
+        EXPECT_EQ(*code, "变形");
+        *code = "变形严重";
+        *remark = "返工";
+        return true;
+    });
+    TfrmCode dlg(t.db());
+    dlg.LoadCategory(25);
+    dlg.show();
+    QTreeWidgetItem* root = dlg.tvCode->topLevelItem(0);
+    dlg.tvCode->setCurrentItem(root);
+    QTest::keyClick(dlg.tvCode, Qt::Key_Return);
+    EXPECT_EQ(asked, 0) << "the root is no code";
+    dlg.tvCode->setCurrentItem(root->child(0));
+    QTest::keyClick(dlg.tvCode, Qt::Key_Return);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(root->child(0)->text(0), "变形严重");
+    EXPECT_TRUE(dlg.isVisible()) << "Enter does not close the dictionary";
+    TfrmCode::setCodeEditor({});
+    dlg.accept();
+    EXPECT_EQ(stored(25), QStringList({"0:变形严重:返工"}));
 }
 
 TEST_P(Codes, ExportAppendsAndImportReplaces) {

@@ -152,7 +152,7 @@ protected:
     FileRequest lastRequest;
 };
 
-TEST_P(MainWindowTest, CreationPreparesTheSessionAndSavesAPicture) {
+TEST_P(MainWindowTest, CreationPreparesTheSession) {
     db::exec(t.db(), "INSERT INTO tabLine (lineName) VALUES ('一号线')");
     db::exec(t.db(), "INSERT INTO TabWorkProcedure (WorkName) VALUES ('装配工位')");
     const qint64 lineId = db::scalar(t.db(), "SELECT MAX(ID) FROM tabLine").toLongLong();
@@ -176,12 +176,7 @@ TEST_P(MainWindowTest, CreationPreparesTheSessionAndSavesAPicture) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabSetWrkGrp WHERE Curdate = :d AND ManName = 'zhang' AND GroupNo = :l",
                     {{":d", today}, {":l", lineId}}), 1);
 
-    main->resize(1280, 800);
-    main->show();
-    QDir().mkpath(MES_TEST_OUTPUT_DIR);
-    const QString png = QString(MES_TEST_OUTPUT_DIR) + "/mainwin_after_login_" + QString::fromStdString(GetParam()) + ".png";
-    ASSERT_TRUE(main->grab().save(png));
-    EXPECT_GT(QFileInfo(png).size(), 0);
+    // The picture after login is taken with the real windows (the demo walk test).
 }
 
 TEST_P(MainWindowTest, CancelledLoginWritesNothing) {

@@ -111,7 +111,7 @@ protected:
                 d.scanBox();
             }
         });
-        f = test::Factory::build(t.db(), 2, false, 0, {});
+        f = test::Factory::build(t.db(), {.steps = 2});
         products = f.registerProducts(t.db(), "SN", 3);
         for (const char* c : {"C-1", "C-2", "C-3", "C-4", "C-5"})
             db::exec(t.db(), "INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) VALUES (:c, '2026-12-17', :m, 0)",

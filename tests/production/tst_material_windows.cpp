@@ -50,7 +50,7 @@ protected:
         // Three steps; the material is taken at the first (2 a product) and
         // twice at the third (1 + 3). A newer audited edition and a stopped
         // one name the same lines: neither may load the batch again.
-        f = test::Factory::build(t.db(), 3, false, 0, {});
+        f = test::Factory::build(t.db(), {.steps = 3});
         for (const char* file : {"PF2", "PF3"})
             db::exec(t.db(), "INSERT INTO tabProFile (ProfileNO, DuctID, editionNO, isdel, AuditFlag) "
                              "VALUES (:f, :p, 'V2.0', :del, 1)",

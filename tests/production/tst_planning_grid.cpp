@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTableView>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,28 @@ TEST_F(GridPanelTest, ExportWritesTheShownCellsAndReadsBack) {
     EXPECT_EQ(sheet[0], (QStringList{QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("组")}));
     EXPECT_EQ(sheet[1], (QStringList{QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("乙")}));
     EXPECT_EQ(sheet[4], (QStringList{QStringLiteral("A"), QStringLiteral("10"), QStringLiteral("甲")}));
+}
+
+TEST_F(GridPanelTest, ACaptionASheetCannotNameStillExports) {
+    // Each of []:*?/\ once made the library refuse the sheet, and the export
+    // wrote through the missing sheet; a caption longer than 31 characters too.
+    QTemporaryDir home;
+    for (const QString& caption : {QStringLiteral("报表[1]"), QStringLiteral("A:B"), QStringLiteral("星*号?"),
+                                   QStringLiteral("入/出\\库"), QStringLiteral("'引号'"),
+                                   QString(40, QChar(0x6570))}) {
+        GridPanel g;
+        setUp(g);
+        g.setCaption(caption);
+        const QString path = exportPath(home.path(), caption, QDate(2026, 12, 17));
+        // The caption stays a file name inside xls/.
+        EXPECT_EQ(QFileInfo(path).dir().dirName(), QStringLiteral("xls")) << caption.toStdString();
+        ASSERT_EQ(writeXlsx(g, path), QString()) << caption.toStdString();
+        EXPECT_EQ(test::readXlsxSheet(path).size(), 5) << caption.toStdString();
+    }
+    // A file that cannot be made is an error, not a crash.
+    GridPanel g;
+    setUp(g);
+    EXPECT_FALSE(writeXlsx(g, home.filePath(QStringLiteral("no/such/dir/x.xlsx"))).isEmpty());
 }
 
 TEST_F(GridPanelTest, PrintsToPdf) {

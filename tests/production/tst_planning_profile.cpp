@@ -1,21 +1,26 @@
 // Process files: the line states of the draft, the service on every engine
 // (one-transaction save, audit lock, stop and reuse), and the window with
 // its material dialog, audited under right 307.
+#include "action.h"
 #include "db_error.h"
 #include "dialog_capture.h"
 #include "dialogs.h"
+#include "gbk.h"
 #include "grid_panel.h"
 #include "material_input_dialog.h"
 #include "planning_fixture.h"
 #include "profile_store.h"
 #include "profile_window.h"
 #include "sql.h"
+#include "sql_trace.h"
 #include "stopped_files_window.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -248,6 +253,84 @@ TEST_P(ProcessFiles, WindowMakesAndAuditsAFile) {
     may = true;
     w.audit();
     w.grab().save(QDir(QStringLiteral(MES_TEST_OUTPUT_DIR)).filePath(QStringLiteral("planning_process_file_%1.png").arg(QString::fromStdString(GetParam()))));
+}
+
+TEST_P(ProcessFiles, AFileGoneOrAuditedElsewhereIsNeverReportedDone) {
+    auto ctx = f.context();
+    ctx.hasRight = [](const QString&) { return true; };
+    auto makeFile = [&](const QString& no) {
+        ProcessFileHead h;
+        h.profileNo = no;
+        h.productId = product;
+        ProcessFileDraft d;
+        MaterSub line = material(screw, 1);
+        line.workId = stepId(1);
+        d.add(line);
+        EXPECT_EQ(saveFile(db(), h, d), FileResult::Done);
+        return h.id;
+    };
+    auto removeElsewhere = [&](qint64 id) {
+        db::exec(db(), QStringLiteral("DELETE FROM tabProFile WHERE ID = :id"), {{QStringLiteral(":id"), id}});
+    };
+    TfrmProFile w(ctx);
+    // 审核 and 反审核 of a file another PC deleted.
+    qint64 id = makeFile(QStringLiteral("GY-1"));
+    w.openFile(id);
+    removeElsewhere(id);
+    w.audit();
+    EXPECT_EQ(texts.last(), kFileGone);
+    EXPECT_FALSE(texts.contains(QStringLiteral("审核完毕!")));
+    id = makeFile(QStringLiteral("GY-2"));
+    w.openFile(id);
+    w.audit();
+    EXPECT_EQ(texts.last(), QStringLiteral("审核完毕!"));
+    removeElsewhere(id);
+    w.unaudit();
+    EXPECT_EQ(texts.last(), kFileGone);
+    // 停用 of a file another PC audited meanwhile, and of one it deleted.
+    id = makeFile(QStringLiteral("GY-3"));
+    w.openFile(id);
+    db::exec(db(), QStringLiteral("UPDATE tabProFile SET AuditFlag = 1 WHERE ID = :id"), {{QStringLiteral(":id"), id}});
+    w.stop();
+    EXPECT_EQ(texts.last(), QStringLiteral("工艺文件已审核，不能停用！"));
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT isdel FROM tabProFile WHERE ID = :id"), {{QStringLiteral(":id"), id}}).toInt(), 0);
+    id = makeFile(QStringLiteral("GY-4"));
+    w.openFile(id);
+    removeElsewhere(id);
+    w.stop();
+    EXPECT_EQ(texts.last(), kFileGone);
+
+    // Reuse and delete in the stopped-files window.
+    TfrmDelProFile stopped(ctx);
+    for (int i = 0; i < 2; ++i) {
+        id = makeFile(QStringLiteral("GY-S%1").arg(i));
+        ASSERT_EQ(stopFile(db(), id), FileResult::Done);
+        stopped.reload();
+        stopped.showFile(id);
+        removeElsewhere(id);
+        const int before = int(texts.size());
+        if (i == 0) stopped.reuse(); else stopped.deleteShown();
+        ASSERT_EQ(texts.size(), before + (i == 0 ? 1 : 2)) << i;  // the delete asks first
+        EXPECT_EQ(texts.last(), kFileGone) << i;
+    }
+}
+
+TEST_P(ProcessFiles, AFailedReadSaysSoWithTheDatabasesTextAndTracesIt) {
+    QTemporaryDir dir;
+    SqlTrace trace(dir.filePath(QStringLiteral("Bak.Txt")));
+    setActionTrace(&trace);
+    db::exec(db(), QStringLiteral("ALTER TABLE tabProFile RENAME TO tabProFileGone"));
+    TfrmProFile w(f.context());
+    setActionTrace(nullptr);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("数据读取失败！\n"))) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("tabprofile"), Qt::CaseInsensitive)) << texts.first().toStdString();
+    QFile f(trace.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString traced = fromGbk(f.readAll());  // the trace file is GBK text
+    EXPECT_TRUE(traced.contains(QStringLiteral("数据读取失败！: "))) << traced.toStdString();
+    EXPECT_TRUE(traced.contains(QStringLiteral("tabprofile"), Qt::CaseInsensitive)) << traced.toStdString();
+    db::exec(db(), QStringLiteral("ALTER TABLE tabProFileGone RENAME TO tabProFile"));
 }
 
 MES_INSTANTIATE_ENGINES(ProcessFiles);

@@ -34,7 +34,8 @@ protected:
             t.productId = product;
             t.planned = 50;
             t.lineId = l;
-            saveTask(db(), t);
+            t.issued = t.due = QStringLiteral("2026-12-01");
+            EXPECT_EQ(saveTask(db(), t), TaskSave::Saved);
         }
         int order = 1;
         for (const char* n : {"装配", "检验", "包装"}) {

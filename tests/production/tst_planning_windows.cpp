@@ -20,6 +20,8 @@
 #include "task_editor.h"
 #include "xlsx_reader.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,6 +31,8 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolBar>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -204,8 +208,8 @@ protected:
             EXPECT_EQ(dlg.productName()->text(), QStringLiteral("电机总成"));
             dlg.line()->setCurrentIndex(dlg.line()->findData(line));
             dlg.planned()->setValue(1200);
-            dlg.issued()->setText(QStringLiteral("2026-12-17"));
-            dlg.due()->setText(QStringLiteral("2026-12-10"));
+            dlg.issued()->setDate(QDate(2026, 12, 17));
+            dlg.due()->setDate(QDate(2026, 12, 10));
             dlg.taskNo()->setText(QStringLiteral("RW-001"));
             dlg.remark()->setText(QStringLiteral("PL-9"));
             dlg.confirm();
@@ -390,6 +394,114 @@ TEST_P(PlanningWindows, AuditedDefectBillIsNotDeleted) {
     g->setCurrentRow(1);
     list.deleteCurrent();
     EXPECT_EQ(g->shownRows(), 1);
+}
+
+TEST_P(PlanningWindows, TaskDatesAreDatesInTheStoredForm) {
+    const qint64 line = f.addLine(QStringLiteral("总装线"));
+    const qint64 product = f.addProduct(QStringLiteral("MT-1"), QStringLiteral("电机"));
+    auto tasks = [&] { return db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabCurTask")).toInt(); };
+    struct Row { const char* date; TaskSave result; };
+    const Row rows[] = {
+        {"2026-1-5", TaskSave::BadDate}, {"2026/01/06", TaskSave::BadDate}, {"abc", TaskSave::BadDate},
+        {"", TaskSave::BadDate}, {"2026-02-30", TaskSave::BadDate}, {"2026-01-05 8:00", TaskSave::BadDate},
+        {"2026-01-05", TaskSave::Saved}, {"2026-01-05 08:00:00", TaskSave::Saved},
+    };
+    for (const Row& r : rows) {
+        for (bool issued : {true, false}) {
+            TaskRecord t;
+            t.productId = product;
+            t.lineId = line;
+            t.planned = 5;
+            t.issued = issued ? QString::fromUtf8(r.date) : QStringLiteral("2026-01-05");
+            t.due = issued ? QStringLiteral("2026-01-05") : QString::fromUtf8(r.date);
+            const int before = tasks();
+            EXPECT_EQ(saveTask(f.db(), t), r.result) << r.date;
+            EXPECT_EQ(tasks(), before + (r.result == TaskSave::Saved ? 1 : 0)) << r.date;
+        }
+    }
+    db::exec(f.db(), QStringLiteral("DELETE FROM tabCurTask"));
+
+    // The editor takes dates only, and stores them in the one form; the task
+    // is then in its month.
+    auto ctx = f.context(home.path());
+    TfrmDBTabw list(ctx);
+    list.dateFrom()->setDate(QDate(2026, 1, 1));
+    list.dateTo()->setDate(QDate(2026, 1, 31));
+    list.LoadKind(kSchedule);
+    setDialogRunner([&](QDialog& d) {
+        auto& dlg = static_cast<TfrmTestFlow&>(d);
+        dlg.product()->setProduct(ProductHit{product, QStringLiteral("MT-1"), QStringLiteral("电机"), {}});
+        dlg.line()->setCurrentIndex(dlg.line()->findData(line));
+        dlg.planned()->setValue(10);
+        dlg.issued()->setDate(QDate(2026, 1, 5));
+        dlg.due()->setDate(QDate(2026, 1, 6));
+        dlg.issued()->setFocus();
+        QTest::keyClicks(dlg.issued(), QStringLiteral("abc"));  // no date: the editor keeps a date
+        EXPECT_TRUE(dlg.issued()->date().isValid());
+        dlg.issued()->setDate(QDate(2026, 1, 5));
+        dlg.confirm();
+        return int(QDialog::Rejected);
+    });
+    list.newRecord();
+    const db::ResultSet rs = db::query(f.db(), QStringLiteral("SELECT NowDate, LastDate FROM tabCurTask"));
+    ASSERT_EQ(rs.size(), 1);
+    EXPECT_EQ(rs.text(0, QStringLiteral("NowDate")), QStringLiteral("2026-01-05"));
+    EXPECT_EQ(rs.text(0, QStringLiteral("LastDate")), QStringLiteral("2026-01-06"));
+    EXPECT_EQ(list.grid()->shownRows(), 1);
+
+    // A date stored in another form before is read as its date, and the
+    // change stores it in the one form.
+    db::exec(f.db(), QStringLiteral("UPDATE tabCurTask SET NowDate = '2026-1-7'"));
+    const qint64 id = db::scalar(f.db(), QStringLiteral("SELECT ID FROM tabCurTask")).toLongLong();
+    TfrmTestFlow dlg(ctx, {});
+    dlg.LoadTask(id);
+    EXPECT_EQ(dlg.issued()->date(), QDate(2026, 1, 7));
+    dlg.confirm();
+    EXPECT_EQ(lastText(), QStringLiteral("数据修改成功！"));
+    EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT NowDate FROM tabCurTask")).toString(), QStringLiteral("2026-01-07"));
+}
+
+TEST_P(PlanningWindows, EachListKindShowsItsOwnButtons) {
+    // A task and a defect bill, so each picture shows a row.
+    const qint64 line = f.addLine(QStringLiteral("总装线"));
+    const qint64 product = f.addProduct(QStringLiteral("MT-1"), QStringLiteral("电机"));
+    TaskRecord task;
+    task.productId = product;
+    task.lineId = line;
+    task.planned = 20;
+    task.issued = task.due = QStringLiteral("2026-12-10");
+    ASSERT_EQ(saveTask(f.db(), task), TaskSave::Saved);
+    db::exec(f.db(), QStringLiteral("INSERT INTO tabErrDuct (OrderNo, DuctID, ComeNum, errNum, curDate, AuditFlag) "
+                                    "VALUES ('E-1', :p, 100, 2, '2026-12-11', 0)"),
+             {{QStringLiteral(":p"), product}});
+    TfrmDBTabw list(f.context(home.path()));
+    list.resize(1000, 420);
+    list.show();
+    struct Row { int kind; const char* name; QStringList buttons; bool dates; };
+    const Row rows[] = {
+        {kSchedule, "schedule", {"刷新", "新建", "修改", "删除", "保存到Excel表", "打印"}, true},
+        {kStatus, "status", {"刷新", "保存到Excel表", "打印"}, false},
+        {kErrBills, "defects", {"刷新", "新建", "修改", "删除", "保存到Excel表", "打印"}, true},
+    };
+    for (const Row& r : rows) {
+        list.LoadKind(r.kind);
+        QApplication::processEvents();
+        QStringList shownButtons, enabled;
+        for (QAction* a : list.toolBar()->actions()) {
+            QWidget* w = list.toolBar()->widgetForAction(a);
+            if (w && w->isVisible()) shownButtons << a->text();
+            if (a->isEnabled()) enabled << a->text();
+        }
+        EXPECT_EQ(shownButtons, r.buttons) << r.name;
+        EXPECT_EQ(enabled, r.buttons) << r.name << ": a hidden action does not act by its key either";
+        EXPECT_EQ(list.dateFrom()->isVisible(), r.dates) << r.name;
+        list.grab().save(outputPath(QStringLiteral("planning_list_%1_%2.png").arg(QString::fromUtf8(r.name),
+                                                                                    QString::fromStdString(GetParam()))));
+    }
+    // The task-day report belongs to the schedule alone.
+    const qsizetype before = dialogs.texts.size();
+    list.templatePrint();
+    EXPECT_EQ(dialogs.texts.size(), before);
 }
 
 MES_INSTANTIATE_ENGINES(PlanningWindows);

@@ -6,7 +6,7 @@ namespace mes::test {
 
 PackingLines PackingLines::build(db::Database& db, int planned) {
     PackingLines p;
-    p.f = Factory::build(db, 2, false, 0, {});
+    p.f = Factory::build(db, {.steps = 2});
     db::exec(db, "UPDATE tabModule SET moduleName = '包装入库' WHERE ID = 3");
     db::exec(db, "UPDATE tabWorkFlow SET modelNO = 3 WHERE ID = :id", {{":id", p.f.steps[1]}});
     p.line2 = static_cast<int>(

@@ -293,6 +293,103 @@ TEST_P(CheckInTest, AFailingStatementRollsTheWholeStepBack) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 3);
 }
 
+TEST_P(CheckInTest, EachProductIsBoundToTheBatchesItsQuantityCameFrom) {
+    // Stock 1, 0, 4 for a need of 2: the first product takes one from
+    // BATCH-1 and one from BATCH-3; the next ones take BATCH-3 alone, long
+    // after BATCH-1 is used up (its row stays at 0).
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2, .autoNeed = 2, .stock = {1, 0, 4}});
+    const QStringList codes = f.registerProducts(t.db(), "SN", 3);
+    CheckIn a = station(f, 0), b = station(f, 1);
+    for (const QString& code : codes) {
+        ASSERT_EQ(pass(a, code).kind, SaveResult::Kind::Saved);
+        ASSERT_EQ(pass(b, code).kind, SaveResult::Kind::Saved);
+    }
+    auto batches = [&](const QString& code) {
+        const db::ResultSet r = db::query(
+            t.db(), "SELECT cldCode FROM tabCodeRelation WHERE ptCode = :c ORDER BY cldCode", {{":c", code}});
+        QStringList out;
+        for (int i = 0; i < r.size(); ++i) out << r.text(i, 0);
+        return out;
+    };
+    EXPECT_EQ(batches(codes[0]), (QStringList{"BATCH-1", "BATCH-3"}));
+    EXPECT_EQ(batches(codes[1]), QStringList{"BATCH-3"});
+    // The third found one left in BATCH-3: bound to it, and short.
+    EXPECT_EQ(batches(codes[2]), QStringList{"BATCH-3"});
+    EXPECT_EQ(stock(), (QList<double>{0, 0, 0}));
+}
+
+TEST_P(CheckInTest, ACodeOfTheNewlyScheduledProductSaysTheStationMustStartAgain) {
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
+    CheckIn a = station(f, 0);
+    db::exec(t.db(), "INSERT INTO tabCrtCode (TmpCode, DuctID, iflag) VALUES ('OT0001', :p, 1)", {{":p", f.otherProduct}});
+    const ScanResult before = a.scan("OT0001");
+    EXPECT_EQ(before.kind, ScanResult::Kind::OtherProduct);
+    EXPECT_EQ(before.message, "不是本产品条码");
+    // The schedule now names the other product for this line.
+    db::exec(t.db(), "INSERT INTO tabSetWrkGrp (Curdate, WorkTxt, GroupNo, ManName, DuctID) "
+                     "VALUES ('2026-12-18 08:00:00', '0', :l, '', :p)",
+             {{":l", f.line}, {":p", f.otherProduct}});
+    const ScanResult after = a.scan("OT0001");
+    EXPECT_EQ(after.kind, ScanResult::Kind::OtherProduct);
+    EXPECT_EQ(after.message, "不是本产品条码：本线的排产已改为本产品，请重新启动本工位（P002）");
+    EXPECT_TRUE(a.keptBarcode().isEmpty());
+}
+
+TEST_P(CheckInTest, NoSaveStrandsAProductAndNoRefusalNamesAnEmptyStation) {
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
+    const QStringList codes = f.registerProducts(t.db(), "SN", 3);
+    const qint64 task = f.addTask(t.db(), 5);
+    db::exec(t.db(), "INSERT INTO tabRouting (RoutNo, Routname, Remark, ToWork, toWorkID, iState) "
+                     "VALUES ('R902', '让步', '轻微划痕', '转向下一工位', -1, 0)");
+    // A routing code that sends the product to a step of another product's route.
+    const qint64 foreignStep = db::scalar(
+        t.db(), "INSERT INTO tabWorkFlow (DuctID, OrderID, WorkNo, WorkName, workFlag, isEnd, mNO, modelNO, proworkID) "
+                "VALUES (:p, 10, 'X1', '别的', 0, 0, 1, 2, :s) RETURNING ID",
+        {{":p", f.otherProduct}, {":s", f.stations[0]}}).toLongLong();
+    db::exec(t.db(), "INSERT INTO tabRouting (RoutNo, Routname, Remark, ToWork, toWorkID, iState) "
+                     "VALUES ('R903', '错', '错', 'X1(别的)', :to, 0)", {{":to", foreignStep}});
+    CheckIn a = station(f, 0), b = station(f, 1);
+
+    // "转向下一工位" at the last station finishes the product as a pass does.
+    ASSERT_EQ(pass(a, codes[0]).kind, SaveResult::Kind::Saved);
+    const SaveResult onward = pass(b, codes[0], "R902");
+    ASSERT_EQ(onward.kind, SaveResult::Kind::Saved) << onward.message.toStdString();
+    EXPECT_TRUE(onward.finished);
+    EXPECT_TRUE(onward.counted);
+    EXPECT_EQ(count("SELECT iType FROM tabCodeBring WHERE CrtCode = :c", {{":c", codes[0]}}), 1);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :t", {{":t", task}}), 1);
+    // Scanned again, it is named finished, not "正确工位是: " with nothing.
+    EXPECT_EQ(a.scan(codes[0]).message, "该产品已完工，不能再过站");
+    EXPECT_EQ(b.scan(codes[0]).message, "该产品已完工，不能再过站");
+
+    // A code to another product's step is refused; the barcode stays kept.
+    ASSERT_EQ(pass(a, codes[1]).kind, SaveResult::Kind::Saved);
+    ASSERT_EQ(b.scan(codes[1]).kind, ScanResult::Kind::Accepted);
+    const SaveResult off = b.save("R903");
+    EXPECT_EQ(off.kind, SaveResult::Kind::BadRouting);
+    EXPECT_EQ(off.message, "工艺条码指向的工位不在本产品的工艺路线上: X1(别的)");
+    EXPECT_EQ(b.keptBarcode(), codes[1]);
+
+    // A station with nothing after it that is not the last: its pass is refused.
+    db::exec(t.db(), "UPDATE tabWorkFlow SET isEnd = 0 WHERE ID = :id", {{":id", f.steps[1]}});
+    CheckIn dead = station(f, 1);
+    ASSERT_EQ(dead.scan(codes[1]).kind, ScanResult::Kind::Accepted);
+    const SaveResult stranded = dead.save("0001");
+    EXPECT_EQ(stranded.kind, SaveResult::Kind::BadRouting);
+    EXPECT_EQ(stranded.message, "本工位之后没有下一工位，保存后产品将无法继续流转，本次没有保存，请检查工艺路线！");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub WHERE WorkID = :w", {{":w", f.steps[1]}}), 1);
+
+    // A record stranded before this mend is named as such at every station.
+    ASSERT_EQ(pass(a, codes[2]).kind, SaveResult::Kind::Saved);
+    db::exec(t.db(), "UPDATE tabCodeBringSub SET ToworkID = 0, ToWork = '' WHERE isEnd = 1 AND pID = "
+                     "(SELECT ID FROM tabCodeBring WHERE CrtCode = :c)", {{":c", codes[2]}});
+    for (CheckIn* at : {&a, &b}) {
+        const ScanResult s = at->scan(codes[2]);
+        EXPECT_EQ(s.kind, ScanResult::Kind::Refused);
+        EXPECT_EQ(s.message, "该产品的流转记录没有下一工位，请与管理员联系。最后工序: G1(工序1)");
+    }
+}
+
 }  // namespace
 
 MES_INSTANTIATE_ENGINES(CheckInTest);

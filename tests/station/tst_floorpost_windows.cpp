@@ -156,9 +156,9 @@ TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
     EXPECT_EQ(count("SELECT iType FROM tabCodeBring"), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT DoNumber FROM tabCurTask WHERE ID = %1").arg(task)), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT finish FROM tabCurTask WHERE ID = %1").arg(task)), 1);
-    // A finished product is scanned again at the last station: refused.
+    // A finished product is scanned again at the last station: refused, and named finished.
     scan(w[3], codes[0]);
-    EXPECT_TRUE(log.takeAll().startsWith("正确工位是: "));
+    EXPECT_EQ(log.takeAll(), "该产品已完工，不能再过站");
     // Closing asks first.
     EXPECT_TRUE(w[3]->close());
     EXPECT_EQ(log.takeAll(), "是否真要退出MES生产系统？");
@@ -185,6 +185,23 @@ TEST_P(FloorpostWindows, RoutingCodesAndCommandTexts) {
     EXPECT_EQ(log.takeAll(), "");
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub WHERE RoutNo = 'R901' AND iState = 0 AND Remark = '外观不良'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring WHERE COALESCE(EditionNo, '') = ''"), 1);
+    // A command code after an accepted scan changes nothing: the service
+    // keeps the barcode, and the window keeps its routing box and upstream panel.
+    scan(w, codes[0]);
+    ASSERT_TRUE(w->moCurRout->isEnabled());
+    const QString upstream = w->lblWrkTxt->text();
+    EXPECT_TRUE(upstream.startsWith("上游工位为："));
+    for (const char* command : {"Save", "Clear", "0001"}) {
+        scan(w, command);
+        EXPECT_EQ(log.takeAll(), "") << command;
+        EXPECT_EQ(w->checkIn()->keptBarcode(), codes[0]) << command;
+        EXPECT_TRUE(w->moCurRout->isEnabled()) << command;
+        EXPECT_EQ(w->lblWrkTxt->text(), upstream) << command;
+        EXPECT_EQ(w->edtCode->text(), codes[0]) << command;
+    }
+    route(w, f.routingFail);
+    EXPECT_EQ(log.takeAll(), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub WHERE RoutNo = 'R901'"), 2);
     // "清   空" forgets an accepted barcode.
     scan(w, codes[0]);
     EXPECT_TRUE(w->moCurRout->isEnabled());

@@ -46,7 +46,7 @@ protected:
 
     void SetUp() override {
         // Two stations; the second takes one material per product.
-        f = test::Factory::build(t.db(), 2, false, 1, {});
+        f = test::Factory::build(t.db(), {.steps = 2, .autoNeed = 1});
         products = f.registerProducts(t.db(), "SN", 24);
         db::exec(t.db(), "INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) VALUES (:c, '2026-12-17', :m, 0)",
                  {{":c", kLot}, {":m", f.material}});

@@ -74,7 +74,7 @@ protected:
     TfrmWorkSetup* w = nullptr;
 
     void SetUp() override {
-        f = test::Factory::build(t.db(), 2, false, 0, {});
+        f = test::Factory::build(t.db(), {.steps = 2});
         db::exec(t.db(), "UPDATE tabWorkFlow SET modelNO = 1 WHERE ID = :id", {{":id", f.steps[0]}});
         products = f.registerProducts(t.db(), "SN", 3);
         for (const char* c : {"C-1", "C-2", "C-3"})

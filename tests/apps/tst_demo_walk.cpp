@@ -1,0 +1,213 @@
+// The README's demo walk, offscreen, on each engine: a home folder made as
+// the run script makes it, the demo factory, the office program's login
+// through its real dialog with every window of this build, DEMO0001 walked
+// through the four stations of the real Floorpost, and the office's
+// scheduling list counting it. Pictures of the main window after login and
+// of the list are kept.
+#include "barcode_windows.h"
+#include "demo_data.h"
+#include "dialogs.h"
+#include "dm_public.h"
+#include "floor_dm.h"
+#include "gbk.h"
+#include "grid_panel.h"
+#include "login/pass_dlg.h"
+#include "login/login.h"
+#include "mainwin/core_windows.h"
+#include "mainwin/main_window.h"
+#include "mainwin/window_catalogue.h"
+#include "password.h"
+#include "planning_windows.h"
+#include "qt_translation.h"
+#include "schedule_list_window.h"
+#include "session.h"
+#include "sql.h"
+#include "station/startup.h"  // core/ has a startup.h of its own
+#include "test_db.h"
+#include "work_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace mes;
+
+namespace {
+
+const QString kPassword = QStringLiteral("admin123");
+
+QString configLine(const db::ConnectionSettings& s) {
+    if (s.driver == QLatin1String("QPSQL"))
+        return QStringLiteral("BookNo=001,Company=Demo,SvrDriver=QPSQL,SvrName=%1:%2,SvrDB=%3,SvrUser=%4,SvrPass=%5")
+            .arg(s.host).arg(s.port).arg(s.database, s.user, s.password);
+    return QStringLiteral("BookNo=001,Company=Demo,SvrDriver=QSQLITE,SvrDB=%1").arg(s.database);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// Types the account and password into the login dialog once it is shown,
+// as a user would, and presses OK.
+void answerLoginDialog() {
+    QTimer::singleShot(0, [] {
+        auto* dlg = dynamic_cast<TPassDlg*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            ADD_FAILURE() << "no login dialog";
+            return;
+        }
+        dlg->edtUser->setText(QStringLiteral("Admin"));
+        dlg->edtPWD->setText(kPassword);
+        QTest::mouseClick(dlg->OKBitBtn, Qt::LeftButton);
+    });
+}
+
+QString outputPath(const QString& name) {
+    QDir().mkpath(QStringLiteral(MES_TEST_OUTPUT_DIR));
+    return QDir(QStringLiteral(MES_TEST_OUTPUT_DIR)).filePath(name);
+}
+
+class DemoWalk : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
+            shown << m.caption + QLatin1Char('|') + m.text;
+            return Dialogs::Answer::Yes;
+        });
+    }
+    void TearDown() override {
+        Dialogs::setHandler({});
+        mainWindowHooks().login = {};
+    }
+    QString takeShown() {
+        const QString all = shown.join(QLatin1Char('\n'));
+        shown.clear();
+        return all;
+    }
+    test::TestDatabase t{GetParam()};
+    QStringList shown;
+};
+
+TEST_P(DemoWalk, Demo0001PassesTheFourStationsAndTheOfficeCountsIt) {
+    // The office PC's home as scripts/run.sh makes it.
+    QTemporaryDir office;
+    writeFile(office.filePath(QStringLiteral("Config.ini")), configLine(t.settings()).toUtf8() + "\r\n");
+    const QDir demo(QStringLiteral(MES_SOURCE_DIR "/db/demo/DB"));
+    for (const QString& name : demo.entryList(QDir::Files)) {
+        QFile f(demo.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        if (name != QLatin1String("inifile.txt")) bytes.replace("@HOME@", office.path().toUtf8());
+        writeFile(office.filePath(QStringLiteral("DB/") + name), bytes);
+    }
+
+    // The office program as runTovicMES starts it, with every window of this build.
+    TdmPublic dm(office.path());
+    setDmPublic(&dm);
+    ASSERT_TRUE(dm.DataModuleCreate()) << takeShown().toStdString();
+    db::seedDemoFactory(*dm.acnDB(), hashPassword(kPassword));
+    registerCoreWindows();
+    production::registerBarcodeWindows();
+    production::registerPlanningWindows();
+    mainWindowHooks().login = [](TdmPublic& data, QWidget* parent) { return runLogin(data, parent); };
+    answerLoginDialog();
+    auto main = std::make_unique<TfrmMain>(dm);
+    ASSERT_TRUE(main->FormCreate()) << takeShown().toStdString();
+    EXPECT_EQ(takeShown(), QString()) << "no message at login";
+    EXPECT_EQ(session().CurUser, QStringLiteral("Admin"));
+    main->resize(1280, 800);
+    main->show();
+    // The real windows enable their commands: the schedule, shift, process
+    // file and barcode commands act.
+    for (const char* number : {"401", "501", "301", "304", "308", "402", "405"}) {
+        const QString tag = QStringLiteral("[%1]").arg(QString::fromLatin1(number));
+        QAction* item = nullptr;
+        for (QAction* a : main->findChildren<QAction*>())
+            if (a->text().contains(tag)) item = a;
+        ASSERT_NE(item, nullptr) << number;
+        EXPECT_TRUE(item->isEnabled()) << number;
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(main->grab().save(outputPath(QStringLiteral("mainwin_after_login_%1.png").arg(QString::fromStdString(GetParam())))));
+
+    // The four stations, each on its PC with its home as scripts/run-floorpost.sh makes it.
+    const qint64 line = db::scalar(t.db(), QStringLiteral("SELECT ID FROM tabLine ORDER BY ID LIMIT 1")).toLongLong();
+    const db::ResultSet stations = db::query(t.db(), QStringLiteral("SELECT ID FROM TabWorkProcedure ORDER BY ID"));
+    ASSERT_EQ(stations.size(), 4);
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n + 1);
+        QTemporaryDir home;
+        writeFile(home.filePath(QStringLiteral("Config.ini")), configLine(t.settings()).toUtf8() + "\r\n");
+        writeFile(home.filePath(QStringLiteral("DB/inifile.txt")),
+                  toGbk(QStringLiteral("%1\r\n%2\r\n一号线 工位%3\r\nFloorpost\r\n").arg(line).arg(stations.integer(n, 0)).arg(n + 1)));
+        station::TdmPublic pc(home.path());
+        answerLoginDialog();
+        station::Start start = station::startFloorpost(pc);
+        ASSERT_EQ(start.outcome, station::Start::Outcome::Window) << takeShown().toStdString();
+        auto* w = dynamic_cast<station::TfrmWorkFlow*>(start.window.get());
+        ASSERT_NE(w, nullptr) << takeShown().toStdString();
+        w->show();
+        w->edtCode->setText(QStringLiteral("DEMO0001"));
+        QTest::keyClick(w->edtCode, Qt::Key_Return);
+        ASSERT_TRUE(w->moCurRout->isEnabled()) << takeShown().toStdString();
+        w->moCurRout->setPlainText(QStringLiteral("0001"));
+        QTest::keyClick(w->moCurRout, Qt::Key_Return);
+        EXPECT_EQ(w->tolTreeList->topLevelItemCount(), 1);
+        EXPECT_EQ(takeShown(), QString());
+        start.window.reset();
+        pc.Disconnect();
+    }
+    EXPECT_EQ(db::scalar(t.db(), QStringLiteral("SELECT iType FROM tabCodeBring WHERE CrtCode = 'DEMO0001'")).toInt(), 1);
+
+    // The office's schedule shows the done count.
+    main->triggerNumber(QStringLiteral("401"));
+    auto* list = dynamic_cast<production::TfrmDBTabw*>(main->openWindow(QStringLiteral("TfrmDBTabw"), 0));
+    ASSERT_NE(list, nullptr) << takeShown().toStdString();
+    EXPECT_EQ(takeShown(), QString());
+    grid::GridPanel* g = list->grid();
+    ASSERT_EQ(g->shownRows(), 1);
+    const int done = g->model()->columnOf(QStringLiteral("完成数量"));
+    ASSERT_GE(done, 0);
+    EXPECT_EQ(g->model()->value(0, done).toInt(), 1);
+    auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized()) << "working windows fill the MDI area";
+    QApplication::processEvents();
+    EXPECT_TRUE(main->grab().save(outputPath(QStringLiteral("demo_walk_schedule_%1.png").arg(QString::fromStdString(GetParam())))));
+
+    main->CloseAllChildren();
+    main.reset();
+    setDmPublic(nullptr);
+}
+
+MES_INSTANTIATE_ENGINES(DemoWalk);
+
+TEST(QtTranslation, QtsOwnTextsAreChinese) {
+    ASSERT_TRUE(installQtTranslation(*qApp)) << "qtbase_zh_CN is not installed (package qt6-translations-l10n)";
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                         QDialogButtonBox::No | QDialogButtonBox::Save);
+    EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("是"));
+    EXPECT_EQ(box.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("否"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Save)->text().remove(QLatin1Char('&')).left(2), QStringLiteral("保存"));
+}
+
+}  // namespace
