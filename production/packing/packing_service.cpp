@@ -2,7 +2,7 @@
 
 #include "barcode_maker.h"
 #include "db_error.h"
-#include "mainwin/task_table.h"
+#include "task_table.h"
 #include "procedures.h"
 #include "sql.h"
 #include "transaction.h"

@@ -13,7 +13,7 @@
 #include "floor_dm.h"
 #include "grid_panel.h"
 #include "line_windows.h"
-#include "mainwin/task_table.h"
+#include "task_table.h"
 #include "material_input_dialog.h"
 #include "profile_window.h"
 #include "schedule_list_window.h"
