@@ -12,6 +12,7 @@ QString printFailure(int error) {
     switch (error) {
     case 4: return QStringLiteral("标签打印机无法打开");
     case 5: return QStringLiteral("标签打印机没有收下全部数据");
+    case 6: return QStringLiteral("标签不完整: 有条码、文字或图片无法生成, 没有打印在标签上");
     default: return QStringLiteral("标签打印失败");
     }
 }

@@ -16,7 +16,8 @@ public:
     // across loads, so a field not set keeps the value of an earlier label.
     virtual bool setFieldValue(int field, const QString& text) = 0;
     // Prints COPIES copies of the loaded label; false when the printer could
-    // not be opened or the job not sent.
+    // not be opened, the job not sent, or an object of the label had to be
+    // left out of it.
     virtual bool printLabel(int copies) = 0;
     // Shows the loaded label in the preview.
     virtual bool previewLabel() = 0;

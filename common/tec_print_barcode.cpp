@@ -27,15 +27,15 @@ bool prepare(const char* file, Fields fields) {
     return ok;
 }
 
-bool print(const char* file, Fields fields, int copies) {
+}  // namespace
+
+bool PrintLabelFile(const char* file, Fields fields, int copies) {
     if (!prepare(file, fields)) return false;
     LabelPrinter& p = labelPrinter();
     if (p.printLabel(copies)) return true;
     lastError() = p.lastError();
     return false;
 }
-
-}  // namespace
 
 QString labelFilePath(const QString& name) { return homePath(QStringLiteral("DB/") + name); }
 
@@ -50,16 +50,16 @@ bool PrintTecLabel(int kind, const QString& code, const QString& text, int copie
 }
 
 bool PrintMaterialLabel(const QString& code, const QString& text, int copies) {
-    return print(kMaterialLabelFile, {{1, code}, {2, code}, {3, text}, {4, QString::fromLatin1(kLabelPicture)}},
+    return PrintLabelFile(kMaterialLabelFile, {{1, code}, {2, code}, {3, text}, {4, QString::fromLatin1(kLabelPicture)}},
                  copies);
 }
 
 bool PrintFinishedLabel(const QString& code, const QString& /*text*/, int copies) {
-    return print(kFinishedLabelFile, {{1, code}, {2, code}}, copies);
+    return PrintLabelFile(kFinishedLabelFile, {{1, code}, {2, code}}, copies);
 }
 
 bool PrintPackingLabel(const QString& code, const QString& text, int copies) {
-    return print(kPackingLabelFile, {{1, code}, {2, code}, {3, text}}, copies);
+    return PrintLabelFile(kPackingLabelFile, {{1, code}, {2, code}, {3, text}}, copies);
 }
 
 bool PreviewMaterialLabel(QWidget* parent, int /*kind*/, const QString& code, const QString& text) {
@@ -78,12 +78,12 @@ bool PreviewMaterialLabel(QWidget* parent, int /*kind*/, const QString& code, co
 
 bool PrintBigLabel(int /*kind*/, const QString& code, const QString& text, int /*copies*/) {
     if (code.isEmpty()) return true;
-    return print(kBigLabelFile, {{1, code}, {2, code}, {3, text}}, 1);
+    return PrintLabelFile(kBigLabelFile, {{1, code}, {2, code}, {3, text}}, 1);
 }
 
 bool PrintFlowLabel(const QString& code, const QString& text) {
     if (code.isEmpty()) return true;
-    return print(kFlowLabelFile, {{1, code}, {2, code}, {3, text}, {4, QString::fromLatin1(kLabelPicture)}}, 1);
+    return PrintLabelFile(kFlowLabelFile, {{1, code}, {2, code}, {3, text}, {4, QString::fromLatin1(kLabelPicture)}}, 1);
 }
 
 QString lastLabelError() { return lastError(); }

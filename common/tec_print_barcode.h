@@ -8,6 +8,9 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 class QWidget;
 
 namespace mes {
@@ -41,6 +44,10 @@ bool PrintBigLabel(int kind, const QString& code, const QString& text, int copie
 // The flow label (staff badges, routing codes), one copy; nothing for an
 // empty code.
 bool PrintFlowLabel(const QString& code, const QString& text);
+
+// Loads label file FILE (bare name), sets FIELDS in order and prints COPIES;
+// the routines above and the programs' own label variants go through it.
+bool PrintLabelFile(const char* file, std::initializer_list<std::pair<int, QString>> fields, int copies);
 
 // What the last failing routine met.
 QString lastLabelError();

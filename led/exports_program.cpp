@@ -128,8 +128,11 @@ LUMACAST_EXPORT int32_t AddText(const char* text, const LedRect* rect, int32_t p
         std::lock_guard<std::mutex> g(p.lock);
         if (!p.builder.ready()) return builderResult(false, p.builder);
         Picture pic;
-        if (!p.raster().render(gbkToUtf32(text), fontSpec(font, size, colorref, p.builder.mode()), pic))
-            return result(false, LedError::TextRenderFailed);
+        if (!p.raster().render(gbkToUtf32(text), fontSpec(font, size, colorref, p.builder.mode()), pic)) {
+            const bool tooLarge = pic.width > kMaxPictureSide ||
+                                  static_cast<size_t>(pic.width) * static_cast<size_t>(pic.height) > kMaxPicturePixels;
+            return result(false, tooLarge ? LedError::PictureTooLarge : LedError::TextRenderFailed);
+        }
         return builderResult(p.builder.addPicture(pic, *rect, p5, p3, p4), p.builder);
     });
 }
@@ -235,8 +238,11 @@ LUMACAST_EXPORT int32_t LED_DownLoadFontSet(int32_t link, int32_t address, const
         std::vector<uint8_t> transfer;
         const LedError e = fontSetTransfer(file, transfer);
         if (e != LedError::Ok) return result(false, e);
-        return linkManager().queueTransfer(link, std::move(transfer), static_cast<uint8_t>(address), ip, port) == 0 ? 1
-                                                                                                                    : 0;
+        // A refused address is the result here; no notification follows.
+        return linkManager().queueTransfer(link, std::move(transfer), static_cast<uint8_t>(address), ip, port,
+                                           false) == 0
+                   ? 1
+                   : 0;
     });
     return r == 1 ? 1 : -1;
 }

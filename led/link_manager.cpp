@@ -200,21 +200,24 @@ bool LinkManager::makeEndpoint(const Link& link, const char* ip, int32_t port, E
     out = Endpoint{};
     out.port = port;
     if (!ip) ip = "";
+    // Kept (cut to fit) for the notification even when it is refused.
+    std::snprintf(out.ip, sizeof out.ip, "%s", ip);
     if (std::strlen(ip) >= sizeof out.ip) return false;
     // A serial link carries the address along unused.
-    if (link.record.type == kLinkUdp && !validIpv4(ip)) return false;
-    std::snprintf(out.ip, sizeof out.ip, "%s", ip);
-    return true;
+    return link.record.type != kLinkUdp || validIpv4(ip);
 }
 
-int LinkManager::queueTransfer(int index, std::vector<uint8_t> data, uint8_t address, const char* ip, int32_t port) {
+int LinkManager::queueTransfer(int index, std::vector<uint8_t> data, uint8_t address, const char* ip, int32_t port,
+                               bool reportRefusal) {
     auto link = lookup(index);
     if (!link) return setLastError(LedError::UnknownLink), -1;
     Endpoint to;
-    if (!makeEndpoint(*link, ip, port, to)) return setLastError(LedError::BadAddress), -1;
+    const bool reachable = makeEndpoint(*link, ip, port, to);
+    if (!reachable && !reportRefusal) return setLastError(LedError::BadAddress), -1;
     std::lock_guard<std::mutex> g(link->protocolMutex);
     if (!link->protocol) return setLastError(LedError::UnknownLink), -1;
-    link->protocol->queueTransfer(address, to, std::move(data));
+    link->protocol->queueTransfer(address, to, std::move(data), !reachable);
+    if (!reachable) return setLastError(LedError::BadAddress), -1;
     setLastError(LedError::Ok);
     return 0;
 }
@@ -224,10 +227,12 @@ int LinkManager::queueCommand(int index, uint16_t code, uint8_t address, int32_t
     auto link = lookup(index);
     if (!link) return setLastError(LedError::UnknownLink), -1;
     Endpoint to;
-    if (!makeEndpoint(*link, ip, port, to)) return setLastError(LedError::BadAddress), -1;
+    const bool reachable = makeEndpoint(*link, ip, port, to);
     std::lock_guard<std::mutex> g(link->protocolMutex);
     if (!link->protocol) return setLastError(LedError::UnknownLink), -1;
-    link->protocol->queueCommand(address, to, commandBlock(code, address, value, time));
+    // A refused address still gets its answer: "no answer" from the worker.
+    link->protocol->queueCommand(address, to, commandBlock(code, address, value, time), !reachable);
+    if (!reachable) return setLastError(LedError::BadAddress), -1;
     setLastError(LedError::Ok);
     return 0;
 }

@@ -44,9 +44,13 @@ public:
     bool closeLink(int index);
     // Copies the stored record (when `out` is not null); false for an unknown index.
     bool findLink(int index, LedLink* out);
-    // -1 for an unknown link or a bad address; the data is copied.
-    int queueTransfer(int index, std::vector<uint8_t> data, uint8_t address, const char* ip, int32_t port);
-    // Builds the command block; the clock command carries `time`.
+    // -1 for an unknown link or a bad address; the data is copied. A bad
+    // address is also reported as "no answer" (code 4) by the link's worker
+    // when REPORTREFUSAL is set, so that a caller without a result hears of it.
+    int queueTransfer(int index, std::vector<uint8_t> data, uint8_t address, const char* ip, int32_t port,
+                      bool reportRefusal = true);
+    // Builds the command block; the clock command carries `time`. A bad
+    // address gives -1 and "no answer" (code 4) from the worker.
     int queueCommand(int index, uint16_t code, uint8_t address, int32_t value, const char* ip, int32_t port,
                      const LedSystemTime* time = nullptr);
 

@@ -14,14 +14,14 @@ LinkProtocol::LinkProtocol(const LedLink& link, Transport& transport, Clock& clo
                            size_t rxSize, LinkTiming timing)
     : link_(link), transport_(transport), clock_(clock), sink_(sink), rx_(rx), rxSize_(rxSize), timing_(timing) {}
 
-void LinkProtocol::queueTransfer(uint8_t address, const Endpoint& to, std::vector<uint8_t> data) {
+void LinkProtocol::queueTransfer(uint8_t address, const Endpoint& to, std::vector<uint8_t> data, bool unreachable) {
     std::lock_guard<std::mutex> g(lock_);
-    transfers_.append(Pending{address, to, std::move(data)});
+    transfers_.append(Pending{address, to, std::move(data), unreachable});
 }
 
-void LinkProtocol::queueCommand(uint8_t address, const Endpoint& to, std::vector<uint8_t> block) {
+void LinkProtocol::queueCommand(uint8_t address, const Endpoint& to, std::vector<uint8_t> block, bool unreachable) {
     std::lock_guard<std::mutex> g(lock_);
-    commands_.append(Pending{address, to, std::move(block)});
+    commands_.append(Pending{address, to, std::move(block), unreachable});
 }
 
 size_t LinkProtocol::pendingTransfers() {
@@ -76,6 +76,14 @@ void LinkProtocol::serveTransfers(int64_t now) {
             if (transfers_.empty()) return;
             current_ = std::move(transfers_.front());
             transfers_.removeHead();
+        }
+        if (current_.unreachable) {
+            LedNotify rec = record(kNotifyNoAnswer);
+            rec.id = current_.address;
+            setPeer(rec, current_.to);
+            current_ = Pending{};
+            emit(rec, nullptr);
+            return;
         }
         sending_ = true;
         accepted_ = false;
@@ -144,6 +152,14 @@ void LinkProtocol::serveCommands(int64_t now) {
             std::lock_guard<std::mutex> g(lock_);
             if (commands_.empty()) return;
             cmd = commands_.front();
+            if (cmd.unreachable) commands_.removeHead();
+        }
+        if (cmd.unreachable) {
+            LedNotify rec = record(kNotifyNoAnswer);
+            rec.id = cmd.address;
+            setPeer(rec, cmd.to);
+            emit(rec, cmd.data.empty() ? nullptr : cmd.data.data());
+            return;
         }
         transport_.send(out_, encodeFrame(cmd.data.data(), cmd.data.size(), out_), cmd.to);
         commandDeadline_ = now + timing_.commandMs;

@@ -32,9 +32,11 @@ public:
     LinkProtocol(const LedLink& link, Transport& transport, Clock& clock, NotifySink& sink, uint8_t* rx,
                  size_t rxSize, LinkTiming timing = {});
 
-    // Called from any thread: appends to the transfer or command queue.
-    void queueTransfer(uint8_t address, const Endpoint& to, std::vector<uint8_t> data);
-    void queueCommand(uint8_t address, const Endpoint& to, std::vector<uint8_t> block);
+    // Called from any thread: appends to the transfer or command queue. An
+    // UNREACHABLE item (an address the socket cannot send to) is not sent:
+    // when its turn comes it is reported as unanswered (code 4) and dropped.
+    void queueTransfer(uint8_t address, const Endpoint& to, std::vector<uint8_t> data, bool unreachable = false);
+    void queueCommand(uint8_t address, const Endpoint& to, std::vector<uint8_t> block, bool unreachable = false);
 
     // One turn of the worker loop: receive (waiting at most maxWaitMs, less
     // when a deadline or a queued item is due), then either handle the bytes
@@ -52,6 +54,7 @@ private:
         uint8_t address = 0;
         Endpoint to;
         std::vector<uint8_t> data;
+        bool unreachable = false;
     };
 
     int waitBudget(int maxWaitMs);

@@ -91,6 +91,9 @@ LUMACAST_EXPORT int32_t LED_Open(const LedLink* link, int32_t notify, int32_t wi
 /* Stops the link's worker, waiting for it, and forgets the link. */
 LUMACAST_EXPORT void LED_Close(int32_t link);
 
+/* Commands and LED_SendToScreen on a UDP link whose IP text is no dotted
+ * IPv4 address ("localhost", a trailing blank) send nothing: the link reports
+ * the item as unanswered (code 4, with the text as given, cut to 15 bytes). */
 LUMACAST_EXPORT void LED_Query(int32_t link, int32_t address, const char* ip, int32_t port);
 LUMACAST_EXPORT void LED_AdjustTime(int32_t link, int32_t address, const char* ip, int32_t port);
 LUMACAST_EXPORT void LED_GetPower(int32_t link, int32_t address, const char* ip, int32_t port);
@@ -99,7 +102,8 @@ LUMACAST_EXPORT void LED_GetBrightness(int32_t link, int32_t address, const char
 LUMACAST_EXPORT void LED_SetBrightness(int32_t link, int32_t address, const char* ip, int32_t port, int32_t value);
 /* Queues a copy of the current program; nothing when none was ever built. */
 LUMACAST_EXPORT void LED_SendToScreen(int32_t link, int32_t address, const char* ip, int32_t port);
-/* Queues the font file (it starts EE 00, at most 8 MB); 1 when queued, -1 otherwise. */
+/* Queues the font file (it starts EE 00, at most 8 MB); 1 when queued, -1
+ * otherwise (a refused IP text included, with no notification). */
 LUMACAST_EXPORT int32_t LED_DownLoadFontSet(int32_t link, int32_t address, const char* ip, int32_t port,
                                             const char* file);
 
@@ -109,6 +113,8 @@ LUMACAST_EXPORT int32_t AddLeaf(int32_t pageParam);
 /* Copies width x height pixels at 0,0 of `image` (black beyond it). */
 LUMACAST_EXPORT int32_t AddWindow(const LedImage* image, int32_t width, int32_t height, const LedRect* rect,
                                   int32_t p5, int32_t p6, int32_t p7);
+/* The text's picture is capped as pictures are: at most 65535 pixels across
+ * and 16 M pixels in all; a larger one adds nothing (0). */
 LUMACAST_EXPORT int32_t AddText(const char* text, const LedRect* rect, int32_t p3, int32_t p4, int32_t p5,
                                 const char* font, int32_t size, uint32_t colorref);
 LUMACAST_EXPORT int32_t AddString(const char* text, const LedRect* rect, int32_t p3, int32_t p4, int32_t p5,

@@ -28,7 +28,7 @@ const Row kRows[] = {
     {LedError::NoPage, "LC013: AddLeaf was not called"},
     {LedError::BadProgramType, "LC014: the program type is neither 17 nor 18"},
     {LedError::BadClockFormat, "LC015: the clock format is outside 1 to 10"},
-    {LedError::PictureTooLarge, "LC016: the picture is larger than 65535 pixels across or down"},
+    {LedError::PictureTooLarge, "LC016: the picture is larger than 65535 pixels across or down, or than 16 M pixels"},
     {LedError::MovieUnsupported, "LC017: the movie is not an uncompressed or MJPEG AVI file"},
     {LedError::BadColourMode, "LC018: movies need colour mode 3 or 4"},
     {LedError::TextRenderFailed, "LC019: the text could not be rendered"},

@@ -20,7 +20,9 @@ class Rasterizer {
 public:
     virtual ~Rasterizer() = default;
     // A picture exactly as large as the text, black, with the text drawn at
-    // 0,0 in the font's colour. False when no font can be had.
+    // 0,0 in the font's colour. False when no font can be had, or when the
+    // picture would pass kMaxPicturePixels or kMaxPictureSide: then OUT has
+    // the width and height it would have had and no pixels.
     virtual bool render(const std::u32string& text, const FontSpec& font, Picture& out) = 0;
 };
 

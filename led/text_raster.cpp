@@ -87,7 +87,13 @@ bool FreeTypeRasterizer::render(const std::u32string& text, const FontSpec& font
         if (FT_Load_Char(f, c, FT_LOAD_DEFAULT) != 0) continue;
         width += (f->glyph->advance.x + 32) >> 6;
     }
-    if (width > 65535) return false;
+    if (width > kMaxPictureSide || static_cast<size_t>(width) * static_cast<size_t>(height) > kMaxPicturePixels) {
+        // Sized but without pixels: the caller tells "too large" from "no font".
+        out = Picture();
+        out.width = static_cast<int>(std::min<long>(width, kMaxPictureSide + 1L));
+        out.height = height;
+        return false;
+    }
     out = Picture(static_cast<int>(width), height);
     const uint8_t red = static_cast<uint8_t>(font.colorref & 0xFF);
     const uint8_t green = static_cast<uint8_t>(font.colorref >> 8 & 0xFF);

@@ -8,8 +8,7 @@
 namespace mes::station {
 
 // Loads DB/ZvTecMaterial.ini and prints COPIES labels; false when a step
-// failed (lastLabelError() of the shared routines does not see it: the
-// label printer's own last error does).
+// failed, lastLabelError() then says what.
 bool PrintMaterialLabel(const QString& code, const QString& text, int copies);
 
 }  // namespace mes::station

@@ -11,6 +11,24 @@
 #include <QTextDocument>
 
 namespace mes::grid {
+namespace {
+
+// Dates, times and numbers ("2026-12-17", "10:30", "1,234.50") are read as
+// one piece: a narrow column must not break them at "-" or "/".
+bool keptOnOneLine(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (!c.isDigit() && !QStringLiteral("-/:.,+ ").contains(c)) return false;
+    return true;
+}
+
+QString cell(const QString& text) {
+    return (keptOnOneLine(text) ? QStringLiteral("<td style=\"white-space:nowrap\">%1</td>")
+                                : QStringLiteral("<td>%1</td>"))
+        .arg(text.toHtmlEscaped());
+}
+
+}  // namespace
 
 QString gridHtml(const GridPanel& grid, const QString& title) {
     const GridModel* m = grid.model();
@@ -27,7 +45,7 @@ QString gridHtml(const GridPanel& grid, const QString& title) {
     for (int r = 0; r < p->rowCount(); ++r) {
         const int src = p->sourceRow(r);
         h += QStringLiteral("<tr>");
-        for (int c : cols) h += QStringLiteral("<td>%1</td>").arg(m->shownText(src, c).toHtmlEscaped());
+        for (int c : cols) h += cell(m->shownText(src, c));
         h += QStringLiteral("</tr>");
     }
     bool anyFooter = false;

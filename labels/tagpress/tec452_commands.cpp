@@ -23,9 +23,22 @@ void appendNumber(std::string& out, int value, int width) {
     out.append(digits, static_cast<std::size_t>(width));
 }
 
+// Scanned by GBK character: 118 ideographs (藍 is CB 7B) have "{" as their
+// second byte, and "|" and "}" may stand there too; only a byte that starts a
+// character can end a command.
 bool safeText(std::string_view s) {
-    return s.find_first_of(kForbiddenChars) == std::string_view::npos &&
-           s.find(kForbiddenSequence) == std::string_view::npos;
+    const auto lead = [](unsigned char c) { return c >= 0x81 && c <= 0xFE; };
+    const auto trail = [](unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (lead(c) && i + 1 < s.size() && trail(static_cast<unsigned char>(s[i + 1]))) {
+            ++i;
+            continue;
+        }
+        if (kForbiddenChars.find(static_cast<char>(c)) != std::string_view::npos) return false;
+        if (s.substr(i, kForbiddenSequence.size()) == kForbiddenSequence) return false;
+    }
+    return true;
 }
 
 }  // namespace

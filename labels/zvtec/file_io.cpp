@@ -10,7 +10,7 @@
 namespace zvtec {
 namespace {
 
-std::optional<std::string> readByName(const std::string& name)
+std::optional<std::string> readByName(const std::string& name, size_t maxBytes)
 {
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (!f)
@@ -18,9 +18,13 @@ std::optional<std::string> readByName(const std::string& name)
     std::string data;
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        data.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
+    bool tooLarge = false;
+    while (!tooLarge && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        tooLarge = n > maxBytes - data.size();
+        if (!tooLarge)
+            data.append(buffer, n);
+    }
+    const bool failed = tooLarge || std::ferror(f) != 0;
     std::fclose(f);
     if (failed)
         return std::nullopt;
@@ -55,15 +59,15 @@ std::optional<std::string> gbkToUtf8(std::string_view gbk)
     return std::string(out.data(), out.size() - outLeft);
 }
 
-std::optional<std::string> readWholeFile(std::string_view gbkName)
+std::optional<std::string> readWholeFile(std::string_view gbkName, size_t maxBytes)
 {
     if (gbkName.find('\0') != std::string_view::npos)
         return std::nullopt;
     const std::string converted = localName(gbkName);
-    if (auto data = readByName(converted))
+    if (auto data = readByName(converted, maxBytes))
         return data;
     if (converted != gbkName)
-        return readByName(std::string(gbkName));
+        return readByName(std::string(gbkName), maxBytes);
     return std::nullopt;
 }
 

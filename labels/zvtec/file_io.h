@@ -2,6 +2,8 @@
 // the C interface pass it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +14,10 @@ namespace zvtec {
 std::optional<std::string> gbkToUtf8(std::string_view gbk);
 
 // Reads the whole file in binary. The name is converted to UTF-8 first; the
-// raw bytes are tried when that fails or names no file. Nothing on failure.
-std::optional<std::string> readWholeFile(std::string_view gbkName);
+// raw bytes are tried when that fails or names no file. Nothing on failure or
+// when the file holds more than MAXBYTES (a device such as /dev/zero never
+// ends).
+std::optional<std::string> readWholeFile(std::string_view gbkName, size_t maxBytes = SIZE_MAX);
 
 // Creates or truncates the file and writes DATA; false when it cannot be
 // created or fully written.

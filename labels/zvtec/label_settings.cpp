@@ -2,6 +2,7 @@
 #include "label_settings.h"
 
 #include "format_document.h"
+#include "object_values.h"
 #include "text_util.h"
 
 namespace zvtec {
@@ -17,7 +18,7 @@ void scanKey(const FormatDocument& doc, const char* key, int* const (&targets)[N
     if (!values)
         return;
     for (size_t i = 0; i < N; ++i)
-        *targets[i] = (*values)[i];
+        *targets[i] = limitFileNumber((*values)[i]);
 }
 
 } // namespace

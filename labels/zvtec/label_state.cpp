@@ -2,6 +2,7 @@
 #include "label_state.h"
 
 #include "file_io.h"
+#include "object_values.h"
 #include "text_util.h"
 
 #include <string>
@@ -115,7 +116,7 @@ bool LabelState::setVersion(int v) { return setInt("Version", settings.version, 
 bool LabelState::setOffset(int x, int y)
 {
     lastError = ErrorCode::Ok;
-    if (x < 0 || y < 0)
+    if (x < 0 || y < 0 || x > kFileNumberLimit || y > kFileNumberLimit)
         return fail(ErrorCode::BadArgument);
     settings.offsetX = x;
     settings.offsetY = y;

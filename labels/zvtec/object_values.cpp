@@ -4,6 +4,7 @@
 #include "field_table.h"
 #include "text_util.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -59,9 +60,14 @@ std::string splitField(std::string_view value, int k)
     return std::string(field);
 }
 
+int limitFileNumber(int value)
+{
+    return std::clamp(value, -kFileNumberLimit, kFileNumberLimit);
+}
+
 int splitFieldInt(std::string_view value, int k)
 {
-    return readInt(splitField(value, k));
+    return limitFileNumber(readInt(splitField(value, k)));
 }
 
 std::array<int, 7> readLineValue(std::string_view value)
@@ -69,7 +75,7 @@ std::array<int, 7> readLineValue(std::string_view value)
     std::array<int, 7> numbers{};
     const std::vector<int> read = scanIntsPrefix(value, 7);
     for (size_t i = 0; i < read.size(); ++i)
-        numbers[i] = read[i];
+        numbers[i] = limitFileNumber(read[i]);
     return numbers;
 }
 

@@ -16,11 +16,18 @@ class FieldTable;
 // all leading and all trailing double quotes.
 std::string splitField(std::string_view value, int k);
 
-// The same field read as a decimal integer with optional sign (0 if none).
+// Numbers of a label file are kept within +-kFileNumberLimit as they are
+// read (100 m in 0.1 mm, far beyond any label): sums of positions, offsets
+// and sizes then never leave the 32-bit range.
+inline constexpr int kFileNumberLimit = 1'000'000;
+int limitFileNumber(int value);
+
+// The same field read as a decimal integer with optional sign (0 if none),
+// kept within +-kFileNumberLimit.
 int splitFieldInt(std::string_view value, int k);
 
 // A Line value read as seven integers in one pass ("%d,%d,..."); the numbers
-// after the first that cannot be read are 0.
+// after the first that cannot be read are 0. Each within +-kFileNumberLimit.
 std::array<int, 7> readLineValue(std::string_view value);
 
 // When DATA starts with "%", the text of the field whose number follows (no

@@ -5,7 +5,10 @@
  * TEC_GetLastError first sets the last error code to 0:
  *   0 success, 1 format file unreadable, 2 argument out of range, null, empty
  *   or holding a line break, 4 printer could not be opened or job not started,
- *   5 the printer did not take the whole job (print and feed still return 1).
+ *   5 the printer did not take the whole job, 6 the job was sent without an
+ *   object that could not be made (data that would end a printer command, a
+ *   text or picture that gave no bitmap, a graphic too large); print and feed
+ *   still return 1.
  * Each ZV_ name forwards to the TEC_ name of the same suffix. ELF has no
  * export ordinals; the names are the interface. A text cannot hold a comma
  * that survives a reload: every comma of an object value splits a field.
@@ -31,7 +34,7 @@ ZVTEC_EXPORT int TEC_SetMode(int mode);                            /* 0..1 */
 ZVTEC_EXPORT int TEC_SetDensity(int density);                      /* -10..10 */
 ZVTEC_EXPORT int TEC_SetSpeed(int speed);                          /* 1..10 */
 ZVTEC_EXPORT int TEC_SetResolution(int dpi);                       /* 75..2400 */
-ZVTEC_EXPORT int TEC_SetOffset(int x, int y);                      /* both >= 0 */
+ZVTEC_EXPORT int TEC_SetOffset(int x, int y);                      /* both 0..1000000 */
 ZVTEC_EXPORT int TEC_SetLabelBox(int on);                          /* 0..1 */
 ZVTEC_EXPORT int TEC_SetLabelGrid(int on);                         /* 0..1 */
 ZVTEC_EXPORT int TEC_SetDirection(int direction);                  /* 0..1 */
@@ -58,7 +61,7 @@ ZVTEC_EXPORT int TEC_SetLineFormat(int index, int x1, int y1, int x2, int y2, in
 ZVTEC_EXPORT int TEC_SetTextFormat(int index, int x, int y, const char* fontLetter, int vertical,
                                    int horizontal, int reserved, int rotation, const char* data);
 /* Print and feed: 1 always; error 4 when the printer cannot be opened, 5
- * when it did not take the whole job. Preview: 1 always; shows nothing in a
+ * when it did not take the whole job, 6 when an object was left out. Preview: 1 always; shows nothing in a
  * program without a QApplication. */
 ZVTEC_EXPORT int TEC_PrintLabel(int copies);
 ZVTEC_EXPORT int TEC_PreviewLabel(void);

@@ -137,8 +137,42 @@ TEST(Exports, ClockCommandCarriesTheLocalTime) {
     const time_t now = time(nullptr);
     tm t{};
     localtime_r(&now, &t);
+    // SYSTEMTIME: year, month 1..12, weekday (Sunday 0), day.
     EXPECT_NEAR(get16(cmd, 8), t.tm_year + 1900, 1);
-    EXPECT_LE(get16(cmd, 12), 6);  // day of week, Sunday 0
+    EXPECT_EQ(get16(cmd, 10), t.tm_mon + 1);
+    EXPECT_EQ(get16(cmd, 12), t.tm_wday);
+    EXPECT_EQ(get16(cmd, 14), t.tm_mday);
+}
+
+// An address the socket cannot send to is not dropped in silence: the
+// command or program is answered "no answer" (code 4) with what was given.
+TEST(Exports, RefusedAddressIsReportedAsNoAnswer) {
+    ApiLink l;
+    ASSERT_GE(l.index, 0);
+    const LedRect r{0, 0, 8, 8};
+    ASSERT_EQ(MakeRoot(17, 1), 1);
+    ASSERT_EQ(AddLeaf(20000), 1);
+    ASSERT_EQ(AddString("A", &r, 0, 0, 0, 0, 0), 1);
+    LED_SetBrightness(l.index, 5, "localhost", 6000, 9);
+    EXPECT_EQ(lastError(), LedError::BadAddress);
+    LED_SendToScreen(l.index, 6, "10.0.0.1 ", 6001);
+    EXPECT_EQ(lastError(), LedError::BadAddress);
+    ASSERT_TRUE(l.log.waitFor(4, 2));
+    std::vector<Note> notes = l.log.withCode(4);
+    ASSERT_EQ(notes.size(), 2u);
+    // The two queues are served apart: either may report first.
+    if (notes[0].rec.id != 6) std::swap(notes[0], notes[1]);
+    EXPECT_EQ(notes[0].rec.id, 6);
+    EXPECT_STREQ(notes[0].rec.ip, "10.0.0.1 ");
+    EXPECT_EQ(notes[0].rec.port, 6001);
+    EXPECT_TRUE(notes[0].data.empty());
+    EXPECT_EQ(notes[1].rec.id, 5);
+    EXPECT_STREQ(notes[1].rec.ip, "localhost");
+    EXPECT_EQ(notes[1].rec.port, 6000);
+    EXPECT_EQ(notes[1].data, hex("0C 00 00 05 09 00 00 00"));
+    // The font set says so in its result instead.
+    EXPECT_EQ(LED_DownLoadFontSet(l.index, 1, "localhost", 6000, "/nonexistent"), -1);
+    EXPECT_EQ(l.fake->inspect([](const ControllerModel& m) { return m.log.size(); }), 0u);
 }
 
 TEST(Exports, FontSetIsSentWithItsHeader) {
@@ -273,6 +307,8 @@ TEST(Exports, EveryExportChecksItsArguments) {
     bad.type = 2;
     LedLink negative{};
     negative.type = -1;
+    std::string ideographs49;
+    for (int i = 0; i < 49; ++i) ideographs49 += "\xD6\xD0";  // 中
     const std::vector<ArgRow> rows = {
         {"open null record", [&] { return LED_Open(nullptr, 1, 1, 1); }, -1, LedError::NullArgument},
         {"open type 2", [&] { return LED_Open(&bad, 1, 1, 1); }, -1, LedError::BadLinkType},
@@ -302,6 +338,9 @@ TEST(Exports, EveryExportChecksItsArguments) {
          LedError::TextRenderFailed},
         {"text, null font name", [&] { return AddText("A", &r, 0, 0, 0, nullptr, 9, 0xFF); }, 1, LedError::Ok},
         {"text not GBK", [&] { return AddText("\xFF\xFF", &r, 0, 0, 0, nullptr, 9, 0xFF); }, 1, LedError::Ok},
+        // 49 ideographs at 1000 pt would be a picture of about 110 M pixels.
+        {"text beyond the pixel cap", [&] { return AddText(ideographs49.c_str(), &r, 0, 0, 0, nullptr, 1000, 0xFF); }, 0,
+         LedError::PictureTooLarge},
         {"window null image", [&] { return AddWindow(nullptr, 1, 1, &r, 0, 0, 0); }, 0, LedError::NullArgument},
         {"window null pixels", [&] { return AddWindow(&noPixels, 4, 4, &r, 0, 0, 0); }, 0, LedError::NullArgument},
         {"window width -1", [&] { return AddWindow(&tiny, -1, 1, &r, 0, 0, 0); }, 0, LedError::NullArgument},

@@ -255,6 +255,87 @@ TEST(LinkTable, RefusesThe257thLinkAndUnknownTypes) {
     EXPECT_EQ(m.openLink(nullptr, 1, 1, 1), -1);
 }
 
+// UDP links are matched by the 32-bit word at +16 (the port and the two
+// bytes after it); a match with other notification settings restarts the
+// worker under the same index, while a baud index means nothing to UDP.
+TEST(LinkTable, UdpLinksMatchByTheirPortWord) {
+    int opens = 0;
+    LinkManager::Options o;
+    o.pollMs = 5;
+    o.factory = [&](const LedLink&) {
+        ++opens;
+        return std::make_unique<IdleTransport>();
+    };
+    LinkManager m(o);
+    LedLink rec{};
+    rec.type = 1;
+    rec.udpPort = 20000;
+    ASSERT_EQ(m.openLink(&rec, 1, 1, 1), 0);
+    rec.baud = 3;
+    EXPECT_EQ(m.openLink(&rec, 1, 1, 1), 0);
+    EXPECT_EQ(opens, 1) << "same port word, same settings: nothing restarts";
+    EXPECT_EQ(m.openLink(&rec, 0, 1, 1), 0);
+    EXPECT_EQ(opens, 2) << "another notify flag restarts the worker";
+    EXPECT_EQ(m.openLink(&rec, 0, 2, 1), 0);
+    EXPECT_EQ(opens, 3) << "another window restarts the worker";
+    rec.udpPortHigh = 1;
+    EXPECT_EQ(m.openLink(&rec, 0, 2, 1), 1) << "the high half of the word differs";
+    rec.type = 0;
+    rec.com = 20000;
+    rec.udpPortHigh = 0;
+    EXPECT_EQ(m.openLink(&rec, 0, 2, 1), 2) << "a serial link never matches a UDP one";
+    EXPECT_EQ(m.linkCount(), 3u);
+}
+
+namespace {
+
+// A line that never answers and counts what it is given.
+class CountingTransport : public IdleTransport {
+public:
+    explicit CountingTransport(std::atomic<int>& sends) : sends_(sends) {}
+    void send(const uint8_t*, size_t, const Endpoint&) override { ++sends_; }
+
+private:
+    std::atomic<int>& sends_;
+};
+
+}  // namespace
+
+// A link opened with notify flag 0 reports nothing, not even "no answer".
+TEST(LinkTable, NotifyFlagZeroSilencesTheLink) {
+    FakeClock clock;
+    std::atomic<int> sends{0};
+    LinkManager::Options o;
+    o.clock = &clock;
+    o.pollMs = 2;
+    o.factory = [&](const LedLink&) { return std::make_unique<CountingTransport>(sends); };
+    LinkManager m(o);
+    NoteLog log;
+    m.setHandler(collect, &log);
+    LedLink rec{};
+    rec.type = 1;
+    rec.udpPort = 20001;
+    const int link = m.openLink(&rec, 0, 1, 1);
+    ASSERT_GE(link, 0);
+    ASSERT_EQ(m.queueCommand(link, kCmdQuery, 1, 0, "127.0.0.1", 9), 0);
+    ASSERT_EQ(m.queueCommand(link, kCmdGetPower, 1, 0, "127.0.0.1", 9), 0);
+    auto waitForSends = [&](int n) {
+        for (int i = 0; i < 5000 && sends < n; ++i) ::poll(nullptr, 0, 1);
+        return sends >= n;
+    };
+    ASSERT_TRUE(waitForSends(1));
+    clock.advance(1800);
+    // The second command goes out only after the first was given up.
+    ASSERT_TRUE(waitForSends(2));
+    EXPECT_TRUE(log.all().empty());
+    // The same link with notifications on reports the next one.
+    ASSERT_EQ(m.openLink(&rec, 1, 1, 1), link);
+    ASSERT_EQ(m.queueCommand(link, kCmdQuery, 1, 0, "127.0.0.1", 9), 0);
+    ASSERT_TRUE(waitForSends(3));
+    clock.advance(1800);
+    EXPECT_TRUE(log.waitFor(kNotifyNoAnswer));
+}
+
 TEST(LinkTable, FailedPortOpenKeepsNothing) {
     LinkManager::Options o;
     o.factory = [](const LedLink&) { return std::unique_ptr<Transport>(); };

@@ -221,6 +221,71 @@ TEST(Sender, RefusedBlockNumberOutsideTheTransferSendsNothingOutOfBounds) {
     EXPECT_EQ(h.transport.sent.size(), before);
 }
 
+// Packets sent since `from`: kind and block number of each.
+static std::vector<std::pair<uint16_t, int32_t>> packetsSince(const FakeTransport& t, size_t from) {
+    std::vector<std::pair<uint16_t, int32_t>> out;
+    for (size_t i = from; i < t.sent.size(); ++i)
+        out.emplace_back(get16(t.sent[i].body, 0), static_cast<int32_t>(get32(t.sent[i].body, 4)));
+    return out;
+}
+
+// Blocks go out four at a time after the start and after an answer for the
+// block before the send position; one at a time after any other answer; a
+// refusal resends from the block it names (a refused end in a batch of 4).
+// Every data answer reports progress: bytes up to the send position, the
+// transfer's length and the answer's destination id.
+TEST(Sender, BatchesOfFourAndSendProgress) {
+    using P = std::vector<std::pair<uint16_t, int32_t>>;
+    Harness h;
+    h.protocol.queueTransfer(1, kCtrl, pattern(10 * 512));
+    h.protocol.step(0);
+    EXPECT_EQ(packetsSince(h.transport, 0), (P{{0, 5120}}));
+    struct Step {
+        const char* name;
+        Bytes answer;
+        P sent;
+        int32_t progress;  // bytes reported, -1: no progress notification
+    } steps[] = {
+        {"start accepted: a batch", answer(1, 5120, 0, 1), {{2, 1}, {2, 2}, {2, 3}, {2, 4}}, -1},
+        {"block 1 accepted, position 5: one block", answer(1, 1, 2, 1), {{2, 5}}, 6 * 512},
+        {"block 5 accepted, the one before position 6: a batch", answer(1, 5, 2, 1), {{2, 6}, {2, 7}, {2, 8}, {2, 9}},
+         10 * 512},
+        {"block 3 refused: resend 3 alone", answer(1, 3, 2, 0), {{2, 3}}, 4 * 512},
+        {"block 3 accepted, the one before position 4: a batch", answer(1, 3, 2, 1), {{2, 4}, {2, 5}, {2, 6}, {2, 7}},
+         8 * 512},
+        {"end refused from block 9: a batch up to the end", answer(1, 9, 1, 0), {{2, 9}, {2, 10}, {1, 11}}, -1},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        const size_t before = h.transport.sent.size();
+        const size_t notes = h.log.withCode(kNotifySendProgress).size();
+        h.deliver(st.answer);
+        EXPECT_EQ(packetsSince(h.transport, before), st.sent);
+        const auto progress = h.log.withCode(kNotifySendProgress);
+        if (st.progress < 0) {
+            EXPECT_EQ(progress.size(), notes);
+            continue;
+        }
+        ASSERT_EQ(progress.size(), notes + 1);
+        EXPECT_EQ(progress.back().rec.result, st.progress);
+        EXPECT_EQ(progress.back().rec.length, 5120);
+        EXPECT_EQ(progress.back().rec.id, 0) << "destination id of the answer";
+        EXPECT_STREQ(progress.back().rec.ip, "");
+        EXPECT_EQ(progress.back().rec.link.window, 42);
+    }
+    // Completion: the controller's id, address and port, nothing else.
+    h.deliver(answer(1, 11, 1, 1));
+    const auto sent = h.log.withCode(kNotifySent);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rec.id, 1);
+    EXPECT_STREQ(sent[0].rec.ip, "10.1.2.3");
+    EXPECT_EQ(sent[0].rec.port, 6666);
+    EXPECT_EQ(sent[0].rec.result, 0);
+    EXPECT_EQ(sent[0].rec.length, 0);
+    EXPECT_TRUE(sent[0].data.empty());
+    EXPECT_EQ(h.protocol.pendingTransfers(), 0u);
+}
+
 TEST(Commands, AnsweredTimedOutAndNextProceeds) {
     Harness h;
     h.protocol.queueCommand(1, kCtrl, commandBlock(kCmdGetPower, 1, 0, nullptr));
@@ -402,6 +467,59 @@ TEST(Receiver, StallReportsThePeerAfter20Seconds) {
     // A new start is accepted afterwards.
     h.deliver(header(0, 9, 0, 100), peer);
     EXPECT_EQ(h.transport.sent.size(), 2u);
+}
+
+// Every data block moves the stall deadline on: a slow but steady peer is
+// never reported, a silent one 20 s after its last block.
+TEST(Receiver, EachBlockRefreshesTheStallTimer) {
+    Harness h;
+    const Endpoint peer = endpoint("10.1.2.9", 5000);
+    h.deliver(header(0, 9, 0, 2048), peer);
+    for (int b = 1; b <= 3; ++b) {
+        h.clock.advance(15000);
+        Bytes body = header(2, 9, 0, b);
+        body.resize(8 + 512, 0x11);
+        h.deliver(body, peer);
+    }
+    h.clock.advance(19999);
+    h.protocol.step(0);
+    EXPECT_TRUE(h.log.withCode(kNotifyNoAnswer).empty());
+    h.clock.advance(1);
+    h.protocol.step(0);
+    EXPECT_EQ(h.log.withCode(kNotifyNoAnswer).size(), 1u);
+}
+
+// The fields of the receive progress and of the completed reception.
+TEST(Receiver, ProgressAndCompletionFields) {
+    Harness h;
+    const Endpoint peer = endpoint("10.1.2.9", 5000);
+    h.deliver(header(0, 9, 0, 700), peer);
+    Bytes first = header(2, 9, 0, 1);
+    first.resize(8 + 512, 0x21);
+    h.deliver(first, peer);
+    Bytes second = header(2, 9, 0, 2);
+    second.resize(8 + 100, 0x22);
+    h.deliver(second, peer);
+    const auto progress = h.log.withCode(kNotifyReceiveProgress);
+    ASSERT_EQ(progress.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(progress[i].rec.result, i == 0 ? 512 : 612);
+        EXPECT_EQ(progress[i].rec.length, 700) << "the length the start announced";
+        EXPECT_EQ(progress[i].rec.id, 9);
+        EXPECT_EQ(progress[i].rec.command, 0);
+        EXPECT_EQ(progress[i].rec.link.udpPort, 7001);
+    }
+    h.deliver(header(1, 9, 0, 3), peer);
+    const auto done = h.log.withCode(kNotifyReceived);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].rec.id, 9);
+    EXPECT_EQ(done[0].rec.length, 612);
+    EXPECT_EQ(done[0].rec.result, 0);
+    EXPECT_STREQ(done[0].rec.ip, "10.1.2.9");
+    EXPECT_EQ(done[0].rec.port, 5000);
+    ASSERT_EQ(done[0].data.size(), 612u);
+    EXPECT_EQ(done[0].data[511], 0x21);
+    EXPECT_EQ(done[0].data[512], 0x22);
 }
 
 TEST(Receiver, PeerRequestsAndNotes) {

@@ -139,6 +139,18 @@ TEST(TecPrintBarCodeState, AnUnreachablePrinterIsReported) {
     EXPECT_TRUE(mes::lastLabelError().contains(u"错误 4"_qs)) << mes::lastLabelError().toStdString();
 }
 
+// A label printed without one of its objects is reported, not passed off as
+// printed: a code that would end a printer command leaves the barcode out.
+TEST(TecPrintBarCodeState, ALabelMissingAnObjectIsReported) {
+    DemoHome home;
+    EXPECT_FALSE(mes::PrintMaterialLabel(u"M1{X"_qs, u"外壳"_qs, 1));
+    EXPECT_TRUE(mes::lastLabelError().contains(u"错误 6"_qs)) << mes::lastLabelError().toStdString();
+    EXPECT_TRUE(mes::lastLabelError().contains(u"标签不完整"_qs));
+    // The rest of the label went out; the refused code did not.
+    EXPECT_TRUE(home.printed().endsWith("TEC BARCODE PRINTER JOB END\r\n"));
+    EXPECT_FALSE(home.printed().contains("M1{X"));
+}
+
 // A newcomer's first labels: the demo factory's material and product, the
 // demo label files, no printer but the file the label files name.
 class DemoFactoryPrint : public ::testing::TestWithParam<std::string> {};

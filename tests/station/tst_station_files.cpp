@@ -6,6 +6,7 @@
 
 #include "gbk.h"
 #include "label_printer.h"
+#include "tec_print_barcode.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,12 @@ struct RecordingPrinter : LabelPrinter {
     QString file;
     std::map<int, QString> fields;
     int copies = 0;
+    QString failure;  // printLabel fails with it when set
     bool loadFormatFile(const QString& path) override { file = path; return true; }
     bool setFieldValue(int field, const QString& text) override { fields[field] = text; return true; }
-    bool printLabel(int n) override { copies = n; return true; }
+    bool printLabel(int n) override { copies = n; return failure.isEmpty(); }
     bool previewLabel() override { return true; }
-    QString lastError() const override { return {}; }
+    QString lastError() const override { return failure; }
 };
 
 class HomeFolder : public ::testing::Test {
@@ -53,11 +55,21 @@ TEST_F(HomeFolder, PortLineRoundTrip) {
 TEST_F(HomeFolder, MaterialLabelSetsNoPictureField) {
     RecordingPrinter p;
     setLabelPrinter(&p);
-    EXPECT_TRUE(PrintMaterialLabel("M0001", "外壳", 2));
+    EXPECT_TRUE(station::PrintMaterialLabel("M0001", "外壳", 2));
     setLabelPrinter(nullptr);
     EXPECT_TRUE(p.file.endsWith("DB/ZvTecMaterial.ini"));
     EXPECT_EQ(p.fields, (std::map<int, QString>{{1, "M0001"}, {2, "M0001"}, {3, "外壳"}}));
     EXPECT_EQ(p.copies, 2);
+}
+
+// A failed print says why through the routines' one error text.
+TEST_F(HomeFolder, MaterialLabelFailureIsReported) {
+    RecordingPrinter p;
+    p.failure = "标签不完整 (错误 6)";
+    setLabelPrinter(&p);
+    EXPECT_FALSE(station::PrintMaterialLabel("M0001", "外壳", 1));
+    setLabelPrinter(nullptr);
+    EXPECT_EQ(lastLabelError(), "标签不完整 (错误 6)");
 }
 
 }  // namespace

@@ -20,10 +20,12 @@ std::unique_ptr<PrintSink> makeSink()
     return std::make_unique<RawPrinterSink>();
 }
 
-ErrorCode errorFor(SpoolStatus status)
+ErrorCode errorFor(const SpoolResult& result)
 {
-    switch (status) {
-    case SpoolStatus::Done: return ErrorCode::Ok;
+    switch (result.status) {
+    case SpoolStatus::Done:
+        // A label sent without one of its objects is no success.
+        return result.notes.empty() ? ErrorCode::Ok : ErrorCode::ObjectLeftOut;
     case SpoolStatus::OpenFailed: return ErrorCode::PrinterUnavailable;
     case SpoolStatus::WriteFailed: return ErrorCode::PrinterWriteFailed;
     }
@@ -40,7 +42,7 @@ int printLoadedLabel(int copies)
     state->lastError = ErrorCode::Ok;
     const std::unique_ptr<PrintSink> sink = makeSink();
     QtGlyphRenderer glyphs;
-    state->lastError = errorFor(spoolPrintJob(*state, copies, *sink, glyphs, processCutFlags()).status);
+    state->lastError = errorFor(spoolPrintJob(*state, copies, *sink, glyphs, processCutFlags()));
     return 1;
 }
 
@@ -49,7 +51,7 @@ int feedLoadedLabel()
     auto state = lockLabelState();
     state->lastError = ErrorCode::Ok;
     const std::unique_ptr<PrintSink> sink = makeSink();
-    state->lastError = errorFor(spoolFeedJob(*state, *sink, processCutFlags()).status);
+    state->lastError = errorFor(spoolFeedJob(*state, *sink, processCutFlags()));
     return 1;
 }
 

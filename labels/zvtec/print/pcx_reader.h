@@ -13,7 +13,10 @@ namespace zvtec {
 bool looksLikePcx(std::string_view bytes);
 
 // The picture, or a null image when the file is not a PCX this reader
-// knows, is cut short or claims a size beyond 16384 x 16384.
+// knows, is cut short, claims a size beyond 16384 x 16384 or more pixels
+// than its bytes can code. The image is as compact as the file: one bit per
+// pixel (Mono), a palette index (Indexed8) or three colour bytes (RGB888).
+// Time and memory grow with the picture's bytes, never more.
 QImage readPcx(std::string_view bytes);
 
 }  // namespace zvtec

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace zvtec {
 namespace {
@@ -18,18 +19,6 @@ bool isAbsolute(std::string_view name)
     return name.starts_with('/') || (name.size() >= 2 && name[1] == ':');
 }
 
-BitMatrix blackPixels(const QImage& picture)
-{
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    BitMatrix m(argb.width(), argb.height());
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            m.set(x, y, qAlpha(row[x]) >= 128 && qGray(row[x]) < 128);
-    }
-    return m;
-}
-
 // Source span [first, last) of destination index I of N over a source of S.
 std::pair<int, int> span(int i, int n, int s)
 {
@@ -37,6 +26,43 @@ std::pair<int, int> span(int i, int n, int s)
     const int last = std::max(first + 1, static_cast<int>(int64_t(i + 1) * s / n));
     return {first, std::min(last, s)};
 }
+
+// Black pixels of row Y of PICTURE into FLAGS (1 black): opaque and of luma
+// below 128. Row by row, so a large picture is never copied whole.
+void blackRow(const QImage& picture, int y, std::vector<uint8_t>& flags)
+{
+    const int w = picture.width();
+    QImage converted;
+    const QRgb* row = nullptr;
+    if (picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32) {
+        row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    } else {
+        converted = picture.copy(0, y, w, 1).convertToFormat(QImage::Format_ARGB32);
+        if (converted.isNull()) {
+            std::fill(flags.begin(), flags.end(), 0);
+            return;
+        }
+        row = reinterpret_cast<const QRgb*>(converted.constScanLine(0));
+    }
+    for (int x = 0; x < w; ++x)
+        flags[static_cast<size_t>(x)] = qAlpha(row[x]) >= 128 && qGray(row[x]) < 128;
+}
+
+// For each source index along an axis of S pixels stretched over N: the
+// destination indexes [first, last) whose source span holds it.
+struct AxisMap {
+    std::vector<int> first, last;
+    AxisMap(int n, int s) : first(static_cast<size_t>(s), n), last(static_cast<size_t>(s), 0)
+    {
+        for (int i = 0; i < n; ++i) {
+            const auto [a, b] = span(i, n, s);
+            for (int k = a; k < b; ++k) {
+                first[static_cast<size_t>(k)] = std::min(first[static_cast<size_t>(k)], i);
+                last[static_cast<size_t>(k)] = std::max(last[static_cast<size_t>(k)], i + 1);
+            }
+        }
+    }
+};
 
 }  // namespace
 
@@ -55,7 +81,7 @@ std::vector<std::string> PictureLoader::candidates(std::string_view name) const
 QImage PictureLoader::load(std::string_view name) const
 {
     for (const std::string& candidate : candidates(name)) {
-        if (std::optional<std::string> bytes = readWholeFile(candidate))
+        if (std::optional<std::string> bytes = readWholeFile(candidate, kPictureFileMax))
             return decodePicture(*bytes);
     }
     return {};
@@ -87,19 +113,31 @@ BitMatrix pictureBitmap(const QImage& picture, int width, int height, int rotati
     BitMatrix out(w, h);
     if (picture.isNull() || w == 0 || h == 0)
         return out;
-    static constexpr int kAngles[] = {0, 90, 180, 270};
-    BitMatrix source = blackPixels(picture);
-    if (rotation >= 1 && rotation <= 3)
-        source = source.rotated(kAngles[rotation]);
-    for (int y = 0; y < h; ++y) {
-        const auto [y0, y1] = span(y, h, source.height());
-        for (int x = 0; x < w; ++x) {
-            const auto [x0, x1] = span(x, w, source.width());
-            bool black = false;
-            for (int sy = y0; sy < y1 && !black; ++sy)
-                for (int sx = x0; sx < x1 && !black; ++sx)
-                    black = source.get(sx, sy);
-            out.set(x, y, black);
+    // The picture is turned, then stretched; a dot is black when any pixel
+    // of the turned picture in its span is. Each source pixel is mapped to
+    // the dots it reaches, one source row at a time: time grows with the
+    // picture and the bitmap, memory with the bitmap alone.
+    const int sw = picture.width(), sh = picture.height();
+    const AxisMap mapX(w, across ? sh : sw);
+    const AxisMap mapY(h, across ? sw : sh);
+    std::vector<uint8_t> flags(static_cast<size_t>(sw));
+    for (int sy = 0; sy < sh; ++sy) {
+        blackRow(picture, sy, flags);
+        for (int sx = 0; sx < sw; ++sx) {
+            if (!flags[static_cast<size_t>(sx)])
+                continue;
+            // Where the pixel lies in the turned picture (as BitMatrix::rotated turns).
+            int rx = sx, ry = sy;
+            switch (rotation) {
+            case 1: rx = sy; ry = sw - 1 - sx; break;
+            case 2: rx = sw - 1 - sx; ry = sh - 1 - sy; break;
+            case 3: rx = sh - 1 - sy; ry = sx; break;
+            default: break;
+            }
+            const size_t ix = static_cast<size_t>(rx), iy = static_cast<size_t>(ry);
+            for (int y = mapY.first[iy]; y < mapY.last[iy]; ++y)
+                for (int x = mapX.first[ix]; x < mapX.last[ix]; ++x)
+                    out.set(x, y, true);
         }
     }
     return out;

@@ -19,8 +19,11 @@ public:
     // relative picture name is looked for in its folder first.
     explicit PictureLoader(std::string labelFile) : labelFile_(std::move(labelFile)) {}
 
+    // Largest picture file read; a label's logo is a small fraction of it.
+    static constexpr size_t kPictureFileMax = size_t{32} * 1024 * 1024;
+
     // The picture named NAME (GBK), or a null image when no candidate file
-    // can be read or decoded.
+    // can be read within kPictureFileMax bytes or decoded.
     QImage load(std::string_view name) const;
 
     // Where NAME is looked for, in order: an absolute name ("/..." or a

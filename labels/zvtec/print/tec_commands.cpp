@@ -49,8 +49,23 @@ char signOf(int value) { return value < 0 ? '-' : '+'; }
 
 bool safeCommandData(std::string_view data)
 {
-    return data.find_first_of("\r\n{") == std::string_view::npos
-        && data.find(kCommandEnd) == std::string_view::npos;
+    // Scanned by GBK character: 118 ideographs (藍 is CB 7B) have "{" as
+    // their second byte, and "|" and "}" may stand there too; only a byte
+    // that starts a character can end a command.
+    const auto lead = [](unsigned char c) { return c >= 0x81 && c <= 0xFE; };
+    const auto trail = [](unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; };
+    for (size_t i = 0; i < data.size(); ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (lead(c) && i + 1 < data.size() && trail(static_cast<unsigned char>(data[i + 1]))) {
+            ++i;
+            continue;
+        }
+        if (c == '\r' || c == '\n' || c == '{')
+            return false;
+        if (data.substr(i, 2) == std::string_view(kCommandEnd))
+            return false;
+    }
+    return true;
 }
 
 std::string labelSize(int width, int height, int gap)

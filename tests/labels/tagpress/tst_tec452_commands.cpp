@@ -80,6 +80,13 @@ const Row kRows[] = {
      TAGPRESS_E_FORBIDDEN_TEXT, ""},
     {"text_text_ends_command", [](auto& o) { return text({0, 0, 1, 1, "A", 0, "B|}", "x"}, o); },
      TAGPRESS_E_FORBIDDEN_TEXT, ""},
+    // GBK characters are units: "藍色" has "{" as a second byte, "亅" has "|".
+    {"text_gbk_second_bytes", [](auto& o) { return text({0, 0, 1, 1, "A", 0, "B", "\xCB\x7B\xC9\xAB\x81\x7C}"}, o); },
+     TAGPRESS_OK, "{PC007;0000,0000,1,1,A,00,B|}{RC007;\xCB\x7B\xC9\xAB\x81\x7C}|}"},
+    {"text_gbk_then_end", [](auto& o) { return text({0, 0, 1, 1, "A", 0, "B", "\xCB\x7B|}{C"}, o); },
+     TAGPRESS_E_FORBIDDEN_TEXT, ""},
+    {"text_lead_then_lf", [](auto& o) { return text({0, 0, 1, 1, "A", 0, "B", "\xCB\n"}, o); },
+     TAGPRESS_E_FORBIDDEN_TEXT, ""},
     {"text_lone_bar_and_brace", [](auto& o) { return text({0, 0, 1, 1, "A", 0, "B", "a|b}c"}, o); },
      TAGPRESS_OK, "{PC005;0000,0000,1,1,A,00,B|}{RC005;a|b}c|}"},
 

@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"speed_zero", [] { return ZV_SetSpeed(0); }, 0, 2},
         ExportCase{"resolution_zero", [] { return TEC_SetResolution(0); }, 0, 2},
         ExportCase{"offset_negative", [] { return ZV_SetOffset(0, -1); }, 0, 2},
+        ExportCase{"offset_beyond_the_limit", [] { return ZV_SetOffset(1000001, 0); }, 0, 2},
         ExportCase{"box_int_max", [] { return TEC_SetLabelBox(INT32_MAX); }, 0, 2},
         ExportCase{"grid_ok", [] { return ZV_SetLabelGrid(0); }, 1, 0},
         ExportCase{"direction_two", [] { return TEC_SetDirection(2); }, 0, 2},

@@ -311,7 +311,11 @@ TEST(ObjectValues, FieldSplitting)
     EXPECT_EQ(zvtec::splitField(v, 5), "");
     EXPECT_EQ(zvtec::splitField(v, 6), "");
     EXPECT_EQ(zvtec::splitField(v, 7), "");
-    EXPECT_EQ(zvtec::splitFieldInt("99999999999", 0), 2147483647);
+    // Numbers of a label file stay within a million either way.
+    EXPECT_EQ(zvtec::splitFieldInt("99999999999", 0), 1000000);
+    EXPECT_EQ(zvtec::splitFieldInt("-2147483648", 0), -1000000);
+    EXPECT_EQ(zvtec::readLineValue("2147483647,-1000001,1000000"),
+              (std::array<int, 7>{1000000, -1000000, 1000000, 0, 0, 0, 0}));
     EXPECT_EQ(zvtec::readLineValue("1,2, 3,4,x,6,7"), (std::array<int, 7>{1, 2, 3, 4, 0, 0, 0}));
     EXPECT_EQ(zvtec::readLineValue("1, 2, 3, 4, 1, 2, 30"), (std::array<int, 7>{1, 2, 3, 4, 1, 2, 30}));
 }

@@ -309,3 +309,88 @@ TEST(Pictures, InAPrintJob)
 }
 
 }  // namespace
+
+namespace {
+
+// A 1-bit PCX of SIDE x SIDE pixels, white but for a black square over the
+// middle quarter of each side, every line coded in runs of 63 bytes.
+std::string largeMonoPcx(int side)
+{
+    const int bytesPerLine = side / 8;
+    std::string header(128, '\0');
+    header[0] = 10;
+    header[1] = 5;
+    header[2] = 1;
+    header[3] = 1;
+    header[8] = char((side - 1) & 0xFF);
+    header[9] = char((side - 1) >> 8);
+    header[10] = header[8];
+    header[11] = header[9];
+    header[65] = 1;
+    header[66] = char(bytesPerLine & 0xFF);
+    header[67] = char(bytesPerLine >> 8);
+    auto runs = [](std::string& out, int count, char value) {
+        for (; count > 0; count -= 63) {
+            out += char(0xC0 | std::min(count, 63));
+            out += value;
+        }
+    };
+    std::string white, square;
+    runs(white, bytesPerLine, char(0xFF));
+    runs(square, bytesPerLine / 2, char(0xFF));
+    runs(square, bytesPerLine / 4, '\0');
+    runs(square, bytesPerLine / 4, char(0xFF));
+    std::string body;
+    for (int y = 0; y < side; ++y)
+        body += (y >= side / 2 && y < side * 3 / 4) ? square : white;
+    return header + body;
+}
+
+}  // namespace
+
+// A 1 MB PCX of 16384 x 16384 pixels stays one bit a pixel, and its bitmap
+// is made without copying the picture: square turned where it belongs.
+TEST(Pictures, LargePcxStaysCompact)
+{
+    const std::string file = largeMonoPcx(16384);
+    ASSERT_LT(file.size(), size_t{1200} * 1024);
+    const QImage picture = zvtec::readPcx(file);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_LE(picture.sizeInBytes(), qsizetype{16384} * 2048 + 4096);
+    // Turned a quarter counter-clockwise onto 500 x 500 dots: the square at
+    // x 8192..12288, y 8192..12288 lands at x 250..375, y 125..250.
+    const BitMatrix m = zvtec::pictureBitmap(picture, 500, 500, 1);
+    ASSERT_EQ(m.width(), 500);
+    int black = 0;
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 500; ++x) {
+            const bool inside = x >= 250 && x < 375 && y >= 125 && y < 250;
+            EXPECT_EQ(m.get(x, y), inside) << x << "," << y;
+            black += m.get(x, y);
+            if (m.get(x, y) != inside)
+                return;
+        }
+    EXPECT_EQ(black, 125 * 125);
+}
+
+// A picture file is read within a size cap: a device never ends, and a file
+// beyond the cap is refused even when a decoder would stop early.
+TEST(Pictures, PictureFilesAreReadWithinACap)
+{
+    const zvtec::PictureLoader loader("label.lbl");
+    EXPECT_TRUE(loader.load("/dev/zero").isNull());
+
+    const fs::path dir = fs::temp_directory_path() / ("zvprint-cap-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path png = dir / "logo.png";
+    QImage logo(20, 20, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    ASSERT_TRUE(logo.save(QString::fromStdString(png.string())));
+    EXPECT_FALSE(loader.load(png.string()).isNull());
+    // Zeros after the picture's end: a PNG decoder stops before them.
+    fs::resize_file(png, zvtec::PictureLoader::kPictureFileMax + 1);
+    EXPECT_TRUE(loader.load(png.string()).isNull());
+    fs::resize_file(png, zvtec::PictureLoader::kPictureFileMax);
+    EXPECT_FALSE(loader.load(png.string()).isNull());
+    fs::remove_all(dir);
+}

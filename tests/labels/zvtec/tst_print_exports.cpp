@@ -12,11 +12,55 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Bytes as hex pairs, for readable failures on binary data; and back.
+std::string hexOf(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string fromHex(std::string_view hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return out;
+}
+
+// The PDF417 symbol of the CUPS label ("PDF417 合格", module 2, rows 3 high,
+// turned a quarter) as its graphic command's fields and compressed rows.
+const std::string kPdf417Graphic = fromHex(
+    "303330302C303033372C303037382C303330302C332C036980C0FFFFFFFFFFFFFFFFFFC0FFFC0080C0FFFFFFFFFFFFFF"
+    "FFFFC0FFFC00000080C0FFFFFFFFFFFFFFFFFFC0FFFC0080C0FFFFFFFFFFFFFFFFFFC0FFFC0080C0FFFFFFFFFFFFFFFF"
+    "FFC0FFFC0080C0FFFFFFFFFFFFFFFFFFC0FFFC000000000080C0FFFFFFFFFFFFFFFFFFC0FFFC0080C0FFFFFFFFFFFFFF"
+    "FFFFC0FFFC0080C0FFFFFFFFFFFFFFFFFFC0FFFC0000000000000000000000000080C0FFFFFFFFFFFFFFFFFFC0FFFC00"
+    "80801803F00080C0FC03F03F03F03FC03FFC0080C011FC0F80C00080C003FFF040FC0080C0FD03FFC0FC0FFF0F80C000"
+    "80809BFC03F003F00080C0E503F03F3F0F80FF0080C0FC03F03FFC0FC040FC0080C0DFFFF003FFC0FFF0803F0080C0FB"
+    "FFFFC003F0FC0FC0FFFC008080FBFFFFC0FFF003F00080C0FFFC0FFFFFFFC0FC0F80C00080C0F5FC0FFFFC3F0F80FF00"
+    "80C0FFFC0FFFFC0FFFFFFFC0FFFC0080C06F0FFF0FFFFFF0C03FFC0080C00F0FFFFFF040FC0080C0FFFFFFFFFFFFFFFF"
+    "FFC0FFFC008080FE03F03F03FFC0FC0080C0CF03F00FFF03FF80FF0080C0F803FFFF03F040FC0080C0053F0F80FF0080"
+    "C09FFCFFFFFF03F0803F0080C0FCFC0FC0FFFFC0803F0080C0C303F0FC0FC0C0FC0080C03B3FFFF0FFF0C03FFC0080C0"
+    "0303F040FC0080C02F3F0FFF03FF80C00080C07F0FC0FC0FC0FC0FC0C0FC0080C0FBFFFFC0FFF003FFC0C0FC0080C0F3"
+    "FC0FC0FCFFF0C03FFC0080C0E7FFF03F3FFC0F80FF008080FCFFFFFFFFF03F008080EEFC0FFF0FFFFC0080C0FFFFFFFF"
+    "FFFFFFFFFFC0FFFC0080803C3F03F03F0080C03C3F03FFC0803F008080A0FC3F008080073FFFF0008080E003FFC00080"
+    "C01DFFFFC00FC0C0FC0080C0D7FFF0FC3F03FFC0FFFC0080C0CF03F00FC003FFC0C0FC0080C0FAFFF03FFFF0FCC03FFC"
+    "0080C0FAFFFFFF03F0FC803F0080C0FFFFFFFF03FFC003FF80C0008080FEFFFFFFFFF03FFC0080C0FDFC0FC0FC0FFF0F"
+    "80FF0080C07F0FC0FC0FFFFFFFC0FFFC0080C07F0FC0FC0FFFFFFFC0FFFC0080C003FFF040FC0080C0FFFFFFFFFFFFFF"
+    "FFFFC0FFFC000000000080C0FFFFFFFFFFFFFFFFFFC0FFFC0080C0FFFFFFFFFFFFFFFFFFC0FFFC0080C0FFFFFFFFFFFF"
+    "FFFFFFC0FFFC0080C0FFFFFFFFFFFFFFFFFFC0FFFC0080C0FFFFFFFFFFFFFFFFFFC0FFFC0080C0FFFFFFFFFFFFFFFFFF"
+    "C0FFFC0080C0FFFFFFFFFFFFFFFFFFC0FFFC000000000000000000000000000000");
 
 std::string readFile(const fs::path& path)
 {
@@ -70,12 +114,23 @@ TEST_F(PrintExports, ScannedTextCannotOrderLabels)
     ASSERT_EQ(TEC_SetTextFormat(1, 0, 0, "A", 1, 1, 0, 0, "%1"), 1);
     ASSERT_EQ(TEC_SetFieldValue(1, "SN01|}{XS;I,9999,0000C6201|}{C"), 1);
     EXPECT_EQ(TEC_PrintLabel(1), 1);
-    EXPECT_EQ(TEC_GetLastError(), 0);
+    // The label went out without its objects: the caller is told.
+    EXPECT_EQ(TEC_GetLastError(), 6);
     const std::string stream = readFile(out);
     EXPECT_EQ(stream.find("9999"), std::string::npos) << stream;
     EXPECT_EQ(stream.find("{XB"), std::string::npos) << stream;
     EXPECT_EQ(stream.find("{PC"), std::string::npos) << stream;
     EXPECT_EQ(stream.find("{XS;I,0001,"), stream.rfind("{XS"));
+}
+
+// "藍色產品" has "{" as the second byte of 藍: a QR Code of it is printed.
+TEST_F(PrintExports, ChineseDataIsPrintedWhole)
+{
+    ASSERT_EQ(TEC_SetBarcode2DFormat(1, 0, 0, 11, 4, 0, 0, 0, 0, 0, 0, 0, "%1"), 1);
+    ASSERT_EQ(TEC_SetFieldValue(1, "\xCB\x7B\xC9\xAB\xAE\x61\xC6\xB7"), 1);
+    EXPECT_EQ(TEC_PrintLabel(1), 1);
+    EXPECT_EQ(TEC_GetLastError(), 0);
+    EXPECT_NE(readFile(out).find("M2=\xCB\x7B\xC9\xAB\xAE\x61\xC6\xB7|}\r\n"), std::string::npos);
 }
 
 TEST_F(PrintExports, FailuresReachTheLastError)
@@ -118,19 +173,25 @@ TEST_F(PrintExports, LabelArrivesAtTheCupsPrinterByteForByte)
     EXPECT_EQ(TEC_GetLastError(), 0);
     const std::string received = printer.receiveJob();
 
+    // Fixed here: the commands as the printer's manual writes them, the
+    // PDF417 graphic (turned a quarter) as hex.
+    std::string expected = "{D0380,0780,0350|}\r\n{AX;+000,+000,+00|}\r\n{AY;+05,0|}\r\n{C|}\r\n";
+    for (int y = 100; y <= 300; y += 100)
+        expected += "{LC;0000,0" + std::to_string(y) + ",0780,0" + std::to_string(y) + ",0,1|}\r\n";
+    for (int x = 100; x <= 700; x += 100)
+        expected += "{LC;0" + std::to_string(x) + ",0000,0" + std::to_string(x) + ",0350,0,1|}\r\n";
+    expected += "{XB00;0050,0040,9,1,03,0,0100=SN-000123|}\r\n"
+                "{XB01;0050,0180,T,M,04,A,0,M2=SN-000123|}\r\n"
+                "{SG;" + kPdf417Graphic + "|}\r\n"
+                "{LC;0010,0010,0700,0010,1,2,030|}\r\n"
+                "{PC000;0050,0300,1,1,B,00,B=SN-000123|}\r\n"
+                "{XS;I,0002,0000C6201|}\r\nTEC BARCODE PRINTER PAGE END\r\nTEC BARCODE PRINTER JOB END\r\n";
+    EXPECT_EQ(hexOf(received), hexOf(expected)) << "see " << server.folder() << "/log/error_log";
+
+    // A file printer takes the same bytes.
     ASSERT_EQ(TEC_SetPrinterName(("file:" + out.string()).c_str()), 1);
     EXPECT_EQ(ZV_PrintLabel(2), 1);
-    const std::string expected = readFile(out);
-    EXPECT_EQ(received, expected) << "see " << server.folder() << "/log/error_log";
-    EXPECT_TRUE(expected.starts_with("{D0380,0780,0350|}\r\n{AX;+000,+000,+00|}\r\n{AY;+05,0|}\r\n{C|}\r\n"
-                                     "{LC;0000,0100,0780,0100,0,1|}\r\n"));
-    for (const char* piece : {"{XB00;0050,0040,9,1,03,0,0100=SN-000123|}\r\n",
-                              "{XB01;0050,0180,T,M,04,A,0,M2=SN-000123|}\r\n",
-                              "{LC;0010,0010,0700,0010,1,2,030|}\r\n",
-                              "{PC000;0050,0300,1,1,B,00,B=SN-000123|}\r\n",
-                              "{XS;I,0002,0000C6201|}\r\nTEC BARCODE PRINTER PAGE END\r\nTEC BARCODE PRINTER JOB END\r\n"})
-        EXPECT_NE(expected.find(piece), std::string::npos) << piece;
-    EXPECT_NE(expected.find("{SG;"), std::string::npos) << "the PDF417 symbol";
+    EXPECT_EQ(hexOf(readFile(out)), hexOf(expected));
 }
 
 // Without a display program there is nothing to show the dialog in; texts in
@@ -142,7 +203,7 @@ TEST_F(PrintExports, WithoutAQApplication)
     EXPECT_EQ(TEC_GetLastError(), 0);
     ASSERT_EQ(TEC_SetStringFormat(1, 10, 10, "Arial", 30, 0, 0, 0, "TEXT"), 1);
     EXPECT_EQ(TEC_PrintLabel(1), 1);
-    EXPECT_EQ(TEC_GetLastError(), 0);
+    EXPECT_EQ(TEC_GetLastError(), 6) << "the text was left out";
     EXPECT_EQ(readFile(out).find("{SG;"), std::string::npos);
 }
 

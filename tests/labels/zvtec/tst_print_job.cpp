@@ -207,6 +207,41 @@ TEST(PrintJob, FieldDataCannotInjectCommands)
     EXPECT_NE(stream.find("{PC001;0000,0000,1,1,A,00,B=fine|}"), std::string::npos);
 }
 
+// Chinese data is scanned by character: 藍 and 調 have "{" as their second
+// byte in GBK and are printed, not refused.
+TEST(PrintJob, GbkDataWithBraceSecondBytesIsPrinted)
+{
+    const std::string blue = "\xCB\x7B\xC9\xAB\xAE\x61\xC6\xB7";  // 藍色產品
+    const Job job = printed(labelFromText(kInfo + std::string("[Barcode2D]\nBarcode2D1=0,0,11,4,0,0,0,0,0,0,0,%1\n"
+                                                              "[Text]\nText1=0,0,A,1,1,0,0,\xD5\x7B%1\n"),
+                                          {blue}));
+    EXPECT_TRUE(job.notes.empty());
+    EXPECT_EQ(job.commands, framed({"{XB00;0000,0000,T,L,04,A,0,M2=" + blue + "|}\r\n",
+                                    "{PC000;0000,0000,1,1,A,00,B=\xD5\x7B%1|}\r\n"}));
+}
+
+// Numbers of a label file near the 32-bit limits are kept within a million
+// as they are read, so sums with offsets never overflow.
+TEST(PrintJob, NumbersNearTheLimitsAreKeptInRange)
+{
+    const auto state = labelFromText(
+        "[LabelInfo]\nLabelSize=2147483647,2147483647,2147483647\nOffset=2147483647,2147483647\n"
+        "Position=-2147483648,2147483647\n"
+        "[Barcode]\nBarcode1=2147483600,-2147483648,2,3,0,100,0,0,X\n"
+        "[Line]\nLine1=2147483647,-2147483648,0,0,0,1,0\n"
+        "[Picture]\nPicture1=2147483647,2147483647,2147483647,2147483647,1,none.png\n"
+        "[Text]\nText1=2147483647,2147483647,A,1,1,0,0,T\n");
+    const Job job = printed(state);
+    // 1000000 each: label height + gap 2000000 written as 1990000, and so on.
+    EXPECT_EQ(job.commands.at(0), "{D1990000,990000,990000|}\r\n");
+    EXPECT_EQ(job.commands.at(1), "{AX;-500,+500,+00|}\r\n");
+    const std::string stream = printtest::joined(job.commands);
+    EXPECT_NE(stream.find("{XB00;1990000,0000,9,1,03,0,0100=X|}\r\n"), std::string::npos) << stream;
+    EXPECT_NE(stream.find("{LC;1990000,0000,990000,990000,0,1|}\r\n"), std::string::npos) << stream;
+    EXPECT_NE(stream.find("{PC000;1990000,1990000,1,1,A,00,B=T|}\r\n"), std::string::npos) << stream;
+    EXPECT_EQ(job.notes.size(), 1u) << "the picture is too large for a graphic";
+}
+
 TEST(PrintJob, QrDataCutAt2000)
 {
     const std::string data(2100, 'Q');

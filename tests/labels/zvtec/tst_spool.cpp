@@ -19,21 +19,60 @@
 
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 using mes_test::CupsTestServer;
 using mes_test::PrinterListener;
 
 namespace {
 
-// A label with every kind of object, a Chinese text among them.
+// A label with every kind of object but texts in computer fonts (their
+// bitmaps depend on the fonts installed), Chinese data in its QR Code.
 const char kLabel[] =
     "[LabelInfo]\r\nPrinterName=%PRINTER%\r\nLabelSize=780,350,30\r\nCutMode=1\r\nLabelBox=1\r\n\r\n"
     "[Barcode]\r\nBarcode1=50,40,2,3,0,100,0,0,%1\r\nBarcode2=400,40,3,3,0,100,0,1,690123456789\r\n"
     "[Barcode2D]\r\nBarcode2D1=50,180,11,4,0,0,0,0,1,0,0,%2\r\nBarcode2D2=300,180,10,2,0,3,0,0,-1,0,0,PDF\r\n"
-    "[String]\r\nString1=450,200,\xCB\xCE\xCC\xE5,50,0,1,0,\xBA\xCF\xB8\xF1\xD6\xA4\r\n"
     "[Picture]\r\nPicture1=600,250,100,80,0,logo.png\r\n"
     "[Line]\r\nLine1=10,10,700,10,0,2,0\r\n"
     "[Text]\r\nText1=50,300,B,1,1,0,0,%1\r\n";
+
+std::string fromHex(std::string_view hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return out;
+}
+
+// The graphics of kLabel: their width, height and mode fields and the
+// compressed rows. "PDF" as PDF417 with modules 2 wide and rows 3 high, and
+// the 40 x 30 logo with its one black pixel stretched over 120 x 96 dots.
+const std::string kPdfGraphic = fromHex(
+    "303137322C303330302C332C009580E0FFFFFF33303FF333FFFF0FFCCC3FF3F333F07CFFFCC0CC30000000000080C001"
+    "3F7FC330F0300FFFC0000000000080C00E033FCC77F3C33F3003CC000000000080E007030F3FFBC0FCC0CF3030C380F0"
+    "000000000080C00333FFFFC0CC3C30F03030FC000000000080E00E033CFCFFC0F33FFCC003FC3380FC000000000080E0"
+    "07C3C3FF7FCCCCCCC0CFCF0C800C0000000000");
+const std::string kPictureGraphic = fromHex(
+    "303132302C303330302C332C00680000000000000000000000000000000080806001C000000080806001C00000000000"
+    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+    "00000000000000000000000000000000000000000000");
+
+// What the printer must receive for two copies of kLabel, fixed here: the
+// commands as the printer's manual writes them, the graphics as hex.
+std::string expectedCupsJob()
+{
+    return std::string("{D0380,0780,0350|}\r\n{AX;+000,+000,+00|}\r\n{AY;+05,0|}\r\n{C|}\r\n"
+                       "{LC;0000,0000,0780,0350,1,1|}\r\n"
+                       "{XB00;0050,0040,9,1,03,0,0100=A-0001|}\r\n"
+                       "{XB01;0400,0040,5,1,03,3,0100=690123456789|}\r\n"
+                       "{XB02;0050,0180,T,M,04,A,0,M2=QR \xCB\x7B\xC9\xAB|}\r\n")
+           + "{SG;0300,0180," + kPdfGraphic + "|}\r\n"
+           + "{SG;0600,0250," + kPictureGraphic + "|}\r\n"
+           + "{LC;0010,0010,0700,0010,0,2|}\r\n"
+             "{PC000;0050,0300,1,1,B,00,B=A-0001|}\r\n"
+             "{XS;I,0002,0010D6201|}\r\n"
+             "TEC BARCODE PRINTER PAGE END\r\nTEC BARCODE PRINTER JOB END\r\n";
+}
 
 std::string readFile(const std::string& path)
 {
@@ -65,7 +104,7 @@ protected:
         auto state = zvtec::lockLabelState();
         EXPECT_TRUE(state->load(file));
         state->setFieldValue(1, "A-0001");
-        state->setFieldValue(2, "QR 0001");
+        state->setFieldValue(2, "QR \xCB\x7B\xC9\xAB");  // 藍色: "{" is the second byte of 藍
         return file;
     }
 
@@ -98,12 +137,10 @@ TEST_F(Spool, PrintArrivesAtTheCupsPrinterByteForByte)
     // The label names "TEC B-452"; CUPS queue names hold no blanks.
     ASSERT_TRUE(server.addQueue("TEC_B-452", "socket://127.0.0.1:" + std::to_string(printer.port())));
     load("TEC B-452");
-    const std::string expected = expectedPrint(2);
-    EXPECT_NE(expected.find("{SG;"), std::string::npos);
 
     EXPECT_EQ(zvtec::printLoadedLabel(2), 1);
     EXPECT_EQ(lastError(), 0);
-    EXPECT_EQ(printtest::hex(printer.receiveJob()), printtest::hex(expected))
+    EXPECT_EQ(printtest::hex(printer.receiveJob()), printtest::hex(expectedCupsJob()))
         << "see " << server.folder() << "/log/error_log";
     EXPECT_EQ(zvtec::processCutFlags(), (zvtec::CutFlags{1, true}));
 

@@ -141,6 +141,14 @@ TEST(Commands, DataThatWouldEndACommand)
         {"ABC\r", false},
         {"ABC\n", false},
         {"\xBA\xCF\xB8\xF1", true},
+        // GBK characters are units: "藍色產品" has "{" as a second byte,
+        // "亅" has "|"; neither ends a command.
+        {"\xCB\x7B\xC9\xAB\xAE\x61\xC6\xB7", true},
+        {"\x81\x7C}", true},
+        {"\xCB\x7B|}{XS", false},
+        {"\xCB\r", false},
+        {"{\xCB\x7B", false},
+        {"AB\xCB", true},
     };
     for (const Row& r : rows)
         EXPECT_EQ(tec::safeCommandData(r.data), r.safe) << r.data;
