@@ -9,6 +9,9 @@
 #include "work_flow.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
 #include <QDir>
 
 namespace mes::station {
@@ -45,7 +48,7 @@ Start startFloorpost(TdmPublic& dm, const LoginStep& login) {
     }
     if (!dm.OpenConnection()) {
         // No login can succeed without the database: say why at once.
-        Dialogs::critical(nullptr, kCaption, QStringLiteral("服务器连接失败！请检查网络!\n") + dm.LastError());
+        Dialogs::critical(nullptr, kCaption, dm.base().ConnectFailureText());
         return exitWith(1);
     }
     dm.run.setServerTime(dm.GetServerTime());
@@ -116,7 +119,15 @@ Start startFloorpost(TdmPublic& dm, const LoginStep& login) {
 
 int runFloorpost(QApplication& app) {
     TdmPublic dm(appHome());
-    Start s = startFloorpost(dm);
+    // Without a screen nobody can log in: a run without a display checks
+    // that the station connects and its database is in place, then ends.
+    LoginStep login;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        login = [](TdmPublic&) {
+            std::fprintf(stderr, "Floorpost: connected; no display, so no login.\n");
+            return false;
+        };
+    Start s = startFloorpost(dm, login);
     if (s.outcome == Start::Outcome::Exit) return s.code;
     if (auto* main = dynamic_cast<TfrmMain*>(s.window.get())) return main->exec() == QDialog::Accepted ? 0 : 0;
     s.window->showMaximized();
