@@ -10,9 +10,11 @@
 #include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
 #include "password.h"
+#include "reconnect.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QStatusBar>
 
 #include <cstdio>
 
@@ -71,7 +73,11 @@ int runTovicMES(QApplication& app) {
     TfrmMain main(dm);
     if (!main.FormCreate()) return 0;
     main.showMaximized();
-    return app.exec();
+    // A connection lost and made good again is told once in the status bar.
+    db::setReconnectNotice([&main](const QString& text) { main.statusBar()->showMessage(text, 15000); });
+    const int code = app.exec();
+    db::setReconnectNotice({});
+    return code;
 }
 
 }  // namespace mes

@@ -5,11 +5,14 @@
 #include "dialogs.h"
 #include "floor_dm.h"
 #include "no_function.h"
+#include "reconnect.h"
 #include "station_route.h"
 #include "work_flow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
+#include <QStatusBar>
 
 #include <cstdio>
 #include <QDir>
@@ -131,7 +134,11 @@ int runFloorpost(QApplication& app) {
     if (s.outcome == Start::Outcome::Exit) return s.code;
     if (auto* main = dynamic_cast<TfrmMain*>(s.window.get())) return main->exec() == QDialog::Accepted ? 0 : 0;
     s.window->showMaximized();
+    // A connection lost and made good again is told once in the status bar.
+    if (auto* w = qobject_cast<QMainWindow*>(s.window.get()))
+        db::setReconnectNotice([w](const QString& text) { w->statusBar()->showMessage(text, 15000); });
     const int code = app.exec();
+    db::setReconnectNotice({});
     dm.Disconnect();
     return code;
 }
