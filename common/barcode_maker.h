@@ -11,8 +11,16 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 
 namespace mes {
+
+// Every serial of a code's width is registered under its prefix: no code
+// can be made there. The text says so in words for the window.
+class SerialsExhausted : public std::runtime_error {
+public:
+    SerialsExhausted(const QString& prefix, int digits);
+};
 
 // The next serial of the barcode register as 5 or 4 digits (its last
 // digits). An empty register gives "00001" / "0001". Throws db::DbError.
@@ -20,7 +28,9 @@ QString nextCodeSerial5(db::Database& db);
 QString nextCodeSerial4(db::Database& db);
 
 // materialBarcode() of CODE and DATE with a fresh serial: 19 characters.
-// Throws std::invalid_argument for an invalid DATE (no serial is taken),
+// A serial whose code is registered already (the serial wrapped) is passed
+// over. Throws std::invalid_argument for an invalid DATE (no serial is
+// taken), SerialsExhausted when every serial of the code is registered,
 // db::DbError when no serial can be reserved.
 QString makeMaterialBarcode(db::Database& db, const QString& code, const QDate& date);
 

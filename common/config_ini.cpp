@@ -90,6 +90,48 @@ RecBook readBook(const QByteArray& content) {
     return b;
 }
 
+namespace {
+
+// The first line of CONTENT as it stands, without a UTF-8 byte-order mark.
+QByteArray firstLine(const QByteArray& content) {
+    QByteArray line = content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content;
+    const qsizetype end = line.indexOf('\n');
+    if (end >= 0) line.truncate(end);
+    if (line.endsWith('\r')) line.chop(1);
+    return line;
+}
+
+// Why CONTENT cannot serve as the settings line; empty when it can.
+QString faultOf(const QByteArray& content) {
+    if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF"))
+        return QStringLiteral("文件是 UTF-16 编码，不是 GBK 文本；请另存为 ANSI (GBK) 编码");
+    const QByteArray line = firstLine(content);
+    if (line.contains('\0'))
+        return QStringLiteral("第一行含有空字节（可能是 UTF-16 编码），不是 GBK 文本；请另存为 ANSI (GBK) 编码");
+    if (line.trimmed().isEmpty()) return QStringLiteral("第一行是空的，设置必须写在第一行");
+    if (fromGbk(line).contains(QChar::ReplacementCharacter))
+        return QStringLiteral("第一行不是有效的 GBK 文本");
+    const QList<QByteArray> items = parseConfigLine(content);
+    const RecBook b = readBook(content);
+    const bool driverGiven = !configValue(items, "SvrDriver").trimmed().isEmpty();
+    if (b.SvrDriver != QLatin1String("QSQLITE") && b.SvrDriver != QLatin1String("QPSQL"))
+        return QStringLiteral("未知的数据库驱动 SvrDriver=%1（可用 QSQLITE 或 QPSQL）").arg(b.SvrDriver);
+    if (b.SvrDriver == QLatin1String("QPSQL")) {
+        if (b.SvrName.trimmed().isEmpty()) return QStringLiteral("SvrDriver=QPSQL 需要服务器 SvrName");
+        if (b.SvrDB.trimmed().isEmpty()) return QStringLiteral("SvrDriver=QPSQL 需要数据库名 SvrDB");
+        return {};
+    }
+    // A local database only where the file names one: a line that names a
+    // server but no driver was written for a server.
+    if (!driverGiven && !b.SvrName.trimmed().isEmpty())
+        return QStringLiteral("第一行指定了服务器 SvrName=%1 但没有 SvrDriver；请写明 SvrDriver=QPSQL 或 QSQLITE")
+            .arg(b.SvrName);
+    if (b.SvrDB.trimmed().isEmpty()) return QStringLiteral("没有指定数据库文件 SvrDB");
+    return {};
+}
+
+}  // namespace
+
 bool loadBook(const QString& file, RecBook* book, QString* error) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -101,6 +143,11 @@ bool loadBook(const QString& file, RecBook* book, QString* error) {
         if (error) *error = QStringLiteral("配置文件 %1 是空的").arg(file);
         return false;
     }
+    const QString fault = faultOf(content);
+    if (!fault.isEmpty()) {
+        if (error) *error = QStringLiteral("配置文件 %1 有误：%2").arg(file, fault);
+        return false;
+    }
     *book = readBook(content);
     return true;
 }
@@ -109,7 +156,7 @@ db::ConnectionSettings connectionSettings(const RecBook& book, const QString& ho
     db::ConnectionSettings s;
     s.driver = book.SvrDriver == QLatin1String("QPSQL") ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
     if (s.driver == QLatin1String("QSQLITE")) {
-        s.database = book.SvrDB.isEmpty() ? QStringLiteral("mes.db") : book.SvrDB;
+        s.database = book.SvrDB;
         if (s.database != QLatin1String(":memory:") && QDir::isRelativePath(s.database))
             s.database = QDir(home).filePath(s.database);
         return s;

@@ -30,8 +30,10 @@ struct RecBook {
 // Reads the items of CONTENT into a RecBook (texts are GBK in the file).
 RecBook readBook(const QByteArray& content);
 
-// Reads FILE. Returns false with a message in ERROR when the file is
-// missing, unreadable or has no first line.
+// Reads FILE. Returns false with a message naming FILE and its fault in
+// ERROR when the file is missing or empty, its first line is blank or no
+// GBK text (UTF-16, say), names an unknown driver, a server driver without
+// server or database, a server without a driver, or no SQLite file.
 bool loadBook(const QString& file, RecBook* book, QString* error);
 
 // Connection settings for BOOK. A relative SQLite file lies in HOME;

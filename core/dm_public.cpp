@@ -70,7 +70,7 @@ bool TdmPublic::ReadConfig() {
 
 bool TdmPublic::ConnectDatabase() {
     if (!OpenConnection()) {
-        Dialogs::critical(nullptr, QStringLiteral("系统提示"), QStringLiteral("服务器连接失败！请检查网络!"));
+        Dialogs::critical(nullptr, QStringLiteral("系统提示"), ConnectFailureText());
         return false;
     }
     CheckDatabaseVersion();
@@ -79,16 +79,24 @@ bool TdmPublic::ConnectDatabase() {
 
 bool TdmPublic::OpenConnection() {
     acnDB_.reset();
+    schemaFault_ = false;
     try {
         acnDB_ = std::make_unique<db::Database>(connectionSettings(Book, home_));
-        // A new database gets its tables; an existing one keeps its rows.
+        // A new database gets its tables, an older one the missing steps;
+        // either keeps its rows.
         db::applySchema(*acnDB_);
         return true;
     } catch (const db::DbError& e) {
         lastError_ = e.text();
+        schemaFault_ = e.kind() == db::DbError::Kind::Schema;
         acnDB_.reset();
         return false;
     }
+}
+
+QString TdmPublic::ConnectFailureText() const {
+    if (schemaFault_) return lastError_;
+    return QStringLiteral("服务器连接失败！请检查网络!\n") + lastError_;
 }
 
 bool TdmPublic::ConnectLocal() {

@@ -35,10 +35,15 @@ public:
     // Fills Book and DBName from Config.ini; false with LastError() when the
     // file is missing or empty.
     bool ReadConfig();
-    // Opens acnDB; on failure "服务器连接失败！请检查网络!" and false.
+    // Opens acnDB; on failure ConnectFailureText() and false.
     bool ConnectDatabase();
-    // Opens acnDB from Book; false on any error (see LastError()).
+    // Opens acnDB from Book and brings its schema up to this program's
+    // version; false on any error (see LastError()).
     bool OpenConnection();
+    // What the last failed OpenConnection() shows: "服务器连接失败！请检查
+    // 网络!" and the server's own text when the server could not be reached,
+    // the schema's fault alone when the database does not fit this program.
+    QString ConnectFailureText() const;
     // Opens acnLocal, the connection the restore works on.
     bool ConnectLocal();
     void Disconnect();
@@ -90,6 +95,7 @@ private:
     std::unique_ptr<db::Database> acnDB_;
     std::unique_ptr<db::Database> acnLocal_;
     QString lastError_;
+    bool schemaFault_ = false;
     int rowsAffected_ = 0;
 };
 

@@ -10,9 +10,11 @@
 #include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
 #include "password.h"
+#include "reconnect.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QStatusBar>
 
 #include <cstdio>
 
@@ -21,7 +23,8 @@ namespace {
 
 // A new database has no account to log in with. Its first `Admin` gets the
 // password from the environment; without one the program cannot go on.
-bool ensureFirstAccount(TdmPublic& dm) {
+// The new factory is empty unless DEMO asks for the demo factory.
+bool ensureFirstAccount(TdmPublic& dm, bool demo) {
     db::Database& db = *dm.acnDB();
     try {
         if (!db::needsFirstAccount(db)) return true;
@@ -32,7 +35,10 @@ bool ensureFirstAccount(TdmPublic& dm) {
                                              "作为 Admin 的初始密码后再启动。"));
             return false;
         }
-        db::seedDemoFactory(db, hashPassword(password));
+        if (demo)
+            db::seedDemoFactory(db, hashPassword(password));
+        else
+            db::createFirstAccount(db, hashPassword(password));
         return true;
     } catch (const std::exception& e) {
         Dialogs::critical(nullptr, QStringLiteral("系统提示"), QString::fromUtf8(e.what()));
@@ -51,7 +57,8 @@ int runTovicMES(QApplication& app) {
     setDmPublic(&dm);
     dm.trace().setReporter([](const QString& m) { Dialogs::warning(nullptr, QStringLiteral("系统提示"), m); });
     if (!dm.DataModuleCreate()) return 1;
-    if (!ensureFirstAccount(dm)) return 1;
+    // "--demo": a new database gets the demo factory instead of Admin alone.
+    if (!ensureFirstAccount(dm, app.arguments().contains(QStringLiteral("--demo")))) return 1;
     // Without a screen nobody can log in: a run without a display checks
     // that the program connects and its database is in place, then ends.
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
@@ -66,7 +73,11 @@ int runTovicMES(QApplication& app) {
     TfrmMain main(dm);
     if (!main.FormCreate()) return 0;
     main.showMaximized();
-    return app.exec();
+    // A connection lost and made good again is told once in the status bar.
+    db::setReconnectNotice([&main](const QString& text) { main.statusBar()->showMessage(text, 15000); });
+    const int code = app.exec();
+    db::setReconnectNotice({});
+    return code;
 }
 
 }  // namespace mes

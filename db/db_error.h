@@ -17,6 +17,7 @@ public:
         Constraint,   // a unique, not-null or check constraint refused the write
         Retryable,    // serialization failure, deadlock or a busy database
         Misuse,       // a call our code should never make (bad identifier, ...)
+        Schema,       // the database's schema does not fit this program
     };
 
     DbError(Kind kind, const QString& message, const QString& sql = {},

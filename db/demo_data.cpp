@@ -25,24 +25,38 @@ bool needsFirstAccount(Database& db) {
     return scalar(db, QStringLiteral("SELECT COUNT(*) FROM tabPower")).toLongLong() == 0;
 }
 
+// Admin within the caller's transaction; false when an account exists.
+// PCs that start together on a new database race here: the unique account
+// name lets one of them insert and the others find it done.
+// The station functions of the workstation program come with it: fixed
+// ids the code relies on, not factory data.
+static bool insertAdmin(Database& db, const QString& adminHash) {
+    if (!needsFirstAccount(db)) return false;
+    if (exec(db, QStringLiteral("INSERT INTO tabPower (Acct, Pwd, Qx, Remark, PlaceId) "
+                                "VALUES ('Admin', :pwd, :qx, '系统管理员', '') ON CONFLICT DO NOTHING"),
+             {{":pwd", adminHash}, {":qx", allRights()}}) != 1)
+        return false;
+    const QStringList modules = {QStringLiteral("无"), QStringLiteral("装配"),
+                                 QStringLiteral("工序流转"), QStringLiteral("包装入库"),
+                                 QStringLiteral("称重"), QStringLiteral("测高"),
+                                 QStringLiteral("测高(反向)"), QStringLiteral("测电阻"),
+                                 QStringLiteral("两步测电阻")};
+    for (int i = 0; i < modules.size(); ++i)
+        exec(db, QStringLiteral("INSERT INTO tabModule (ID, moduleName) VALUES (:id, :n) "
+                                "ON CONFLICT (ID) DO NOTHING"),
+             {{":id", i}, {":n", modules[i]}});
+    return true;
+}
+
+void createFirstAccount(Database& db, const QString& adminHash) {
+    inTransaction(db, [&] { insertAdmin(db, adminHash); });
+}
+
 void seedDemoFactory(Database& db, const QString& adminHash) {
     inTransaction(db, [&] {
-        if (!needsFirstAccount(db)) return;
-        exec(db, QStringLiteral("INSERT INTO tabPower (Acct, Pwd, Qx, Remark, PlaceId) "
-                                "VALUES ('Admin', :pwd, :qx, '系统管理员', '')"),
-             {{":pwd", adminHash}, {":qx", allRights()}});
+        if (!insertAdmin(db, adminHash)) return;
         exec(db, QStringLiteral("INSERT INTO tabini (ID, int1, int2) VALUES (10, 7, 0) "
                                 "ON CONFLICT (ID) DO NOTHING"));
-
-        const QStringList modules = {QStringLiteral("无"), QStringLiteral("装配"),
-                                     QStringLiteral("工序流转"), QStringLiteral("包装入库"),
-                                     QStringLiteral("称重"), QStringLiteral("测高"),
-                                     QStringLiteral("测高(反向)"), QStringLiteral("测电阻"),
-                                     QStringLiteral("两步测电阻")};
-        for (int i = 0; i < modules.size(); ++i)
-            exec(db, QStringLiteral("INSERT INTO tabModule (ID, moduleName) VALUES (:id, :n) "
-                                    "ON CONFLICT (ID) DO NOTHING"),
-                 {{":id", i}, {":n", modules[i]}});
 
         exec(db, QStringLiteral("INSERT INTO tabClient (ClientNO, ClientName, CSFlag) VALUES "
                                 "('S0001', '默认供应商', 1)"));

@@ -1,7 +1,8 @@
-// A small demo factory for a new database: the Admin account, one line,
-// four stations, a material and a product with a four-step route, a
-// workshop with its staff, a task of this month with the line's shift, and
-// ten registered product barcodes DEMO0001..DEMO0010.
+// The first account of a new database, and the demo factory that a new
+// database gets only when asked: one line, stations, a material and a
+// product with its route, the default supplier and client, a workshop with
+// its staff, a task of this month with the line's shift, and ten registered
+// product barcodes DEMO0001..DEMO0010.
 #pragma once
 
 #include "database.h"
@@ -13,7 +14,13 @@ namespace mes::db {
 // True when the database holds no account yet.
 bool needsFirstAccount(Database& db);
 
-// Fills an empty database with the demo factory; ADMINHASH is the stored
+// An empty factory: the account `Admin` (all rights) and nothing else but
+// the fixed list of station functions.
+// ADMINHASH is its stored password hash. Does nothing when an account
+// exists already. Throws DbError.
+void createFirstAccount(Database& db, const QString& adminHash);
+
+// Fills an empty database with the demo factory and its Admin; ADMINHASH is the stored
 // password hash of `Admin`. Does nothing when an account exists already.
 // Throws DbError.
 void seedDemoFactory(Database& db, const QString& adminHash);

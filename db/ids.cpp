@@ -7,12 +7,21 @@
 
 namespace mes::db {
 
-qint64 reserveNumber(Database& db, const QString& table, const QString& column) {
+namespace {
+
+// The sequence name of TABLE.COLUMN; both reach SQL text, so only names of ours pass.
+QString sequenceOf(const QString& table, const QString& column) {
     if (!Dialect::isPlainIdentifier(table) || !isSchemaTable(table) ||
         !Dialect::isPlainIdentifier(column))
         throw DbError(DbError::Kind::Misuse,
                       QStringLiteral("不能分配编号: %1.%2").arg(table, column));
-    const QString seq = table.toLower() + QLatin1Char('.') + column.toLower();
+    return table.toLower() + QLatin1Char('.') + column.toLower();
+}
+
+}  // namespace
+
+qint64 reserveNumber(Database& db, const QString& table, const QString& column) {
+    const QString seq = sequenceOf(table, column);
     const QString largest =
         QStringLiteral("(SELECT COALESCE(MAX(%1), 0) FROM %2)").arg(column, table);
     // The counter row is locked by the UPDATE, so concurrent callers queue on
@@ -32,6 +41,17 @@ qint64 reserveNumber(Database& db, const QString& table, const QString& column) 
 
 qint64 reserveId(Database& db, const QString& table) {
     return reserveNumber(db, table, QStringLiteral("ID"));
+}
+
+void advanceId(Database& db, const QString& table, qint64 value) {
+    const QString seq = sequenceOf(table, QStringLiteral("ID"));
+    inTransaction(db, [&] {
+        exec(db, QStringLiteral("INSERT INTO tabIdSeq (SeqName, LastId) VALUES (:seq, 0) "
+                                "ON CONFLICT (SeqName) DO NOTHING"),
+             {{":seq", seq}});
+        exec(db, QStringLiteral("UPDATE tabIdSeq SET LastId = :v WHERE SeqName = :seq AND LastId < :v2"),
+             {{":v", value}, {":seq", seq}, {":v2", value}});
+    });
 }
 
 qint64 nextAuthorNum(Database& db, int id) {

@@ -16,6 +16,11 @@ qint64 reserveId(Database& db, const QString& table);
 // The same for any integer COLUMN of TABLE (running bill numbers).
 qint64 reserveNumber(Database& db, const QString& table, const QString& column);
 
+// Moves the id sequence of TABLE on to VALUE when it stands below it, so
+// the next reserveId() gives more than VALUE. Within the caller's
+// transaction, the sequence row stays locked until it ends.
+void advanceId(Database& db, const QString& table, qint64 value);
+
 // Raises the counter row ID of TabAuthor by one and returns its new value.
 qint64 nextAuthorNum(Database& db, int id);
 

@@ -56,11 +56,24 @@ qint64 addBarCode(Database& db, const QString& crtDate, int ductId, const QStrin
     const QString date = normaliseDateTime(crtDate);
     if (date.isEmpty())
         throw DbError(DbError::Kind::Statement, QStringLiteral("条码日期无效: %1").arg(crtDate));
+    // The client column holds the client's id: a caller's text is taken as
+    // that id, or else as the client's number; no such client is NULL.
+    const QString client = clientNo.trimmed();
+    bool numeric = false;
+    const qint64 asId = client.toLongLong(&numeric);
+    const QVariant idParam = numeric ? QVariant(asId) : QVariant(QMetaType(QMetaType::LongLong));
     return inTransaction(db, [&] {
+        QVariant clientId;
+        if (!client.isEmpty())
+            clientId = scalar(db, QStringLiteral(
+                "SELECT ID FROM tabClient WHERE ID = :id OR ClientNO = :no "
+                "ORDER BY CASE WHEN ID = :id2 THEN 0 ELSE 1 END, ID"),
+                {{":id", idParam}, {":no", client}, {":id2", idParam}});
+        if (!clientId.isValid()) clientId = QVariant(QMetaType(QMetaType::LongLong));
         return scalar(db, QStringLiteral(
-                   "INSERT INTO tabCrtCode (CrtDate, DuctID, TmpCode, iflag, ClientNo) "
-                   "VALUES (:d, :p, :c, :f, :cl) RETURNING ID"),
-               {{":d", date}, {":p", ductId}, {":c", tmpCode}, {":f", iflag}, {":cl", clientNo}})
+                   "INSERT INTO tabCrtCode (CrtDate, DuctID, TmpCode, iflag, ClientNo, Printdate) "
+                   "VALUES (:d, :p, :c, :f, :cl, %1) RETURNING ID").arg(db.dialect().serverNow()),
+               {{":d", date}, {":p", ductId}, {":c", tmpCode}, {":f", iflag}, {":cl", clientId}})
             .toLongLong();
     });
 }

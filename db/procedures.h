@@ -31,8 +31,11 @@ bool proSaveWorkShopNum(Database& db, const WorkShopNum& m);
 
 // Registers barcode TMPCODE of kind IFLAG for product DUCTID and client
 // CLIENTNO. CRTDATE may come in any of the forms callers use (a date, a date
-// and time, with '/' or '-'); it is stored as 'yyyy-MM-dd HH:mm:ss'. Returns
-// the new row's ID. A code already registered throws DbError(Constraint).
+// and time, with '/' or '-'); it is stored as 'yyyy-MM-dd HH:mm:ss', and
+// Printdate as the registration's server time in the same form. The client
+// is stored as its id: CLIENTNO is a client's id or its number; empty or
+// no such client is NULL. Returns the new row's ID. A code already
+// registered throws DbError(Constraint).
 qint64 addBarCode(Database& db, const QString& crtDate, int ductId, const QString& tmpCode,
                   int iflag, const QString& clientNo);
 

@@ -7,21 +7,28 @@
 
 #include <QCryptographicHash>
 
+#include <mutex>
+
 namespace mes::db {
 namespace {
 
 // Tables of the database layer itself.
 // tabIdSeq: the last id handed out per table (or per table and column).
-// tabSchemaInfo: the digest of the schema statements last applied.
+// tabSchemaInfo: one row (ID 1): the schema version reached and the digest
+// of the tables and columns it implies.
 const schema::TableDef kInternalTables[] = {
     {"tabIdSeq", "CREATE TABLE tabIdSeq (SeqName VARCHAR(128) NOT NULL PRIMARY KEY, "
                  "LastId BIGINT NOT NULL DEFAULT 0)"},
-    {"tabSchemaInfo", "CREATE TABLE tabSchemaInfo (Digest VARCHAR(64) NOT NULL PRIMARY KEY)"},
+    {"tabSchemaInfo", "CREATE TABLE tabSchemaInfo (ID INTEGER NOT NULL PRIMARY KEY, "
+                      "Version INTEGER NOT NULL DEFAULT 0, Digest VARCHAR(64))"},
 };
 
 // Counter rows of TabAuthor: 0 running record number, 1 in-store bills,
 // 2 out-store bills and purchase receipts, 31-33 repair bills.
 const int kAuthorRows[] = {0, 1, 2, 31, 32, 33};
+
+// Key of the advisory lock that one PC holds while it migrates.
+constexpr qint64 kSchemaLockKey = 7301202612;
 
 QString expand(const Dialect& d, QString ddl) {
     ddl.replace(QLatin1String("@ID@"), d.identityPrimaryKey());
@@ -38,6 +45,108 @@ QString ifNotExists(QString ddl) {
         }
     }
     return ddl;
+}
+
+bool tableExists(Database& db, const QString& name) {
+    const QString sql = db.isPostgres()
+        ? QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                         "AND table_name = :n")
+        : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = :n");
+    return scalar(db, sql, {{":n", name.toLower()}}).isValid();
+}
+
+bool columnExists(Database& db, const QString& table, const QString& column) {
+    const QString sql = db.isPostgres()
+        ? QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
+                         "AND table_name = :t AND column_name = :c")
+        : QStringLiteral("SELECT 1 FROM pragma_table_info(:t) WHERE lower(name) = :c");
+    return scalar(db, sql, {{":t", table.toLower()}, {":c", column.toLower()}}).isValid();
+}
+
+// Step 1: the schema as it first shipped. A database made before the
+// schema had versions keeps its rows; its old one-column tabSchemaInfo
+// gives way to the versioned one.
+void applyFirstStep(Database& db) {
+    if (tableExists(db, QStringLiteral("tabSchemaInfo")) &&
+        !columnExists(db, QStringLiteral("tabSchemaInfo"), QStringLiteral("Version")))
+        exec(db, QStringLiteral("DROP TABLE tabSchemaInfo"));
+    for (const QString& sql : schemaStatements(db.dialect())) exec(db, sql);
+}
+
+std::vector<SchemaStep>& registeredSteps() {
+    static std::vector<SchemaStep> steps{
+        {1, QStringLiteral("初始结构"), applyFirstStep},
+    };
+    return steps;
+}
+
+// Table (or view) name -> its column names, all in lower case.
+using Structure = QMap<QString, QSet<QString>>;
+
+Structure readStructure(Database& db) {
+    Structure out;
+    if (db.isPostgres()) {
+        const ResultSet rs = query(db, QStringLiteral(
+            "SELECT table_name, column_name FROM information_schema.columns "
+            "WHERE table_schema = current_schema()"));
+        for (int i = 0; i < rs.size(); ++i) out[rs.text(i, 0).toLower()].insert(rs.text(i, 1).toLower());
+        return out;
+    }
+    const ResultSet names = query(db, QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = names.text(i, 0);
+        QSet<QString>& cols = out[name.toLower()];
+        try {
+            const ResultSet rs = query(db, QStringLiteral("SELECT name FROM pragma_table_info(:t)"), {{":t", name}});
+            for (int r = 0; r < rs.size(); ++r) cols.insert(rs.text(r, 0).toLower());
+        } catch (const DbError&) {
+            // A view over a column that is gone cannot be read: it counts as missing.
+            out.remove(name.toLower());
+        }
+    }
+    return out;
+}
+
+QString digestOf(const Structure& s) {
+    QStringList lines;
+    for (auto it = s.begin(); it != s.end(); ++it) {
+        QStringList cols(it.value().begin(), it.value().end());
+        cols.sort();
+        lines << it.key() + QLatin1Char(':') + cols.join(QLatin1Char(','));
+    }
+    return QString::fromLatin1(
+        QCryptographicHash::hash(lines.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString stepsKey(const std::vector<SchemaStep>& steps) {
+    QString key;
+    for (const SchemaStep& s : steps) key += QString::number(s.version) + QLatin1Char(':') + s.what + QLatin1Char(';');
+    return key;
+}
+
+// The structure STEPS imply, from a private in-memory database they are
+// applied to; worked out once per list of steps.
+Structure expectedStructure(const std::vector<SchemaStep>& steps) {
+    static std::mutex m;
+    static QHash<QString, Structure> cache;
+    const QString key = stepsKey(steps);
+    std::lock_guard<std::mutex> lock(m);
+    if (auto it = cache.find(key); it != cache.end()) return *it;
+    ConnectionSettings s;
+    s.database = QStringLiteral(":memory:");
+    Database scratch(s);
+    for (const SchemaStep& step : steps) inTransaction(scratch, [&] { step.apply(scratch); });
+    Structure out = readStructure(scratch);
+    out.remove(QStringLiteral("sqlite_sequence"));
+    cache.insert(key, out);
+    return out;
+}
+
+void setVersion(Database& db, int version, const QString& digest) {
+    exec(db, QStringLiteral("INSERT INTO tabSchemaInfo (ID, Version) VALUES (1, 0) ON CONFLICT (ID) DO NOTHING"));
+    exec(db, QStringLiteral("UPDATE tabSchemaInfo SET Version = :v, Digest = :d WHERE ID = 1"),
+         {{":v", version}, {":d", digest}});
 }
 
 }  // namespace
@@ -60,29 +169,80 @@ QStringList schemaStatements(const Dialect& d) {
     return out;
 }
 
-// The digest stored by the last applySchema(); empty when there is none.
-static QString storedDigest(Database& db) {
-    try {
-        return scalar(db, QStringLiteral("SELECT Digest FROM tabSchemaInfo")).toString();
-    } catch (const DbError&) {
-        return {};  // a new database: no such table yet
-    }
+const std::vector<SchemaStep>& schemaSteps() { return registeredSteps(); }
+
+void addSchemaStep(SchemaStep step) {
+    auto& steps = registeredSteps();
+    if (step.version != steps.back().version + 1 || !step.apply)
+        throw DbError(DbError::Kind::Misuse, QStringLiteral("结构步骤 %1 不接在 %2 之后")
+                                                 .arg(step.version).arg(steps.back().version));
+    steps.push_back(std::move(step));
 }
 
-void applySchema(Database& db) {
-    const QStringList statements = schemaStatements(db.dialect());
-    const QString digest = QString::fromLatin1(
-        QCryptographicHash::hash(statements.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
-    // Every PC applies the schema when it connects; one that is already in
-    // place is left alone, so no start takes the write lock or rebuilds the
-    // views under other PCs' feet. (A failed probe inside a caller's
-    // transaction would end it on PostgreSQL, so only probe outside one.)
-    if (db.transactionDepth() == 0 && storedDigest(db) == digest) return;
-    inTransaction(db, [&] {
-        for (const QString& sql : statements) exec(db, sql);
-        exec(db, QStringLiteral("DELETE FROM tabSchemaInfo"));
-        exec(db, QStringLiteral("INSERT INTO tabSchemaInfo (Digest) VALUES (:d)"), {{":d", digest}});
-    });
+int programSchemaVersion(const std::vector<SchemaStep>& steps) {
+    return steps.empty() ? 0 : steps.back().version;
+}
+
+int databaseSchemaVersion(Database& db) {
+    if (!tableExists(db, QStringLiteral("tabSchemaInfo")) ||
+        !columnExists(db, QStringLiteral("tabSchemaInfo"), QStringLiteral("Version")))
+        return 0;
+    return scalar(db, QStringLiteral("SELECT MAX(Version) FROM tabSchemaInfo")).toInt();
+}
+
+QStringList schemaDifferences(Database& db, const std::vector<SchemaStep>& steps) {
+    const Structure expected = expectedStructure(steps);
+    const Structure actual = readStructure(db);
+    QStringList missing;
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        const auto found = actual.find(it.key());
+        if (found == actual.end()) {
+            missing << it.key();
+            continue;
+        }
+        QStringList cols;
+        for (const QString& c : it.value())
+            if (!found->contains(c)) cols << it.key() + QLatin1Char('.') + c;
+        cols.sort();
+        missing << cols;
+    }
+    return missing;
+}
+
+void applySchema(Database& db, const std::vector<SchemaStep>& steps) {
+    const int target = programSchemaVersion(steps);
+    const auto tooNew = [&](int found) {
+        return DbError(DbError::Kind::Schema,
+                       QStringLiteral("数据库的结构版本是 %1，比本程序的版本 %2 新：请先把本程序升级到新版本。")
+                           .arg(found).arg(target));
+    };
+    int version = databaseSchemaVersion(db);
+    if (version > target) throw tooNew(version);
+    if (version < target) {
+        const QString digest = digestOf(expectedStructure(steps));
+        for (const SchemaStep& step : steps) {
+            if (step.version <= version) continue;
+            inTransaction(db, [&] {
+                // One PC at a time: on SQLite the write transaction holds
+                // the lock already; on PostgreSQL the advisory lock ends
+                // with the transaction.
+                if (db.isPostgres())
+                    scalar(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLockKey));
+                const int now = databaseSchemaVersion(db);
+                if (now > target) throw tooNew(now);
+                if (now >= step.version) return;  // another PC did it meanwhile
+                step.apply(db);
+                setVersion(db, step.version, step.version == target ? digest : QString());
+            });
+        }
+        version = target;
+    }
+    // A guard against a hand-edited schema: whatever the steps imply must be there.
+    const QStringList missing = schemaDifferences(db, steps);
+    if (!missing.isEmpty())
+        throw DbError(DbError::Kind::Schema,
+                      QStringLiteral("数据库的结构与本程序（版本 %1）不符，缺少: %2")
+                          .arg(version).arg(missing.join(QStringLiteral(", "))));
 }
 
 bool isSchemaTable(const QString& table) {

@@ -1,6 +1,7 @@
 #include "sql.h"
 
 #include "db_error.h"
+#include "reconnect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,7 +12,7 @@ namespace {
 // Runs SQL; returns the query that holds its result. Statements with values
 // are prepared once per connection and kept; the others run unprepared
 // (PostgreSQL cannot prepare DDL).
-QSqlQuery* run(Database& db, const QString& sql, const Params& params, QSqlQuery& adhoc) {
+QSqlQuery* runOnce(Database& db, const QString& sql, const Params& params, QSqlQuery& adhoc) {
     if (params.named().empty() && params.positionalValues().isEmpty()) {
         adhoc = QSqlQuery(db.handle());
         adhoc.setForwardOnly(true);
@@ -27,6 +28,28 @@ QSqlQuery* run(Database& db, const QString& sql, const Params& params, QSqlQuery
         throw e;
     }
     return &q;
+}
+
+// A read outside a transaction may run again on a new connection; a write
+// may have landed before the connection went, so it is reported instead.
+bool isRead(const QString& sql) {
+    return sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
+QSqlQuery* run(Database& db, const QString& sql, const Params& params, QSqlQuery& adhoc) {
+    try {
+        return runOnce(db, sql, params, adhoc);
+    } catch (const DbError& e) {
+        // Inside a transaction the caller's transaction is gone with the
+        // connection: its BEGIN of the next try reconnects.
+        if (db.transactionDepth() > 0 || !connectionLost(db, e)) throw;
+        reconnect(db);
+        if (!isRead(sql))
+            throw DbError(DbError::Kind::Connection,
+                          QStringLiteral("与数据库服务器的连接中断（已重新连接），操作没有完成: ") + e.text(), sql,
+                          e.nativeCode());
+    }
+    return runOnce(db, sql, params, adhoc);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "transaction.h"
 
+#include "reconnect.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -16,7 +18,15 @@ namespace mes::db {
 // procedure inside a caller's transaction at one round trip of its own.
 Transaction::Transaction(Database& db) : db_(db), level_(db.depth_ + 1) {
     if (level_ == 1) {
-        run(db_.dialect().beginWrite());
+        try {
+            run(db_.dialect().beginWrite());
+        } catch (const DbError& e) {
+            // Nothing was sent but BEGIN: after a lost connection (a server
+            // restart between two saves) it is safe to begin again.
+            if (!connectionLost(db_, e)) throw;
+            reconnect(db_);
+            run(db_.dialect().beginWrite());
+        }
         db_.pendingRelease_ = 0;
     } else if (db_.pendingRelease_ == level_) {
         run(QStringLiteral("RELEASE SAVEPOINT sp%1; SAVEPOINT sp%1").arg(level_));
@@ -47,6 +57,41 @@ void Transaction::commit() {
     if (level_ > 1 && db_.isPostgres()) {
         // Released later (see above); a deeper pending savepoint ends with it.
         db_.pendingRelease_ = level_;
+    } else if (level_ == 1 && db_.isPostgres()) {
+        // A COMMIT whose answer is lost with the connection may or may not
+        // have landed. The transaction's id, read before, lets the new
+        // connection ask the server which it was: a landed save counts as
+        // saved, any other is reported as not saved, and nothing is sent again.
+        QSqlQuery id(db_.handle());
+        if (!id.exec(QStringLiteral("SELECT txid_current_if_assigned()"))) {
+            const DbError e = DbError::fromSql(id.lastError(), id.lastQuery(), true);
+            rollback();
+            throw e;
+        }
+        const QVariant txid = id.next() ? id.value(0) : QVariant();
+        id.finish();
+        QSqlQuery commit(db_.handle());
+        if (!commit.exec(QStringLiteral("COMMIT"))) {
+            const DbError e = DbError::fromSql(commit.lastError(), QStringLiteral("COMMIT"), true);
+            if (!connectionLost(db_, e)) {
+                rollback();
+                throw e;
+            }
+            open_ = false;
+            db_.depth_ = 0;
+            db_.pendingRelease_ = 0;
+            reconnect(db_);
+            bool landed = txid.isNull();  // nothing was written: nothing to lose
+            QSqlQuery status(db_.handle());
+            if (!landed && status.exec(QStringLiteral("SELECT txid_status(%1)").arg(txid.toLongLong())) && status.next())
+                landed = status.value(0).toString() == QLatin1String("committed");
+            if (!landed)
+                throw DbError(DbError::Kind::Connection,
+                              QStringLiteral("与数据库服务器的连接在提交时中断，这次保存没有完成: ") + e.text(),
+                              QStringLiteral("COMMIT"), e.nativeCode());
+            return;
+        }
+        db_.pendingRelease_ = 0;
     } else {
         try {
             run(level_ == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT sp%1").arg(level_));

@@ -2,7 +2,15 @@
 # Builds TovicMES and starts it on the embedded SQLite database of a home
 # folder (./home unless TOVIC_HOME names another), made on first start with
 # a demo factory whose Admin password is TOVIC_ADMIN_PASSWORD.
+#   --empty   a new database gets an empty factory instead: Admin alone.
 set -euo pipefail
+demo=--demo
+for arg in "$@"; do
+  case "$arg" in
+    --empty) demo= ;;
+    *) echo "usage: $0 [--empty]" >&2; exit 2 ;;
+  esac
+done
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 build=${MES_BUILD_DIR:-$top/build}
@@ -29,4 +37,5 @@ if [ ! -f "$TOVIC_HOME/mes.db" ] && [ -z "${TOVIC_ADMIN_PASSWORD:-}" ]; then
   exit 2
 fi
 echo "TovicMES: home $TOVIC_HOME; log in as Admin with the password given in TOVIC_ADMIN_PASSWORD on first start."
-exec "$build/apps/TovicMES"
+# The program makes the demo factory only when asked; it does so for a new database alone.
+exec "$build/apps/TovicMES" $demo

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: SQLite always, PostgreSQL 15 in a
 # throwaway cluster on loopback for the database tests (MES_TEST_PG).
-# Ends with CTest's summary; the exit code is CTest's.
+# Ends with CTest's summary and the number of PostgreSQL tests that ran; the
+# run fails when CTest fails or when PostgreSQL tests were chosen and none
+# reached the server.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -47,6 +49,19 @@ if [ -z "$started" ]; then
   exit 1
 fi
 export MES_TEST_PG="host=127.0.0.1 port=$port user=postgres"
+# Every PostgreSQL test notes itself here when it makes its database.
+export MES_TEST_PG_LOG="$pg_dir/pg-tests-ran"
+: > "$MES_TEST_PG_LOG"
 
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600 "$@"
+rc=0
+ctest --output-on-failure -j "$jobs" --timeout 600 "$@" || rc=$?
+
+chosen=$(ctest -N "$@" | grep -cE '/postgres( |$)' || true)
+ran=$(sort -u "$MES_TEST_PG_LOG" | grep -c . || true)
+echo "PostgreSQL tests that ran: $ran (of $chosen PostgreSQL entries chosen)"
+if [ "$chosen" -gt 0 ] && [ "$ran" -eq 0 ]; then
+  echo "test.sh: no PostgreSQL test reached the server: the run proves nothing about PostgreSQL." >&2
+  [ "$rc" -ne 0 ] || rc=1
+fi
+exit "$rc"

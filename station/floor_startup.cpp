@@ -7,11 +7,17 @@
 #include "no_function.h"
 #include "station_file.h"
 #include "setup_duct.h"
+#include "reconnect.h"
 #include "station_route.h"
 #include "work_flow.h"
 #include "work_setup.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QStatusBar>
+
+#include <cstdio>
 
 namespace mes::station {
 namespace {
@@ -45,7 +51,7 @@ Start startFloorpost(TdmPublic& dm, const LoginStep& login) {
     }
     if (!dm.OpenConnection()) {
         // No login can succeed without the database: say why at once.
-        Dialogs::critical(nullptr, kCaption, QStringLiteral("服务器连接失败！请检查网络!\n") + dm.LastError());
+        Dialogs::critical(nullptr, kCaption, dm.base().ConnectFailureText());
         return exitWith(1);
     }
     dm.run.setServerTime(dm.GetServerTime());
@@ -122,11 +128,23 @@ Start startFloorpost(TdmPublic& dm, const LoginStep& login) {
 
 int runFloorpost(QApplication& app) {
     TdmPublic dm(appHome());
-    Start s = startFloorpost(dm);
+    // Without a screen nobody can log in: a run without a display checks
+    // that the station connects and its database is in place, then ends.
+    LoginStep login;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        login = [](TdmPublic&) {
+            std::fprintf(stderr, "Floorpost: connected; no display, so no login.\n");
+            return false;
+        };
+    Start s = startFloorpost(dm, login);
     if (s.outcome == Start::Outcome::Exit) return s.code;
     if (auto* main = dynamic_cast<TfrmMain*>(s.window.get())) return main->exec() == QDialog::Accepted ? 0 : 0;
     s.window->showMaximized();
+    // A connection lost and made good again is told once in the status bar.
+    if (auto* w = qobject_cast<QMainWindow*>(s.window.get()))
+        db::setReconnectNotice([w](const QString& text) { w->statusBar()->showMessage(text, 15000); });
     const int code = app.exec();
+    db::setReconnectNotice({});
     dm.Disconnect();
     return code;
 }

@@ -1,6 +1,7 @@
 #include "backup.h"
 
 #include "db_error.h"
+#include "schema.h"
 #include "sql.h"
 
 #include <QDir>
@@ -8,8 +9,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -50,7 +55,8 @@ QProcessEnvironment pgEnvironment(const db::ConnectionSettings& s, const QString
     return env;
 }
 
-BackupOutcome runTool(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+BackupOutcome runTool(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                      QString* output = nullptr) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -61,8 +67,9 @@ BackupOutcome runTool(const QString& program, const QStringList& args, const QPr
         p.waitForFinished();
         return fail(QStringLiteral("%1 没有结束").arg(program));
     }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return fail(QString::fromLocal8Bit(p.readAll()).trimmed());
+    const QString text = QString::fromLocal8Bit(p.readAll());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return fail(text.trimmed());
+    if (output) *output = text;
     return {true, {}};
 }
 
@@ -97,6 +104,27 @@ private:
     bool open_ = false;
 };
 
+// The schema version a backup carries in tabSchemaInfo: refused when it is
+// none of this system's, or newer than this program.
+BackupOutcome checkVersionRow(QSqlDatabase& db, const QString& file) {
+    const QString notOurs = QStringLiteral("%1 不是本系统的数据库备份（没有本系统的结构版本记录）").arg(file);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT * FROM tabSchemaInfo")) || !q.next()) return fail(notOurs);
+    const int version = q.record().indexOf(QStringLiteral("Version"));
+    if (version < 0) {
+        // Made before the schema had versions: its digest row stands in.
+        static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{40}$"));
+        const int digest = q.record().indexOf(QStringLiteral("Digest"));
+        return digest >= 0 && hex.match(q.value(digest).toString()).hasMatch() ? BackupOutcome{true, {}} : fail(notOurs);
+    }
+    bool ok = false;
+    const int v = q.value(version).toInt(&ok);
+    if (!ok || v < 1) return fail(notOurs);
+    if (v > db::programSchemaVersion())
+        return fail(QStringLiteral("%1 来自更新版本的程序（结构版本 %2，本程序 %3）").arg(file).arg(v).arg(db::programSchemaVersion()));
+    return {true, {}};
+}
+
 BackupOutcome checkSqlite(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("无法读取 %1").arg(file));
@@ -104,11 +132,19 @@ BackupOutcome checkSqlite(const QString& file) {
     f.close();
     if (head != QByteArray(kSqliteMagic, 16)) return fail(QStringLiteral("%1 不是数据库备份文件").arg(file));
     ReadOnlySqlite src(file);
+    if (!src.isOpen()) return fail(QStringLiteral("无法读取 %1").arg(file));
     QSqlDatabase db = src.db();
-    if (!src.isOpen() || !db.tables().contains(QStringLiteral("tabPower"), Qt::CaseInsensitive) ||
-        !db.tables().contains(QStringLiteral("TabAuthor"), Qt::CaseInsensitive))
-        return fail(QStringLiteral("%1 不是本系统的数据库备份").arg(file));
-    return {true, {}};
+    {
+        // Every page of the file, before anything is changed.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
+            return fail(QStringLiteral("%1 已损坏: %2").arg(file, q.lastError().text()));
+        QStringList problems;
+        while (q.next()) problems << q.value(0).toString();
+        if (problems != QStringList{QStringLiteral("ok")})
+            return fail(QStringLiteral("%1 已损坏: %2").arg(file, problems.mid(0, 3).join(QStringLiteral("; "))));
+    }
+    return checkVersionRow(db, file);
 }
 
 BackupOutcome backupSqlite(const db::ConnectionSettings& s, const QString& file) {
@@ -145,10 +181,21 @@ BackupOutcome restoreSqlite(const db::ConnectionSettings& s, const QString& file
     return {true, {}};
 }
 
-BackupOutcome checkPostgres(const QString& file) {
+BackupOutcome checkPostgres(const db::ConnectionSettings& s, const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("无法读取 %1").arg(file));
     if (!f.read(5).startsWith(kPgCustomMagic)) return fail(QStringLiteral("%1 不是数据库备份文件").arg(file));
+    f.close();
+    // The archive's table of contents must read whole and hold this
+    // system's version table with its rows.
+    QString list;
+    const BackupOutcome r = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file},
+                                    pgEnvironment(s, s.database), &list);
+    if (!r.ok) return fail(QStringLiteral("%1 无法读取: %2").arg(file, r.error));
+    static const QRegularExpression table(QStringLiteral("\\bTABLE \\S+ tabschemainfo\\b"));
+    static const QRegularExpression rows(QStringLiteral("\\bTABLE DATA \\S+ tabschemainfo\\b"));
+    if (!table.match(list).hasMatch() || !rows.match(list).hasMatch())
+        return fail(QStringLiteral("%1 不是本系统的数据库备份（没有本系统的结构版本记录）").arg(file));
     return {true, {}};
 }
 
@@ -229,7 +276,7 @@ BackupOutcome backupDatabase(const db::ConnectionSettings& settings, const QStri
 }
 
 BackupOutcome checkBackupFile(const db::ConnectionSettings& settings, const QString& file) {
-    return settings.driver == QLatin1String("QPSQL") ? checkPostgres(file) : checkSqlite(file);
+    return settings.driver == QLatin1String("QPSQL") ? checkPostgres(settings, file) : checkSqlite(file);
 }
 
 BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QString& file) {

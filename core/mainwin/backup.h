@@ -1,6 +1,7 @@
 // Backup and restore of the whole database. SQLite: VACUUM INTO a temporary
-// file renamed over the backup when whole; restore through SQLite's online
-// backup API, which writes under the database's own locks. PostgreSQL:
+// file renamed over the backup when whole; restore, once the file is
+// checked, through SQLite's online backup API, which replaces every page in
+// one transaction under the database's own locks (all or nothing). PostgreSQL:
 // pg_dump -Fc into a temporary file renamed when whole; restore with
 // pg_restore into a new database that takes the old one's place only when
 // the restore succeeded. The password reaches the client tools through
@@ -24,7 +25,10 @@ struct BackupOutcome {
 BackupOutcome backupDatabase(const db::ConnectionSettings& settings, const QString& file);
 
 // True when FILE is a backup this program can restore into the database
-// of SETTINGS (same engine, a database of this system). Reads only FILE.
+// of SETTINGS: on SQLite a file that passes SQLite's integrity check and
+// holds this system's schema version row (no newer than this program); on
+// PostgreSQL an archive whose table of contents pg_restore reads whole and
+// that holds this system's version table and its rows. Reads only FILE.
 BackupOutcome checkBackupFile(const db::ConnectionSettings& settings, const QString& file);
 
 // Replaces the database of SETTINGS by the backup FILE. The caller closes

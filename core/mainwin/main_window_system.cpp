@@ -75,8 +75,9 @@ void TfrmMain::restore() {
     const db::ConnectionSettings settings = dm_.acnDB()->settings();
     // Nothing is closed or taken offline before the file is known to be a
     // backup of this system and the user has confirmed.
-    if (!checkBackupFile(settings, file).ok) {
-        Dialogs::warning(this, kCaption, QStringLiteral("所选文件不是本系统的数据库备份，数据库没有改变。"));
+    if (const BackupOutcome check = checkBackupFile(settings, file); !check.ok) {
+        Dialogs::warning(this, kCaption,
+                         QStringLiteral("所选文件不是本系统的数据库备份，数据库没有改变。\n") + check.error);
         return;
     }
     if (!Dialogs::question(this, kCaption,

@@ -72,6 +72,41 @@ TEST_P(BarcodeMaker, CodesMadeBeforeRegistrationDiffer) {
     EXPECT_EQ(b, u"0100002C0010011"_qs);
 }
 
+// Registers every 4-digit serial FROM..TO of product code prefix PREFIX.
+void registerSerials(mes::db::Database& db, const QString& prefix, int from, int to) {
+    mes::db::exec(db, QStringLiteral(
+        "WITH RECURSIVE s(n) AS (SELECT CAST(:from AS INTEGER) UNION ALL SELECT n + 1 FROM s WHERE n < CAST(:to AS INTEGER)) "
+        "INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) "
+        "SELECT :p || substr(CAST(10000 + n AS TEXT), 2), '2008-01-01 00:00:00', 1, 1 FROM s"),
+        {{":from", from}, {":to", to}, {":p", prefix}});
+}
+
+TEST_P(BarcodeMaker, WrappedSerialPassesOverRegisteredCodesAndFullPrefixIsRefused) {
+    auto& db = t_.db();
+    const QDate day(2008, 1, 1);
+    const QString prefix = u"0100002C001"_qs;
+    // The register's sequence just before the wrap; the serials 9999, 0000
+    // and 0001 of this prefix are registered a round before.
+    registerSerials(db, prefix, 9999, 9999);
+    registerSerials(db, prefix, 0, 1);
+    mes::db::exec(db, "UPDATE tabIdSeq SET LastId = 29998 WHERE SeqName = 'tabcrtcode.id'");
+    mes::db::exec(db, "INSERT INTO tabIdSeq (SeqName, LastId) VALUES ('tabcrtcode.id', 29998) ON CONFLICT (SeqName) DO NOTHING");
+    const QString first = mes::makeProductBarcode(db, u"1"_qs, u"2"_qs, day);
+    EXPECT_EQ(first, prefix + u"0002"_qs);
+    mes::db::addBarCode(db, "2008-01-01", 1, first, 1, {});
+    EXPECT_EQ(mes::makeProductBarcode(db, u"1"_qs, u"2"_qs, day), prefix + u"0003"_qs) << "never back onto a used serial";
+
+    // Another day is another prefix with room; this one fills up.
+    registerSerials(db, prefix, 3, 9998);
+    try {
+        mes::makeProductBarcode(db, u"1"_qs, u"2"_qs, day);
+        FAIL() << "a code was made where every serial is used";
+    } catch (const mes::SerialsExhausted& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(prefix)) << e.what();
+    }
+    EXPECT_TRUE(mes::makeProductBarcode(db, u"1"_qs, u"2"_qs, day.addDays(1)).startsWith(u"0100002C002"_qs));
+}
+
 TEST_P(BarcodeMaker, TwoPcsAtTheSameMomentNeverShareACode) {
     // Two connections, each on its own thread, make and register barcodes
     // of one product on one day as fast as they can, starting together.

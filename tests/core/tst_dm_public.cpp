@@ -135,10 +135,12 @@ TEST(StartUp, MissingConfigOrNoServerEndsAtOnceWithTheMessage) {
     f.close();
     shown.clear();
     EXPECT_EQ(runTovicMES(*app), 1);
-    EXPECT_EQ(shown, QStringList{"服务器连接失败！请检查网络!"});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("服务器连接失败！请检查网络!\n")) << shown[0].toStdString();
+    EXPECT_GT(shown[0].size(), QString("服务器连接失败！请检查网络!\n").size()) << "the server's own text follows";
 
-    // A new embedded database gets its schema and the demo factory; with no
-    // display the program ends there, successfully.
+    // A new embedded database gets its schema and Admin alone (an empty
+    // factory); with no display the program ends there, successfully.
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("SvrDriver=QSQLITE,SvrDB=mes.db\r\n");
     f.close();
@@ -151,6 +153,7 @@ TEST(StartUp, MissingConfigOrNoServerEndsAtOnceWithTheMessage) {
         s.database = home.filePath("mes.db");
         db::Database db(s);
         EXPECT_TRUE(checkPassword("first", db::scalar(db, "select Pwd from tabPower where Acct = 'Admin'").toString()));
+        EXPECT_EQ(db::scalar(db, "select count(*) from tabLine").toInt(), 0);
     }
     qunsetenv("TOVIC_ADMIN_PASSWORD");
     qunsetenv("TOVIC_HOME");

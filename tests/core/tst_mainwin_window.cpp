@@ -333,7 +333,9 @@ TEST_P(MainWindowTest, ANonBackupFileIsRefusedBeforeAnythingChanges) {
     chosenFile = home.filePath("HistoryDB/notes.BAK");
     writeFile("HistoryDB/notes.BAK", "SQLite format 2 but not a database at all, nor a dump");
     menuItem("数据恢复[103]...")->trigger();
-    EXPECT_EQ(shown, QStringList{"系统提示|所选文件不是本系统的数据库备份，数据库没有改变。"});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("系统提示|所选文件不是本系统的数据库备份，数据库没有改变。\n")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("notes.BAK")) << "the reason names the file";
     EXPECT_EQ(questions, 0);
     EXPECT_FALSE(main->programEnded());
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabLine WHERE lineName = '保留'"), 1);

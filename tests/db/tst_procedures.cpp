@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 using namespace mes;
 using namespace mes::db;
 
@@ -155,6 +157,29 @@ TEST_P(Procedures, AddBarCodeStoresOneDateFormAndRefusesDuplicates) {
         FAIL() << "a registered code was registered again";
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), DbError::Kind::Constraint) << e.text().toStdString();
+    }
+}
+
+TEST_P(Procedures, AddBarCodeStoresTheClientAsItsIdAndThePrintDate) {
+    const qint64 client = scalar(db, "INSERT INTO tabClient (ClientNO, ClientName) VALUES ('C0007', 'x') RETURNING ID").toLongLong();
+    struct Row { QString given; QVariant stored; };
+    const Row rows[] = {{"", QVariant()},
+                        {QString::number(client), client},
+                        {"C0007", client},              // the client's number
+                        {" 99999 ", QVariant()},        // no such client
+                        {"散客", QVariant()}};           // free text
+    int n = 0;
+    for (const Row& r : rows) {
+        const QString code = QString("K%1").arg(++n);
+        addBarCode(db, "2024-01-02", 3, code, 1, r.given);
+        const ResultSet rs = query(db, "SELECT ClientNo, Printdate FROM tabCrtCode WHERE TmpCode = :c", {{":c", code}});
+        ASSERT_EQ(rs.size(), 1);
+        EXPECT_EQ(rs.isNull(0, "ClientNo"), !r.stored.isValid()) << r.given.toStdString();
+        if (r.stored.isValid()) {
+            EXPECT_EQ(rs.integer(0, "ClientNo"), r.stored.toLongLong()) << r.given.toStdString();
+        }
+        EXPECT_TRUE(QDateTime::fromString(rs.text(0, "Printdate"), "yyyy-MM-dd HH:mm:ss").isValid())
+            << rs.text(0, "Printdate").toStdString();
     }
 }
 

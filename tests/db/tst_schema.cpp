@@ -1,11 +1,16 @@
-// The schema on every engine: applied once, kept when it is in place,
-// applied again when it changed.
+// The schema as numbered steps on every engine: a new database reaches the
+// last step, an older one gets only what it lacks and keeps its rows, a
+// newer one is refused, a hand-edited one is named, and PCs that start
+// together apply each step once.
 #include "db_error.h"
+#include "demo_data.h"
 #include "schema.h"
 #include "sql.h"
 #include "test_db.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace mes;
 using namespace mes::db;
@@ -18,17 +23,97 @@ protected:
     Database& db = t.db();
 };
 
-TEST_P(Schema, AppliedSchemaIsLeftAloneAndAChangedOneIsAppliedAgain) {
-    exec(db, "INSERT INTO tabLine (LineNum, lineName) VALUES (1, 'L1')");
-    exec(db, "DROP VIEW ViewWorkShopDuct");
-    applySchema(db);  // same schema: nothing runs, so the view stays gone
-    EXPECT_THROW(query(db, "SELECT * FROM ViewWorkShopDuct"), DbError);
+// The present steps plus a second one that adds a column, as a later
+// program would; COUNTER counts how often the step ran on the database
+// (not on the in-memory one the structure check works it out on).
+std::vector<SchemaStep> withSecondStep(std::atomic<int>* counter = nullptr) {
+    std::vector<SchemaStep> steps = schemaSteps();
+    steps.push_back({programSchemaVersion() + 1, QStringLiteral("线别颜色"), [counter](Database& d) {
+                         exec(d, QStringLiteral("ALTER TABLE tabLine ADD COLUMN LineColor INTEGER NOT NULL DEFAULT 7"));
+                         if (counter && d.settings().database != ":memory:") ++*counter;
+                     }});
+    return steps;
+}
 
-    exec(db, "UPDATE tabSchemaInfo SET Digest = 'older'");
-    applySchema(db);  // another schema: every statement runs, rows stay
-    EXPECT_NO_THROW(query(db, "SELECT * FROM ViewWorkShopDuct"));
-    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM tabLine").toInt(), 1);
+TEST_P(Schema, NewDatabaseIsAtTheLastStepWithItsFixedRowsAndNoFactory) {
+    EXPECT_EQ(databaseSchemaVersion(db), programSchemaVersion());
     EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM tabSchemaInfo").toInt(), 1);
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM TabAuthor").toInt(), 6);
+    // An empty factory: Admin alone once asked for, nothing of the demo.
+    createFirstAccount(db, "hash");
+    createFirstAccount(db, "other");
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM tabPower").toInt(), 1);
+    EXPECT_EQ(scalar(db, "SELECT moduleName FROM tabModule WHERE ID = 2").toString(), "工序流转");
+    for (const char* table : {"tabLine", "TabWorkProcedure", "tabProduct", "tabClient", "tabWorkFlow", "tabini"})
+        EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0) << table;
+    EXPECT_TRUE(schemaDifferences(db).isEmpty());
+}
+
+TEST_P(Schema, StepAddsItsColumnKeepsEveryRowAndRunsOnce) {
+    for (int i = 1; i <= 3; ++i)
+        exec(db, "INSERT INTO tabLine (LineNum, lineName) VALUES (:n, :name)", {{":n", i}, {":name", QString("L%1").arg(i)}});
+    applySchema(db);  // at its version already: no step runs
+    EXPECT_EQ(databaseSchemaVersion(db), 1);
+
+    std::atomic<int> ran{0};
+    const auto steps = withSecondStep(&ran);
+    applySchema(db, steps);
+    applySchema(db, steps);
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_EQ(databaseSchemaVersion(db), 2);
+    const ResultSet rows = query(db, "SELECT lineName, LineColor FROM tabLine ORDER BY LineNum");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.text(2, "lineName"), "L3");
+    EXPECT_EQ(rows.integer(2, "LineColor"), 7);
+
+    // The older program now meets a newer database and says so.
+    try {
+        applySchema(db);
+        FAIL() << "a newer database was accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Schema);
+        EXPECT_TRUE(e.text().contains("2") && e.text().contains("新")) << e.text().toStdString();
+    }
+}
+
+TEST_P(Schema, HandEditedSchemaIsRefusedNamingWhatIsMissing) {
+    exec(db, "DROP TABLE tabRouting");
+    exec(db, "ALTER TABLE tempEnter DROP COLUMN PlaceID");
+    try {
+        applySchema(db);
+        FAIL() << "a database without its tables was accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Schema);
+        EXPECT_TRUE(e.text().contains("tabrouting")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("tempenter.placeid")) << e.text().toStdString();
+    }
+}
+
+TEST_P(Schema, DatabaseOfTheDigestDaysIsTakenToTheVersionedSchema) {
+    // Made before the schema had versions: tabSchemaInfo held a digest alone.
+    exec(db, "INSERT INTO tabLine (LineNum, lineName) VALUES (1, 'L1')");
+    exec(db, "DROP TABLE tabSchemaInfo");
+    exec(db, "CREATE TABLE tabSchemaInfo (Digest VARCHAR(64) NOT NULL PRIMARY KEY)");
+    exec(db, "INSERT INTO tabSchemaInfo (Digest) VALUES ('0123')");
+    EXPECT_EQ(databaseSchemaVersion(db), 0);
+    applySchema(db);
+    EXPECT_EQ(databaseSchemaVersion(db), programSchemaVersion());
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM tabLine").toInt(), 1);
+}
+
+TEST_P(Schema, PcsStartingTogetherOnAnEmptyDatabaseApplyEachStepOnce) {
+    test::TestDatabase empty(GetParam(), false);
+    std::atomic<int> ran{0};
+    const auto steps = withSecondStep(&ran);
+    const QStringList errors = test::onEveryPc(empty, 8, [&](int, Database& pc) {
+        applySchema(pc, steps);
+        createFirstAccount(pc, "hash");
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_EQ(databaseSchemaVersion(empty.db()), 2);
+    EXPECT_EQ(scalar(empty.db(), "SELECT COUNT(*) FROM tabPower").toInt(), 1);
+    EXPECT_EQ(scalar(empty.db(), "SELECT COUNT(*) FROM tabModule").toInt(), 9);
 }
 
 MES_INSTANTIATE_ENGINES(Schema);

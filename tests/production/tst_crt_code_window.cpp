@@ -233,17 +233,16 @@ TEST_P(CrtCodeWindow, ChecksBeforeMaking) {
     EXPECT_EQ(registered(), 0);
 }
 
-TEST_P(CrtCodeWindow, ARefusedRegistrationEndsTheMakingLoop) {
+TEST_P(CrtCodeWindow, AWrappedSerialPassesOverTheCodeItMadeBefore) {
     // The serial keeps its last four digits, so id 10003 makes the code that
-    // id 3 made years before: the register refuses it and the loop ends there.
+    // id 3 made years before: the maker passes over it to the next free one.
     mes::db::exec(t_.db(), QStringLiteral(
         "INSERT INTO tabCrtCode (ID, TmpCode, CrtDate, DuctID, iflag) "
         "VALUES (10001, '0145678U1270003', '2024-05-06 00:00:00', 1, 1)"));
     const QStringList codes = make(3, u"P001"_qs, 3);
-    EXPECT_EQ(codes, QStringList{u"0145678U1270002"_qs});
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(u"系统提示|"_qs)) << messages[0].toStdString();
-    EXPECT_EQ(registered(), 2);
+    EXPECT_EQ(codes, (QStringList{u"0145678U1270002"_qs, u"0145678U1270004"_qs, u"0145678U1270005"_qs}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(registered(), 4);
 }
 
 TEST_P(CrtCodeWindow, DeleteForgetsCodesButKeepsThemRegistered) {

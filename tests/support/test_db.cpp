@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -15,12 +18,35 @@
 namespace mes::test {
 
 std::vector<std::string> engines() {
-    std::vector<std::string> out{"sqlite"};
-    if (!qEnvironmentVariableIsEmpty("MES_TEST_PG")) out.push_back("postgres");
-    return out;
+    // The same list whatever the environment: a list cached by the test
+    // runner never drops or keeps PostgreSQL tests by accident.
+    return {"sqlite", "postgres"};
 }
 
+namespace {
+
+// Notes the running test in the file MES_TEST_PG_LOG names, one line per
+// PostgreSQL database made, so the test command can count what ran.
+void notePostgresTest() {
+    const QByteArray path = qgetenv("MES_TEST_PG_LOG");
+    if (path.isEmpty()) return;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string line = info ? std::string(info->test_suite_name()) + "." + info->name() + "\n"
+                                  : std::string("(no test)\n");
+    // One short append: lines of parallel tests never interleave.
+    if (FILE* f = std::fopen(path.constData(), "a")) {
+        std::fputs(line.c_str(), f);
+        std::fclose(f);
+    }
+}
+
+}  // namespace
+
 db::ConnectionSettings postgresSettings(const QString& name) {
+    if (qEnvironmentVariableIsEmpty("MES_TEST_PG"))
+        throw std::runtime_error(
+            "MES_TEST_PG is not set: this PostgreSQL test needs the server that scripts/test.sh starts "
+            "(or MES_TEST_PG=\"host=... port=... user=...\"); exclude it with ctest -E postgres");
     db::ConnectionSettings s;
     s.driver = QStringLiteral("QPSQL");
     s.database = name;
@@ -46,6 +72,7 @@ TestDatabase::TestDatabase(const std::string& engine, bool schema) {
             db::exec(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(pgName_));
         }
         settings_ = postgresSettings(pgName_);
+        notePostgresTest();
     } else if (engine == "sqlite") {
         if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
         settings_.driver = QStringLiteral("QSQLITE");

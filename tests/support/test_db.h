@@ -1,6 +1,7 @@
 // Database fixture of the tests: a fresh database with the schema, on
-// SQLite always and on PostgreSQL when MES_TEST_PG holds a conninfo
-// ("host=127.0.0.1 port=5432 user=postgres"). Each fixture gets its own
+// SQLite and on PostgreSQL, whose server MES_TEST_PG names as a conninfo
+// ("host=127.0.0.1 port=5432 user=postgres"). A PostgreSQL test without it
+// fails: it never passes having run nothing. Each fixture gets its own
 // database, dropped when it ends, so tests can run in parallel.
 #pragma once
 
@@ -18,7 +19,7 @@
 
 namespace mes::test {
 
-// "sqlite", plus "postgres" when MES_TEST_PG is set.
+// "sqlite" and "postgres", whatever the environment.
 std::vector<std::string> engines();
 
 // Names parameterised tests by engine.
@@ -51,7 +52,8 @@ private:
 // connection to T's database; returns the texts of what they threw.
 QStringList onEveryPc(const TestDatabase& t, int pcs, const std::function<void(int pc, db::Database& db)>& body);
 
-// Connection settings of MES_TEST_PG for database NAME.
+// Connection settings of MES_TEST_PG for database NAME; throws when it is
+// not set.
 db::ConnectionSettings postgresSettings(const QString& name);
 
 }  // namespace mes::test
