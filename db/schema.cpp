@@ -73,9 +73,17 @@ void applyFirstStep(Database& db) {
     for (const QString& sql : schemaStatements(db.dialect())) exec(db, sql);
 }
 
+// Step 2: a routing code's name is unique, backing the edit dialog's check
+// (two PCs could both pass it). Names made twice before stop the step with
+// the database's text; they are renamed by hand, then the program starts.
+void applyRoutingNameStep(Database& db) {
+    exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_tabRouting_Routname ON tabRouting (Routname)"));
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
+        {2, QStringLiteral("转向代码名称唯一"), applyRoutingNameStep},
     };
     return steps;
 }

@@ -611,8 +611,6 @@ const char* const kIndexes[] = {
     "CREATE UNIQUE INDEX ux_TabWorkProcedure_WorkName ON TabWorkProcedure (WorkName)",
     "CREATE UNIQUE INDEX ux_tabRouting_RoutNo ON tabRouting (RoutNo)",
     "CREATE UNIQUE INDEX ux_tabErrDuct_OrderNo ON tabErrDuct (OrderNo)",
-    // The edit dialog's check of a routing code's name.
-    "CREATE UNIQUE INDEX ux_tabRouting_Routname ON tabRouting (Routname)",
     "CREATE UNIQUE INDEX ux_tabComeIn_ComeInNo ON tabComeIn (ComeInNo)",
     "CREATE UNIQUE INDEX ux_tabRepairRecord_BillNO ON tabRepairRecord (BillNO)",
     // One column choice per window (upsert on WinFlag).

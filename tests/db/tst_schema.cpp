@@ -53,14 +53,15 @@ TEST_P(Schema, StepAddsItsColumnKeepsEveryRowAndRunsOnce) {
     for (int i = 1; i <= 3; ++i)
         exec(db, "INSERT INTO tabLine (LineNum, lineName) VALUES (:n, :name)", {{":n", i}, {":name", QString("L%1").arg(i)}});
     applySchema(db);  // at its version already: no step runs
-    EXPECT_EQ(databaseSchemaVersion(db), 1);
+    const int shipped = programSchemaVersion();
+    EXPECT_EQ(databaseSchemaVersion(db), shipped);
 
     std::atomic<int> ran{0};
     const auto steps = withSecondStep(&ran);
     applySchema(db, steps);
     applySchema(db, steps);
     EXPECT_EQ(ran.load(), 1);
-    EXPECT_EQ(databaseSchemaVersion(db), 2);
+    EXPECT_EQ(databaseSchemaVersion(db), shipped + 1);
     const ResultSet rows = query(db, "SELECT lineName, LineColor FROM tabLine ORDER BY LineNum");
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.text(2, "lineName"), "L3");
@@ -72,8 +73,19 @@ TEST_P(Schema, StepAddsItsColumnKeepsEveryRowAndRunsOnce) {
         FAIL() << "a newer database was accepted";
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), DbError::Kind::Schema);
-        EXPECT_TRUE(e.text().contains("2") && e.text().contains("新")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QString::number(shipped + 1)) && e.text().contains("新")) << e.text().toStdString();
     }
+}
+
+TEST_P(Schema, ADatabaseOfTheFirstStepGetsTheUniqueRoutingNameAndKeepsItsRows) {
+    // A database as the first step left it: the routing name index is not there yet.
+    exec(db, "DROP INDEX ux_tabRouting_Routname");
+    exec(db, "UPDATE tabSchemaInfo SET Version = 1");
+    exec(db, "INSERT INTO tabRouting (RoutNo, Routname, toWorkID) VALUES ('R1', '返修', -1)");
+    applySchema(db);
+    EXPECT_EQ(databaseSchemaVersion(db), programSchemaVersion());
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM tabRouting").toInt(), 1);
+    EXPECT_THROW(exec(db, "INSERT INTO tabRouting (RoutNo, Routname, toWorkID) VALUES ('R2', '返修', -1)"), DbError);
 }
 
 TEST_P(Schema, HandEditedSchemaIsRefusedNamingWhatIsMissing) {
@@ -111,7 +123,7 @@ TEST_P(Schema, PcsStartingTogetherOnAnEmptyDatabaseApplyEachStepOnce) {
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_EQ(ran.load(), 1);
-    EXPECT_EQ(databaseSchemaVersion(empty.db()), 2);
+    EXPECT_EQ(databaseSchemaVersion(empty.db()), programSchemaVersion() + 1);
     EXPECT_EQ(scalar(empty.db(), "SELECT COUNT(*) FROM tabPower").toInt(), 1);
     EXPECT_EQ(scalar(empty.db(), "SELECT COUNT(*) FROM tabModule").toInt(), 9);
 }
