@@ -208,7 +208,7 @@ bool TfrmCode::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tvCode && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && selectedCode()) {
-            guarded(this, [this] { menuModify(); });
+            runAction(this, QString(), [this] { menuModify(); });
             return true;
         }
     }
