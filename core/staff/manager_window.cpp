@@ -123,7 +123,7 @@ void TfrmManager::showEvent(QShowEvent* event) {
 void TfrmManager::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The tree keeps two fifths of the page.
-    if (splitter_) splitter_->setSizes({splitter_->width() * 2 / 5, splitter_->width() * 3 / 5});
+    if (splitter_) splitter_->setSizes({width() * 2 / 5, width() * 3 / 5});
 }
 
 bool TfrmManager::eventFilter(QObject* watched, QEvent* event) {
@@ -364,7 +364,8 @@ void TfrmManager::expandNode(QTreeWidgetItem* node) {
             item->setData(0, kNodeKind, NodeStaff);
             item->setData(0, kNodeLoaded, true);
         }
-        if (node->childCount() == 0) node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        // Without children the mark goes; a department added later brings it back.
+        node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     });
 }
 

@@ -43,7 +43,6 @@ struct StaffContext {
 };
 
 class TfrmManager : public QWidget {
-    Q_OBJECT
 public:
     explicit TfrmManager(StaffContext ctx, QWidget* parent = nullptr);
 

@@ -25,7 +25,6 @@ void buildOrgTree(QTreeWidget* tree, const QList<OrgNode>& depts);
 QTreeWidgetItem* findOrgNode(QTreeWidget* tree, const QString& id);
 
 class TfrmTreeOrg : public QDialog {
-    Q_OBJECT
 public:
     TfrmTreeOrg(const QList<OrgNode>& depts, QWidget* parent = nullptr);
     // The chosen department's code once accepted.

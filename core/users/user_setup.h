@@ -23,7 +23,6 @@ namespace mes {
 // a placeholder; only an edited box changes the password. SAVE runs on OK
 // and the dialog closes only when it returns true.
 class TFrmUserSetup_Edt : public QDialog {
-    Q_OBJECT
 public:
     enum class Mode { New, Change };
     TFrmUserSetup_Edt(Mode mode, QWidget* parent = nullptr);
@@ -50,7 +49,6 @@ private:
 
 // The rights dialog: one page of boxes per page of rightBoxes().
 class TFrmUserSetup_Detail : public QDialog {
-    Q_OBJECT
 public:
     TFrmUserSetup_Detail(const QString& rightsText, QWidget* parent = nullptr);
 
@@ -72,7 +70,6 @@ private:
 
 // The store rights dialog: one box per store.
 class TfrmsetPlace : public QDialog {
-    Q_OBJECT
 public:
     TfrmsetPlace(const QList<Place>& places, const QString& placeIdText, QWidget* parent = nullptr);
     QString placeIdText() const;
@@ -84,7 +81,6 @@ private:
 };
 
 class TfrmUserSetup : public QDialog {
-    Q_OBJECT
 public:
     // CURRENT_ID: the logged-in account (tabPower.ID).
     TfrmUserSetup(db::Database& db, qint64 currentId, QWidget* parent = nullptr);
