@@ -37,7 +37,8 @@ Lookup DmAccountStore::findAccount(const QString& acct, AccountRow* row) {
 }
 
 Lookup DmAccountStore::findBadge(const QString& barcode, QString* name) {
-    if (!dm_.ExecSql(QStringLiteral("Select manName from tabMan where Barcode = :code"), {{":code", barcode}}))
+    // The badge of someone who left opens nothing.
+    if (!dm_.ExecSql(QStringLiteral("Select manName from tabMan where Barcode = :code and isGo = 0"), {{":code", barcode}}))
         return Lookup::Failed;
     if (dm_.qryCom1.isEmpty()) return Lookup::Missing;
     *name = dm_.qryCom1.text(0, QStringLiteral("manName"));

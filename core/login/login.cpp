@@ -1,6 +1,7 @@
 #include "login.h"
 
 #include "account_store.h"
+#include "dialogs.h"
 #include "login_logic.h"
 #include "pass_dlg.h"
 #include "pwd_change.h"
@@ -17,6 +18,14 @@ bool runLogin(TdmPublic& dm, QWidget* parent, QString* rights) {
     TPassDlg dlg(logic, parent);
     if (dlg.exec() != QDialog::Accepted || logic.state() != LoginController::State::Accepted)
         return false;
+    // An account without a password (made by the staff import) sets one at
+    // its first login; without it the login does not go through.
+    if (logic.row().pwd.isEmpty()) {
+        Dialogs::information(parent, pwd_text::caption, pwd_text::firstLogin);
+        PasswordChange first(store, AccountKey::byId(logic.row().id));
+        TfrmPwd pwd(first, parent);
+        if (pwd.exec() != QDialog::Accepted) return false;
+    }
     session().CurUser = logic.account();
     session().CurUserID = logic.row().id;
     if (rights) *rights = logic.row().qx;
