@@ -422,7 +422,8 @@ void TfrmManager::showDepartment(const QString& id) {
     runAction(this, QStringLiteral("读取组织失败！"), [&] {
         cboxManger->clear();
         if (pending) {
-            const std::optional<Department> parent = store_.department(departmentOf(node->parent()));
+            std::optional<Department> parent;
+            if (node->parent()) parent = store_.department(departmentOf(node->parent()));
             edtOrgID->setText(id);
             edtOrgName->setText(node->text(0));
             edtGrd->setText(QString::number(parent ? parent->grade + 1 : 0));
@@ -450,6 +451,17 @@ void TfrmManager::showDepartment(const QString& id) {
 
 void TfrmManager::addDepartment(bool child) {
     QTreeWidgetItem* node = currentNode();
+    if (tvOrgMan->topLevelItemCount() == 0) {
+        // An empty organisation begins with its company.
+        auto* root = new QTreeWidgetItem(tvOrgMan, {QStringLiteral("总公司")});
+        root->setData(0, kNodeId, OrgStore::rootCode());
+        root->setData(0, kNodeKind, NodeRoot);
+        root->setData(0, kNodePending, true);
+        tvOrgMan->setCurrentItem(root);
+        edtOrgName->setFocus();
+        edtOrgName->selectAll();
+        return;
+    }
     if (!node || node->data(0, kNodeKind).toInt() == NodeStaff || node->data(0, kNodePending).toBool()) return;
     if (!child && node->data(0, kNodeKind).toInt() == NodeRoot) {
         Dialogs::warning(this, kCaption, org_text::rootNoSibling);
@@ -483,7 +495,9 @@ void TfrmManager::bitOrgYesClick() {
     d.managerId = cboxManger->currentData().toString();
     if (pending) d.parentId = departmentOf(node->parent());
     if (!runChecked(this, QStringLiteral("保存组织失败！"), Dialogs::Kind::Warning, [&] {
-            if (pending)
+            if (pending && node->data(0, kNodeKind).toInt() == NodeRoot)
+                store_.addRoot(d.name);
+            else if (pending)
                 store_.addDepartment(d);
             else
                 store_.saveDepartment(d);

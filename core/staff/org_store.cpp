@@ -155,6 +155,24 @@ void OrgStore::addDepartment(const Department& d) {
     });
 }
 
+void OrgStore::addRoot(const QString& name) {
+    if (name.trimmed().isEmpty()) throw Refusal(QStringLiteral("组织名称不能为空，请重新输入！"));
+    try {
+        db::inTransaction(db_, [&] {
+            if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM TabOrg")).toLongLong() > 0)
+                throw Refusal(org_text::rootExists);
+            db::exec(db_,
+                     QStringLiteral("INSERT INTO TabOrg (OrgID, POrgID, GradeNo, OrgName, MangerID, State, Remark, ChdNum) "
+                                    "VALUES (:id, '', 0, :n, '', '', '', 0)"),
+                     {{":id", rootCode()}, {":n", name.trimmed()}});
+        });
+    } catch (const db::DbError& e) {
+        // Another PC made the root a moment before.
+        if (e.kind() == db::DbError::Kind::Constraint) throw Refusal(org_text::rootExists);
+        throw;
+    }
+}
+
 void OrgStore::saveDepartment(const Department& d) {
     if (d.name.trimmed().isEmpty()) throw Refusal(QStringLiteral("组织名称不能为空，请重新输入！"));
     const int n = db::exec(

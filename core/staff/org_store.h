@@ -81,6 +81,7 @@ inline const QString badgeRegistered = QStringLiteral("此条码已登记为其�
 inline const QString badBasePay = QStringLiteral("无效的基本工资!");
 inline const QString badPrize = QStringLiteral("无效的奖金!");
 inline const QString badOtherPay = QStringLiteral("无效的岗位津贴!");
+inline const QString rootExists = QStringLiteral("组织结构已有总公司，请刷新！");
 inline const QString nameEmpty = QStringLiteral("姓名不能为空，请重新输入！");
 }  // namespace org_text
 
@@ -109,6 +110,11 @@ public:
     // Inserts D (code from allocateDepartmentCode; its level is the
     // parent's plus one).
     void addDepartment(const Department& d);
+    // The code of the company, the root of an empty organisation.
+    static QString rootCode() { return QStringLiteral("01"); }
+    // Inserts the root department named NAME (level 0) into an empty
+    // organisation; refused when it has one already.
+    void addRoot(const QString& name);
     // Writes name, manager, location and remark of D.
     void saveDepartment(const Department& d);
     // Deletes ID, its subtree and every staff member of it (those who left

@@ -121,6 +121,21 @@ TEST_P(ManagerWindow, DepartmentsAreWrittenOnlyWhenSaved) {
     EXPECT_TRUE(logged.contains("删除:删除组织二车间"));
 }
 
+TEST_P(ManagerWindow, AnEmptyOrganisationBeginsWithItsCompany) {
+    db::exec(t.db(), "DELETE FROM TabOrg");
+    auto w = open();
+    ASSERT_EQ(w->tvOrgMan->topLevelItemCount(), 0);
+    w->bitOrgAdd->click();
+    EXPECT_EQ(w->edtOrgID->text(), "01");
+    EXPECT_EQ(w->edtGrd->text(), "0");
+    w->edtOrgName->setText("东方电机厂");
+    w->bitOrgYes->click();
+    EXPECT_EQ(db::query(t.db(), "SELECT OrgName, GradeNo FROM TabOrg WHERE OrgID = '01'").text(0, 0), "东方电机厂");
+    EXPECT_EQ(newDepartment(*w, true, "一车间"), "0101");
+    EXPECT_EQ(w->store().department("0101")->grade, 1);
+    EXPECT_THROW(w->store().addRoot("又一个"), Refusal);
+}
+
 TEST_P(ManagerWindow, StaffSaveWithPhotoBadgeTransferAndLeave) {
     auto w = open();
     const QString a = newDepartment(*w, true, "一车间");
