@@ -33,22 +33,10 @@ void TfrmManager::buildQueryPage(QWidget* page) {
     auto* bar = new QToolBar(page);
     bar->addAction(QStringLiteral("打印部门"), this, &TfrmManager::printDepartments)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
     bar->addAction(QStringLiteral("打印人员"), this, &TfrmManager::printStaff)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
-    bar->addAction(QStringLiteral("编辑部门"), this, [this] {
-        const QString id = dxdbgPerson->currentValue(QStringLiteral("组织编号")).toString();
-        if (!id.isEmpty()) {
-            SelectPage(0);
-            if (!treeBuilt_) BuildOrgTree();
-            selectCode(id);
-        }
-    })->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
-    bar->addAction(QStringLiteral("编辑人员"), this, [this] {
-        const QString id = dxdbgSub->currentValue(QStringLiteral("人员编号")).toString();
-        if (!id.isEmpty()) {
-            SelectPage(0);
-            if (!treeBuilt_) BuildOrgTree();
-            selectCode(id);
-        }
-    })->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
+    bar->addAction(QStringLiteral("编辑部门"), this, [this] { jumpTo(dxdbgPerson, QStringLiteral("组织编号")); })
+        ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
+    bar->addAction(QStringLiteral("编辑人员"), this, [this] { jumpTo(dxdbgSub, QStringLiteral("人员编号")); })
+        ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
     bar->addAction(QStringLiteral("部门导出Excel"), this, &TfrmManager::exportDepartments)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     bar->addAction(QStringLiteral("人员导出Excel"), this, &TfrmManager::exportStaff)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
 
@@ -85,18 +73,17 @@ void TfrmManager::buildQueryPage(QWidget* page) {
     connect(cbGrade, &QComboBox::activated, this, &TfrmManager::gradeChanged);
     connect(dxdbgPerson->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showDepartmentStaff(); });
-    connect(dxdbgPerson, &grid::GridPanel::rowActivated, this, [this] {
-        const QString id = dxdbgPerson->currentValue(QStringLiteral("组织编号")).toString();
-        SelectPage(0);
-        if (!treeBuilt_) BuildOrgTree();
-        selectCode(id);
-    });
-    connect(dxdbgSub, &grid::GridPanel::rowActivated, this, [this] {
-        const QString id = dxdbgSub->currentValue(QStringLiteral("人员编号")).toString();
-        SelectPage(0);
-        if (!treeBuilt_) BuildOrgTree();
-        selectCode(id);
-    });
+    connect(dxdbgPerson, &grid::GridPanel::rowActivated, this,
+            [this] { jumpTo(dxdbgPerson, QStringLiteral("组织编号")); });
+    connect(dxdbgSub, &grid::GridPanel::rowActivated, this, [this] { jumpTo(dxdbgSub, QStringLiteral("人员编号")); });
+}
+
+bool TfrmManager::jumpTo(grid::GridPanel* list, const QString& column) {
+    const QString id = list->currentValue(column).toString();
+    if (id.isEmpty()) return false;
+    SelectPage(0);
+    if (!treeBuilt_) BuildOrgTree();
+    return selectCode(id);
 }
 
 void TfrmManager::buildListPages() {
@@ -107,20 +94,9 @@ void TfrmManager::buildListPages() {
     rbar->addAction(QStringLiteral("打印"), this, [this] {
         if (checkPrinter(this)) grid::previewGrid(this, *dxdbgRecom, QStringLiteral("推  荐  表"));
     });
-    rbar->addAction(QStringLiteral("推荐人"), this, [this] {
-        const QString id = dxdbgRecom->currentValue(QStringLiteral("推荐人编号")).toString();
-        if (id.isEmpty()) return;
-        SelectPage(0);
-        if (!treeBuilt_) BuildOrgTree();
-        selectCode(id);
-    });
-    rbar->addAction(QStringLiteral("被推荐人"), this, [this] {
-        const QString id = dxdbgRecom->currentValue(QStringLiteral("被推荐人编号")).toString();
-        if (id.isEmpty()) return;
-        SelectPage(0);
-        if (!treeBuilt_) BuildOrgTree();
-        selectCode(id);
-    });
+    rbar->addAction(QStringLiteral("推荐人"), this, [this] { jumpTo(dxdbgRecom, QStringLiteral("推荐人编号")); });
+    rbar->addAction(QStringLiteral("被推荐人"), this,
+                    [this] { jumpTo(dxdbgRecom, QStringLiteral("被推荐人编号")); });
     auto* rl = new QVBoxLayout(recom);
     rl->addWidget(rbar);
     rl->addWidget(dxdbgRecom);

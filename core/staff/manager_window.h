@@ -81,6 +81,9 @@ public:
     // ---- pages 3 and 4 ----
     void loadRecommendations();
     void loadLeftStaff();
+    // Selects on page 1 the node whose code the focused row of LIST holds in
+    // COLUMN (double click, Alt+O, Alt+M, the recommendation buttons).
+    bool jumpTo(grid::GridPanel* list, const QString& column);
 
     QTabWidget* PageControl1;
     QTreeWidget* tvOrgMan;

@@ -238,6 +238,14 @@ TEST_P(ManagerWindow, QueryPageListsLevelsAndStaff) {
     w->cbSel->setChecked(true);
     w->queryClick();
     EXPECT_EQ(w->dxdbgPerson->shownRows(), 1);
+
+    // A staff row leads to his node on page 1, through his department.
+    const QString code = w->dxdbgSub->currentValue("人员编号").toString();
+    w->tvOrgMan->setCurrentItem(w->tvOrgMan->topLevelItem(0));
+    ASSERT_TRUE(w->jumpTo(w->dxdbgSub, "人员编号"));
+    EXPECT_EQ(w->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(w->tvOrgMan->currentItem()->data(0, kNodeId).toString(), code);
+    EXPECT_EQ(w->edtName->text(), "李四");
 }
 
 MES_INSTANTIATE_ENGINES(ManagerWindow);
