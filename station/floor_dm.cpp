@@ -3,6 +3,7 @@
 #include "db_error.h"
 #include "dialogs.h"
 #include "login/account_store.h"
+#include "login/login.h"
 #include "login/login_logic.h"
 #include "login/pass_dlg.h"
 #include "procedures.h"
@@ -28,6 +29,7 @@ bool TdmPublic::DoLogin(QWidget* parent) {
     LoginController logic(store);
     TPassDlg dlg(logic, parent);
     if (dlg.exec() != QDialog::Accepted || logic.state() != LoginController::State::Accepted) return false;
+    if (!requireFirstPassword(store, logic, parent, QStringLiteral("修改用户密码"))) return false;
     run.CurUser = logic.account();
     return true;
 }

@@ -38,7 +38,8 @@ Lookup DmAccountStore::findAccount(const QString& acct, AccountRow* row) {
 
 Lookup DmAccountStore::findBadge(const QString& barcode, QString* name) {
     db::ResultSet q;
-    if (!dm_.ExecSql(QStringLiteral("Select manName from tabMan where Barcode = :code"), {{":code", barcode}}, &q))
+    // The badge of someone who left opens nothing.
+    if (!dm_.ExecSql(QStringLiteral("Select manName from tabMan where Barcode = :code and isGo = 0"), {{":code", barcode}}, &q))
         return Lookup::Failed;
     if (q.isEmpty()) return Lookup::Missing;
     *name = q.text(0, QStringLiteral("manName"));

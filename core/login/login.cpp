@@ -1,6 +1,7 @@
 #include "login.h"
 
 #include "account_store.h"
+#include "dialogs.h"
 #include "login_logic.h"
 #include "pass_dlg.h"
 #include "pwd_change.h"
@@ -17,10 +18,20 @@ bool runLogin(TdmPublic& dm, QWidget* parent, QString* rights) {
     TPassDlg dlg(logic, parent);
     if (dlg.exec() != QDialog::Accepted || logic.state() != LoginController::State::Accepted)
         return false;
+    if (!requireFirstPassword(store, logic, parent, QStringLiteral("修改密码"))) return false;
     session().CurUser = logic.account();
     session().CurUserID = logic.row().id;
     if (rights) *rights = logic.row().qx;
     return true;
+}
+
+bool requireFirstPassword(AccountStore& store, const LoginController& logic, QWidget* parent,
+                          const QString& caption) {
+    if (!logic.row().pwd.isEmpty()) return true;
+    Dialogs::information(parent, pwd_text::caption, pwd_text::firstLogin);
+    PasswordChange first(store, AccountKey::byId(logic.row().id));
+    TfrmPwd pwd(first, parent, caption);
+    return pwd.exec() == QDialog::Accepted;
 }
 
 bool runPasswordChange(TdmPublic& dm, QWidget* parent) {

@@ -17,6 +17,16 @@ bool runLogin(TdmPublic& dm, QWidget* parent);
 // text (tabPower.Qx) for the main window.
 bool runLogin(TdmPublic& dm, QWidget* parent, QString* rights);
 
+class AccountStore;
+class LoginController;
+
+// After LOGIC accepted a login: an account without a password (made by the
+// staff import) must set one now. True when the account has a password
+// (now or before); false when the user gave up, which ends the login.
+// CAPTION is the password dialog's caption.
+bool requireFirstPassword(AccountStore& store, const LoginController& logic, QWidget* parent,
+                          const QString& caption);
+
 // The password change dialog for the logged-in user (session().CurUserID).
 // True when the password was changed.
 bool runPasswordChange(TdmPublic& dm, QWidget* parent);

@@ -35,6 +35,12 @@ PwdStep PasswordChange::submit(const QString& oldPassword, const QString& newPas
             step.focus = PwdFocus::Old;
             return step;
         }
+        // An empty password would open the account to anyone.
+        if (trimPassword(newPassword).isEmpty()) {
+            PwdStep step = failure(pwd_text::emptyNew);
+            step.focus = PwdFocus::New;
+            return step;
+        }
         // Exact compare: a trailing blank makes them differ.
         if (newPassword != confirm) {
             PwdStep step = failure(pwd_text::mismatch);

@@ -1,5 +1,6 @@
 // Registers the windows of the core that the main window's menu opens:
-// the password change and the code dictionary.
+// the password change, the code dictionary, user management and the
+// personnel window.
 #pragma once
 
 namespace mes {

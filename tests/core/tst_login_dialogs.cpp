@@ -36,6 +36,16 @@ void whenShown(std::function<void(D&)> act) {
     });
 }
 
+// The same for a dialog that a later step shows: looks again until it is up.
+template <class D>
+void whenShownLater(std::function<void(D&)> act, int tries = 100) {
+    QTimer::singleShot(10, [act, tries] {
+        if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) return act(*d);
+        if (tries > 0) return whenShownLater<D>(act, tries - 1);
+        ADD_FAILURE() << "no modal dialog shown";
+    });
+}
+
 class LoginDialog : public LoginTest {
 protected:
     void SetUp() override {
@@ -173,6 +183,42 @@ TEST_P(LoginDialog, RunLoginSetsTheSessionAndKeepsTheLastUser) {
     });
     EXPECT_FALSE(runLogin(*dm, nullptr));
     EXPECT_EQ(shownTexts(), QStringList({kExit}));
+}
+
+// An account made by the staff import has no password: its first login
+// sets one, and a login that does not set one does not go through.
+TEST_P(LoginDialog, FirstLoginWithoutPasswordSetsOne) {
+    dlg->hide();
+    const QString id = addAccount("王五", "");
+    const auto login = [] {
+        whenShown<TPassDlg>([](TPassDlg& d) {
+            d.edtUser->setText("王五");
+            d.edtPWD->clear();
+            d.OKBitBtn->click();
+        });
+    };
+    login();
+    // Cancelling the new password ends the login.
+    whenShownLater<TfrmPwd>([](TfrmPwd& d) { d.btnCancel->click(); });
+    EXPECT_FALSE(runLogin(*dm, nullptr));
+    EXPECT_EQ(storedPwd(id), QString());
+    EXPECT_EQ(shownTexts(), QStringList({"系统提示|此帐号还没有密码，请先设置密码！"}));
+    shown.clear();
+
+    login();
+    whenShownLater<TfrmPwd>([](TfrmPwd& d) {
+        d.edNewPwd->setText("  ");  // blank is no password
+        d.edConfirmPwd->setText("  ");
+        d.btnOk->click();
+        EXPECT_TRUE(d.isVisible());
+        d.edNewPwd->setText("wu5");
+        d.edConfirmPwd->setText("wu5");
+        d.btnOk->click();
+    });
+    EXPECT_TRUE(runLogin(*dm, nullptr));
+    EXPECT_TRUE(checkPassword("wu5", storedPwd(id)));
+    EXPECT_EQ(shownTexts(), QStringList({"系统提示|此帐号还没有密码，请先设置密码！",
+                                         "系统提示|新密码不能为空，请重新输入！", "系统提示！|密码修改成功！"}));
 }
 
 using PasswordDialog = LoginTest;

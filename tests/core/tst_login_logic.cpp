@@ -4,8 +4,10 @@
 #include "login/account_store.h"
 #include "login/login_logic.h"
 #include "password.h"
+#include "sql.h"
 #include "login/pwd_change.h"
 #include "password.h"
+#include "sql.h"
 #include "settings_values.h"
 
 #include <QFile>
@@ -110,6 +112,8 @@ TEST_P(LoginLogic, DatabaseErrorIsShownAndIsNoFailedTry) {
 
 TEST_P(LoginLogic, BadgeTurnsIntoTheStaffName) {
     addStaff("M1", "张三", "B0001");
+    addStaff("M2", "赵六", "B0002");
+    db::exec(*dm->acnDB(), "UPDATE TabMan SET isGo = 1 WHERE ManID = 'M2'");
     DmAccountStore store(*dm);
     LoginController logic(store);
     struct {
@@ -119,6 +123,7 @@ TEST_P(LoginLogic, BadgeTurnsIntoTheStaffName) {
     } const cases[] = {
         {"B0001", "张三", LoginFocus::Password},
         {"b0001", "b0001", LoginFocus::Password},  // badges are exact text
+        {"B0002", "B0002", LoginFocus::Password},  // the badge of one who left
         {"Admin", "Admin", LoginFocus::Password},
         {"", "", LoginFocus::Stay},
     };

@@ -7,6 +7,7 @@
 #include "planning_fixture.h"
 #include "shift_window.h"
 #include "sql.h"
+#include "staff/org_store.h"
 #include "task_store.h"
 
 #include <QComboBox>
@@ -109,6 +110,24 @@ TEST_P(ShiftScheduling, NothingSavedWithoutAUnit) {
     EXPECT_FALSE(w.confirm());
     EXPECT_EQ(texts.last(), QStringLiteral("请选择部门!"));
     EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM tabSetWrkGrp")).toInt(), 0);
+}
+
+// The unit box is filled from the organisation that the personnel register
+// keeps: once a department is saved there, a schedule saves.
+TEST_P(ShiftScheduling, SavesWithADepartmentOfThePersonnelRegister) {
+    db::exec(db(), QStringLiteral("DELETE FROM TabOrg"));
+    db::exec(db(), QStringLiteral("INSERT INTO TabOrg (OrgID, POrgID, GradeNo, OrgName) VALUES ('1', '', 0, '总公司')"));
+    OrgStore org(db());
+    Department d;
+    d.parentId = QStringLiteral("1");
+    d.id = org.allocateDepartmentCode(d.parentId);
+    d.name = QStringLiteral("总装车间");
+    org.addDepartment(d);
+    TfrmSetWrkGrp w(f.context());
+    ASSERT_NE(w.unit()->findText(QStringLiteral("总装车间")), -1);
+    w.unit()->setCurrentIndex(w.unit()->findText(QStringLiteral("总装车间")));
+    ASSERT_TRUE(w.confirm());
+    EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM tabSetWrkGrp WHERE OrgName = '总装车间'")).toInt(), 3);
 }
 
 TEST_P(ShiftScheduling, LatestForLineSkipsLoginRows) {
