@@ -80,10 +80,17 @@ void applyRoutingNameStep(Database& db) {
     exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_tabRouting_Routname ON tabRouting (Routname)"));
 }
 
+// Step 3: a staff badge belongs to one staff member (the login turns a badge
+// into a name).
+void applyStaffBadgeStep(Database& db) {
+    exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_TabMan_Barcode ON TabMan (Barcode) WHERE Barcode <> ''"));
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
         {2, QStringLiteral("转向代码名称唯一"), applyRoutingNameStep},
+        {3, QStringLiteral("员工卡号唯一"), applyStaffBadgeStep},
     };
     return steps;
 }

@@ -616,8 +616,6 @@ const char* const kIndexes[] = {
     // One column choice per window (upsert on WinFlag).
     "CREATE UNIQUE INDEX ux_tabvisible_WinFlag ON tabvisible (WinFlag)",
     "CREATE INDEX ix_TabMan_OrgID ON TabMan (OrgID)",
-    // A staff badge belongs to one staff member (the login turns a badge into a name).
-    "CREATE UNIQUE INDEX ux_TabMan_Barcode ON TabMan (Barcode) WHERE Barcode <> ''",
     "CREATE INDEX ix_TabGramCode_Type_Record ON TabGramCode (TypeID, RecordID)",
     "CREATE INDEX ix_tabProFile_DuctID ON tabProFile (DuctID)",
     "CREATE INDEX ix_tabProFileSub_PID ON tabProFileSub (PID)",
