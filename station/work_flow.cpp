@@ -65,7 +65,7 @@ void TfrmWorkFlow::edtCodeEnter() {
     // An empty text or a command code does nothing: the kept barcode, the
     // routing box and the upstream panel stay as they are.
     if (code.isEmpty() || IsCommandCode(code)) {
-        if (CheckIn* c = checkIn(); c && !c->keptBarcode().isEmpty()) edtCode->setText(c->keptBarcode());
+        if (CheckIn* c = checkIn(); c && !c->keptBarcode().isEmpty()) scanBox->setText(c->keptBarcode());
         return;
     }
     moCurRout->setEnabled(false);

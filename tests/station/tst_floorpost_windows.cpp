@@ -189,15 +189,15 @@ TEST_P(FloorpostWindows, RoutingCodesAndCommandTexts) {
     // keeps the barcode, and the window keeps its routing box and upstream panel.
     scan(w, codes[0]);
     ASSERT_TRUE(w->moCurRout->isEnabled());
-    const QString upstream = w->lblWrkTxt->text();
+    const QString upstream = w->upstreamStepLabel->text();
     EXPECT_TRUE(upstream.startsWith("上游工位为："));
     for (const char* command : {"Save", "Clear", "0001"}) {
         scan(w, command);
         EXPECT_EQ(log.takeAll(), "") << command;
         EXPECT_EQ(w->checkIn()->keptBarcode(), codes[0]) << command;
         EXPECT_TRUE(w->moCurRout->isEnabled()) << command;
-        EXPECT_EQ(w->lblWrkTxt->text(), upstream) << command;
-        EXPECT_EQ(w->edtCode->text(), codes[0]) << command;
+        EXPECT_EQ(w->upstreamStepLabel->text(), upstream) << command;
+        EXPECT_EQ(w->scanBox->text(), codes[0]) << command;
     }
     route(w, f.routingFail);
     EXPECT_EQ(log.takeAll(), "");
