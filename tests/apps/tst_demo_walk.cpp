@@ -22,7 +22,7 @@
 #include "schedule_list_window.h"
 #include "session.h"
 #include "sql.h"
-#include "station/startup.h"  // core/ has a startup.h of its own
+#include "floor_startup.h"
 #include "test_db.h"
 #include "work_flow.h"
 
@@ -164,12 +164,12 @@ TEST_P(DemoWalk, Demo0001PassesTheFourStationsAndTheOfficeCountsIt) {
         auto* w = dynamic_cast<station::TfrmWorkFlow*>(start.window.get());
         ASSERT_NE(w, nullptr) << takeShown().toStdString();
         w->show();
-        w->edtCode->setText(QStringLiteral("DEMO0001"));
-        QTest::keyClick(w->edtCode, Qt::Key_Return);
+        w->scanBox->setText(QStringLiteral("DEMO0001"));
+        QTest::keyClick(w->scanBox, Qt::Key_Return);
         ASSERT_TRUE(w->moCurRout->isEnabled()) << takeShown().toStdString();
         w->moCurRout->setPlainText(QStringLiteral("0001"));
         QTest::keyClick(w->moCurRout, Qt::Key_Return);
-        EXPECT_EQ(w->tolTreeList->topLevelItemCount(), 1);
+        EXPECT_EQ(w->finishedList->topLevelItemCount(), 1);
         EXPECT_EQ(takeShown(), QString());
         start.window.reset();
         pc.Disconnect();

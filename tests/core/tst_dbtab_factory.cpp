@@ -19,7 +19,7 @@
 #include "schedule_list_window.h"
 #include "shift_window.h"
 #include "sql.h"
-#include "startup.h"
+#include "floor_startup.h"
 #include "step_editor.h"
 #include "task_editor.h"
 #include "work_flow.h"
@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+
+#include <QDateEdit>
 
 #include <gtest/gtest.h>
 
@@ -172,8 +174,8 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
         dlg.product()->lookUp();
         dlg.line()->setCurrentIndex(dlg.line()->findData(line));
         dlg.planned()->setValue(10);
-        dlg.issued()->setText(QStringLiteral("2026-12-17"));
-        dlg.due()->setText(QStringLiteral("2026-12-20"));
+        dlg.issued()->setDate(QDate(2026, 12, 17));
+        dlg.due()->setDate(QDate(2026, 12, 20));
         dlg.taskNo()->setText(QStringLiteral("T-001"));
         dlg.confirm();
         return int(QDialog::Rejected);
@@ -196,7 +198,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     emit barcodes.productBox()->textEdited(QStringLiteral("P001"));
     barcodes.productBox()->leave();
     barcodes.countBox()->setValue(1);
-    barcodes.tbSumbitClick();
+    barcodes.makeCodes();
     ASSERT_EQ(barcodes.codes().size(), 1) << shown.join(QLatin1Char('|')).toStdString();
     const QString code = barcodes.codes().first();
 
@@ -212,8 +214,8 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     auto* w = dynamic_cast<station::TfrmWorkFlow*>(start.window.get());
     ASSERT_NE(w, nullptr);
     w->show();
-    w->edtCode->setText(code);
-    QTest::keyClick(w->edtCode, Qt::Key_Return);
+    w->scanBox->setText(code);
+    QTest::keyClick(w->scanBox, Qt::Key_Return);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
     w->moCurRout->setPlainText(QStringLiteral("0001"));
     QTest::keyClick(w->moCurRout, Qt::Key_Return);

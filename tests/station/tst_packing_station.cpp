@@ -13,7 +13,7 @@
 #include "floor_dm.h"
 #include "setup_duct.h"
 #include "sql.h"
-#include "startup.h"
+#include "floor_startup.h"
 #include "station_route.h"
 #include "test_db.h"
 #include "work_flow.h"

@@ -9,7 +9,7 @@
 #include "dialogs.h"
 #include "floor_dm.h"
 #include "sql.h"
-#include "startup.h"
+#include "floor_startup.h"
 #include "test_db.h"
 #include "work_setup.h"
 
