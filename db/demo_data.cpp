@@ -130,7 +130,7 @@ void seedDemoFactory(Database& db, const QString& adminHash) {
         for (int i = 0; i < stations.size(); ++i)
             exec(db, QStringLiteral("INSERT INTO tabSetWrkGrp (Curdate, WorkTxt, GroupNo, ManName, DuctID, OrgName) "
                                     "VALUES (:d, :w, :l, :m, :p, '生产车间')"),
-                 {{":d", now}, {":w", QString::number(stationIds[i])}, {":l", line}, {":m", staff[i]},
+                 {{":d", now}, {":w", QString::number(stationIds[i])}, {":l", line}, {":m", staff[i % staff.size()]},
                   {":p", product}});
         for (int i = 1; i <= 10; ++i)
             exec(db, QStringLiteral("INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) VALUES (:c, :d, :p, 1)"),

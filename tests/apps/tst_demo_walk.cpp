@@ -23,8 +23,11 @@
 #include "session.h"
 #include "sql.h"
 #include "floor_startup.h"
+#include "setup_duct.h"
 #include "test_db.h"
 #include "work_flow.h"
+
+#include <QCheckBox>
 
 #include <gtest/gtest.h>
 
@@ -105,7 +108,7 @@ protected:
     QStringList shown;
 };
 
-TEST_P(DemoWalk, Demo0001PassesTheFourStationsAndTheOfficeCountsIt) {
+TEST_P(DemoWalk, Demo0001PassesTheFiveStationsAndTheOfficeCountsIt) {
     // The office PC's home as scripts/run.sh makes it.
     QTemporaryDir office;
     writeFile(office.filePath(QStringLiteral("Config.ini")), configLine(t.settings()).toUtf8() + "\r\n");
@@ -147,11 +150,12 @@ TEST_P(DemoWalk, Demo0001PassesTheFourStationsAndTheOfficeCountsIt) {
     QApplication::processEvents();
     EXPECT_TRUE(main->grab().save(outputPath(QStringLiteral("mainwin_after_login_%1.png").arg(QString::fromStdString(GetParam())))));
 
-    // The four stations, each on its PC with its home as scripts/run-floorpost.sh makes it.
+    // The five stations, each on its PC with its home as scripts/run-floorpost.sh makes it:
+    // four pass the product on, the fifth packs it into store.
     const qint64 line = db::scalar(t.db(), QStringLiteral("SELECT ID FROM tabLine ORDER BY ID LIMIT 1")).toLongLong();
     const db::ResultSet stations = db::query(t.db(), QStringLiteral("SELECT ID FROM TabWorkProcedure ORDER BY ID"));
-    ASSERT_EQ(stations.size(), 4);
-    for (int n = 0; n < 4; ++n) {
+    ASSERT_EQ(stations.size(), 5);
+    for (int n = 0; n < 5; ++n) {
         SCOPED_TRACE(n + 1);
         QTemporaryDir home;
         writeFile(home.filePath(QStringLiteral("Config.ini")), configLine(t.settings()).toUtf8() + "\r\n");
@@ -161,6 +165,21 @@ TEST_P(DemoWalk, Demo0001PassesTheFourStationsAndTheOfficeCountsIt) {
         answerLoginDialog();
         station::Start start = station::startFloorpost(pc);
         ASSERT_EQ(start.outcome, station::Start::Outcome::Window) << takeShown().toStdString();
+        if (n == 4) {
+            auto* packing = dynamic_cast<station::TfrmSetupDuct*>(start.window.get());
+            ASSERT_NE(packing, nullptr) << takeShown().toStdString();
+            packing->show();
+            packing->CheAutoputup->setChecked(false);
+            packing->scanBox->setText(QStringLiteral("DEMO0001"));
+            QTest::keyClick(packing->scanBox, Qt::Key_Return);
+            EXPECT_EQ(takeShown(), QString());
+            packing->saveAction->trigger();
+            // The packing label goes to the PC's label printer; this PC has none set up.
+            EXPECT_TRUE(takeShown().contains(QStringLiteral("数据保存保存完毕！")));
+            start.window.reset();
+            pc.Disconnect();
+            continue;
+        }
         auto* w = dynamic_cast<station::TfrmWorkFlow*>(start.window.get());
         ASSERT_NE(w, nullptr) << takeShown().toStdString();
         w->show();
@@ -174,7 +193,7 @@ TEST_P(DemoWalk, Demo0001PassesTheFourStationsAndTheOfficeCountsIt) {
         start.window.reset();
         pc.Disconnect();
     }
-    EXPECT_EQ(db::scalar(t.db(), QStringLiteral("SELECT iType FROM tabCodeBring WHERE CrtCode = 'DEMO0001'")).toInt(), 1);
+    EXPECT_EQ(db::scalar(t.db(), QStringLiteral("SELECT Instore FROM tabCodeBring WHERE CrtCode = 'DEMO0001'")).toInt(), 1);
 
     // The office's schedule shows the done count.
     main->triggerNumber(QStringLiteral("401"));
