@@ -1,7 +1,23 @@
 // Turning a one-bit picture by quarter turns.
 #include "bit_matrix.h"
 
+#include <algorithm>
+
 namespace zvtec {
+
+void BitMatrix::fill(int x, int y, int w, int h)
+{
+    if (w <= 0)
+        return;
+    for (int row = y; row < y + h; ++row)
+        std::fill_n(bits_.begin() + std::ptrdiff_t(index(x, row)), w, uint8_t(1));
+}
+
+void BitMatrix::copyRow(int from, int to)
+{
+    const auto src = bits_.begin() + std::ptrdiff_t(index(0, from));
+    std::copy(src, src + width_, bits_.begin() + std::ptrdiff_t(index(0, to)));
+}
 
 BitMatrix BitMatrix::rotated(int angle) const
 {
