@@ -211,6 +211,13 @@ void runPlant(benchmark::State& state, const char* pathName) {
                     // Ticks spread evenly over the pace across all stations.
                     const auto phase = kPace * (l * kStations + st) / (kLines * kStations);
                     std::vector<double> mine;
+                    // One save before the clock starts, as a PC that has run all
+                    // shift: the connection's first statements are not measured.
+                    if (auto first = conveyors[l][size_t(st)].pop(stop)) {
+                        if (!path.checkIn(st, *first)) ++failures;
+                        if (st + 1 < kStations) conveyors[l][size_t(st + 1)].push(*first);
+                        if (st == 0) conveyors[l][0].push(code(prefixes[size_t(l)], nextFresh[size_t(l)]++));
+                    }
                     ready.count_down();
                     go.wait();
                     const auto end = start + measured;
