@@ -5,14 +5,6 @@
 
 namespace zvtec {
 
-void BitMatrix::fill(int x, int y, int w, int h)
-{
-    if (w <= 0)
-        return;
-    for (int row = y; row < y + h; ++row)
-        std::fill_n(bits_.begin() + std::ptrdiff_t(index(x, row)), w, uint8_t(1));
-}
-
 void BitMatrix::copyRow(int from, int to)
 {
     const auto src = bits_.begin() + std::ptrdiff_t(index(0, from));

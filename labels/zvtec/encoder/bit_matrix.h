@@ -17,8 +17,6 @@ public:
     int height() const { return height_; }
     bool get(int x, int y) const { return bits_[index(x, y)] != 0; }
     void set(int x, int y, bool black) { bits_[index(x, y)] = black ? 1 : 0; }
-    // Blackens the W x H pixels from (X, Y), a row span at a time.
-    void fill(int x, int y, int w, int h);
     // The pixels of row Y, one byte each (1 black), for drawing whole rows.
     uint8_t* row(int y) { return bits_.data() + index(0, y); }
     // Row FROM copied over row TO.
