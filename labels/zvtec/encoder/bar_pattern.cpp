@@ -12,7 +12,8 @@ void BarPattern::add(int width, bool isGuard)
 void BarPattern::addWidths(std::string_view elements, bool isGuard)
 {
     for (char c : elements)
-        add(c - '0', isGuard);
+        widths.push_back(uint8_t(c - '0'));
+    guard.insert(guard.end(), elements.size(), isGuard ? 1 : 0);
 }
 
 void BarPattern::addNarrowWide(std::string_view elements)

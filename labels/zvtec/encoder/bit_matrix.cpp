@@ -1,7 +1,15 @@
 // Turning a one-bit picture by quarter turns.
 #include "bit_matrix.h"
 
+#include <algorithm>
+
 namespace zvtec {
+
+void BitMatrix::copyRow(int from, int to)
+{
+    const auto src = bits_.begin() + std::ptrdiff_t(index(0, from));
+    std::copy(src, src + width_, bits_.begin() + std::ptrdiff_t(index(0, to)));
+}
 
 BitMatrix BitMatrix::rotated(int angle) const
 {

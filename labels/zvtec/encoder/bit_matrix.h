@@ -17,6 +17,10 @@ public:
     int height() const { return height_; }
     bool get(int x, int y) const { return bits_[index(x, y)] != 0; }
     void set(int x, int y, bool black) { bits_[index(x, y)] = black ? 1 : 0; }
+    // The pixels of row Y, one byte each (1 black), for drawing whole rows.
+    uint8_t* row(int y) { return bits_.data() + index(0, y); }
+    // Row FROM copied over row TO.
+    void copyRow(int from, int to);
 
     // The picture turned counter-clockwise by ANGLE (0, 90, 180 or 270).
     BitMatrix rotated(int angle) const;

@@ -46,9 +46,14 @@ std::optional<BarPattern> encode(std::string_view data)
     const auto values = code128Values(data);
     if (!values)
         return std::nullopt;
+    // Six elements per character, seven for the stop, none a guard bar.
     BarPattern p;
+    p.widths.resize(values->size() * 6 + 1);
+    p.guard.assign(p.widths.size(), 0);
+    uint8_t* out = p.widths.data();
     for (int v : *values)
-        p.addWidths(kPatterns[v]);
+        for (const char* e = kPatterns[v]; *e; ++e)
+            *out++ = uint8_t(*e - '0');
     return p;
 }
 
@@ -57,6 +62,7 @@ std::optional<BarPattern> encode(std::string_view data)
 std::optional<std::vector<int>> code128Values(std::string_view coded)
 {
     std::vector<int> values;
+    values.reserve(coded.size() + 3);  // start, check and stop around at most one per byte
     char set = 'B';
     size_t pos = 0;
     if (coded.size() >= 2 && coded[0] == '^' && (coded[1] == 'A' || coded[1] == 'B' || coded[1] == 'C')) {

@@ -23,10 +23,12 @@ class Selector {
 public:
     explicit Selector(std::string_view data) : d_(data) {}
 
-    std::string run()
+    std::string run() &&
     {
         char set = startSet();
-        out_ = std::string("^") + set;
+        out_.reserve(d_.size() + 8);
+        out_ += '^';
+        out_ += set;
         size_t i = 0;
         while (i < d_.size()) {
             if (set == 'C') {
@@ -68,7 +70,7 @@ public:
             copy(i);
             ++i;
         }
-        return out_;
+        return std::move(out_);
     }
 
 private:

@@ -5,6 +5,8 @@
 #include "code128.h"
 #include "symbologies.h"
 
+#include <type_traits>
+
 namespace zvtec {
 namespace {
 
@@ -16,6 +18,17 @@ const Symbology* const kSymbologies[] = {
 
 // Pictures larger than this are refused as memory that cannot be had.
 constexpr long long kMaxPixels = 1LL << 26;
+
+// Bars are a few pixels wide: storing them one by one beats a call to memset,
+// which GCC would otherwise put in place of the loop.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+void blacken(uint8_t* p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        p[i] = 1;
+}
 
 bool validAngle(int angle) { return angle == 0 || angle == 90 || angle == 180 || angle == 270; }
 
@@ -94,13 +107,19 @@ std::optional<LinearSymbol> linearSymbol(int symbology, std::string_view data, i
     const BarPattern& p = elements->pattern;
 
     long long width = 0;
-    for (uint8_t w : p.widths)
-        width += s.twoWidth ? (w == 2 ? wide : narrow) : (long long)w * narrow;
+    if (s.twoWidth) {
+        for (uint8_t w : p.widths)
+            width += w == 2 ? wide : narrow;
+    } else {
+        for (uint8_t w : p.widths)
+            width += w;
+        width *= narrow;
+    }
     if (width <= 0 || width * barHeight > kMaxPixels)
         return std::nullopt;
 
     LinearSymbol out;
-    out.data = elements->data;
+    out.data = std::move(elements->data);
     // With room for the digits, data bars stop 31/3 modules and guard bars
     // 16/3 modules above the bottom.
     int dataBottom = barHeight;
@@ -110,19 +129,35 @@ std::optional<LinearSymbol> linearSymbol(int symbology, std::string_view data, i
         guardBottom = barHeight - int((long long)narrow * 16 / 3);
         addEanTexts(s.number, out.data, out.texts);
     }
+    // Every bar reaches down to the data bars' bottom: draw the top row and
+    // copy it down, then lengthen the guard bars.
     BitMatrix m(int(width), barHeight);
-    int x = 0;
-    bool bar = p.firstIsBar;
-    for (size_t i = 0; i < p.widths.size(); ++i) {
-        const int pixels = s.twoWidth ? (p.widths[i] == 2 ? wide : narrow) : p.widths[i] * narrow;
-        if (bar) {
-            const int bottom = p.guard[i] ? guardBottom : dataBottom;
-            for (int px = x; px < x + pixels; ++px)
-                for (int y = 0; y < bottom; ++y)
-                    m.set(px, y, true);
+    // TWOWIDTH is a std::bool_constant, so that each kind gets its own loop.
+    auto drawBarsOf = [&](int y, bool guardsOnly, auto twoWidth) {
+        uint8_t* row = m.row(y);
+        int x = 0;
+        bool bar = p.firstIsBar;
+        for (size_t i = 0; i < p.widths.size(); ++i) {
+            const int pixels = twoWidth ? (p.widths[i] == 2 ? wide : narrow) : p.widths[i] * narrow;
+            if (bar && (!guardsOnly || p.guard[i]))
+                blacken(row + x, pixels);
+            x += pixels;
+            bar = !bar;
         }
-        x += pixels;
-        bar = !bar;
+    };
+    auto drawBars = [&](int y, bool guardsOnly) {
+        if (s.twoWidth)
+            drawBarsOf(y, guardsOnly, std::true_type{});
+        else
+            drawBarsOf(y, guardsOnly, std::false_type{});
+    };
+    drawBars(0, false);
+    for (int y = 1; y < dataBottom; ++y)
+        m.copyRow(0, y);
+    if (guardBottom > dataBottom) {
+        drawBars(dataBottom, true);
+        for (int y = dataBottom + 1; y < guardBottom; ++y)
+            m.copyRow(dataBottom, y);
     }
     out.bitmap = angle == 0 ? std::move(m) : m.rotated(angle);
     return out;

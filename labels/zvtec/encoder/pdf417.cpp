@@ -11,8 +11,8 @@ namespace {
 constexpr int kMinRows = 3, kMaxRows = 90;
 constexpr int kMinColumns = 1, kMaxColumns = 30;
 constexpr int kMaxDataCodewords = 926;     // with the length descriptor, "fewer than 927"
-constexpr int kStartWidths = 81111113;     // 17 modules
-constexpr int kStopWidths = 711311121;     // 18 modules
+constexpr uint32_t kStart = widthsToModules(81111113);   // 17 modules
+constexpr uint32_t kStop = widthsToModules(711311121);   // 18 modules
 constexpr int kCodewordModules = 17;
 // Larger pictures are refused as memory that cannot be had.
 constexpr long long kMaxPixels = 1LL << 26;
@@ -36,23 +36,21 @@ Layout automaticLayout(int n, int moduleWidth, int rowHeight)
     return {ceilDiv(n, 29), 30};
 }
 
-// Appends the pixels of an element-width number (most significant digit first).
-void drawWidths(BitMatrix& m, int& x, int y0, int rowHeight, int moduleWidth, long long widths)
+// Writes MODULES modules of BITS (the first in the highest bit) to ROW from
+// pixel X on.
+void drawModules(uint8_t* row, int& x, int moduleWidth, uint32_t bits, int modules)
 {
-    char digits[16];
-    int count = 0;
-    for (long long w = widths; w > 0; w /= 10)
-        digits[count++] = char(w % 10);
-    bool bar = true;
-    for (int i = count - 1; i >= 0; --i) {
-        const int pixels = digits[i] * moduleWidth;
-        if (bar) {
-            for (int px = 0; px < pixels; ++px)
-                for (int y = y0; y < y0 + rowHeight; ++y)
-                    m.set(x + px, y, true);
-        }
-        x += pixels;
-        bar = !bar;
+    uint8_t* out = row + x;
+    x += modules * moduleWidth;
+    if (moduleWidth == 1) {  // the common case, one store per module
+        for (int k = modules - 1; k >= 0; --k)
+            *out++ = uint8_t((bits >> k) & 1u);
+        return;
+    }
+    for (int k = modules - 1; k >= 0; --k) {
+        const uint8_t black = uint8_t((bits >> k) & 1u);
+        for (int px = 0; px < moduleWidth; ++px)
+            *out++ = black;
     }
 }
 
@@ -158,14 +156,17 @@ BitMatrix draw(const Codewords& cw, int moduleWidth, int rowHeight)
         const int cluster = r % 3;
         const auto [left, right] = rowIndicators(r, l, cw.level);
         const int y0 = r * rowHeight;
+        uint8_t* row = m.row(y0);
         int x = 0;
-        drawWidths(m, x, y0, rowHeight, moduleWidth, kStartWidths);
-        drawWidths(m, x, y0, rowHeight, moduleWidth, patternWidths(cluster, left));
+        drawModules(row, x, moduleWidth, kStart, 17);
+        drawModules(row, x, moduleWidth, patternModules(cluster, left), kCodewordModules);
         for (int c = 0; c < l.columns; ++c)
-            drawWidths(m, x, y0, rowHeight, moduleWidth,
-                       patternWidths(cluster, cw.codewords[size_t(r * l.columns + c)]));
-        drawWidths(m, x, y0, rowHeight, moduleWidth, patternWidths(cluster, right));
-        drawWidths(m, x, y0, rowHeight, moduleWidth, kStopWidths);
+            drawModules(row, x, moduleWidth, patternModules(cluster, cw.codewords[size_t(r * l.columns + c)]),
+                        kCodewordModules);
+        drawModules(row, x, moduleWidth, patternModules(cluster, right), kCodewordModules);
+        drawModules(row, x, moduleWidth, kStop, 18);
+        for (int y = y0 + 1; y < y0 + rowHeight; ++y)
+            m.copyRow(y0, y);
     }
     return m;
 }

@@ -68,5 +68,26 @@ std::pair<int, int> rowIndicators(int row, const Layout& layout, int level);
 // the standard): element widths as eight decimal digits, bar first.
 uint32_t patternWidths(int cluster, int codeword);
 
+// The same pattern as 17 module bits, the first module in bit 16, 1 for bar.
+uint32_t patternModules(int cluster, int codeword);
+
+// Element widths (bar first, most significant digit first) as module bits,
+// the first module in the highest used bit.
+constexpr uint32_t widthsToModules(uint32_t widths)
+{
+    uint8_t digits[10] = {};
+    int count = 0;
+    for (uint32_t w = widths; w > 0; w /= 10)
+        digits[count++] = uint8_t(w % 10);
+    uint32_t bits = 0;
+    bool bar = true;
+    for (int i = count - 1; i >= 0; --i) {
+        for (int k = 0; k < digits[i]; ++k)
+            bits = (bits << 1) | (bar ? 1u : 0u);
+        bar = !bar;
+    }
+    return bits;
+}
+
 } // namespace pdf417
 } // namespace zvtec

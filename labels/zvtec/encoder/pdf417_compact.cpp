@@ -4,7 +4,10 @@
 // otherwise, a single byte in text compaction as a byte shift.
 #include "pdf417.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace zvtec::pdf417 {
 namespace {
@@ -60,9 +63,10 @@ public:
             const bool text = isText(static_cast<unsigned char>(d_[i])) && digitRun_[i] < kMinNumericRun;
             textRun_[i] = text ? textRun_[i + 1] + 1 : 0;
         }
+        out_.reserve(d_.size() + 2);
     }
 
-    std::vector<int> run()
+    std::vector<int> run() &&
     {
         size_t i = 0;
         while (i < d_.size()) {
@@ -81,7 +85,7 @@ public:
                 i = j;
             }
         }
-        return out_;
+        return std::move(out_);
     }
 
 private:
@@ -92,24 +96,29 @@ private:
         mode_ = Mode::Numeric;
         for (size_t g = 0; g < count; g += 44) {
             const size_t n = std::min<size_t>(44, count - g);
-            // "1" followed by the digits, converted to base 900.
-            std::vector<int> decimal{1};
+            // "1" followed by the digits, converted to base 900 by repeated
+            // long division of the decimal digits in place.
+            uint8_t decimal[45];
+            decimal[0] = 1;
             for (size_t k = 0; k < n; ++k)
-                decimal.push_back(d_[from + g + k] - '0');
-            std::vector<int> base900;
-            while (!(decimal.size() == 1 && decimal[0] == 0)) {
-                std::vector<int> quotient;
+                decimal[k + 1] = uint8_t(d_[from + g + k] - '0');
+            size_t first = 0;  // leading zero digits of the quotient so far
+            const size_t end = n + 1;
+            int base900[16];  // 45 digits need at most 16 base-900 digits
+            int count900 = 0;
+            while (first < end) {
                 int remainder = 0;
-                for (int digit : decimal) {
-                    const int acc = remainder * 10 + digit;
-                    if (!quotient.empty() || acc / 900 != 0)
-                        quotient.push_back(acc / 900);
+                for (size_t k = first; k < end; ++k) {
+                    const int acc = remainder * 10 + decimal[k];
+                    decimal[k] = uint8_t(acc / 900);
                     remainder = acc % 900;
                 }
-                base900.push_back(remainder);
-                decimal = quotient.empty() ? std::vector<int>{0} : quotient;
+                base900[count900++] = remainder;
+                while (first < end && decimal[first] == 0)
+                    ++first;
             }
-            out_.insert(out_.end(), base900.rbegin(), base900.rend());
+            for (int k = count900 - 1; k >= 0; --k)
+                out_.push_back(base900[k]);
         }
     }
 
@@ -146,7 +155,8 @@ private:
             sub_ = SubMode::Upper;
         }
         mode_ = Mode::Text;
-        std::vector<int> values;
+        std::vector<int>& values = textValues_;
+        values.clear();
         for (size_t k = 0; k < count; ++k) {
             const char c = d_[from + k];
             const char next = k + 1 < count ? d_[from + k + 1] : '\0';
@@ -206,6 +216,7 @@ private:
     std::vector<size_t> digitRun_;
     std::vector<size_t> textRun_;
     std::vector<int> out_;
+    std::vector<int> textValues_;  // kept across text runs for its capacity
     Mode mode_ = Mode::Text;
     SubMode sub_ = SubMode::Upper;
 };

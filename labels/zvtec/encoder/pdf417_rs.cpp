@@ -50,25 +50,31 @@ int autoLevel(int count)
 
 std::vector<int> errorCorrection(const std::vector<int>& data, int level)
 {
-    // The nine generators are built once, on first use.
-    static const std::array<std::vector<int>, 9> kGenerators = [] {
+    // The nine generators are built once, on first use, negated modulo the
+    // prime so that each step below is one multiply-add and one remainder.
+    static const std::array<std::vector<int>, 9> kNegatedGenerators = [] {
         std::array<std::vector<int>, 9> all;
-        for (int l = 0; l < 9; ++l)
+        for (int l = 0; l < 9; ++l) {
             all[size_t(l)] = generator(1 << (l + 1));
+            for (int& c : all[size_t(l)])
+                c = (kPrime - c) % kPrime;
+        }
         return all;
     }();
     const int k = 1 << (level + 1);
-    const std::vector<int>& g = kGenerators[size_t(level)];
+    const int* g = kNegatedGenerators[size_t(level)].data();
     std::vector<int> ec(size_t(k), 0);
+    int* e = ec.data();
     for (int d : data) {
-        const int t = (d + ec[size_t(k - 1)]) % kPrime;
+        const int t = (d + e[k - 1]) % kPrime;
         for (int j = k - 1; j > 0; --j)
-            ec[size_t(j)] = (ec[size_t(j - 1)] + kPrime - t * g[size_t(j)] % kPrime) % kPrime;
-        ec[0] = (kPrime - t * g[0] % kPrime) % kPrime;
+            e[j] = (e[j - 1] + t * g[j]) % kPrime;
+        e[0] = t * g[0] % kPrime;
     }
-    std::vector<int> out;
-    for (int j = k - 1; j >= 0; --j)
-        out.push_back((kPrime - ec[size_t(j)]) % kPrime);
+    // In symbol order (highest term first), negated.
+    std::vector<int> out(static_cast<size_t>(k));
+    for (int j = 0; j < k; ++j)
+        out[size_t(j)] = (kPrime - e[k - 1 - j]) % kPrime;
     return out;
 }
 
