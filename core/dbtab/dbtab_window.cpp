@@ -1,6 +1,7 @@
 #include "dbtab_window.h"
 
 #include "action.h"
+#include "date_range_panel.h"
 #include "dbtab_store.h"
 #include "dialogs.h"
 #include "edit_dialog.h"
@@ -95,23 +96,10 @@ TfrmDBTab::TfrmDBTab(production::PlanningContext ctx, QWidget* parent) : QWidget
     act(kPrint, QStringLiteral("Alt+P"), [this] { preview(); });
     act(kImport, QString(), [this] { importSuppliers(); });
 
-    datePanel_ = new QWidget(this);
-    from_ = new QDateEdit(datePanel_);
-    to_ = new QDateEdit(datePanel_);
-    for (QDateEdit* d : {from_, to_}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
-    const QDate today = ctx_.today();
-    to_->setDate(today);
-    from_->setDate(QDate(today.year(), today.month(), 1));
-    auto* dl = new QHBoxLayout(datePanel_);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(new QLabel(QStringLiteral("\u3000时间从："), datePanel_));
-    dl->addWidget(from_);
-    dl->addWidget(new QLabel(QStringLiteral("\u3000到"), datePanel_));
-    dl->addWidget(to_);
-    dl->addStretch();
+    auto* dates = new grid::DateRangePanel(ctx_.today(), QStringLiteral("\u3000时间从："), QStringLiteral("\u3000到"), this);
+    datePanel_ = dates;
+    from_ = dates->from();
+    to_ = dates->to();
 
     grid_ = new grid::GridPanel(this);
     detailPanel_ = new QWidget(this);

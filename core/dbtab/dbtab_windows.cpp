@@ -1,40 +1,19 @@
 #include "dbtab_windows.h"
 
 #include "dbtab_window.h"
-#include "dm_public.h"
 #include "edit_dialog.h"
 #include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
+#include "planning_windows.h"
 #include "schedule_list_window.h"
-#include "session.h"
 
 namespace mes::dbtab {
-
-namespace {
-// The windows' context over the data module's connection and the session;
-// one without a connection when the data module is not open.
-production::PlanningContext programContext() {
-    production::PlanningContext c;
-    TdmPublic* dm = dmPublic();
-    if (!dm || !dm->acnDB()) return c;
-    c.db = dm->acnDB();
-    c.home = dm->home();
-    c.serverNow = [] { return session().hasServerTime() ? session().ServerTime() : QDateTime::currentDateTime(); };
-    c.account = session().CurUser;
-    c.log = [](const QString& type, const QString& window, const QString& remark) {
-        if (TdmPublic* d = dmPublic()) d->LogOperation(type, window, remark);
-    };
-    return c;
-}
-}  // namespace
 
 void registerDbTabWindows() {
     WindowFactory lists;
     lists.create = [](TfrmMain& main, int type) -> QWidget* {
-        production::PlanningContext c = programContext();
+        production::PlanningContext c = production::contextOf(main);
         if (!c.db || !listSpec(type)) return nullptr;
-        TfrmMain* m = &main;
-        c.hasRight = [m](const QString& no) { return m->rights().contains(no); };
         auto* w = new TfrmDBTab(std::move(c));
         w->LoadModule(type);
         return w;
@@ -44,7 +23,7 @@ void registerDbTabWindows() {
     };
     registerWindow(QStringLiteral("TfrmDBTab"), std::move(lists));
 
-    installErrBillEditor(programContext);
+    installErrBillEditor(production::programContext);
 }
 
 void installErrBillEditor(std::function<production::PlanningContext()> context) {

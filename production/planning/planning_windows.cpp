@@ -19,7 +19,7 @@
 
 namespace mes::production {
 
-PlanningContext contextOf(TfrmMain& main) {
+PlanningContext programContext() {
     PlanningContext c;
     TdmPublic* dm = dmPublic();
     if (!dm || !dm->acnDB()) return c;
@@ -27,11 +27,17 @@ PlanningContext contextOf(TfrmMain& main) {
     c.home = dm->home();
     c.serverNow = [] { return session().hasServerTime() ? session().ServerTime() : QDateTime::currentDateTime(); };
     c.account = session().CurUser;
-    TfrmMain* m = &main;
-    c.hasRight = [m](const QString& no) { return m->rights().contains(no); };
     c.log = [](const QString& type, const QString& window, const QString& remark) {
         if (TdmPublic* d = dmPublic()) d->LogOperation(type, window, remark);
     };
+    return c;
+}
+
+PlanningContext contextOf(TfrmMain& main) {
+    PlanningContext c = programContext();
+    if (!c.db) return c;
+    TfrmMain* m = &main;
+    c.hasRight = [m](const QString& no) { return m->rights().contains(no); };
     return c;
 }
 

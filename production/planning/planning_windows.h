@@ -11,8 +11,11 @@ class TfrmMain;
 
 namespace mes::production {
 
-// The context of a window of MAIN over the data module's connection and
-// the session; one without a connection when the program has none.
+// The context of the program's windows over the data module's connection
+// and the session, without rights; one without a connection when the
+// program has none.
+PlanningContext programContext();
+// The same for a window of MAIN, with MAIN's rights.
 PlanningContext contextOf(TfrmMain& main);
 
 void registerPlanningWindows();

@@ -1,6 +1,7 @@
 #include "schedule_list_window.h"
 
 #include "action.h"
+#include "date_range_panel.h"
 #include "dialogs.h"
 #include "grid_export.h"
 #include "grid_panel.h"
@@ -58,23 +59,10 @@ TfrmDBTabw::TfrmDBTabw(PlanningContext ctx, QWidget* parent) : QWidget(parent), 
     connect(printAct, &QAction::triggered, this, &TfrmDBTabw::printNow);
     addAction(printAct);
 
-    datePanel_ = new QWidget(this);
-    from_ = new QDateEdit(datePanel_);
-    to_ = new QDateEdit(datePanel_);
-    for (QDateEdit* d : {from_, to_}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
-    const QDate today = ctx_.today();
-    to_->setDate(today);
-    from_->setDate(QDate(today.year(), today.month(), 1));
-    auto* dl = new QHBoxLayout(datePanel_);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(new QLabel(QStringLiteral("时间从："), datePanel_));
-    dl->addWidget(from_);
-    dl->addWidget(new QLabel(QStringLiteral("到："), datePanel_));
-    dl->addWidget(to_);
-    dl->addStretch();
+    auto* dates = new grid::DateRangePanel(ctx_.today(), QStringLiteral("时间从："), QStringLiteral("到："), this);
+    datePanel_ = dates;
+    from_ = dates->from();
+    to_ = dates->to();
 
     grid_ = new grid::GridPanel(this);
     grid_->view()->setSelectionMode(QAbstractItemView::SingleSelection);
