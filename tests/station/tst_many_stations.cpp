@@ -52,7 +52,8 @@ TEST_P(ManyStations, InvariantsHoldAndCountsAreExact) {
         for (int step = 0; step < kSteps; ++step) onwards += onwardAt(p, step);
     }
     // Reworked products pass the second station twice.
-    const test::Factory f = test::Factory::build(t.db(), {.steps = kSteps, .sibling = true, .autoNeed = kNeed, .stock = {700, 0, 800, 500 + reworks * kNeed}});
+    const test::Factory f = test::Factory::build(
+        t.db(), {.steps = kSteps, .sibling = true, .autoNeed = kNeed, .stock = {700, 0, 800, 500.0 + reworks * kNeed}});
     db::exec(t.db(), "INSERT INTO tabRouting (RoutNo, Routname, Remark, ToWork, toWorkID, iState) "
                      "VALUES ('R902', '让步', '轻微划痕', '转向下一工位', -1, 0)");
     const QStringList codes = f.registerProducts(t.db(), "MS", kProducts);
