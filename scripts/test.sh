@@ -55,7 +55,12 @@ export MES_TEST_PG_LOG="$pg_dir/pg-tests-ran"
 
 cd "$build"
 rc=0
-ctest --output-on-failure -j "$jobs" --timeout 600 "$@" || rc=$?
+# Tests that restart the server run alone, before the rest: a restart drops
+# every connection, the other tests' too.
+restart_cmd="$pg_bin/pg_ctl -D $pg_dir/data -l $pg_dir/log -m fast -w -t 60 restart"
+[ "$(id -u)" -eq 0 ] && restart_cmd="runuser -u postgres -- $restart_cmd"
+MES_TEST_PG_RESTART="$restart_cmd >/dev/null" ctest --output-on-failure --timeout 600 -L restart "$@" || rc=$?
+ctest --output-on-failure -j "$jobs" --timeout 600 -LE restart "$@" || rc=$?
 
 chosen=$(ctest -N "$@" | grep -cE '/postgres( |$)' || true)
 ran=$(sort -u "$MES_TEST_PG_LOG" | grep -c . || true)
