@@ -4,7 +4,6 @@
 // through the four stations of the real Floorpost, and the office's
 // scheduling list counting it. Pictures of the main window after login and
 // of the list are kept.
-#include "barcode_windows.h"
 #include "demo_data.h"
 #include "dialogs.h"
 #include "dm_public.h"
@@ -17,6 +16,7 @@
 #include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
 #include "password.h"
+#include "office_windows.h"
 #include "planning_windows.h"
 #include "qt_translation.h"
 #include "schedule_list_window.h"
@@ -127,8 +127,7 @@ TEST_P(DemoWalk, Demo0001PassesTheFiveStationsAndTheOfficeCountsIt) {
     ASSERT_TRUE(dm.DataModuleCreate()) << takeShown().toStdString();
     db::seedDemoFactory(*dm.acnDB(), hashPassword(kPassword));
     registerCoreWindows();
-    production::registerBarcodeWindows();
-    production::registerPlanningWindows();
+    production::registerOfficeWindows();
     mainWindowHooks().login = [](TdmPublic& data, QWidget* parent) { return runLogin(data, parent); };
     answerLoginDialog();
     auto main = std::make_unique<TfrmMain>(dm);

@@ -1,0 +1,23 @@
+#include "office_windows.h"
+
+#include "assembly_windows.h"
+#include "barcode_windows.h"
+#include "dbtab_windows.h"
+#include "led_window.h"
+#include "material_windows.h"
+#include "packing_windows.h"
+#include "planning_windows.h"
+
+namespace mes::production {
+
+void registerOfficeWindows() {
+    registerBarcodeWindows();
+    registerPlanningWindows();
+    registerLedWindow();
+    registerMaterialWindows();
+    assembly::registerAssemblyWindows();
+    registerPackingWindows();
+    dbtab::registerDbTabWindows();
+}
+
+}  // namespace mes::production
