@@ -1,6 +1,6 @@
 // The nine lists of the generic list window (TfrmDBTab), each one row of
 // data: caption, statement, date column, widths, footers, tools, detail
-// list and display maps. The window reads a spec and knows nothing of the
+// list and display maps. The window reads a list's row and knows nothing of the
 // types; the statements run here, on both engines.
 #pragma once
 
@@ -62,14 +62,14 @@ struct ListSpec {
 
 // The module types in menu order.
 QList<int> listTypes();
-// The spec of TYPE; nullptr for a type the window does not serve.
+// The list description of TYPE; nullptr for a type the window does not serve.
 const ListSpec* listSpec(int type);
 
-// Runs the list of SPEC over RANGE (ignored when the list has no dates).
+// Runs the list LIST describes over RANGE (ignored when the list has no dates).
 // Throws DbError.
-db::ResultSet runList(db::Database& db, const ListSpec& spec, const DateRange& range);
-// Runs the detail list of SPEC for master KEY (-1: no master row).
-db::ResultSet runDetail(db::Database& db, const ListSpec& spec, const QVariant& key);
+db::ResultSet runList(db::Database& db, const ListSpec& list, const DateRange& range);
+// Runs the detail list of LIST for master KEY (-1: no master row).
+db::ResultSet runDetail(db::Database& db, const ListSpec& list, const QVariant& key);
 
 // Station class words: 0 "生产装配" .. 4 "生产完成"; other values as they stand.
 QStringList stationClasses();
