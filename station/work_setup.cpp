@@ -1,5 +1,6 @@
 #include "work_setup.h"
 
+#include "action.h"
 #include "binding_service.h"
 #include "card_dialog.h"
 #include "db_error.h"
@@ -102,12 +103,10 @@ bool TfrmWorkSetup::SaveRelations() {
     // Checked here so the operator hears of it before the routing scan;
     // the step save checks again under its lock.
     QStringList cycles;
-    try {
-        cycles = assembly::BindingService(*dm_.acnDB()).cycles(c->keptBarcode(), list_.codes());
-    } catch (const db::DbError& e) {
-        Dialogs::critical(this, kCaption, e.text());
+    if (!runAction(this, QString(), [&] {
+            cycles = assembly::BindingService(*dm_.acnDB()).cycles(c->keptBarcode(), list_.codes());
+        }))
         return false;
-    }
     if (!cycles.isEmpty()) {
         Dialogs::critical(this, assembly::scan_text::errorCaption,
                           assembly::bind_text::cycle + QLatin1Char('\n') + cycles.join(QLatin1Char('\n')));

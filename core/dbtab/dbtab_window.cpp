@@ -161,11 +161,10 @@ void TfrmDBTab::LoadModule(int type) {
     grid_->view()->setToolTip(spec_->hint ? QStringLiteral("双击一行编辑") : QString());
 
     db::ResultSet rs;
-    try {
-        rs = runList(*ctx_.db, *spec_, makeRange(from_->date(), to_->date()));
-    } catch (const std::exception&) {
-        return;  // the grid keeps what it showed
-    }
+    // A list that cannot be read says so; the grid keeps what it showed.
+    if (!runAction(this, QStringLiteral("数据读取失败！"),
+                   [&] { rs = runList(*ctx_.db, *spec_, makeRange(from_->date(), to_->date())); }))
+        return;
     grid_->setResult(rs);
     setColumns(grid_, spec_->grid);
     if (!spec_->detailSql.isEmpty()) {
@@ -193,11 +192,8 @@ QVariant TfrmDBTab::currentKey() const {
 void TfrmDBTab::LoadDetail() {
     if (!spec_ || spec_->detailSql.isEmpty()) return;
     db::ResultSet rs;
-    try {
-        rs = runDetail(*ctx_.db, *spec_, currentKey());
-    } catch (const std::exception&) {
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { rs = runDetail(*ctx_.db, *spec_, currentKey()); }))
         return;
-    }
     detail_->setResult(rs);
     setColumns(detail_, spec_->detail);
     detailFollows_ = true;

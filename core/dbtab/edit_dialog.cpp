@@ -348,9 +348,14 @@ bool TfrmDBEdit::confirm() {
     }
     const PageValues v = values();
     db::Database& db = *ctx_.db;
-    const Refusal r = validatePage(kind_, v, state_, [&db](const QString& what, const QString& value, const EditState& s) {
-        return valueTaken(db, what, value, s);
-    });
+    // A check that cannot read the database says so; it never passes for "taken".
+    Refusal r;
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] {
+            r = validatePage(kind_, v, state_, [&db](const QString& what, const QString& value, const EditState& s) {
+                return valueTaken(db, what, value, s);
+            });
+        }))
+        return false;
     if (!r.isEmpty()) {
         Dialogs::warning(this, r.caption, r.message);
         if (QWidget* w = control(r.focus)) w->setFocus();

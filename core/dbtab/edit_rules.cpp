@@ -165,11 +165,7 @@ bool valueTaken(db::Database& db, const QString& what, const QString& value, con
     db::Params p{{QStringLiteral(":v"), value}};
     if (text.contains(QLatin1String(":c"))) p.add(QStringLiteral(":c"), state.classId);
     if (text.contains(QLatin1String(":f"))) p.add(QStringLiteral(":f"), state.csFlag);
-    try {
-        return db::scalar(db, text, p).toLongLong() > 0;
-    } catch (const db::DbError&) {
-        return true;
-    }
+    return db::scalar(db, text, p).toLongLong() > 0;
 }
 
 QString nextErrDuctNo(const QStringList& numbers, const QDate& today) {
