@@ -151,9 +151,12 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
     try {
         std::optional<StepValues> v = stepValues(text);
         if (v && options) {
-            v->nextId = options->nextId;
-            v->nextName = options->nextName;
-            v->remark = options->remark;
+            if (options->replaceTexts) {
+                v->nextId = options->nextId;
+                v->nextName = options->nextName;
+                v->remark = options->remark;
+            }
+            v->remark += options->remarkNote;
         }
         if (!v) {
             out.kind = SaveResult::Kind::BadRouting;

@@ -91,6 +91,8 @@ struct SaveResult {
 // belong to the step's transaction.
 struct StepSaveOptions {
     QString nextId, nextName, remark;
+    bool replaceTexts = true;  // false: the routing's own texts stay
+    QString remarkNote;        // added to the remark either way
     bool finishAtEnd = true;
     std::function<void(const QString& barcode)> alsoInSave;
 };

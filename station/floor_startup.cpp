@@ -4,6 +4,8 @@
 #include "db_error.h"
 #include "dialogs.h"
 #include "floor_dm.h"
+#include "measure_base.h"
+#include "measure_double.h"
 #include "no_function.h"
 #include "station_file.h"
 #include "setup_duct.h"
@@ -23,18 +25,6 @@ namespace mes::station {
 namespace {
 
 const QString kCaption = QStringLiteral("系统提示");
-
-// Windows of station functions still to come, by function.
-QString pendingWindow(int function) {
-    switch (function) {
-    case 4: return QStringLiteral("称重");
-    case 5: return QStringLiteral("测高");
-    case 6: return QStringLiteral("测高(反向)");
-    case 7: return QStringLiteral("测电阻");
-    case 8: return QStringLiteral("两步测电阻");
-    default: return {};
-    }
-}
 
 Start exitWith(int code) {
     Start s;
@@ -114,12 +104,17 @@ Start startFloorpost(TdmPublic& dm, const LoginStep& login) {
         auto w = std::make_unique<TfrmSetupDuct>(dm);
         if (!w->isUsable()) return exitWith(1);
         s.window = std::move(w);
-    } else if (!pendingWindow(function).isEmpty()) {
-        Dialogs::warning(nullptr, kCaption,
-                         QStringLiteral("本工位的功能是“%1”（功能号 %2），本版本的 Floorpost 还没有这个工位窗口。")
-                             .arg(pendingWindow(function))
-                             .arg(function));
-        return exitWith(1);
+    } else if (function >= 4 && function <= 8) {
+        std::unique_ptr<TfrmMeasureBase> w;
+        switch (function) {
+        case 4: w = std::make_unique<TfrmMeasureWei>(dm); break;
+        case 5: w = std::make_unique<TfrmMeasureHeight>(dm); break;
+        case 6: w = std::make_unique<TfrmMeasureSDu>(dm); break;
+        case 7: w = std::make_unique<TfrmMeasureDianzhu>(dm); break;
+        default: w = std::make_unique<TfrmMeasureDoubleDZ>(dm); break;
+        }
+        if (!w->isUsable()) return exitWith(1);
+        s.window = std::move(w);
     } else {
         return exitWith(1);  // an unknown function opens no window
     }

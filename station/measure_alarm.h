@@ -19,7 +19,7 @@ public:
 
 // DB/Error.wav in HOME, else DB/Error.mp3, played by the desktop's sound
 // player (paplay, aplay, ffplay, whichever is there); without a file or a
-// player, the system beep. A missing file is written to the trace, once.
+// player, the system beep. A missing file is reported on stderr, not in a box.
 std::unique_ptr<AlarmSound> makeFileAlarmSound(const QString& home);
 
 // The blinking's ticks, without a timer.

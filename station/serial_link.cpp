@@ -143,6 +143,22 @@ bool SerialLink::write(const QByteArray& bytes) {
     return port_->write(bytes) == bytes.size();
 }
 
+PortSettings SerialLink::applied() const {
+    PortSettings s;
+    s.name = port_->portName();
+    s.baud = port_->baudRate();
+    s.parity = parityChoices().value(port_->parity() == QSerialPort::OddParity     ? 1
+                                     : port_->parity() == QSerialPort::EvenParity  ? 2
+                                     : port_->parity() == QSerialPort::MarkParity  ? 3
+                                     : port_->parity() == QSerialPort::SpaceParity ? 4
+                                                                                   : 0);
+    s.dataBits = QString::number(port_->dataBits());
+    s.stopBits = port_->stopBits() == QSerialPort::TwoStop          ? QStringLiteral("2")
+                 : port_->stopBits() == QSerialPort::OneAndHalfStop ? QStringLiteral("1.5")
+                                                                    : QStringLiteral("1");
+    return s;
+}
+
 QString SerialLink::errorString() const { return error_.isEmpty() ? port_->errorString() : error_; }
 
 }  // namespace mes::station

@@ -51,6 +51,8 @@ public:
     // Writes BYTES; false when the port is closed or the write fails.
     bool write(const QByteArray& bytes);
     QString errorString() const;
+    // The settings the open port holds, as the driver was given them.
+    PortSettings applied() const;
 
     // Each received block, on the GUI thread.
     std::function<void(const QByteArray&)> onBlock;

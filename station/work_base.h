@@ -60,6 +60,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // "清   空": forget the kept barcode; descendants clear more.
     virtual void clearKept();
+    // The window cannot serve: the program ends after it is made.
+    void setUnusable() { usable_ = false; }
 
     TdmPublic& dm_;
     QWidget* centre_ = nullptr;

@@ -221,7 +221,7 @@ TEST_P(FloorpostWindows, StartUpByStationFunction) {
     const StartRow rows[] = {
         {"no function", 0, Start::Outcome::Window, ""},
         {"assembly", 1, Start::Outcome::Window, ""},
-        {"weight", 4, Start::Outcome::Exit, "本工位的功能是“称重”（功能号 4），本版本的 Floorpost 还没有这个工位窗口。"},
+        {"weight, no port file", 4, Start::Outcome::Window, "串口设置文件 DB/IniCom.ini 不存在或是空的"},
         {"unknown", 9, Start::Outcome::Exit, ""},
         {"no schedule", -2, Start::Outcome::Exit, "请先排班!"},
         {"no station file", -3, Start::Outcome::Window, "配置文件inifile.txt不存在！"},
