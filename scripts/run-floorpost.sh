@@ -10,10 +10,16 @@
 # product, with an audited process file, material batches LOT0001..LOT0003 to
 # load in TovicMES ("生产上料") and components PART0001..PART0020 to bind; the
 # fifth ("包装") packs and stores.
+# With a second argument (weight, height or resistance) station N measures
+# while the program runs: a pseudo-terminal pair (socat) is its serial port,
+# and a simulated instrument sends readings on the other end (a balance
+# alternating 12.50 g and 13.20 g against limits 12 to 13 g; a height gauge
+# at 12.34 mm; a resistance meter answering each poll with 12.5 kΩ).
 set -euo pipefail
 n=${1:-1}
-if ! [[ "$n" =~ ^[1-5]$ ]]; then
-  echo "Usage: run-floorpost.sh N, where N is the demo line's station 1, 2, 3, 4 or 5 (not \"$n\")." >&2
+instrument=${2:-}
+if ! [[ "$n" =~ ^[1-5]$ ]] || ! [[ "$instrument" =~ ^(|weight|height|resistance)$ ]]; then
+  echo "Usage: run-floorpost.sh N [weight|height|resistance], where N is the demo line's station 1, 2, 3, 4 or 5." >&2
   exit 2
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -62,4 +68,29 @@ printf '%s\r\n%s\r\n一号线 工位%s\r\nFloorpost\r\n' "$line" "$station" "$n"
 # The packing label of station 5 prints to $station_home/tec-label.prn.
 LC_ALL=C sed "s|@HOME@|$station_home|" db/demo/DB/ZvTecPutUp.ini > "$station_home/DB/ZvTecPutUp.ini"
 echo "Floorpost: station $n of the demo line; log in as Admin (the password TovicMES was first started with); scan DEMO0001 .. DEMO0010, then 0001."
-TOVIC_HOME="$station_home" exec "$build/apps/Floorpost"
+if [ -z "$instrument" ]; then
+  TOVIC_HOME="$station_home" exec "$build/apps/Floorpost"
+fi
+
+# A measuring station for this run: function, limits and the instrument's script.
+case $instrument in
+  weight) fn=4 min=12 max=13
+    talk='while :; do for w in 12.50 12.50 12.50 13.20 13.20 13.20; do for k in 1 2 3; do printf "+  %s g\r\n" $w; sleep 0.3; done; done; done' ;;
+  height) fn=5 min=12.3 max=12.4
+    talk='while :; do printf "+12.34\r\n"; sleep 0.3; done' ;;
+  resistance) fn=7 min=12000 max=13000
+    talk='while read -r q; do printf "+12.5 KO\r\n"; done' ;;
+esac
+step="SELECT ID FROM tabWorkFlow WHERE DuctID = $product AND proworkID = $station ORDER BY OrderID, ID LIMIT 1"
+old_fn=$(sqlite3 "$db" "SELECT modelNO FROM tabWorkFlow WHERE ID = ($step)")
+sqlite3 "$db" "UPDATE tabWorkFlow SET modelNO = $fn, MinNum = $min, MaxNum = $max WHERE ID = ($step)"
+port="$station_home/ttyMeter"
+rm -f "$port"
+printf '%s\n' "$talk" > "$station_home/instrument.sh"
+socat pty,raw,echo=0,link="$port" EXEC:"sh $station_home/instrument.sh" &
+socat_pid=$!
+trap 'kill $socat_pid 2>/dev/null; sqlite3 "$db" "UPDATE tabWorkFlow SET modelNO = $old_fn WHERE ID = ($step)"' EXIT
+for _ in $(seq 50); do [ -e "$port" ] && break; sleep 0.1; done
+printf 'ComName=%s,BaudRate=9600,Parity=None,ByteSize=8,StopBits=1\r\n' "$port" > "$station_home/DB/IniCom.ini"
+echo "Station $n measures ($instrument) on $port until Floorpost ends; then it is a plain station again."
+TOVIC_HOME="$station_home" "$build/apps/Floorpost"
