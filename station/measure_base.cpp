@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,12 +98,11 @@ TfrmMeasureBase::TfrmMeasureBase(TdmPublic& dm, MeasureKind kind, QWidget* paren
     const QStringList lampHeads = {QStringLiteral("串口状态"), QStringLiteral("测量值波动"), QStringLiteral("测量值合格"),
                                    QStringLiteral("测量报警")};
     for (int i = 0; i < 4; ++i) lamps->addWidget(new QLabel(lampHeads[i], centre_), 0, i, Qt::AlignCenter);
-    auto* portCell = new QHBoxLayout;
+    // The two port images share one cell: one of them shows.
     portOnImage = lamp(QColor(0, 170, 0), centre_);
     portOffImage = lamp(Qt::lightGray, centre_);
-    portCell->addWidget(portOnImage);
-    portCell->addWidget(portOffImage);
-    lamps->addLayout(portCell, 1, 0, Qt::AlignCenter);
+    lamps->addWidget(portOnImage, 1, 0);
+    lamps->addWidget(portOffImage, 1, 0);
     yellowLamp = lamp(QColor(250, 200, 0), centre_);
     greenLamp = lamp(QColor(0, 200, 0), centre_);
     redLamp = lamp(QColor(230, 0, 0), centre_);
