@@ -93,9 +93,18 @@ QList<KeyPart> keyParts(db::Database& db, const QString& code, TraceDirection di
 }
 
 QStringList DbRelationLookup::parentsOfPrefix(const QString& prefix) {
-    return column(db::query(db_, QStringLiteral("SELECT ptCode FROM tabCodeRelation WHERE cldCode LIKE :p ESCAPE '\\' "
-                                                "ORDER BY ID"),
-                            {{":p", db::Dialect::escapeLike(prefix) + QLatin1Char('%')}}));
+    // The codes from PREFIX up to PREFIX followed by the highest character,
+    // compared byte by byte, so an index serves it (PostgreSQL's pattern
+    // operators; SQLite compares bytes); the escaped LIKE keeps it exact.
+    const bool pg = db_.isPostgres();
+    const QString sql = QStringLiteral("SELECT ptCode FROM tabCodeRelation WHERE cldCode %1 :lo AND cldCode %2 :hi "
+                                       "AND cldCode LIKE :p ESCAPE '\\' ORDER BY ID")
+                            .arg(pg ? QStringLiteral("~>=~") : QStringLiteral(">="),
+                                 pg ? QStringLiteral("~<~") : QStringLiteral("<"));
+    return column(db::query(db_, sql,
+                            {{":lo", prefix},
+                             {":hi", prefix + QString::fromUcs4(U"\U0010FFFF")},
+                             {":p", db::Dialect::escapeLike(prefix) + QLatin1Char('%')}}));
 }
 
 QStringList DbRelationLookup::parentsOf(const QString& code) {
