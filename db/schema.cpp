@@ -86,11 +86,24 @@ void applyStaffBadgeStep(Database& db) {
     exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_TabMan_Barcode ON TabMan (Barcode) WHERE Barcode <> ''"));
 }
 
+// Step 4: the sales trace finds the components whose code begins with a
+// batch code. PostgreSQL's own index on cldCode follows the database's
+// collation, which a byte-wise range cannot use; this one compares bytes.
+// SQLite's index on cldCode compares bytes already. The pass rates and
+// reports pick route records by the day they started.
+void applyBindingPrefixStep(Database& db) {
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tabCodeBring_CurDate ON tabCodeBring (CurDate)"));
+    if (db.isPostgres())
+        exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tabCodeRelation_cldCode_bytes "
+                                "ON tabCodeRelation (cldCode text_pattern_ops)"));
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
         {2, QStringLiteral("转向代码名称唯一"), applyRoutingNameStep},
         {3, QStringLiteral("员工卡号唯一"), applyStaffBadgeStep},
+        {4, QStringLiteral("追溯与统计的索引"), applyBindingPrefixStep},
     };
     return steps;
 }

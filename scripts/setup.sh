@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-  qt6-charts-dev qt6-serialport-dev qt6-image-formats-plugins qt6-translations-l10n
+  qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev qt6-image-formats-plugins qt6-translations-l10n
   libcups2-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev libsqlite3-dev
   libjpeg-dev libfreetype-dev libfontconfig-dev fonts-wqy-zenhei
   libgtest-dev libgmock-dev libbenchmark-dev

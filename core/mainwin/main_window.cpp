@@ -284,8 +284,10 @@ bool TfrmMain::available(const Command& c) const {
         return static_cast<bool>(mainWindowHooks().showNoticeBoard);
     case CommandAction::ErpImport:
         return static_cast<bool>(mainWindowHooks().erpImport);
-    default:
-        return windowFactory(c.window) != nullptr;
+    default: {
+        const WindowFactory* f = windowFactory(c.window);
+        return f && (!f->hasKind || f->hasKind(c.arg));
+    }
     }
 }
 

@@ -26,6 +26,8 @@ struct WindowFactory {
     // A modal dialog: shown, answered and freed; returns the dialog's result
     // (QDialog::Accepted or Rejected). ARG is the mode or category.
     std::function<int(TfrmMain& main, int arg)> runModal;
+    // For a window with kinds: whether KIND is built; none: every kind is.
+    std::function<bool(int kind)> hasKind;
 };
 
 void registerWindow(const QString& windowClass, WindowFactory factory);

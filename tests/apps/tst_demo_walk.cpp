@@ -26,6 +26,7 @@
 #include "setup_duct.h"
 #include "test_db.h"
 #include "work_flow.h"
+#include "work_step_window.h"
 
 #include <QCheckBox>
 
@@ -209,6 +210,17 @@ TEST_P(DemoWalk, Demo0001PassesTheFiveStationsAndTheOfficeCountsIt) {
     EXPECT_TRUE(sub->isMaximized()) << "working windows fill the MDI area";
     QApplication::processEvents();
     EXPECT_TRUE(main->grab().save(outputPath(QStringLiteral("demo_walk_schedule_%1.png").arg(QString::fromStdString(GetParam())))));
+
+    // The work-step bill shows the product's five stations.
+    main->triggerNumber(QStringLiteral("702"));
+    auto* bill = dynamic_cast<quality::TfrmWorkStep*>(main->GetWorkStep());
+    ASSERT_NE(bill, nullptr) << takeShown().toStdString();
+    bill->codeBox()->setText(QStringLiteral("DEMO0001"));
+    emit bill->codeBox()->returnPressed();
+    EXPECT_EQ(bill->steps()->topLevelItemCount(), 5);
+    EXPECT_EQ(takeShown(), QString());
+    QApplication::processEvents();
+    EXPECT_TRUE(main->grab().save(outputPath(QStringLiteral("demo_walk_work_step_%1.png").arg(QString::fromStdString(GetParam())))));
 
     main->CloseAllChildren();
     main.reset();

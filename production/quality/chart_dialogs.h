@@ -1,0 +1,61 @@
+// The modal chart dialogs of the quality windows (Qt Charts): the work in
+// progress per product, target and rate per group, failures per group as a
+// pie, and the first-pass yield per product. Each prints its chart and
+// saves it as a picture. Qt Charts draws no 3D, so there is no 3D switch.
+#pragma once
+
+#include "work_in_progress.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QChart;
+class QChartView;
+
+namespace mes::quality {
+
+struct GroupRate;
+
+class ChartDialog : public QDialog {
+public:
+    ChartDialog(const QString& caption, QChart* chart, QWidget* parent = nullptr);
+    QChartView* view() const { return view_; }
+    QChart* chart() const;
+    // The chart as a picture file (PNG or BMP by its suffix); false when it
+    // cannot be written.
+    bool saveChart(const QString& path) const;
+    void printChart();
+
+private:
+    QChartView* view_;
+};
+
+// "图形汇总": one bar per product of the work in progress.
+class TfrmDoingChart : public ChartDialog {
+public:
+    explicit TfrmDoingChart(const QList<WipCount>& summary, QWidget* parent = nullptr);
+};
+
+// "图形汇总": the target (质量目标) and the rate (开箱合格率) of each group.
+class TfrmOpenChart : public ChartDialog {
+public:
+    TfrmOpenChart(const QList<GroupRate>& rows, const QString& title, QWidget* parent = nullptr);
+};
+
+// "图形汇总": the failed inspections of each group as a pie.
+class TfrmpicChart : public ChartDialog {
+public:
+    explicit TfrmpicChart(const QList<GroupRate>& rows, QWidget* parent = nullptr);
+};
+
+// "显示分布图": bars with their labels (the first-pass yield).
+class TfrmShwChart : public ChartDialog {
+public:
+    TfrmShwChart(const QString& title, const QList<ChartBar>& bars, QWidget* parent = nullptr);
+};
+
+QChart* barChart(const QString& title, const QList<ChartBar>& bars);
+QChart* pieChart(const QString& title, const QList<ChartBar>& slices);
+
+}  // namespace mes::quality

@@ -1,0 +1,108 @@
+#include "pass_rates.h"
+
+#include "dialect.h"
+#include "sql.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mes::quality {
+
+DayRange dayRange(const QDate& a, const QDate& b) {
+    const QDate from = std::min(a, b);
+    const QDate to = std::max(a, b);
+    return {from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)};
+}
+
+std::optional<double> percent(double part, double whole) {
+    if (whole == 0) return std::nullopt;
+    return part * 100.0 / whole;
+}
+
+QString rateText(const std::optional<double>& rate) {
+    return rate ? QString::number(std::round(*rate * 100.0) / 100.0, 'f', 2) : QString();
+}
+
+QList<FirstPassRow> firstPassYield(db::Database& db, const QDate& a, const QDate& b) {
+    const DayRange r = dayRange(a, b);
+    const db::ResultSet rs = db::query(
+        db, QStringLiteral(
+                "SELECT p.ID, p.ProductNO, p.ProductName, COUNT(*) AS total, "
+                "SUM(CASE WHEN EXISTS (SELECT 1 FROM tabCodeBringSub s WHERE s.pID = b.ID AND s.iState = 0) "
+                "THEN 1 ELSE 0 END) AS failed "
+                "FROM tabCodeBring b INNER JOIN tabProduct p ON p.ID = b.DuctID "
+                "WHERE b.CurDate >= :f AND b.CurDate < :t "
+                "GROUP BY p.ID, p.ProductNO, p.ProductName ORDER BY p.ProductNO"),
+        {{":f", r.from}, {":t", r.toNext}});
+    QList<FirstPassRow> rows;
+    for (int i = 0; i < rs.size(); ++i)
+        rows << FirstPassRow{rs.integer(i, 0), rs.text(i, 1), rs.text(i, 2), rs.integer(i, 3), rs.integer(i, 4)};
+    return rows;
+}
+
+const StationKind* stationKind(int kind) {
+    static const StationKind kinds[] = {
+        {301, QStringLiteral("整机检验一次性合格率"), QStringLiteral("整检"), QStringLiteral("成品"), QStringLiteral("test4")},
+        {302, QStringLiteral("过程检验整机合格率统计"), QStringLiteral("过程检验"), QStringLiteral("成品"), QStringLiteral("test1")},
+        {303, QStringLiteral("过程检验组件合格率统计"), QStringLiteral("过程检验"), QStringLiteral("组件"), QStringLiteral("test1")},
+        {304, QStringLiteral("初调合格率统计"), QStringLiteral("初调"), QStringLiteral("成品"), QStringLiteral("test2")},
+        {305, QStringLiteral("老化合格率统计"), QStringLiteral("老化"), QStringLiteral("成品"), QStringLiteral("test3")},
+    };
+    for (const StationKind& k : kinds)
+        if (k.kind == kind) return &k;
+    return nullptr;
+}
+
+namespace {
+
+// The distinct inspection rows: the bill's start, barcode, group, store
+// flag, and the step's station, next station and state.
+QString inspections() {
+    return QStringLiteral(
+        "SELECT DISTINCT b.CurDate, b.CrtCode, p.grouptype AS GroupType, b.Instore, s.WorkTxt, s.ToWork, s.iState "
+        "FROM tabCodeBring b INNER JOIN tabCodeBringSub s ON b.ID = s.pID "
+        "INNER JOIN tabProduct p ON p.ID = b.DuctID "
+        "WHERE b.CurDate >= :f AND b.CurDate < :t AND s.WorkTxt LIKE :w ESCAPE '\\' AND p.DuctClass = :c");
+}
+
+QString wordPattern(const QString& word) {
+    return QLatin1Char('%') + db::Dialect::escapeLike(word) + QLatin1Char('%');
+}
+
+}  // namespace
+
+QList<GroupRate> stationRates(db::Database& db, const StationKind& kind, const QDate& a, const QDate& b) {
+    const DayRange r = dayRange(a, b);
+    // The target column comes from the kinds' own table, never from input.
+    const db::ResultSet rs = db::query(
+        db,
+        QStringLiteral("WITH MyRec AS (%1) SELECT t.typeName, "
+                       "(SELECT COUNT(*) FROM MyRec m WHERE m.GroupType = t.typeName), "
+                       "(SELECT COUNT(*) FROM MyRec m WHERE m.GroupType = t.typeName AND m.iState = 0), "
+                       "t.%2 FROM tabTestType t")
+            .arg(inspections(), kind.target),
+        {{":f", r.from}, {":t", r.toNext}, {":w", wordPattern(kind.word)}, {":c", kind.ductClass}});
+    QList<GroupRate> rows;
+    for (int i = 0; i < rs.size(); ++i)
+        rows << GroupRate{rs.text(i, 0), rs.integer(i, 1), rs.integer(i, 2), rs.value(i, 3).toDouble()};
+    QCollator chinese{QLocale(QLocale::Chinese, QLocale::China)};
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const GroupRate& x, const GroupRate& y) { return chinese.compare(x.group, y.group) < 0; });
+    return rows;
+}
+
+db::ResultSet stationFailures(db::Database& db, const StationKind& kind, const QDate& a, const QDate& b) {
+    const DayRange r = dayRange(a, b);
+    return db::query(
+        db, QStringLiteral("SELECT j.ProductNO AS 产品编号, j.ProductName AS 产品名称, s.Remark AS 不合格现象, "
+                           "j.TmpCode AS 条码 FROM tabCodeBring b INNER JOIN tabCodeBringSub s ON s.pID = b.ID "
+                           "INNER JOIN DuctJoinBar j ON j.TmpCode = b.CrtCode "
+                           "WHERE s.iState = 0 AND b.CurDate >= :f AND b.CurDate < :t "
+                           "AND s.WorkTxt LIKE :w ESCAPE '\\' AND j.DuctClass = :c ORDER BY s.ID"),
+        {{":f", r.from}, {":t", r.toNext}, {":w", wordPattern(kind.word)}, {":c", kind.ductClass}});
+}
+
+}  // namespace mes::quality

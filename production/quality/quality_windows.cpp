@@ -1,0 +1,76 @@
+#include "quality_windows.h"
+
+#include "code_select_window.h"
+#include "doing_window.h"
+#include "mainwin/main_window.h"
+#include "mainwin/window_catalogue.h"
+#include "pass_rate_windows.h"
+#include "planning_windows.h"
+#include "quality_trace_window.h"
+#include "report_centre_window.h"
+#include "work_step_window.h"
+
+#include <QLineEdit>
+#include <QMetaObject>
+
+namespace mes::quality {
+namespace {
+
+template <class Window>
+void registerPlain(const QString& name) {
+    WindowFactory f;
+    f.create = [](TfrmMain& main, int) -> QWidget* {
+        production::PlanningContext c = production::contextOf(main);
+        return c.db ? new Window(std::move(c)) : nullptr;
+    };
+    registerWindow(name, std::move(f));
+}
+
+}  // namespace
+
+void registerQualityWindows() {
+    registerPlain<TfrmWorkStep>(QStringLiteral("TfrmWorkStep"));
+    registerPlain<TfrmQuality>(QStringLiteral("TfrmQuality"));
+    registerPlain<TfrmCodeSelect>(QStringLiteral("TfrmCodeSelect"));
+    registerPlain<TfrmWorkCollect>(QStringLiteral("TfrmWorkCollect"));
+
+    WindowFactory doing;
+    doing.create = [](TfrmMain& main, int) -> QWidget* {
+        production::PlanningContext c = production::contextOf(main);
+        if (!c.db) return nullptr;
+        TfrmMain* m = &main;
+        qualityHooks().showWorkStep = [m](const QString& code) {
+            m->triggerNumber(QStringLiteral("702"));
+            if (auto* w = dynamic_cast<TfrmWorkStep*>(m->GetWorkStep())) {
+                w->codeBox()->setText(code);
+                w->ShowBill(true, code);
+            }
+        };
+        return new TfrmDoingWrk(std::move(c));
+    };
+    registerWindow(QStringLiteral("TfrmDoingWrk"), std::move(doing));
+
+    WindowFactory rates;
+    rates.create = [](TfrmMain& main, int kind) -> QWidget* {
+        production::PlanningContext c = production::contextOf(main);
+        return c.db && stationKind(kind) ? new TfrmCollectOpen(std::move(c), kind) : nullptr;
+    };
+    rates.reload = [](QWidget* w, int kind) {
+        if (auto* r = dynamic_cast<TfrmCollectOpen*>(w)) r->SetupKind(kind);
+    };
+    rates.hasKind = [](int kind) { return stationKind(kind) != nullptr; };
+    registerWindow(QStringLiteral("TfrmCollectOpen"), std::move(rates));
+
+    WindowFactory reports;
+    reports.create = [](TfrmMain& main, int kind) -> QWidget* {
+        production::PlanningContext c = production::contextOf(main);
+        return c.db && reportKindAvailable(kind) ? new TfrmRepairCollect(std::move(c), kind) : nullptr;
+    };
+    reports.reload = [](QWidget* w, int kind) {
+        if (auto* r = dynamic_cast<TfrmRepairCollect*>(w)) r->SetupKind(kind);
+    };
+    reports.hasKind = reportKindAvailable;
+    registerWindow(QStringLiteral("TfrmRepairCollect"), std::move(reports));
+}
+
+}  // namespace mes::quality

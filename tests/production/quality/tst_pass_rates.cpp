@@ -1,0 +1,180 @@
+// The first-pass yield, the inspection-station statistics and every report
+// kind of the report centre over the route-history fixture on every engine,
+// against its hand counts.
+#include "route_history.h"
+#include "test_db.h"
+
+#include "pass_rates.h"
+#include "report_kinds.h"
+#include "sql.h"
+
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+QT_END_NAMESPACE
+
+using namespace mes;
+using namespace mes::quality;
+namespace counts = mes::test::history_counts;
+
+namespace {
+
+const QDate kNov1(2026, 11, 1), kNov30(2026, 11, 30);
+
+class PassRates : public ::testing::TestWithParam<std::string> {
+protected:
+    test::TestDatabase t{GetParam()};
+    test::RouteHistory h;
+    void SetUp() override { h = test::RouteHistory::build(t.db()); }
+    db::Database& db() { return t.db(); }
+
+    // "group inspected/failed rate" per row.
+    QStringList stations(int kind, const QDate& a = kNov1, const QDate& b = kNov30) {
+        QStringList out;
+        for (const GroupRate& r : stationRates(db(), *stationKind(kind), a, b))
+            out << QStringLiteral("%1 %2/%3 %4").arg(r.group).arg(r.inspected).arg(r.failed).arg(rateText(r.rate()));
+        out.sort();
+        return out;
+    }
+};
+
+TEST_P(PassRates, FirstPassYieldPerProduct) {
+    const QList<FirstPassRow> rows = firstPassYield(db(), kNov30, kNov1);  // reversed dates are swapped
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].productNo, QStringLiteral("C300"));
+    EXPECT_EQ(rows[0].total, counts::kBoardBills);
+    EXPECT_EQ(rows[0].failed, counts::kBoardFailed);
+    EXPECT_EQ(rateText(rows[0].rate()), QStringLiteral("90.00"));
+    EXPECT_EQ(rows[1].total, counts::kSingleBills);
+    EXPECT_EQ(rows[1].failed, counts::kSingleFailed);  // A0005 failed 初调 twice: counted once
+    EXPECT_EQ(rows[1].passed(), 171);
+    EXPECT_EQ(rateText(rows[1].rate()), QStringLiteral("85.07"));
+    EXPECT_EQ(rows[2].total, counts::kThreeBills);
+    EXPECT_EQ(rows[2].failed, counts::kThreeFailed);
+    EXPECT_EQ(rateText(rows[2].rate()), QStringLiteral("85.00"));
+
+    // One day, its last hours included: bills i = 5, 15, .. (k 5 failed, k 15 passed).
+    const QList<FirstPassRow> day = firstPassYield(db(), QDate(2026, 11, 5), QDate(2026, 11, 5));
+    ASSERT_EQ(day.size(), 3);
+    EXPECT_EQ(day[0].total, 10);
+    EXPECT_EQ(day[0].failed, 0);
+    EXPECT_EQ(day[1].total, 20);
+    EXPECT_EQ(day[1].failed, 10);
+    EXPECT_EQ(rateText(day[1].rate()), QStringLiteral("50.00"));
+    EXPECT_EQ(day[2].total, 10);
+    EXPECT_EQ(day[2].failed, 5);
+    EXPECT_TRUE(firstPassYield(db(), QDate(2026, 12, 1), QDate(2026, 12, 31)).isEmpty());
+}
+
+TEST_P(PassRates, InspectionStationsCountDistinctRowsPerGroup) {
+    EXPECT_EQ(stations(301), QStringList({"三相表 85/5 94.12", "单相表 170/10 94.12", "集抄器 0/0 "}));
+    EXPECT_EQ(stations(302), QStringList({"三相表 95/5 94.74", "单相表 190/10 94.74", "集抄器 0/0 "}));
+    EXPECT_EQ(stations(303), QStringList({"三相表 0/0 ", "单相表 110/10 90.91", "集抄器 0/0 "}));
+    EXPECT_EQ(stations(304), QStringList({"三相表 90/5 94.44", "单相表 180/10 94.44", "集抄器 0/0 "}));
+    EXPECT_EQ(stations(305), QStringList({"三相表 85/0 100.00", "单相表 170/0 100.00", "集抄器 0/0 "}));
+    EXPECT_EQ(stations(305, QDate(2026, 12, 1), QDate(2026, 12, 2)),
+              QStringList({"三相表 0/0 ", "单相表 0/0 ", "集抄器 0/0 "}));
+    // Targets come from the kind's column.
+    const QList<GroupRate> rows = stationRates(db(), *stationKind(304), kNov1, kNov30);
+    for (const GroupRate& r : rows)
+        if (r.group == QStringLiteral("单相表")) EXPECT_DOUBLE_EQ(r.target, 96);
+    // The failures behind them, class filter included.
+    const std::pair<int, int> failures[] = {{301, 15}, {302, 15}, {303, 10}, {304, 30}, {305, 0}};
+    for (const auto& [kind, n] : failures)
+        EXPECT_EQ(stationFailures(db(), *stationKind(kind), kNov1, kNov30).size(), n) << kind;
+    const db::ResultSet f = stationFailures(db(), *stationKind(301), kNov1, kNov30);
+    EXPECT_EQ(f.text(0, QStringLiteral("不合格现象")), QStringLiteral("外观不良"));
+    EXPECT_EQ(stationKind(300), nullptr);  // the unpacking rate waits for the sales views
+}
+
+TEST(Percent, DividesInDecimalsAndHasNoRateForNothing) {
+    EXPECT_FALSE(percent(0, 0));
+    EXPECT_EQ(rateText(percent(0, 0)), QString());
+    EXPECT_EQ(rateText(percent(1, 3)), QStringLiteral("33.33"));
+    EXPECT_EQ(rateText(percent(2, 3)), QStringLiteral("66.67"));
+    EXPECT_EQ(dayRange(QDate(2026, 3, 31), QDate(2026, 3, 1)).toNext, QStringLiteral("2026-04-01"));
+}
+
+class ReportKinds : public PassRates {
+protected:
+    int rows(int kind, const QDate& a = kNov1, const QDate& b = kNov30, int step = 0) {
+        return runReport(db(), *reportSpec(kind), a, b, step).size();
+    }
+    double sum(const db::ResultSet& rs, int column) {
+        double s = 0;
+        for (int i = 0; i < rs.size(); ++i) s += rs.value(i, column).toDouble();
+        return s;
+    }
+};
+
+TEST_P(ReportKinds, EveryBuiltKindGivesTheHandCount) {
+    // Store bills of 2026-11-20 10:00: in RK001 (3) and CG001 (1), out XS001 (5).
+    const db::ResultSet in = runReport(db(), *reportSpec(0), QDate(2026, 11, 20), QDate(2026, 11, 20));
+    EXPECT_EQ(in.size(), 4);
+    EXPECT_EQ(sum(in, 12), 4);
+    EXPECT_EQ(in.columns()[0], QStringLiteral("入库单号"));
+    EXPECT_EQ(rows(0, kNov1, QDate(2026, 11, 19)), 0);
+    EXPECT_EQ(rows(1), 5);
+    // Every step of the November bills: A 10 x 92, B 5 x 92, boards 90 x 2 + 10 x 3.
+    EXPECT_EQ(rows(212), 920 + 460 + 210);
+    // Codes printed in November; the batch codes of 30 October with them.
+    EXPECT_EQ(rows(218), 401);
+    EXPECT_EQ(rows(218, QDate(2026, 10, 30), kNov30), 407);
+    // Station G1 of P100: 20 products a day on ten days.
+    const db::ResultSet g1 = runReport(db(), *reportSpec(219), kNov1, kNov30, h.steps[0]);
+    EXPECT_EQ(g1.size(), 10);
+    EXPECT_EQ(sum(g1, 5), 200);
+    EXPECT_EQ(rows(219, QDate(2026, 11, 10), QDate(2026, 11, 10), h.steps[0]), 1);
+    // Reprint: printed the day after the range's start up to the day after its end.
+    EXPECT_EQ(rows(227, QDate(2026, 11, 4), QDate(2026, 11, 4)), 40);
+    EXPECT_EQ(rows(227, QDate(2026, 11, 5), QDate(2026, 11, 5)), 40);
+    EXPECT_EQ(rows(227, QDate(2026, 11, 10), QDate(2026, 11, 10)), 0);
+
+    // The repair and replacement kinds over a few rows of their own.
+    db::exec(db(), "INSERT INTO tabRepairRecord (BillNO, MachineBarCode, RepairType, ReDate, reMan, reason) "
+                   "VALUES ('WX001', 'A0001', '维修', '2026-11-30 23:00:00', '钱七', '不开机')");
+    db::exec(db(), "INSERT INTO tabReplaceCode (rpDate, fuCode, oldCode, newCode, iFlag) VALUES "
+                   "('2026-11-10 09:00:00', 'A0003', 'M0003', 'M0004', 0), "
+                   "('2026-11-10 09:00:00', '', 'A0001', 'A0002', 2)");
+    db::exec(db(), "INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, FinFlag) VALUES "
+                   "(1, :p, 'A0001', 0), (1, :p2, 'A0002', 0), (1, :p3, 'A0003', 1)",
+             {{":p", h.singlePhase}, {":p2", h.singlePhase}, {":p3", h.singlePhase}});
+    db::exec(db(), "INSERT INTO tabErrDuct (OrderNo, DuctID, CodeBar, ComeNum, errNum, curDate) "
+                   "VALUES ('BH001', :p, 'LOT7', 100, 3, '2026-11-30 18:00:00')",
+             {{":p", h.board}});
+    EXPECT_EQ(rows(515), 1);
+    EXPECT_EQ(rows(515, kNov1, QDate(2026, 11, 29)), 0);
+    EXPECT_EQ(rows(213), 1);
+    const db::ResultSet replaced = runReport(db(), *reportSpec(1206), kNov1, kNov30);
+    ASSERT_EQ(replaced.size(), 2);
+    EXPECT_EQ(replaced.text(0, QStringLiteral("父产品编号")), QStringLiteral("P100"));
+    EXPECT_EQ(replaced.text(0, QStringLiteral("类别")), QStringLiteral("过程维修"));
+    EXPECT_EQ(replaced.text(1, QStringLiteral("类别")), QStringLiteral("2"));
+    const db::ResultSet finished = runReport(db(), *reportSpec(1208), kNov1, kNov30);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.text(0, QStringLiteral("新产品编号")), QStringLiteral("P100"));
+    const db::ResultSet store = runReport(db(), *reportSpec(1210), QDate(2000, 1, 1), QDate(2000, 1, 1));
+    ASSERT_EQ(store.size(), 1);  // no date filter
+    EXPECT_EQ(store.integer(0, 2), 2);
+    const db::ResultSet bad = runReport(db(), *reportSpec(211), kNov1, kNov30);
+    ASSERT_EQ(bad.size(), 1);
+    EXPECT_EQ(sum(bad, 7), 3);
+
+    EXPECT_FALSE(reportKindAvailable(209));  // waits for the sales repair view
+    EXPECT_FALSE(reportKindAvailable(210));  // no kind of this window
+    for (const ReportSpec& s : reportSpecs())
+        if (s.missing.isEmpty()) EXPECT_NO_THROW(runReport(db(), s, kNov1, kNov30, h.steps[0])) << s.kind;
+}
+
+TEST_P(ReportKinds, SavedColumnChoice) {
+    EXPECT_FALSE(savedColumnChoice(db(), 212));
+    db::exec(db(), "INSERT INTO tabvisible (WinFlag, Colflag) VALUES (212, '1,3, 5,x,0')");
+    EXPECT_EQ(*savedColumnChoice(db(), 212), (QSet<int>{1, 3, 5}));
+    EXPECT_TRUE(parseColumnChoice(QString()).isEmpty());
+}
+
+MES_INSTANTIATE_ENGINES(PassRates);
+MES_INSTANTIATE_ENGINES(ReportKinds);
+
+}  // namespace
