@@ -3,6 +3,7 @@
 #include "assembly_windows.h"
 #include "barcode_windows.h"
 #include "dbtab_windows.h"
+#include "erp_windows.h"
 #include "led_window.h"
 #include "material_windows.h"
 #include "packing_windows.h"
@@ -18,6 +19,7 @@ void registerOfficeWindows() {
     assembly::registerAssemblyWindows();
     registerPackingWindows();
     dbtab::registerDbTabWindows();
+    erp::registerErpWindows();
 }
 
 }  // namespace mes::production

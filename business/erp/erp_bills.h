@@ -14,8 +14,8 @@ namespace mes::erp {
 enum ErpBillMode { kErpInBills = 0, kErpOutBills = 1 };
 
 // The statement of MODE, with :from and :to for the dates as "yyyymmdd"
-// text (both ends included); empty for a mode that lists nothing. Columns,
-// in-bills: serial, store code, bill number, date, supplier number, store
+// text (both ends included); empty for a mode that lists nothing. The
+// columns carry their captions as names (read them by position); in-bills: serial, store code, bill number, date, supplier number, store
 // name, audit mark; out-bills: serial, bill number, date, client name,
 // store name, audit date, client number.
 QString erpBillSql(int mode);
@@ -27,8 +27,5 @@ bool queryErpBills(TOracleDB& erp, int mode, const QDate& from, const QDate& to,
 
 // What the picker returns for row ROW: columns 0, 1 and 4.
 QStringList erpBillChoice(const db::ResultSet& rows, int row);
-
-// The column captions of MODE's list (and which are hidden).
-QStringList erpBillCaptions(int mode);
 
 }  // namespace mes::erp
