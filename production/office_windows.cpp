@@ -8,6 +8,7 @@
 #include "material_windows.h"
 #include "packing_windows.h"
 #include "planning_windows.h"
+#include "register_windows.h"
 
 namespace mes::production {
 
@@ -20,6 +21,7 @@ void registerOfficeWindows() {
     registerPackingWindows();
     dbtab::registerDbTabWindows();
     erp::registerErpWindows();
+    registers::registerRegisterWindows();
 }
 
 }  // namespace mes::production

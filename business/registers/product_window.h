@@ -1,0 +1,64 @@
+// The product register "商品资料表": the category tree beside the product
+// grid, the product and category dialogs, delete, the workbook import and
+// export, print.
+#pragma once
+
+#include "planning_context.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QToolBar;
+
+namespace mes::grid {
+class GridPanel;
+}
+
+namespace mes::registers {
+
+class CategoryTree;
+class TFrmPrdtEdt;
+
+class TFrm_Product : public QWidget {
+public:
+    explicit TFrm_Product(production::PlanningContext context, QWidget* parent = nullptr);
+
+    // How the import asks for its workbook (tests answer it).
+    using FileChooser = std::function<QString(QWidget* parent)>;
+    static void setOpenChooser(FileChooser chooser);
+    // How the product dialog is run (exec() unless a test drives it).
+    using DialogRunner = std::function<void(TFrmPrdtEdt& dialog)>;
+    static void setDialogRunner(DialogRunner runner);
+
+    void refreshCategories();  // F5: the tree read again
+    void loadList();
+    void newProduct();
+    void changeProduct();
+    void deleteProducts();
+    void newCategory();
+    void changeCategory();
+    void deleteCategory();
+    void importWorkbook();
+    void openTemplate();
+    QString exportWorkbook();
+    void preview();
+    // Moves the grid's selected products to CATEGORY.
+    void moveSelected(qint64 category);
+
+    grid::GridPanel* grid() const { return grid_; }
+    CategoryTree* tree() const { return tree_; }
+    QList<qint64> selectedIds() const;
+
+private:
+    // The grid's current row moved by STEP; returns its product's ID.
+    qint64 step(int by);
+
+    production::PlanningContext context_;
+    CategoryTree* tree_;
+    grid::GridPanel* grid_;
+    QToolBar* bar_;
+};
+
+}  // namespace mes::registers
