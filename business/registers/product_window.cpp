@@ -6,6 +6,7 @@
 #include "grid_export.h"
 #include "grid_panel.h"
 #include "grid_print.h"
+#include "import_template.h"
 #include "printer_check.h"
 #include "product_dialog.h"
 #include "product_store.h"
@@ -298,8 +299,11 @@ void TFrm_Product::importWorkbook() {
 
 void TFrm_Product::openTemplate() {
     const QString file = QDir(context_.home).filePath(QStringLiteral("DB/商品资料模板.xlsx"));
-    if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        Dialogs::information(this, kCaption, QStringLiteral("格式文件打开失败！请检查格式文件是否存在或Excel是否安装..."));
+    QString fault;
+    runAction(this, QString(), [&] { fault = ensureImportTemplate(*context_.db, file, productImportHeadings()); });
+    if (!fault.isEmpty() || !QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        Dialogs::information(this, kCaption, QStringLiteral("格式文件打开失败！请检查格式文件是否存在或Excel是否安装...") +
+                                                 (fault.isEmpty() ? QString() : QLatin1Char('\n') + fault));
 }
 
 QString TFrm_Product::exportWorkbook() { return grid::exportGrid(this, *grid_, context_.home, context_.today()); }

@@ -7,6 +7,7 @@
 #include "dialog_capture.h"
 #include "grid_export.h"
 #include "grid_panel.h"
+#include "import_template.h"
 #include "product_dialog.h"
 #include "product_store.h"
 #include "product_window.h"
@@ -254,6 +255,20 @@ TEST_P(Products, DialogSavesANewProductWithItsPictureAndBrowses) {
     });
     w.changeProduct();
     TFrm_Product::setDialogRunner({});
+}
+
+TEST_P(Products, TemplatesNameTheImportColumnsAndImportWhenFilledIn) {
+    const QString file = dir.filePath("DB/商品资料模板.xlsx");
+    ASSERT_EQ(ensureImportTemplate(db, file, productImportHeadings()), "");
+    dbtab::Workbook wb = dbtab::readWorkbook(file);
+    ASSERT_TRUE(wb.error.isEmpty());
+    ASSERT_EQ(wb.rows.size(), 1);
+    EXPECT_EQ(wb.rows[0], productImportHeadings());
+    wb.rows << QStringList{"T1", "模板商品"};
+    EXPECT_EQ(importProducts(db, wb.rows, parts).imported, 1);
+    const QString clients = dir.filePath("DB/客户资料模板.xlsx");
+    ASSERT_EQ(ensureImportTemplate(db, clients, clientImportHeadings()), "");
+    EXPECT_EQ(dbtab::readWorkbook(clients).rows.value(0).size(), 15);
 }
 
 MES_INSTANTIATE_ENGINES(Products);
