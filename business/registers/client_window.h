@@ -17,6 +17,7 @@ class GridPanel;
 
 namespace mes::registers {
 
+class CategoryPane;
 class CategoryTree;
 
 class TFrm_client : public QWidget {
@@ -32,22 +33,17 @@ public:
     void newClient();
     void changeClient();
     void deleteClients();
-    void newCategory();
-    void changeCategory();
-    void deleteCategory();
     void importWorkbook();
-    void openTemplate();
     QString exportWorkbook();
     void preview();
-    void moveSelected(qint64 category);
 
     grid::GridPanel* grid() const { return grid_; }
-    CategoryTree* tree() const { return tree_; }
-    QList<qint64> selectedIds() const;
+    CategoryPane* categories() const { return categories_; }
+    CategoryTree* tree() const;
 
 private:
     production::PlanningContext context_;
-    CategoryTree* tree_;
+    CategoryPane* categories_;
     grid::GridPanel* grid_;
     QToolBar* bar_;
 };

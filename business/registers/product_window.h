@@ -9,7 +9,6 @@
 
 #include <functional>
 
-class QAction;
 class QToolBar;
 
 namespace mes::grid {
@@ -18,6 +17,7 @@ class GridPanel;
 
 namespace mes::registers {
 
+class CategoryPane;
 class CategoryTree;
 class TFrmPrdtEdt;
 
@@ -37,26 +37,20 @@ public:
     void newProduct();
     void changeProduct();
     void deleteProducts();
-    void newCategory();
-    void changeCategory();
-    void deleteCategory();
     void importWorkbook();
-    void openTemplate();
     QString exportWorkbook();
     void preview();
-    // Moves the grid's selected products to CATEGORY.
-    void moveSelected(qint64 category);
 
     grid::GridPanel* grid() const { return grid_; }
-    CategoryTree* tree() const { return tree_; }
-    QList<qint64> selectedIds() const;
+    CategoryPane* categories() const { return categories_; }
+    CategoryTree* tree() const;
 
 private:
     // The grid's current row moved by STEP; returns its product's ID.
     qint64 step(int by);
 
     production::PlanningContext context_;
-    CategoryTree* tree_;
+    CategoryPane* categories_;
     grid::GridPanel* grid_;
     QToolBar* bar_;
 };

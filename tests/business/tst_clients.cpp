@@ -2,6 +2,7 @@
 // that keeps the defaults and refuses clients in use, the category delete,
 // the workbook import (.xlsx and .xls) and the window over them.
 #include "category_store.h"
+#include "category_pane.h"
 #include "category_tree.h"
 #include "client_store.h"
 #include "client_window.h"
@@ -129,7 +130,7 @@ TEST_P(Clients, WindowFollowsTheTreeAndMovesDroppedRows) {
     EXPECT_TRUE(w.grab().save(QDir(MES_TEST_OUTPUT_DIR).filePath(
         QString("client_register_%1.png").arg(QString::fromStdString(GetParam())))));
     w.grid()->view()->selectRow(0);
-    w.moveSelected(east);
+    w.categories()->moveSelected(east);
     EXPECT_EQ(w.grid()->model()->rowCount(), 0);
     EXPECT_EQ(count(QString("SELECT COUNT(*) FROM tabClient WHERE classID = %1").arg(east)), 2);
 

@@ -3,6 +3,7 @@
 // first, the workbook import (.xlsx and .xls) and the export that reads
 // back, and the window with its tree (saved as a picture).
 #include "category_store.h"
+#include "category_pane.h"
 #include "category_tree.h"
 #include "dialog_capture.h"
 #include "grid_export.h"
@@ -205,11 +206,11 @@ TEST_P(Products, WindowShowsTheTreeImportsAndExportsWhatReadsBack) {
     // Dropping the selected rows on a category moves them; deleting that
     // category is then refused.
     w.grid()->view()->selectRow(0);
-    w.moveSelected(meters);
+    w.categories()->moveSelected(meters);
     EXPECT_EQ(count(QString("SELECT COUNT(*) FROM tabProduct WHERE TypeID = %1").arg(meters)), 2);
     w.tree()->selectId(meters);
     dialogs.clear();
-    w.deleteCategory();
+    w.categories()->deleteCategory();
     EXPECT_TRUE(dialogs.anyContains("该分类还有 2 个商品，不能删除！")) << dialogs.texts.join("|").toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabPrdtType"), 4);
 }
