@@ -98,12 +98,23 @@ void applyBindingPrefixStep(Database& db) {
                                 "ON tabCodeRelation (cldCode text_pattern_ops)"));
 }
 
+// Step 5: the ERP partner number of a partner the ERP import brought in.
+// Imported partners take ids of our own (an ERP number used as ID would meet
+// local clients and the default supplier and client, ids 1 and 2); this
+// column finds them again at the next import. Local rows leave it NULL.
+void applyErpPartnerStep(Database& db) {
+    if (!columnExists(db, QStringLiteral("tabClient"), QStringLiteral("ErpNo")))
+        exec(db, QStringLiteral("ALTER TABLE tabClient ADD COLUMN ErpNo BIGINT"));
+    exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_tabClient_ErpNo ON tabClient (ErpNo)"));
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
         {2, QStringLiteral("转向代码名称唯一"), applyRoutingNameStep},
         {3, QStringLiteral("员工卡号唯一"), applyStaffBadgeStep},
         {4, QStringLiteral("追溯与统计的索引"), applyBindingPrefixStep},
+        {5, QStringLiteral("ERP往来单位编号"), applyErpPartnerStep},
     };
     return steps;
 }

@@ -3,11 +3,13 @@
 #include "assembly_windows.h"
 #include "barcode_windows.h"
 #include "dbtab_windows.h"
+#include "erp_windows.h"
 #include "led_window.h"
 #include "material_windows.h"
 #include "packing_windows.h"
 #include "planning_windows.h"
 #include "quality_windows.h"
+#include "register_windows.h"
 
 namespace mes::production {
 
@@ -20,6 +22,8 @@ void registerOfficeWindows() {
     registerPackingWindows();
     dbtab::registerDbTabWindows();
     quality::registerQualityWindows();
+    erp::registerErpWindows();
+    registers::registerRegisterWindows();
 }
 
 }  // namespace mes::production

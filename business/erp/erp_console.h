@@ -1,0 +1,57 @@
+// The ERP test window "frmOrcaletest": one SELECT typed by the user, run on
+// the read-only ERP connection, its rows in the grid. Only an account with
+// the right of function 603 (更新全部基础资料, the ERP import of all base
+// data) may run statements; anything but one SELECT is refused.
+#pragma once
+
+#include "planning_context.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QPlainTextEdit;
+class QToolButton;
+
+namespace mes {
+class SqlTrace;
+}
+namespace mes::grid {
+class GridPanel;
+}
+
+namespace mes::erp {
+
+class TOracleDB;
+
+// The function number whose right lets an account use the ERP console.
+inline const QString kErpConsoleRight = QStringLiteral("603");
+
+// True when SQL is one SELECT (or WITH … SELECT) statement: no second
+// statement after a semicolon, no statement that writes.
+bool isSingleSelect(const QString& sql);
+
+class TfrmOrcaletest : public QWidget {
+public:
+    // CONFIGFILE holds the ERP settings; TRACE (may be null) the trace.
+    TfrmOrcaletest(production::PlanningContext context, QString configFile, SqlTrace* trace,
+                   QWidget* parent = nullptr);
+    ~TfrmOrcaletest() override;
+
+    QPlainTextEdit* statementBox() const { return sql_; }
+    grid::GridPanel* grid() const { return grid_; }
+    QToolButton* runButton() const { return run_; }
+
+    // Runs the statement of the box (the tool button "新增(Alt+A)").
+    void runStatement();
+
+private:
+    production::PlanningContext context_;
+    QString configFile_;
+    std::unique_ptr<TOracleDB> erp_;
+    QPlainTextEdit* sql_;
+    grid::GridPanel* grid_;
+    QToolButton* run_;
+};
+
+}  // namespace mes::erp

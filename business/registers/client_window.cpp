@@ -1,0 +1,181 @@
+#include "client_window.h"
+
+#include "action.h"
+#include "category_pane.h"
+#include "category_tree.h"
+#include "client_store.h"
+#include "dialogs.h"
+#include "edit_dialog.h"
+#include "edit_rules.h"
+#include "grid_export.h"
+#include "grid_panel.h"
+#include "grid_print.h"
+#include "import_template.h"
+#include "printer_check.h"
+#include "register_parts.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace mes::registers {
+namespace {
+
+const QString kCaption = QStringLiteral("系统提示");
+const QString kTitle = QStringLiteral("客户资料表");
+
+TFrm_client::FileChooser& openChooser() {
+    static TFrm_client::FileChooser f = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("选择要导入的数据"), QString(),
+                                            QStringLiteral("Excel文档 (*.xls *.xlsx)"));
+    };
+    return f;
+}
+
+std::function<qint64()>& tickSource() {
+    static std::function<qint64()> f = [] {
+        using namespace std::chrono;
+        return static_cast<qint64>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    };
+    return f;
+}
+
+}  // namespace
+
+void TFrm_client::setOpenChooser(FileChooser chooser) { openChooser() = std::move(chooser); }
+void TFrm_client::setTickSource(std::function<qint64()> tick) { tickSource() = std::move(tick); }
+
+TFrm_client::TFrm_client(production::PlanningContext context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)),
+      categories_(new CategoryPane(context_, clientCategories(),
+                                   {QStringLiteral("   客户分类结构图："), kTitle, QStringLiteral("客户分类--新增"),
+                                    QStringLiteral("客户分类--修改"), QStringLiteral("客户分类不能为空，请重新输入!"),
+                                    QStringLiteral("删除分类将删除此相关的配件各子分类，确认删除吗？"),
+                                    QStringLiteral("新增客户")},
+                                   this)),
+      grid_(new grid::GridPanel(this)), bar_(new QToolBar(this)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kTitle);
+    setupRegisterGrid(*grid_, kTitle);
+    connect(grid_, &grid::GridPanel::rowActivated, this, [this](int) { changeClient(); });
+    categories_->onNewMember = [this] { newClient(); };
+    categories_->selectedMembers = [this] { return selectedIds(*grid_); };
+    categories_->onChanged = [this] { loadList(); };
+    connect(tree(), &QTreeWidget::currentItemChanged, this, [this] { loadList(); });
+
+    auto tool = [this](const QString& text, const QString& key, auto fn) {
+        QAction* a = bar_->addAction(text);
+        if (!key.isEmpty()) a->setShortcut(QKeySequence(key));
+        connect(a, &QAction::triggered, this, fn);
+    };
+    tool(QStringLiteral("新增客户"), QStringLiteral("Alt+A"), [this] { newClient(); });
+    tool(QStringLiteral("修改客户"), QStringLiteral("Alt+E"), [this] { changeClient(); });
+    tool(QStringLiteral("删除客户"), QStringLiteral("Alt+D"), [this] { deleteClients(); });
+    auto* importMenu = new QMenu(this);
+    connect(importMenu->addAction(QStringLiteral("从Excel导入客户资料")), &QAction::triggered, this,
+            [this] { importWorkbook(); });
+    connect(importMenu->addAction(QStringLiteral("打开导入文件")), &QAction::triggered, this, [this] {
+        openImportTemplate(this, context_, QStringLiteral("客户资料模板.xlsx"), clientImportHeadings());
+    });
+    auto* importButton = new QToolButton(bar_);
+    importButton->setText(QStringLiteral("从Excel导入"));
+    importButton->setMenu(importMenu);
+    importButton->setPopupMode(QToolButton::InstantPopup);
+    bar_->addWidget(importButton);
+    tool(QStringLiteral("刷新"), QStringLiteral("F5"), [this] { refresh(); });
+    tool(QStringLiteral("导出到EXCEL"), QString(), [this] { exportWorkbook(); });
+    tool(QStringLiteral("打印预览"), QStringLiteral("Ctrl+P"), [this] { preview(); });
+
+    auto* split = new QSplitter(this);
+    split->addWidget(categories_);
+    split->addWidget(grid_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 800});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar_);
+    layout->addWidget(split, 1);
+
+    categories_->reload();
+    refresh();
+}
+
+CategoryTree* TFrm_client::tree() const { return categories_->tree(); }
+
+void TFrm_client::loadList() {
+    if (!tree()->currentItem()) {
+        grid_->setResult(db::ResultSet());
+        return;
+    }
+    runAction(this, QStringLiteral("读取客户资料失败！"), [&] {
+        const db::ResultSet rows = listClients(*context_.db, tree()->selectedId(), tree()->rootSelected());
+        grid_->setResult(rows);
+        const int widths[] = {0, 80, 120, 70, 80, 80, 80, 75, 75, 80, 80, 80, 70, 80, 80, 80, 80};
+        for (int c = 0; c < rows.columnCount() && c < 17; ++c) grid_->spec(c).width = widths[c];
+        grid_->spec(0).hidden = true;
+        for (int c : {5, 6}) {
+            grid_->spec(c).numberFormat = QStringLiteral("￥,0.00;-￥,0.00");
+            grid_->spec(c).footer = grid::Footer::sum(QStringLiteral("# ,0.00;-,0.00"));
+        }
+        grid_->applySpecs();
+    });
+}
+
+void TFrm_client::refresh() {
+    QTreeWidgetItem* root = tree()->topLevelItem(0);
+    if (root && tree()->currentItem() != root) tree()->setCurrentItem(root);  // reloads the list
+    else loadList();
+}
+
+void TFrm_client::newClient() {
+    if (!tree()->currentItem()) return;
+    dbtab::editRecord(context_, this, dbtab::kClient, true, 0, [this] { loadList(); },
+                      tree()->rootSelected() ? 0 : tree()->selectedId());
+}
+
+void TFrm_client::changeClient() {
+    if (!tree()->currentItem() || grid_->currentRow() < 0) return;
+    dbtab::editRecord(context_, this, dbtab::kClient, false, grid_->model()->value(grid_->currentRow(), 0).toLongLong(),
+                      [this] { loadList(); }, tree()->selectedId());
+}
+
+void TFrm_client::deleteClients() {
+    const QList<qint64> ids = selectedIds(*grid_);
+    if (ids.isEmpty() || !tree()->currentItem()) return;
+    if (!Dialogs::question(this, QStringLiteral("警告!"), QStringLiteral("是否要删除所选行的记录?"))) return;
+    ClientDelete result;
+    if (!runAction(this, QStringLiteral("删除客户失败！"), [&] { result = registers::deleteClients(*context_.db, ids); }))
+        return;
+    if (!result.refusal.isEmpty()) {
+        Dialogs::warning(this, kCaption, result.refusal);
+        return;
+    }
+    if (context_.log)
+        context_.log(QStringLiteral("删除"), kTitle, QStringLiteral("删除客户 %1 个").arg(result.deleted));
+    loadList();
+}
+
+void TFrm_client::importWorkbook() {
+    const QString path = openChooser() ? openChooser()(this) : QString();
+    if (path.isEmpty()) return;
+    runWorkbookImport(this, path, QStringLiteral("客户"), [&](const QList<QStringList>& rows) {
+        const ClientImport r = importClients(*context_.db, rows, tickSource());
+        return std::make_pair(r.imported, r.refused);
+    });
+    loadList();
+}
+
+QString TFrm_client::exportWorkbook() { return grid::exportGrid(this, *grid_, context_.home, context_.today()); }
+
+void TFrm_client::preview() {
+    if (!checkPrinter(this)) return;
+    grid::previewGrid(this, *grid_, kTitle);
+}
+
+}  // namespace mes::registers

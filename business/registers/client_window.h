@@ -1,0 +1,51 @@
+// The client register "客户资料表": the category tree beside the clients of
+// the selected category, the client edit dialog, delete, the category
+// dialog, the workbook import, export and print.
+#pragma once
+
+#include "planning_context.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QToolBar;
+
+namespace mes::grid {
+class GridPanel;
+}
+
+namespace mes::registers {
+
+class CategoryPane;
+class CategoryTree;
+
+class TFrm_client : public QWidget {
+public:
+    explicit TFrm_client(production::PlanningContext context, QWidget* parent = nullptr);
+
+    using FileChooser = std::function<QString(QWidget* parent)>;
+    static void setOpenChooser(FileChooser chooser);
+    static void setTickSource(std::function<qint64()> tick);
+
+    void loadList();  // the clients of the selected category
+    void refresh();   // F5: the root selected, every client
+    void newClient();
+    void changeClient();
+    void deleteClients();
+    void importWorkbook();
+    QString exportWorkbook();
+    void preview();
+
+    grid::GridPanel* grid() const { return grid_; }
+    CategoryPane* categories() const { return categories_; }
+    CategoryTree* tree() const;
+
+private:
+    production::PlanningContext context_;
+    CategoryPane* categories_;
+    grid::GridPanel* grid_;
+    QToolBar* bar_;
+};
+
+}  // namespace mes::registers

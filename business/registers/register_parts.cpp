@@ -1,0 +1,79 @@
+#include "register_parts.h"
+
+#include "action.h"
+#include "dialogs.h"
+#include "grid_panel.h"
+#include "import_template.h"
+#include "wait_cursor.h"
+#include "workbook.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QUrl>
+
+namespace mes::registers {
+namespace {
+const QString kCaption = QStringLiteral("系统提示");
+}
+
+void setupRegisterGrid(grid::GridPanel& grid, const QString& caption) {
+    grid.setCaption(caption);
+    grid.view()->setToolTip(QStringLiteral("双击一行编辑"));
+    grid.view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid.view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid.view()->setDragEnabled(true);
+    grid.view()->setDragDropMode(QAbstractItemView::DragOnly);
+}
+
+QList<qint64> selectedIds(const grid::GridPanel& grid) {
+    QList<qint64> ids;
+    for (const QModelIndex& index : grid.view()->selectionModel()->selectedRows())
+        ids << grid.model()->value(grid.proxy()->mapToSource(index).row(), 0).toLongLong();
+    if (ids.isEmpty() && grid.currentRow() >= 0) ids << grid.model()->value(grid.currentRow(), 0).toLongLong();
+    return ids;
+}
+
+bool runWorkbookImport(QWidget* parent, const QString& path, const QString& what,
+                       const std::function<std::pair<int, QStringList>(const QList<QStringList>& rows)>& import) {
+    const QString failed = QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...");
+    dbtab::Workbook wb;
+    std::pair<int, QStringList> report;
+    bool ran = false;
+    {
+        WaitCursor wait;
+        wb = dbtab::readWorkbook(path);
+        if (wb.error.isEmpty())
+            ran = runAction(parent, ActionError{failed, kCaption, Dialogs::Kind::Information},
+                            [&] { report = import(wb.rows); });
+    }
+    if (!wb.error.isEmpty()) {
+        Dialogs::information(parent, kCaption, failed + QLatin1Char('\n') + wb.error);
+        return false;
+    }
+    if (!ran) return false;
+    const auto& [imported, refused] = report;
+    if (refused.isEmpty() && imported > 0) {
+        Dialogs::information(parent, kCaption, QStringLiteral("%1数据成功导入！共 %2 行。").arg(what).arg(imported));
+        return true;
+    }
+    Dialogs::warning(parent, kCaption,
+                     QStringLiteral("%1数据导入 %2 行，%3 行未导入").arg(what).arg(imported).arg(refused.size()) +
+                         (refused.isEmpty() ? QString() : QStringLiteral("：\n") + refused.join(QLatin1Char('\n'))));
+    return imported > 0;
+}
+
+void openImportTemplate(QWidget* parent, const production::PlanningContext& context, const QString& file,
+                        const QStringList& headings) {
+    const QString path = QDir(context.home).filePath(QStringLiteral("DB/") + file);
+    QString fault;
+    runAction(parent, QString(), [&] { fault = ensureImportTemplate(*context.db, path, headings); });
+    if (!fault.isEmpty() || !QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        Dialogs::information(parent, kCaption,
+                             QStringLiteral("格式文件打开失败！请检查格式文件是否存在或Excel是否安装...") +
+                                 (fault.isEmpty() ? QString() : QLatin1Char('\n') + fault));
+}
+
+}  // namespace mes::registers

@@ -1,0 +1,40 @@
+// What the product and client register windows share around their grid:
+// its set-up, the selected rows, the workbook import's messages and the
+// import template.
+#pragma once
+
+#include "planning_context.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+
+class QWidget;
+
+namespace mes::grid {
+class GridPanel;
+}
+
+namespace mes::registers {
+
+// Whole rows, several selectable, draggable onto the category tree.
+void setupRegisterGrid(grid::GridPanel& grid, const QString& caption);
+
+// The IDs (column 0) of the selected rows, else of the current row.
+QList<qint64> selectedIds(const grid::GridPanel& grid);
+
+// Reads the workbook at PATH and runs IMPORT on its rows; shows the
+// failure, or WHAT + "数据成功导入！" with the count, or the refused rows.
+// False when nothing could be imported.
+bool runWorkbookImport(QWidget* parent, const QString& path, const QString& what,
+                       const std::function<std::pair<int, QStringList>(const QList<QStringList>& rows)>& import);
+
+// "打开导入文件": writes FILE under DB/ of the home folder with HEADINGS when
+// missing, then opens it.
+void openImportTemplate(QWidget* parent, const production::PlanningContext& context, const QString& file,
+                        const QStringList& headings);
+
+}  // namespace mes::registers

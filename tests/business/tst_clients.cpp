@@ -1,0 +1,149 @@
+// The client register on both engines: the list of a category, the delete
+// that keeps the defaults and refuses clients in use, the category delete,
+// the workbook import (.xlsx and .xls) and the window over them.
+#include "category_store.h"
+#include "category_pane.h"
+#include "category_tree.h"
+#include "client_store.h"
+#include "client_window.h"
+#include "dialog_capture.h"
+#include "grid_panel.h"
+#include "sql.h"
+#include "test_db.h"
+#include "workbook.h"
+#include "workbook_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace mes;
+using namespace mes::registers;
+
+namespace {
+
+class Clients : public ::testing::TestWithParam<std::string> {
+protected:
+    test::TestDatabase t{GetParam()};
+    db::Database& db = t.db();
+    test::DialogCapture dialogs{Dialogs::Answer::Yes};
+    QTemporaryDir dir;
+    qint64 root = 0, east = 0, city = 0;
+
+    void SetUp() override {
+        root = addCategory(db, clientCategories(), 0, "总分类");
+        east = addCategory(db, clientCategories(), root, "华东");
+        city = addCategory(db, clientCategories(), east, "杭州");
+        db::exec(db, "INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag) VALUES "
+                     "(1, '0001', '默认供应商', 1), (2, '0002', '默认客户', 0)");
+        db::exec(db, "INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, classID, CreditDegree) VALUES "
+                     "(10, 'C10', '东方电力', 0, :e, 5000), (11, 'C11', '西湖电子', 0, :c, NULL), "
+                     "(12, 'S12', '某供应商', 1, :c, 0)",
+                 {{":e", east}, {":c", city}});
+    }
+    production::PlanningContext context() {
+        production::PlanningContext c;
+        c.db = &db;
+        c.home = dir.path();
+        c.hasRight = [](const QString&) { return true; };
+        return c;
+    }
+    qint64 count(const QString& sql) { return db::scalar(db, sql).toLongLong(); }
+};
+
+TEST_P(Clients, ListsClientsOfACategoryOrAll) {
+    const db::ResultSet all = listClients(db, root, true);
+    EXPECT_EQ(all.size(), 3);  // the suppliers are not clients
+    const db::ResultSet inCity = listClients(db, city, false);
+    ASSERT_EQ(inCity.size(), 1);
+    EXPECT_EQ(inCity.text(0, "客户名称"), "西湖电子");
+    EXPECT_EQ(inCity.text(0, "类型"), "杭州");
+    EXPECT_DOUBLE_EQ(inCity.number(0, "信誉额度"), 0);
+}
+
+TEST_P(Clients, DeleteKeepsTheDefaultsAndRefusesClientsInUse) {
+    db::exec(db, "INSERT INTO tabCrtCode (TmpCode, DuctID, iflag, ClientNo) VALUES ('B1', 1, 1, 11)");
+    ClientDelete d = deleteClients(db, {2, 10, 11});
+    EXPECT_EQ(d.deleted, 0);
+    EXPECT_TRUE(d.refusal.contains("C11 西湖电子（条码登记）")) << d.refusal.toStdString();
+    d = deleteClients(db, {2, 10, 12});
+    EXPECT_EQ(d.deleted, 1);  // 2 stays, 12 is a supplier
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabClient WHERE ID IN (2, 12)"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabClient WHERE ID = 10"), 0);
+}
+
+TEST_P(Clients, CategoryDeleteTakesSubCategoriesOnlyWhenEmpty) {
+    EXPECT_EQ(deleteCategory(db, clientCategories(), root), "总分类不能删除！");
+    EXPECT_TRUE(deleteCategory(db, clientCategories(), east).contains("不能删除"));
+    moveToCategory(db, clientCategories(), {10, 11, 12}, root);
+    EXPECT_EQ(deleteCategory(db, clientCategories(), east), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCltType"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabClient"), 5);
+}
+
+TEST_P(Clients, WorkbookImportOfGoodAndBadRows) {
+    QList<QVariantList> rows{{"客户名称", "客户编号", "信誉等级", "信誉额度", "折扣"},
+                             {"北方电网", "C10", 3, 20000, 0.95, "赵六", 13800138000.0},  // number taken
+                             {"错行", "X1", "高", 1, 1},                                   // grade no number
+                             {"南方电网", QVariant(), QVariant(), QVariant(), QVariant()},  // serial 0003
+                             {"重号", "N1"},
+                             {"重号二", "N1"}};
+    for (const QString& name : {QStringLiteral("clients.xlsx"), QStringLiteral("clients.xls")}) {
+        SCOPED_TRACE(name.toStdString());
+        db::exec(db, "DELETE FROM tabClient WHERE ID > 12");
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(test::writeWorkbook(path, rows));
+        const dbtab::Workbook wb = dbtab::readWorkbook(path);
+        ASSERT_TRUE(wb.error.isEmpty()) << wb.error.toStdString();
+        qint64 tick = 4200042;
+        const ClientImport report = importClients(db, wb.rows, [&] { return tick++; });
+        EXPECT_EQ(report.imported, 4);
+        ASSERT_EQ(report.refused.size(), 1);
+        EXPECT_TRUE(report.refused[0].startsWith("第3行")) << report.refused[0].toStdString();
+        const db::ResultSet north = db::query(db, "SELECT ClientNO, ClGrdID, CreditDegree, Phone, CSFlag FROM tabClient "
+                                                  "WHERE ClientName = '北方电网'");
+        ASSERT_EQ(north.size(), 1);
+        EXPECT_TRUE(north.text(0, "ClientNO").startsWith("0004"));  // five digits from the tick
+        EXPECT_EQ(north.text(0, "ClientNO").size(), 5);
+        EXPECT_EQ(north.text(0, "ClGrdID"), "3");
+        EXPECT_EQ(north.text(0, "Phone"), "13800138000");
+        EXPECT_EQ(north.integer(0, "CSFlag"), 0);
+        EXPECT_EQ(db::scalar(db, "SELECT ClientNO FROM tabClient WHERE ClientName = '南方电网'").toString(), "0003");
+        EXPECT_EQ(count("SELECT COUNT(DISTINCT ClientNO) FROM tabClient WHERE ClientName LIKE '重号%'"), 2);
+    }
+}
+
+TEST_P(Clients, WindowFollowsTheTreeAndMovesDroppedRows) {
+    TFrm_client w(context());
+    w.resize(1000, 600);
+    w.show();
+    EXPECT_TRUE(w.tree()->rootSelected());
+    EXPECT_EQ(w.grid()->model()->rowCount(), 3);
+    w.tree()->selectId(city);
+    ASSERT_EQ(w.grid()->model()->rowCount(), 1);
+    w.tree()->selectId(east);
+    EXPECT_EQ(w.grid()->footerText(5), "5,000.00");
+    w.tree()->selectId(city);
+    QDir().mkpath(MES_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(w.grab().save(QDir(MES_TEST_OUTPUT_DIR).filePath(
+        QString("client_register_%1.png").arg(QString::fromStdString(GetParam())))));
+    w.grid()->view()->selectRow(0);
+    w.categories()->moveSelected(east);
+    EXPECT_EQ(w.grid()->model()->rowCount(), 0);
+    EXPECT_EQ(count(QString("SELECT COUNT(*) FROM tabClient WHERE classID = %1").arg(east)), 2);
+
+    const QString xlsx = dir.filePath("c.xlsx");
+    ASSERT_TRUE(test::writeWorkbook(xlsx, {{"客户名称"}, {"新客户", "N9"}}));
+    TFrm_client::setOpenChooser([&](QWidget*) { return xlsx; });
+    w.importWorkbook();
+    TFrm_client::setOpenChooser({});
+    EXPECT_TRUE(dialogs.anyContains("客户数据成功导入！共 1 行。"));
+    w.refresh();
+    EXPECT_EQ(w.grid()->model()->rowCount(), 4);
+}
+
+MES_INSTANTIATE_ENGINES(Clients);
+
+}  // namespace

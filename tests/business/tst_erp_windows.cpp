@@ -1,0 +1,167 @@
+// The ERP link's windows on a real ERP copy: the progress caption, the ERP
+// test window's right and statement checks, the bill picker's modes, and the
+// menu's import of base data.
+#include "dialog_capture.h"
+#include "erp_bills.h"
+#include "erp_console.h"
+#include "erp_fixture.h"
+#include "erp_windows.h"
+#include "grid_panel.h"
+#include "oracle_db.h"
+#include "progress_window.h"
+#include "sale_prompt.h"
+#include "sql.h"
+#include "test_db.h"
+
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+using namespace mes;
+using namespace mes::erp;
+
+namespace {
+
+production::PlanningContext contextWith(db::Database* db, QStringList rights) {
+    production::PlanningContext c;
+    c.db = db;
+    c.account = QStringLiteral("Admin");
+    c.hasRight = [rights](const QString& no) { return rights.contains(no); };
+    return c;
+}
+
+TEST(ErpProgress, CaptionCountsRowsAndTheWindowStaysOpen) {
+    EXPECT_EQ(progressCaption("更新商品资料", 1, 3), "更新商品资料进行到: 33%");
+    EXPECT_EQ(progressCaption("更新商品资料", 2, 3), "更新商品资料进行到: 67%");
+    EXPECT_EQ(progressCaption("更新商品资料", 0, 0), "更新商品资料进行到: 100%");
+    TfrmProgress p;
+    p.StartProgress(3, "更新往来单位资料");
+    p.StepProgress(true);
+    EXPECT_EQ(p.windowTitle(), "更新往来单位资料进行到: 33%");
+    p.StepProgress(false);
+    EXPECT_EQ(p.windowTitle(), "更新往来单位资料进行到: 100%");
+    p.show();
+    EXPECT_FALSE(p.close());
+    EXPECT_TRUE(p.isVisible());
+}
+
+TEST(ErpConsole, OnlyOneSelectCounts) {
+    EXPECT_TRUE(isSingleSelect("select * from LSWLZD"));
+    EXPECT_TRUE(isSingleSelect("  WITH a AS (SELECT 1 x) SELECT x FROM a ;"));
+    EXPECT_FALSE(isSingleSelect("SELECT 1; DELETE FROM LSWLZD"));
+    EXPECT_FALSE(isSingleSelect("DELETE FROM LSWLZD"));
+    EXPECT_FALSE(isSingleSelect("SELECT * FROM LSWLZD FOR UPDATE"));
+    EXPECT_FALSE(isSingleSelect(""));
+}
+
+TEST(ErpConsole, RunsASelectOnlyForTheRightfulAccount) {
+    test::ErpFixture erpDb;
+    const QString config = erpDb.writeConfig();
+    test::DialogCapture dialogs;
+    {
+        TfrmOrcaletest w(contextWith(nullptr, {"601"}), config, nullptr);
+        EXPECT_FALSE(w.runButton()->isEnabled());
+        w.statementBox()->setPlainText("SELECT * FROM LSCKZD");
+        w.runStatement();  // the shortcut path
+        EXPECT_TRUE(dialogs.anyContains("您没有被授权使用该功能！"));
+        EXPECT_EQ(w.grid()->model()->rowCount(), 0);
+    }
+    dialogs.clear();
+    TfrmOrcaletest w(contextWith(nullptr, {kErpConsoleRight}), config, nullptr);
+    EXPECT_TRUE(w.runButton()->isEnabled());
+    w.statementBox()->setPlainText("DELETE FROM LSCKZD");
+    w.runStatement();
+    EXPECT_TRUE(dialogs.anyContains("只能执行一条 SELECT 查询语句！"));
+    w.statementBox()->setPlainText("SELECT LSCKZD_CKBH, LSCKZD_CKMC FROM LSCKZD ORDER BY LSCKZD_CKBH");
+    w.runStatement();
+    ASSERT_EQ(w.grid()->model()->rowCount(), 2);
+    EXPECT_EQ(w.grid()->model()->value(1, 1).toString(), "成品库");
+    EXPECT_EQ(w.grid()->footerText(1), "记录为: 2");
+    dialogs.clear();
+    w.statementBox()->setPlainText("SELECT * FROM NOSUCHTABLE");
+    w.runStatement();
+    EXPECT_TRUE(dialogs.anyContains("NOSUCHTABLE"));
+    EXPECT_EQ(w.grid()->model()->rowCount(), 0);
+}
+
+TEST(ErpPicker, ListsBillsOfTheDatesAndHandsBackThreeValues) {
+    test::ErpFixture erpDb;
+    TOracleDB erp;
+    ASSERT_TRUE(erp.ConnectFromConfig(erpDb.writeConfig()));
+    TfrmSalePrompt p(erp, QDate(2024, 12, 20));
+    EXPECT_EQ(p.fromBox()->date(), QDate(2024, 12, 1));
+    p.QueryBills(kErpInBills);
+    EXPECT_EQ(p.titleLabel()->text(), "       从下表中选择一张入库单进行销售：");
+    ASSERT_EQ(p.grid()->model()->rowCount(), 2);  // 1 to 20 December
+    EXPECT_EQ(p.grid()->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "单号");
+    p.grid()->setCurrentRow(1);
+    p.choose();
+    EXPECT_EQ(p.result(), QDialog::Accepted);
+    EXPECT_EQ(p.values(), (QStringList{"R0003", "02", "1001"}));
+
+    p.fromBox()->setDate(QDate(2025, 1, 1));
+    p.toBox()->setDate(QDate(2025, 1, 31));
+    p.QueryBills(kErpOutBills);
+    ASSERT_EQ(p.grid()->model()->rowCount(), 1);
+    EXPECT_EQ(p.grid()->model()->value(0, 0).toString(), "C0003");
+}
+
+TEST(ErpPicker, OtherModesListNothing) {
+    test::ErpFixture erpDb;
+    TOracleDB erp;
+    ASSERT_TRUE(erp.ConnectFromConfig(erpDb.writeConfig()));
+    TfrmSalePrompt other(erp, QDate(2024, 12, 20));
+    other.QueryBills(19);
+    EXPECT_EQ(other.grid()->model()->rowCount(), 0);
+    other.show();
+    other.choose();  // nothing happens; only 关闭 closes it
+    EXPECT_TRUE(other.isVisible());
+
+    TfrmSalePrompt clients(erp, QDate(2024, 12, 20));
+    clients.LoadClients("2", 0);
+    EXPECT_EQ(clients.titleLabel()->text(), "       从下表中选择一张销售定单进行销售：");
+    clients.show();
+    clients.choose();
+    EXPECT_EQ(clients.result(), QDialog::Rejected);
+    EXPECT_TRUE(clients.values().isEmpty());
+}
+
+class ErpMenu : public ::testing::TestWithParam<std::string> {
+protected:
+    test::TestDatabase t{GetParam()};
+    test::ErpFixture erpDb;
+    test::DialogCapture dialogs;
+    qint64 count(const QString& sql) { return db::scalar(t.db(), sql).toLongLong(); }
+};
+
+TEST_P(ErpMenu, ImportsTheKindAskedForAndNamesRefusedRows) {
+    const QString config = erpDb.writeConfig();
+    EXPECT_TRUE(UpdateBaseData(nullptr, t.db(), nullptr, config, 2));  // connects, imports nothing
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProduct") + count("SELECT COUNT(*) FROM tabClient"), 0);
+    EXPECT_TRUE(dialogs.texts.isEmpty());
+
+    EXPECT_TRUE(UpdateBaseData(nullptr, t.db(), nullptr, config, 3));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProduct"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabClient"), 4);  // X12 refused; 3001 is new here
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    EXPECT_TRUE(dialogs.texts[0].contains("1008 来源不明")) << dialogs.texts[0].toStdString();
+    EXPECT_TRUE(dialogs.texts[0].contains("X12 编号有误"));
+}
+
+TEST_P(ErpMenu, AFailedConnectionOrQueryIsNoSuccess) {
+    test::DialogCapture local;
+    EXPECT_FALSE(UpdateBaseData(nullptr, t.db(), nullptr, erpDb.folder() + "/none.ini", 0));
+    EXPECT_TRUE(local.anyContains("不能连接浪潮Oracle数据库，请与管理员联系！"));
+    erpDb.exec("DROP TABLE ZWWLDW");
+    EXPECT_FALSE(UpdateBaseData(nullptr, t.db(), nullptr, erpDb.writeConfig(), 1));
+    EXPECT_TRUE(local.anyContains("更新往来单位资料失败！"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabClient"), 0);
+}
+
+MES_INSTANTIATE_ENGINES(ErpMenu);
+
+}  // namespace

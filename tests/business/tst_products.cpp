@@ -1,0 +1,277 @@
+// The product register on both engines: its category tree and the category
+// delete rules, the product checks and save, the delete that checks uses
+// first, the workbook import (.xlsx and .xls) and the export that reads
+// back, and the window with its tree (saved as a picture).
+#include "category_store.h"
+#include "category_pane.h"
+#include "category_tree.h"
+#include "dialog_capture.h"
+#include "grid_export.h"
+#include "grid_panel.h"
+#include "import_template.h"
+#include "product_dialog.h"
+#include "product_store.h"
+#include "product_window.h"
+#include "sql.h"
+#include "test_db.h"
+#include "workbook.h"
+#include "workbook_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace mes;
+using namespace mes::registers;
+
+namespace {
+
+TEST(CategoryTree, BuildsFromTheFirstRowAndLeavesOutCycles) {
+    const QList<Category> rows{{1, 0, "总分类"}, {2, 1, "原料"}, {3, 1, "成品"}, {4, 2, "电子"},
+                               {5, 6, "环A"},   {6, 5, "环B"},  {7, 99, "无父"}};
+    const QList<CategoryNode> tree = buildCategoryTree(rows);
+    ASSERT_EQ(tree.size(), 4);
+    EXPECT_EQ(tree[0].category.name, "总分类");
+    ASSERT_EQ(tree[0].children.size(), 2);
+    EXPECT_EQ(tree[tree[0].children[0]].category.name, "原料");
+    EXPECT_EQ(tree[3].category.name, "电子");
+    EXPECT_EQ(tree[3].parent, 1);
+    EXPECT_TRUE(buildCategoryTree({}).isEmpty());
+}
+
+class Products : public ::testing::TestWithParam<std::string> {
+protected:
+    test::TestDatabase t{GetParam()};
+    db::Database& db = t.db();
+    test::DialogCapture dialogs{Dialogs::Answer::Yes};
+    QTemporaryDir dir;
+    qint64 root = 0, parts = 0, meters = 0;
+
+    void SetUp() override {
+        root = addCategory(db, productCategories(), 0, "总分类");
+        parts = addCategory(db, productCategories(), root, "原材料");
+        meters = addCategory(db, productCategories(), root, "电能表");
+    }
+    qint64 product(const QString& no, const QString& name, qint64 type) {
+        ProductRecord r;
+        r.productNo = no;
+        r.productName = name;
+        r.typeId = type;
+        return saveProduct(db, r);
+    }
+    production::PlanningContext context() {
+        production::PlanningContext c;
+        c.db = &db;
+        c.home = dir.path();
+        c.hasRight = [](const QString&) { return true; };
+        return c;
+    }
+    qint64 count(const QString& sql) { return db::scalar(db, sql).toLongLong(); }
+};
+
+TEST_P(Products, CategoryDeleteIsRefusedWhileItHoldsProductsOrSubCategories) {
+    const qint64 chips = addCategory(db, productCategories(), parts, "芯片");
+    EXPECT_EQ(deleteCategory(db, productCategories(), root), "总分类不能删除！");
+    EXPECT_EQ(deleteCategory(db, productCategories(), parts), "有子节点不能删除！");
+    product("P1", "电阻", chips);
+    EXPECT_TRUE(deleteCategory(db, productCategories(), chips).contains("1 个商品"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProduct"), 1);
+    moveToCategory(db, productCategories(), {db::scalar(db, "SELECT ID FROM tabProduct").toLongLong()}, meters);
+    EXPECT_EQ(deleteCategory(db, productCategories(), chips), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabPrdtType"), 3);
+    renameCategory(db, productCategories(), meters, "智能电表");
+    EXPECT_EQ(readCategories(db, productCategories()).last().name, "智能电表");
+}
+
+TEST_P(Products, ProductChecksAndSave) {
+    const qint64 a = product("P1", "电阻", parts);
+    product("P2", "电容", parts);
+    struct Case {
+        qint64 id;
+        QString no, name, price, message;
+    };
+    const Case cases[] = {
+        {0, " ", "名", "0", "编号不能为空!"},
+        {0, "P3", " ", "0", "名称不能为空!"},
+        {0, "P1", "电阻", "0", "存在项同编号，编号已经存在，请重新输入!"},
+        {0, "P1", "别名", "0", "存在项同编号，编号已经存在，请重新输入!"},
+        {a, "P1", "电阻 1K", "0", ""},  // its own number
+        {a, "P2", "电阻", "0", "编号已经存在，请重新输入!"},
+        {0, "P3", "电感", "十元", "销售价和库存上下限必须是数字!"},
+        {0, "P3", "电感", "12.50", ""},
+    };
+    for (const Case& c : cases) {
+        ProductRecord r;
+        r.id = c.id;
+        r.productNo = c.no;
+        r.productName = c.name;
+        r.sellPrice = c.price;
+        EXPECT_EQ(checkProduct(db, r), c.message) << c.no.toStdString() << " " << c.name.toStdString();
+    }
+    ProductRecord changed = loadProduct(db, a);
+    changed.productName = "电阻 1K";
+    changed.ductClass = "成品";
+    changed.typeId = meters;  // a change keeps the category
+    EXPECT_EQ(saveProduct(db, changed), a);
+    const db::ResultSet rs = db::query(db, "SELECT ProductName, CSFlag, TypeID FROM tabProduct WHERE ID = :id", {{":id", a}});
+    EXPECT_EQ(rs.text(0, "ProductName"), "电阻 1K");
+    EXPECT_EQ(rs.integer(0, "CSFlag"), 1);
+    EXPECT_EQ(rs.integer(0, "TypeID"), parts);
+}
+
+TEST_P(Products, DeleteChecksEveryProductFirst) {
+    const qint64 a = product("P1", "电阻", parts), b = product("P2", "电容", parts), c = product("P3", "电感", parts);
+    db::exec(db, "INSERT INTO tabCrtCode (TmpCode, DuctID, iflag) VALUES ('B0001', :id, 1)", {{":id", b}});
+    ProductDelete d = deleteProducts(db, {a, b, c});
+    EXPECT_EQ(d.deleted, 0);
+    EXPECT_TRUE(d.refusal.startsWith("此商品已被使用不能删除！"));
+    EXPECT_TRUE(d.refusal.contains("P2 电容（条码登记）")) << d.refusal.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProduct"), 3);
+    d = deleteProducts(db, {a, c});
+    EXPECT_EQ(d.deleted, 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProduct"), 1);
+}
+
+TEST_P(Products, WorkbookImportOfGoodAndBadRows) {
+    product("P9", "已有", parts);
+    const QList<QVariantList> rows{
+        {"商品编号", "商品名称", "条码编号", "商品类别", "单位", "销售价", "测试组", "规格"},
+        {"A1", "电阻", "6901", "原材料", "个", 0.5, QVariant(), "1K"},
+        {1002, QVariant(), QVariant(), "原材料", "个", QVariant(), QVariant(), QVariant()},  // name NONO0002, price 0
+        {"P9", "重号", QVariant(), QVariant(), QVariant(), 1, QVariant(), QVariant()},     // number taken
+        {"A4", "电感", QVariant(), QVariant(), QVariant(), "很贵", QVariant(), QVariant()}, // price no number
+        {QVariant(), "空编号，导入到此为止"},
+        {"A7", "不会导入"},
+    };
+    for (const QString& name : {QStringLiteral("goods.xlsx"), QStringLiteral("goods.xls")}) {
+        SCOPED_TRACE(name.toStdString());
+        db::exec(db, "DELETE FROM tabProduct WHERE ProductNO <> 'P9'");
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(test::writeWorkbook(path, rows));
+        const dbtab::Workbook wb = dbtab::readWorkbook(path);
+        ASSERT_TRUE(wb.error.isEmpty()) << wb.error.toStdString();
+        const ProductImport report = importProducts(db, wb.rows, meters);
+        EXPECT_EQ(report.imported, 2);
+        ASSERT_EQ(report.refused.size(), 2);
+        EXPECT_TRUE(report.refused[0].startsWith("第4行: P9")) << report.refused[0].toStdString();
+        EXPECT_TRUE(report.refused[1].startsWith("第5行: A4"));
+        EXPECT_EQ(db::scalar(db, "SELECT ProductName FROM tabProduct WHERE ProductNO = '1002'").toString(), "NONO0002");
+        EXPECT_EQ(db::scalar(db, "SELECT TypeID FROM tabProduct WHERE ProductNO = 'A1'").toLongLong(), meters);
+        EXPECT_DOUBLE_EQ(db::scalar(db, "SELECT SellPrice FROM tabProduct WHERE ProductNO = 'A1'").toDouble(), 0.5);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tabProduct WHERE ProductNO = 'A7'"), 0);
+    }
+}
+
+TEST_P(Products, WindowShowsTheTreeImportsAndExportsWhatReadsBack) {
+    product("P1", "电阻", parts);
+    product("P2", "智能电表", meters);
+    addCategory(db, productCategories(), parts, "芯片");
+    TFrm_Product w(context());
+    w.resize(1000, 600);
+    w.show();
+    ASSERT_EQ(w.grid()->model()->rowCount(), 2);
+    EXPECT_EQ(w.tree()->topLevelItem(0)->text(0), "总分类");
+    EXPECT_EQ(w.tree()->selectedName(), "原材料");  // the first category below the root
+    EXPECT_EQ(w.grid()->footerText(1), "合计：2 项");
+    QDir().mkpath(MES_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(w.grab().save(QDir(MES_TEST_OUTPUT_DIR).filePath(
+        QString("product_register_%1.png").arg(QString::fromStdString(GetParam())))));
+
+    const QString xlsx = dir.filePath("new.xlsx");
+    ASSERT_TRUE(test::writeWorkbook(xlsx, {{"编号"}, {"N1", "新品"}, {"N2", "另一个"}}));
+    TFrm_Product::setOpenChooser([&](QWidget*) { return xlsx; });
+    w.importWorkbook();
+    TFrm_Product::setOpenChooser({});
+    EXPECT_TRUE(dialogs.anyContains("商品数据成功导入！共 2 行。"));
+    ASSERT_EQ(w.grid()->model()->rowCount(), 4);
+    EXPECT_EQ(db::scalar(db, "SELECT TypeID FROM tabProduct WHERE ProductNO = 'N1'").toLongLong(), parts);
+
+    const QString out = dir.filePath("export.xlsx");
+    ASSERT_EQ(grid::writeXlsx(*w.grid(), out), "");
+    const dbtab::Workbook back = dbtab::readWorkbook(out);
+    ASSERT_TRUE(back.error.isEmpty());
+    ASSERT_EQ(back.rows.size(), 5);
+    EXPECT_EQ(back.rows[0], (QStringList{"分类", "产品编号", "产品名称", "条码编号", "规格", "单位", "商品类别"}));
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0, shown = 0; c < w.grid()->model()->columnCount(); ++c) {
+            if (w.grid()->spec(c).hidden) continue;
+            EXPECT_EQ(back.rows[r + 1].value(shown++), w.grid()->model()->shownText(r, c)) << r << "," << c;
+        }
+
+    // Dropping the selected rows on a category moves them; deleting that
+    // category is then refused.
+    w.grid()->view()->selectRow(0);
+    w.categories()->moveSelected(meters);
+    EXPECT_EQ(count(QString("SELECT COUNT(*) FROM tabProduct WHERE TypeID = %1").arg(meters)), 2);
+    w.tree()->selectId(meters);
+    dialogs.clear();
+    w.categories()->deleteCategory();
+    EXPECT_TRUE(dialogs.anyContains("该分类还有 2 个商品，不能删除！")) << dialogs.texts.join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabPrdtType"), 4);
+}
+
+TEST_P(Products, DialogSavesANewProductWithItsPictureAndBrowses) {
+    product("P1", "电阻", parts);
+    product("P2", "电容", parts);
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString png = dir.filePath("p.png");
+    ASSERT_TRUE(image.save(png));
+    TFrm_Product w(context());
+    TFrm_Product::setDialogRunner([&](TFrmPrdtEdt& d) {
+        d.numberBox()->setText(" P3 ");
+        d.nameBox()->setText("电感");
+        ASSERT_TRUE(d.takePicture(png));
+        EXPECT_TRUE(d.save());
+        EXPECT_EQ(d.mode(), 5);  // stays open for the next product
+        d.numberBox()->setText("P1");
+        d.nameBox()->setText("电阻");
+        EXPECT_FALSE(d.save());
+    });
+    w.newProduct();
+    TFrm_Product::setDialogRunner({});
+    EXPECT_TRUE(dialogs.anyContains("是否要新加该记录?"));
+    EXPECT_TRUE(dialogs.anyContains("存在项同编号，编号已经存在，请重新输入!"));
+    const db::ResultSet rs = db::query(db, "SELECT ID, PImage, PImageExt, TypeID FROM tabProduct WHERE ProductNO = 'P3'");
+    ASSERT_EQ(rs.size(), 1);
+    EXPECT_EQ(rs.text(0, "PImageExt"), "p.png");
+    EXPECT_EQ(rs.integer(0, "TypeID"), parts);
+    QImage stored;
+    EXPECT_TRUE(stored.loadFromData(rs.value(0, "PImage").toByteArray()));
+    EXPECT_EQ(stored.size(), QSize(8, 6));
+    ASSERT_EQ(w.grid()->model()->rowCount(), 3);
+
+    // Browsing past the last row keeps the last row, in change mode.
+    w.grid()->setCurrentRow(1);
+    TFrm_Product::setDialogRunner([&](TFrmPrdtEdt& d) {
+        d.browse(1);
+        d.browse(1);
+        EXPECT_EQ(d.mode(), 6);
+        EXPECT_EQ(d.numberBox()->text(), "P3");
+    });
+    w.changeProduct();
+    TFrm_Product::setDialogRunner({});
+}
+
+TEST_P(Products, TemplatesNameTheImportColumnsAndImportWhenFilledIn) {
+    const QString file = dir.filePath("DB/商品资料模板.xlsx");
+    ASSERT_EQ(ensureImportTemplate(db, file, productImportHeadings()), "");
+    dbtab::Workbook wb = dbtab::readWorkbook(file);
+    ASSERT_TRUE(wb.error.isEmpty());
+    ASSERT_EQ(wb.rows.size(), 1);
+    EXPECT_EQ(wb.rows[0], productImportHeadings());
+    wb.rows << QStringList{"T1", "模板商品"};
+    EXPECT_EQ(importProducts(db, wb.rows, parts).imported, 1);
+    const QString clients = dir.filePath("DB/客户资料模板.xlsx");
+    ASSERT_EQ(ensureImportTemplate(db, clients, clientImportHeadings()), "");
+    EXPECT_EQ(dbtab::readWorkbook(clients).rows.value(0).size(), 15);
+}
+
+MES_INSTANTIATE_ENGINES(Products);
+
+}  // namespace
