@@ -86,11 +86,22 @@ void applyStaffBadgeStep(Database& db) {
     exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_TabMan_Barcode ON TabMan (Barcode) WHERE Barcode <> ''"));
 }
 
+// Step 4: store bills. An in-bill keeps the batch codes its labels carry
+// (BatchCode), so a reprint prints the same codes; a product barcode is
+// sold on one out-bill only, whichever PC saves it.
+void applyStoreBillCodesStep(Database& db) {
+    if (!columnExists(db, QStringLiteral("TovicStore"), QStringLiteral("BatchCode")))
+        exec(db, QStringLiteral("ALTER TABLE TovicStore ADD COLUMN BatchCode TEXT"));
+    exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_TovicStore_sold ON TovicStore (BarCode) "
+                            "WHERE WinFlag = 2 AND BarCode <> ''"));
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
         {2, QStringLiteral("转向代码名称唯一"), applyRoutingNameStep},
         {3, QStringLiteral("员工卡号唯一"), applyStaffBadgeStep},
+        {4, QStringLiteral("出入库单条码"), applyStoreBillCodesStep},
     };
     return steps;
 }
