@@ -86,7 +86,17 @@ void applyStaffBadgeStep(Database& db) {
     exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_TabMan_Barcode ON TabMan (Barcode) WHERE Barcode <> ''"));
 }
 
-// Step 4: store bills. An in-bill keeps the batch codes its labels carry
+// Step 4: the ERP partner number of a partner the ERP import brought in.
+// Imported partners take ids of our own (an ERP number used as ID would meet
+// local clients and the default supplier and client, ids 1 and 2); this
+// column finds them again at the next import. Local rows leave it NULL.
+void applyErpPartnerStep(Database& db) {
+    if (!columnExists(db, QStringLiteral("tabClient"), QStringLiteral("ErpNo")))
+        exec(db, QStringLiteral("ALTER TABLE tabClient ADD COLUMN ErpNo BIGINT"));
+    exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_tabClient_ErpNo ON tabClient (ErpNo)"));
+}
+
+// Step 5: store bills. An in-bill keeps the batch codes its labels carry
 // (BatchCode), so a reprint prints the same codes; a product barcode is
 // sold on one out-bill only, whichever PC saves it.
 void applyStoreBillCodesStep(Database& db) {
@@ -101,7 +111,8 @@ std::vector<SchemaStep>& registeredSteps() {
         {1, QStringLiteral("初始结构"), applyFirstStep},
         {2, QStringLiteral("转向代码名称唯一"), applyRoutingNameStep},
         {3, QStringLiteral("员工卡号唯一"), applyStaffBadgeStep},
-        {4, QStringLiteral("出入库单条码"), applyStoreBillCodesStep},
+        {4, QStringLiteral("ERP往来单位编号"), applyErpPartnerStep},
+        {5, QStringLiteral("出入库单条码"), applyStoreBillCodesStep},
     };
     return steps;
 }
