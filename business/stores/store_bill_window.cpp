@@ -61,11 +61,9 @@ StoreBillWindow::StoreBillWindow(BillKind kind, production::PlanningContext cont
         if (isLocked() || !allowed(kind_ == BillKind::In ? QStringLiteral("604") : QStringLiteral("605"))) return;
         run(QString(), [this] {
             if (!askSave()) return;
-            if (!erpSource) {
-                Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("不能连接浪潮Oracle数据库，请与管理员联系！"));
-                return;
-            }
-            const ErpStoreBill b = erpSource(*this);
+            const ErpStoreBill b = erpSource ? erpSource(*this)
+                                             : chooseErpStoreBill(this, QDir(ctx_.home).filePath(QStringLiteral("Config.ini")),
+                                                                  kind_ == BillKind::Out);
             if (b.found) importErpBill(b);
         });
     });
@@ -484,7 +482,7 @@ void StoreBillWindow::importErpBill(const ErpStoreBill& bill) {
     number_->setText(bill.billNo);
     date_->setDate(CompactToDate(bill.date).date());
     place_->setText(bill.storeName);
-    const int client = client_->findData(bill.partnerNo.trimmed().toLongLong());
+    const int client = client_->findData(clientOfErpPartner(*ctx_.db, bill.partnerNo));
     client_->setCurrentIndex(client);
     if (client < 0) {
         Dialogs::warning(this, QStringLiteral("系统提示"),

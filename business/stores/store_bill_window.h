@@ -8,6 +8,7 @@
 
 #include "bill_lines.h"
 #include "bill_window.h"
+#include "erp_store_bills.h"
 #include "out_bill_rules.h"
 #include "planning_context.h"
 #include "report_template.h"
@@ -22,22 +23,6 @@ class QLineEdit;
 class QTableWidget;
 
 namespace mes::stores {
-
-// An ERP bill as the ERP link reads it: the header and its goods lines.
-struct ErpStoreBill {
-    QString serial;      // LSBH
-    QString billType;    // PJLX
-    QString billNo;      // SJDH
-    QString date;        // DJRQ, "yyyymmdd"
-    QString partnerNo;   // DWBH: the supplier's or client's tabClient.ID
-    QString storeName;   // LSCKZD_CKMC
-    struct Line {
-        QString goodsNo, name, unit, specs;
-        double quantity = 0;
-    };
-    QList<Line> lines;
-    bool found = false;  // a header row came back
-};
 
 class StoreBillWindow : public bills::BillWindow {
     Q_OBJECT

@@ -1,4 +1,5 @@
-// A small store: a supplier and a client, two products, product barcodes
+// A small store: a supplier (ERP partner 2) and a client (ERP partner 1001),
+// the ERP goods 1001 and 1003, two products, product barcodes
 // SN0001..SN0004 of the first product, SN0009 scrapped, and a packing code
 // PK0001 holding SN0003 and SN0004.
 #pragma once

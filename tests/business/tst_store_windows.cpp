@@ -5,12 +5,14 @@
 // in-bill with lines.
 #include "bill_store.h"
 #include "dialog_capture.h"
+#include "erp_fixture.h"
 #include "label_recorder.h"
 #include "sql.h"
 #include "store_bill_window.h"
 #include "store_fixture.h"
 #include "store_input_dialog.h"
 #include "test_db.h"
+#include "users/refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -176,7 +179,7 @@ TEST_P(StoreWindows, ErpInBillTakenOverOnce) {
     erp.billType = "采购入库";
     erp.billNo = "ERP-RK-7";
     erp.date = "20240103";
-    erp.partnerNo = QString::number(f.supplier);
+    erp.partnerNo = "2";
     erp.storeName = "原料库";
     erp.lines = {{"M100", "智能电表", "台", "DDS-1", 4}, {"S200", "外壳", "个", "K2", 8}};
     TfrmInStore w(context());
@@ -215,7 +218,7 @@ TEST_P(StoreWindows, OutBillScannedAgainstTheErpBillAndDeleted) {
     erp.found = true;
     erp.billNo = "ERP-CK-1";
     erp.date = "20240104";
-    erp.partnerNo = QString::number(f.client);
+    erp.partnerNo = "1001";
     erp.storeName = "成品库";
     erp.lines = {{"M100", "智能电表", "台", "DDS-1", 1}, {"M100", "智能电表", "台", "DDS-1", 2}};
     TfrmOutStore w(context());
@@ -268,6 +271,68 @@ TEST_P(StoreWindows, WithoutTheErpLinkTheImportSaysSo) {
     TfrmOutStore w(context());
     w.erpAction()->trigger();
     EXPECT_TRUE(dialogs.anyContains("不能连接浪潮Oracle数据库，请与管理员联系！"));
+}
+
+// The ERP bills of the SQLite ERP fixture, chosen in the picker and taken over.
+TEST_P(StoreWindows, ErpBillsImportedFromTheErpFixture) {
+    test::ErpFixture erpDb;
+    erpDb.writeConfig();
+    erpDb.exec("ALTER TABLE KCRKD1 ADD COLUMN KCRKD1_PJLX TEXT");
+    erpDb.exec("UPDATE KCRKD1 SET KCRKD1_PJLX = '采购入库'");
+    erpDb.exec("ALTER TABLE KCCKD1 ADD COLUMN KCCKD1_PJLX TEXT");
+    erpDb.exec("CREATE TABLE KCRKD2 (KCRKD2_LSBH TEXT, KCRKD2_WLBH TEXT, KCRKD2_SSSL NUMERIC, KCRKD2_PCH TEXT)");
+    erpDb.exec("INSERT INTO KCRKD2 VALUES ('R0002', '1001', 200, 'P1'), ('R0002', '1003', 5, 'P2')");
+    erpDb.exec("CREATE TABLE KCCKD2 (KCCKD2_LSBH TEXT, KCCKD2_WLBH TEXT, KCCKD2_SL NUMERIC, KCCKD2_PCH TEXT)");
+    erpDb.exec("INSERT INTO KCCKD2 VALUES ('C0001', '1003', 1, ''), ('C0001', '1003', 1, '')");
+    QString wanted;  // the serial the picker chooses
+    production::PlanningContext c = context();
+    c.home = erpDb.folder();
+    {
+        TfrmInStore w(c);
+        wanted = "R0002";
+        // The picker starts on this month: widen it to the fixture's dates first.
+        setModalRunner([&](QDialog& dlg) {
+            const auto edits = dlg.findChildren<QDateEdit*>();
+            edits[0]->setDate(QDate(2024, 1, 1));
+            edits[1]->setDate(QDate(2025, 12, 31));
+            dlg.findChild<QPushButton*>()->click();
+            auto* list = dlg.findChild<QTableWidget*>();
+            for (int r = 0; r < list->rowCount(); ++r)
+                if (list->item(r, 0)->text() == wanted) list->setCurrentCell(r, 0);
+            return list->currentRow() >= 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        w.erpAction()->trigger();
+        EXPECT_EQ(w.numberBox()->text(), "RK-1201") << dialogs.shown.join('\n').toStdString();
+        EXPECT_EQ(w.dateBox()->date(), QDate(2024, 12, 1));
+        EXPECT_EQ(w.placeBox()->text(), "原料库");
+        EXPECT_EQ(w.clientBox()->currentData().toLongLong(), f.supplier) << "ERP partner 2 is our supplier";
+        ASSERT_EQ(w.lines().visibleCount(), 2);
+        EXPECT_EQ(w.lines().at(0).quantity, 200);
+        ASSERT_TRUE(w.saveCommand());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE billNO = 'RK-1201' AND WinFlag = 1"), 2);
+    }
+    {
+        TfrmOutStore w(c);
+        wanted = "C0001";
+        w.erpAction()->trigger();
+        ASSERT_EQ(w.erpLines().size(), 2);
+        EXPECT_EQ(w.clientBox()->currentData().toLongLong(), f.client);
+        StoreLine a = f.line(f.meter, 1, "SN0001"), b = f.line(f.meter, 1, "SN0002");
+        const qint64 erpMeter = db::scalar(t.db(), "SELECT ID FROM tabProduct WHERE ProductNO = '1003'").toLongLong();
+        a.productId = b.productId = erpMeter;
+        w.AddLine(a);
+        w.AddLine(b);
+        ASSERT_TRUE(w.saveCommand()) << dialogs.shown.join('\n').toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE billNO = 'CK-1201' AND WinFlag = 2"), 2);
+    }
+    // An ERP that cannot be reached says so.
+    QFile::remove(erpDb.file());
+    QFile::remove(erpDb.folder() + "/Config.ini");
+    TfrmInStore w(c);
+    dialogs.clear();
+    w.erpAction()->trigger();
+    EXPECT_TRUE(dialogs.anyContains("不能连接浪潮Oracle数据库，请与管理员联系！"));
+    setModalRunner({});
 }
 
 MES_INSTANTIATE_ENGINES(StoreWindows);
