@@ -2,6 +2,7 @@
 
 #include "mainwin/window_catalogue.h"
 #include "planning_windows.h"
+#include "receipt_window.h"
 #include "store_bill_window.h"
 
 namespace mes::stores {
@@ -21,6 +22,7 @@ WindowFactory plain() {
 void registerStoreWindows() {
     registerWindow(QStringLiteral("TfrmInStore"), plain<TfrmInStore>());
     registerWindow(QStringLiteral("TfrmOutStore"), plain<TfrmOutStore>());
+    registerWindow(QStringLiteral("TfrmComeInBill"), plain<TfrmComeInBill>());
 }
 
 }  // namespace mes::stores
