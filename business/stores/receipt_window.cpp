@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "printer_check.h"
+#include "receipt_input_dialog.h"
 #include "sql.h"
 #include "users/refusal.h"
 #include "users/rights_catalogue.h"
@@ -66,7 +67,6 @@ TfrmComeInBill::TfrmComeInBill(production::PlanningContext context, QWidget* par
     action(DeleteLine)->setText(QStringLiteral("删除进货明细记录(Alt+D)"));
     action(PrintBill)->setText(QStringLiteral("打印(Ctrl+P)"));
     action(NewLine)->setVisible(false);  // lines come from the inspection request
-    action(EditLine)->setVisible(false);
 
     auto* panel = new QWidget(this);
     auto* outer = new QVBoxLayout(panel);
@@ -122,7 +122,15 @@ TfrmComeInBill::TfrmComeInBill(production::PlanningContext context, QWidget* par
     import_ = toolBar()->addAction(QStringLiteral("选择定单..."));
     audit_ = toolBar()->addAction(QStringLiteral("审核"));
     unaudit_ = toolBar()->addAction(QStringLiteral("销审"));
+    fillBarcode_ = toolBar()->addAction(QStringLiteral("填充条码"));
     addLockedAction(import_);
+    addLockedAction(fillBarcode_);
+    connect(fillBarcode_, &QAction::triggered, this, [this] {
+        if (isLocked()) return;
+        TaddBarcode dlg(*ctx_.db, *this, this);
+        runModal(dlg);
+    });
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { action(EditLine)->trigger(); });
     addLockedAction(action(NewBill));  // as the receipt shows it: an audited one is read-only
     connect(import_, &QAction::triggered, this, [this] {
         if (!isLocked()) run(QString(), [this] { importRequest(); });
@@ -270,6 +278,21 @@ void TfrmComeInBill::deleteBill() {
         return;
     service_.remove(header_.id);
     resetToNewBill();
+}
+
+void TfrmComeInBill::newLine() {
+    // A line of its own needs right 100001, checked whole.
+    if (!allowed(QString::fromLatin1(kRightReceiptLine))) return;
+    TfrmComeInBillInput editor(*ctx_.db, *this, this);
+    runModal(editor);
+}
+
+void TfrmComeInBill::editLine() {
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= lines_.visibleCount()) return;
+    TfrmComeInBillInput editor(*ctx_.db, *this, this);
+    editor.EditLine(row, lines_.at(row));
+    runModal(editor);
 }
 
 void TfrmComeInBill::deleteLine() {

@@ -53,6 +53,7 @@ public:
     QAction* importAction() const { return import_; }
     QAction* auditAction() const { return audit_; }
     QAction* unauditAction() const { return unaudit_; }
+    QAction* fillBarcodeAction() const { return fillBarcode_; }
 
 protected:
     bills::BillSnapshot currentSnapshot() const override;
@@ -62,6 +63,8 @@ protected:
     bool moveBill(bool next) override;
     void refreshBill() override;
     void deleteBill() override;
+    void newLine() override;
+    void editLine() override;
     void deleteLine() override;
     void printBill() override;
 
@@ -90,6 +93,7 @@ private:
     QAction* import_ = nullptr;
     QAction* audit_ = nullptr;
     QAction* unaudit_ = nullptr;
+    QAction* fillBarcode_ = nullptr;
 };
 
 // The receipt template: DB/ComeInBill.html in the home folder.

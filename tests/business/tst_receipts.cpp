@@ -3,6 +3,7 @@
 // un-audited, on both engines; and the window driven offscreen.
 #include "bill_store.h"
 #include "dialog_capture.h"
+#include "receipt_input_dialog.h"
 #include "receipt_service.h"
 #include "receipt_window.h"
 #include "sql.h"
@@ -229,19 +230,43 @@ TEST_P(Receipts, WindowTakesARequestSavesPrintsAndAudits) {
     ASSERT_TRUE(w.printToPdf(MES_TEST_OUTPUT_DIR "/receipt.pdf"));
     EXPECT_TRUE(w.reportHtml().contains("SJ-001") || w.reportHtml().contains("智能电表"));
 
+    // The line editor changes a saved line: 10 to 7 gives 3 back at the save.
+    TfrmComeInBillInput editor(t.db(), w);
+    const int meterRow = w.lines().at(0).productId == f.meter ? 0 : 1;
+    editor.EditLine(meterRow, w.lines().at(meterRow));
+    editor.quantityBox()->setText("7");
+    ASSERT_TRUE(editor.acceptLine());
+    EXPECT_EQ(w.lines().at(meterRow).state, bills::LineState::Changed);
+    // 填充条码 gives a registered code to the saved lines of its product.
+    TaddBarcode fill(t.db(), w);
+    fill.codeBox()->setText("NOPE");
+    EXPECT_FALSE(fill.fill());
+    EXPECT_TRUE(dialogs.anyContains("条码错误"));
+    fill.codeBox()->setText("SN0001");
+    ASSERT_TRUE(fill.fill());
+    EXPECT_EQ(w.lines().at(meterRow).barcode, "SN0001");
+    ASSERT_TRUE(w.saveCommand());
+    EXPECT_EQ(taken(f.meter), 7);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabComeInSub WHERE BarCode = 'SN0001'"), 1);
+    // A line of its own needs right 100001.
+    dialogs.clear();
+    w.action(bills::BillWindow::NewLine)->trigger();
+    EXPECT_TRUE(dialogs.anyContains("您无此权限！"));
+
     w.auditAction()->trigger();
     EXPECT_TRUE(dialogs.anyContains("审核完毕！"));
     EXPECT_TRUE(w.isLocked());
     EXPECT_FALSE(w.saveCommand()) << "an audited receipt is read-only";
-    EXPECT_EQ(stock(f.meter), 10);
+    EXPECT_EQ(stock(f.meter), 7);
     dialogs.clear();
     w.unauditAction()->trigger();
     EXPECT_TRUE(dialogs.anyContains("您无此权限！")) << "un-audit is a right of its own";
-    EXPECT_EQ(stock(f.meter), 10);
+    EXPECT_EQ(stock(f.meter), 7);
     rights << "100003";
     w.unauditAction()->trigger();
-    EXPECT_TRUE(dialogs.anyContains("请先将送捡单销审，否则入库单不能销审！"))
-        << "a fully received request was audited with the receipt";
+    EXPECT_TRUE(dialogs.anyContains("销审完毕！")) << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(stock(f.meter), 0);
+    EXPECT_FALSE(w.isLocked());
 }
 
 MES_INSTANTIATE_ENGINES(Receipts);
