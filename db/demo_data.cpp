@@ -12,6 +12,8 @@ namespace {
 QString allRights() {
     QString qx;
     for (int n = 1; n <= 999; ++n) qx += QString::number(n) + QLatin1Char(',');
+    // The purchase receipt's line, audit and un-audit rights.
+    qx += QStringLiteral("100001,100002,100003,");
     return qx;
 }
 
@@ -132,6 +134,17 @@ void seedDemoFactory(Database& db, const QString& adminHash) {
                                     "VALUES (:d, :w, :l, :m, :p, '生产车间')"),
                  {{":d", now}, {":w", QString::number(stationIds[i])}, {":l", line}, {":m", staff[i % staff.size()]},
                   {":p", product}});
+        // A store Admin may use, and an inspection request of 100 M001 that
+        // passed, for a purchase receipt (采购入库) to take over.
+        const qint64 store = scalar(db, QStringLiteral("INSERT INTO tabPlace (PlaceName, placeNo) VALUES ('原料库', '01') "
+                                                       "RETURNING ID")).toLongLong();
+        exec(db, QStringLiteral("UPDATE tabPower SET PlaceId = :p WHERE Acct = 'Admin'"),
+             {{":p", QString::number(store) + QLatin1Char(',')}});
+        const qint64 request = scalar(db, QStringLiteral("INSERT INTO tabToTest (ComeInNo) VALUES ('SJ-0001') "
+                                                         "RETURNING ComeInID")).toLongLong();
+        exec(db, QStringLiteral("INSERT INTO tabToTestSub (ComeInID, ProductID, RecNumber, CNumber, UPrice, TaxRate, "
+                                "TolMoney) VALUES (:r, :m, 100, 0, 2.5, 0.17, 292.5)"),
+             {{":r", request}, {":m", material}});
         for (int i = 1; i <= 10; ++i)
             exec(db, QStringLiteral("INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) VALUES (:c, :d, :p, 1)"),
                  {{":c", QStringLiteral("DEMO%1").arg(i, 4, 10, QLatin1Char('0'))}, {":d", today}, {":p", product}});

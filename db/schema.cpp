@@ -108,6 +108,16 @@ void applyErpPartnerStep(Database& db) {
     exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_tabClient_ErpNo ON tabClient (ErpNo)"));
 }
 
+// Step 6: store bills. An in-bill keeps the batch codes its labels carry
+// (BatchCode), so a reprint prints the same codes; a product barcode is
+// sold on one out-bill only, whichever PC saves it.
+void applyStoreBillCodesStep(Database& db) {
+    if (!columnExists(db, QStringLiteral("TovicStore"), QStringLiteral("BatchCode")))
+        exec(db, QStringLiteral("ALTER TABLE TovicStore ADD COLUMN BatchCode TEXT"));
+    exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_TovicStore_sold ON TovicStore (BarCode) "
+                            "WHERE WinFlag = 2 AND BarCode <> ''"));
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
@@ -115,6 +125,7 @@ std::vector<SchemaStep>& registeredSteps() {
         {3, QStringLiteral("员工卡号唯一"), applyStaffBadgeStep},
         {4, QStringLiteral("追溯与统计的索引"), applyBindingPrefixStep},
         {5, QStringLiteral("ERP往来单位编号"), applyErpPartnerStep},
+        {6, QStringLiteral("出入库单条码"), applyStoreBillCodesStep},
     };
     return steps;
 }

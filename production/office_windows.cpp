@@ -10,6 +10,7 @@
 #include "planning_windows.h"
 #include "quality_windows.h"
 #include "register_windows.h"
+#include "store_windows.h"
 
 namespace mes::production {
 
@@ -24,6 +25,7 @@ void registerOfficeWindows() {
     quality::registerQualityWindows();
     erp::registerErpWindows();
     registers::registerRegisterWindows();
+    stores::registerStoreWindows();
 }
 
 }  // namespace mes::production

@@ -71,7 +71,10 @@ const Page kPages[] = {
 const char kOtherPage[] = "其他权限";
 
 // Rights that windows test and no command carries.
-const Row kWindowRights[] = {{"维修单据审核", "11001", false}};
+const Row kWindowRights[] = {{"维修单据审核", "11001", false},
+                             {"采购入库新增明细", "100001", false},
+                             {"采购入库单审核", "100002", false},
+                             {"采购入库单销审", "100003", false}};
 
 // A command caption without its number and dots: "ERP接口", "LED输出".
 QString plainCaption(QString caption) {

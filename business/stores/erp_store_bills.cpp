@@ -1,0 +1,125 @@
+#include "erp_store_bills.h"
+
+#include "erp_bills.h"
+#include "oracle_db.h"
+#include "sql.h"
+#include "users/refusal.h"
+
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace mes::stores {
+
+namespace {
+
+const QString kInHeader = QStringLiteral(
+    "SELECT KCRKD1_LSBH, KCRKD1_PJLX, KCRKD1_SJDH, KCRKD1_DJRQ, KCRKD1_DWBH, LSCKZD_CKMC, KCRKD1_SHBZ "
+    "FROM KCRKD1 INNER JOIN LSCKZD ON LSCKZD_CKBH = KCRKD1_CKBH WHERE KCRKD1_LSBH = :serial");
+const QString kInLines = QStringLiteral(
+    "SELECT LSWLZD_WLBH, LSWLZD_WLMC, LSWLZD_SCJL, LSWLZD_GGXH, KCRKD2_SSSL AS SL, KCRKD2_PCH "
+    "FROM KCRKD2 INNER JOIN LSWLZD ON LSWLZD_WLBH = KCRKD2_WLBH WHERE KCRKD2_LSBH = :serial");
+const QString kOutHeader = QStringLiteral(
+    "SELECT KCCKD1_LSBH, KCCKD1_PJLX, KCCKD1_SJDH, KCCKD1_DJRQ, KCCKD1_DHDD, LSCKZD_CKMC, KCCKD1_DWBH "
+    "FROM KCCKD1 INNER JOIN LSCKZD ON LSCKZD_CKBH = KCCKD1_CKBH WHERE KCCKD1_LSBH = :serial");
+const QString kOutLines = QStringLiteral(
+    "SELECT LSWLZD_WLBH, LSWLZD_WLMC, LSWLZD_SCJL, LSWLZD_GGXH, KCCKD2_SL AS SL, KCCKD2_PCH "
+    "FROM KCCKD2 INNER JOIN LSWLZD ON LSWLZD_WLBH = KCCKD2_WLBH WHERE KCCKD2_LSBH = :serial");
+
+}  // namespace
+
+bool readErpStoreBill(erp::TOracleDB& erp, bool out, const QString& serial, ErpStoreBill* bill) {
+    *bill = ErpStoreBill{};
+    db::ResultSet h;
+    if (!erp.RunQuery(out ? kOutHeader : kInHeader, {{":serial", serial}}, &h)) return false;
+    if (h.size() == 0) return true;
+    const QString p = out ? QStringLiteral("KCCKD1_") : QStringLiteral("KCRKD1_");
+    bill->found = true;
+    bill->serial = h.text(0, p + "LSBH");
+    bill->billType = h.text(0, p + "PJLX");
+    bill->billNo = h.text(0, p + "SJDH").trimmed();
+    bill->date = h.text(0, p + "DJRQ");
+    bill->partnerNo = h.text(0, p + "DWBH").trimmed();
+    bill->storeName = h.text(0, "LSCKZD_CKMC");
+    db::ResultSet l;
+    if (!erp.RunQuery(out ? kOutLines : kInLines, {{":serial", serial}}, &l)) return false;
+    for (int i = 0; i < l.size(); ++i)
+        bill->lines.append({l.text(i, "LSWLZD_WLBH").trimmed(), l.text(i, "LSWLZD_WLMC"), l.text(i, "LSWLZD_SCJL"),
+                            l.text(i, "LSWLZD_GGXH"), l.value(i, "SL").toDouble()});
+    return true;
+}
+
+qint64 clientOfErpPartner(db::Database& db, const QString& partnerNo) {
+    bool ok = false;
+    const qint64 no = partnerNo.trimmed().toLongLong(&ok);
+    if (!ok) return 0;
+    return db::scalar(db, QStringLiteral("SELECT ID FROM tabClient WHERE ErpNo = :n"), {{":n", no}}).toLongLong();
+}
+
+ErpStoreBill chooseErpStoreBill(QWidget* parent, const QString& configFile, bool out) {
+    erp::TOracleDB erp;
+    if (!erp.ConnectFromConfig(configFile))
+        throw Refusal(QStringLiteral("不能连接浪潮Oracle数据库，请与管理员联系！"));
+    const int mode = out ? erp::kErpOutBills : erp::kErpInBills;
+    QDialog dlg(parent);
+    dlg.setWindowTitle(out ? QStringLiteral("ERP出库单") : QStringLiteral("ERP入库单"));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* range = new QHBoxLayout;
+    auto* from = new QDateEdit(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), &dlg);
+    auto* to = new QDateEdit(QDate::currentDate(), &dlg);
+    for (QDateEdit* e : {from, to}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    auto* find = new QPushButton(QStringLiteral("查询"), &dlg);
+    range->addWidget(new QLabel(QStringLiteral("日期从"), &dlg));
+    range->addWidget(from);
+    range->addWidget(new QLabel(QStringLiteral("到"), &dlg));
+    range->addWidget(to);
+    range->addWidget(find);
+    layout->addLayout(range);
+    auto* list = new QTableWidget(&dlg);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(list, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    layout->addWidget(buttons);
+    db::ResultSet rows;
+    QString failure;
+    const auto fill = [&] {
+        if (!erp::queryErpBills(erp, mode, from->date(), to->date(), &rows)) {
+            failure = erp.lastError();
+            dlg.reject();
+            return;
+        }
+        const QStringList caps = erp::erpBillCaptions(mode);
+        list->setColumnCount(static_cast<int>(caps.size()));
+        list->setHorizontalHeaderLabels(caps);
+        list->setRowCount(rows.size());
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < caps.size(); ++c) list->setItem(r, c, new QTableWidgetItem(rows.text(r, c)));
+    };
+    QObject::connect(find, &QPushButton::clicked, &dlg, fill);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(list, &QTableWidget::cellDoubleClicked, &dlg, &QDialog::accept);
+    fill();
+    ErpStoreBill bill;
+    if (failure.isEmpty() && runModal(dlg) == QDialog::Accepted) {
+        const QStringList choice = erp::erpBillChoice(rows, list->currentRow());
+        if (!choice.isEmpty() && !readErpStoreBill(erp, out, choice[0], &bill)) failure = erp.lastError();
+    }
+    erp.Disconnect();
+    if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
+    return bill;
+}
+
+}  // namespace mes::stores

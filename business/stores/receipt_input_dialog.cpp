@@ -1,0 +1,137 @@
+#include "receipt_input_dialog.h"
+
+#include "dialogs.h"
+#include "receipt_window.h"
+#include "sql.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace mes::stores {
+
+TfrmComeInBillInput::TfrmComeInBillInput(db::Database& db, TfrmComeInBill& receipt, QWidget* parent)
+    : QDialog(parent), db_(db), receipt_(receipt) {
+    setWindowTitle(QStringLiteral("采购入库记录编辑"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* form = new QFormLayout(this);
+    product_ = new QLineEdit(this);
+    product_->setEnabled(false);
+    price_ = new QLineEdit(QStringLiteral("0"), this);
+    rate_ = new QLineEdit(QStringLiteral("0.0"), this);
+    quantity_ = new QLineEdit(QStringLiteral("1"), this);
+    barcode_ = new QLineEdit(this);
+    form->addRow(QStringLiteral("商    品："), product_);
+    form->addRow(QStringLiteral("成 本 价："), price_);
+    form->addRow(QStringLiteral("税    率："), rate_);
+    form->addRow(QStringLiteral("合格数量："), quantity_);
+    form->addRow(QStringLiteral("条    码："), barcode_);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("确定(&S)"), this);
+    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    form->addRow(buttons);
+    connect(ok, &QPushButton::clicked, this, [this] { acceptLine(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(barcode_, &QLineEdit::returnPressed, this, [this] {
+        if (lookUpBarcode()) acceptLine();
+    });
+}
+
+void TfrmComeInBillInput::EditLine(int row, const ReceiptLine& line) {
+    row_ = row;
+    line_ = line;
+    hasProduct_ = line.productId > 0;
+    product_->setText(line.productNo + QLatin1Char(' ') + line.productName);
+    price_->setText(QString::number(line.price, 'f', 2));
+    rate_->setText(QString::number(line.taxRate * 100, 'f', 1));
+    quantity_->setText(QString::number(line.quantity, 'g', 15));
+    barcode_->setText(line.barcode);
+}
+
+bool TfrmComeInBillInput::lookUpBarcode() {
+    const QString code = barcode_->text().trimmed();
+    const db::ResultSet rs = db::query(db_, QStringLiteral(
+        "SELECT p.ID, p.ProductNO, p.ProductName, p.CUnit, p.specs FROM tabProduct p "
+        "INNER JOIN tabCrtCode c ON c.DuctID = p.ID WHERE c.TmpCode = :c"), {{":c", code}});
+    if (rs.size() == 0) {
+        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("条码对应的商品不存在!"));
+        barcode_->clear();
+        barcode_->setFocus();
+        return false;
+    }
+    line_.productId = rs.value(0, "ID").toLongLong();
+    line_.productNo = rs.text(0, "ProductNO");
+    line_.productName = rs.text(0, "ProductName");
+    line_.unit = rs.text(0, "CUnit");
+    line_.specs = rs.text(0, "specs");
+    hasProduct_ = true;
+    product_->setText(line_.productNo + QLatin1Char(' ') + line_.productName);
+    return true;
+}
+
+bool TfrmComeInBillInput::acceptLine() {
+    if (!hasProduct_) {
+        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("请选择要采购的商品!"));
+        return false;
+    }
+    bool ok = false;
+    const double price = price_->text().trimmed().toDouble(&ok);
+    if (!ok || price < 0) {
+        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("无效的成本价!"));
+        price_->setFocus();
+        return false;
+    }
+    const double rate = rate_->text().trimmed().remove(QLatin1Char('%')).toDouble(&ok);
+    const double quantity = ok ? quantity_->text().trimmed().toDouble(&ok) : 0;
+    if (!ok || quantity < 0 || rate < 0) {
+        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("无效的数量!"));
+        quantity_->setFocus();
+        return false;
+    }
+    line_.price = price;
+    line_.taxRate = rate / 100.0;
+    line_.quantity = quantity;
+    line_.barcode = barcode_->text().trimmed();
+    priceLine(line_);
+    if (row_ >= 0) {
+        receipt_.UpdateLine(row_, line_);
+    } else {
+        receipt_.AddLine(line_);
+        line_ = ReceiptLine{};
+        hasProduct_ = false;
+        product_->clear();
+        barcode_->clear();
+        quantity_->setText(QStringLiteral("1"));
+    }
+    return true;
+}
+
+TaddBarcode::TaddBarcode(db::Database& db, TfrmComeInBill& receipt, QWidget* parent)
+    : QDialog(parent), db_(db), receipt_(receipt) {
+    setWindowTitle(QStringLiteral("填充条码"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* form = new QFormLayout(this);
+    code_ = new QLineEdit(this);
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    form->addRow(QStringLiteral("条码："), code_);
+    form->addRow(ok);
+    connect(ok, &QPushButton::clicked, this, [this] { fill(); });
+    connect(code_, &QLineEdit::returnPressed, this, [this] { fill(); });
+}
+
+bool TaddBarcode::fill() {
+    const QVariant product = db::scalar(db_, QStringLiteral("SELECT DuctID FROM tabCrtCode WHERE TmpCode = :c"),
+                                        {{":c", code_->text().trimmed()}});
+    if (!product.isValid()) {
+        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("条码错误"));
+        return false;
+    }
+    receipt_.FillBarcode(product.toLongLong(), code_->text().trimmed());
+    code_->clear();
+    return true;
+}
+
+}  // namespace mes::stores

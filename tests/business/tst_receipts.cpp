@@ -1,0 +1,274 @@
+// Purchase receipts: taken from an inspection request, saved with the
+// taken quantities booked back, changed, deleted, audited into stock and
+// un-audited, on both engines; and the window driven offscreen.
+#include "bill_store.h"
+#include "dialog_capture.h"
+#include "receipt_input_dialog.h"
+#include "receipt_service.h"
+#include "receipt_window.h"
+#include "sql.h"
+#include "store_fixture.h"
+#include "test_db.h"
+#include "users/refusal.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+using namespace mes;
+using namespace mes::stores;
+
+namespace {
+
+TEST(ReceiptRules, DeltasAndNumbers) {
+    struct Row {
+        bills::LineState state;
+        double quantity, read, delta;
+        const char* note;
+    } rows[] = {
+        {bills::LineState::New, 5, 0, 5, "a new line takes its quantity"},
+        {bills::LineState::Changed, 3, 5, -2, "5 changed to 3 gives 2 back"},
+        {bills::LineState::Deleted, 0, 5, -5, "a deleted line gives all back"},
+        {bills::LineState::Unchanged, 5, 5, 0, "an unchanged line moves nothing"},
+    };
+    for (const Row& r : rows) {
+        ReceiptLine l;
+        l.state = r.state;
+        l.quantity = r.quantity;
+        l.quantityRead = r.read;
+        EXPECT_EQ(receiptDelta(l), r.delta) << r.note;
+    }
+    EXPECT_EQ(receiptNo(QDate(2024, 3, 9), 42), "CG-24-03-042");
+    EXPECT_EQ(receiptNo(QDate(2024, 3, 9), 1042), "CG-24-03-042") << "three digits wrap; the duplicate check catches it";
+    ReceiptLine l;
+    l.quantity = 3;
+    l.price = 1.115;
+    l.taxRate = 0.17;
+    priceLine(l);
+    EXPECT_DOUBLE_EQ(l.amount, 3.35);
+    EXPECT_DOUBLE_EQ(l.tax, 0.57);
+    EXPECT_DOUBLE_EQ(l.total, 3.92);
+}
+
+class Receipts : public ::testing::TestWithParam<std::string> {
+protected:
+    test::TestDatabase t{GetParam()};
+    test::StoreFixture f = test::StoreFixture::build(t.db());
+    ReceiptService s{t.db()};
+    qint64 place = 0;
+    qint64 request = 0;
+
+    void SetUp() override {
+        place = db::scalar(t.db(), "INSERT INTO tabPlace (PlaceName) VALUES ('原料库') RETURNING ID").toLongLong();
+        db::exec(t.db(), "INSERT INTO TabMan (ManID, ManName, isGo) VALUES ('031001', '采购员甲', 0)");
+        db::exec(t.db(), "INSERT INTO tabPower (Acct, Qx, PlaceId) VALUES ('buyer', '', :p)",
+                 {{":p", QString::number(place) + ","}});
+        const qint64 order = db::scalar(t.db(), "INSERT INTO TabInOrder (OrderNo) VALUES ('PO-1') RETURNING OrderID").toLongLong();
+        db::exec(t.db(), "INSERT INTO TabInOrderSub (OrderID, CurNumber, FetchNum) VALUES (:o, 10, 10)", {{":o", order}});
+        request = s.createInspectionRequest("SJ-001", {{f.meter, 10, 120, 0.17, 0, "PO-1"}, {f.shell, 50, 3.5, 0.17, 0, "PO-1"}});
+    }
+    qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
+    double taken(qint64 product) {
+        return db::scalar(t.db(), "SELECT CNumber FROM tabToTestSub WHERE ProductID = :p", {{":p", product}}).toDouble();
+    }
+    double stock(qint64 product) {
+        return db::scalar(t.db(), "SELECT COALESCE(SUM(sNumber), 0) FROM tabStorage WHERE ProductID = :p", {{":p", product}}).toDouble();
+    }
+    ReceiptHeader header(const QString& no) {
+        ReceiptHeader h;
+        h.no = no;
+        h.date = QDate(2024, 3, 9);
+        h.supplierId = f.supplier;
+        h.manId = "031001";
+        h.placeId = place;
+        h.contract = "SJ-001";
+        return h;
+    }
+};
+
+TEST_P(Receipts, SavedChangedAuditedUnauditedAndDeleted) {
+    ASSERT_EQ(s.openRequests().size(), 1);
+    bills::BillLines<ReceiptLine> lines;
+    for (const ReceiptLine& l : s.importRequest(request, "SJ-001")) lines.add(l);
+    ASSERT_EQ(lines.visibleCount(), 2);
+    EXPECT_EQ(lines.at(0).quantity, 10);
+    ReceiptHeader h = header(s.newReceiptNo(QDate(2024, 3, 9)));
+    EXPECT_EQ(h.no, "CG-24-03-001");
+    const qint64 id = s.save(h, lines, true);
+    EXPECT_EQ(taken(f.meter), 10);
+    EXPECT_EQ(taken(f.shell), 50);
+    EXPECT_TRUE(s.openRequests().isEmpty());
+
+    // 10 changed to 6 gives 4 back; the shell line removed gives 50 back.
+    Receipt r = *s.load(id);
+    lines.setLoaded(r.lines);
+    ReceiptLine m = lines.at(0);
+    m.quantity = 6;
+    lines.update(0, m);
+    lines.remove(1);
+    s.save(r.header, lines, false);
+    EXPECT_EQ(taken(f.meter), 6);
+    EXPECT_EQ(taken(f.shell), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabComeInSub"), 1);
+
+    // More than the inspection passed is refused, and nothing moves.
+    r = *s.load(id);
+    lines.setLoaded(r.lines);
+    m = lines.at(0);
+    m.quantity = 11;
+    lines.update(0, m);
+    EXPECT_THROW(s.save(r.header, lines, false), Refusal);
+    EXPECT_EQ(taken(f.meter), 6);
+
+    // Audit books the receipt into stock; an audited receipt is not saved or deleted.
+    s.audit(id);
+    EXPECT_EQ(stock(f.meter), 6);
+    EXPECT_EQ(count("SELECT FinFlag FROM TabInOrder WHERE OrderNo = 'PO-1'"), 1);
+    EXPECT_THROW(s.audit(id), Refusal);
+    r = *s.load(id);
+    EXPECT_TRUE(r.header.audited);
+    lines.setLoaded(r.lines);
+    EXPECT_THROW(s.save(r.header, lines, false), Refusal);
+    EXPECT_THROW(s.remove(id), Refusal);
+
+    // Stock gone out: no un-audit. Stock back: un-audit takes it out again.
+    db::exec(t.db(), "UPDATE tabStorage SET sNumber = 5.5");
+    try {
+        s.unaudit(id);
+        ADD_FAILURE() << "un-audited without the stock";
+    } catch (const Refusal& e) {
+        EXPECT_EQ(e.text(), "商品已出库不能销审！");
+    }
+    db::exec(t.db(), "UPDATE tabStorage SET sNumber = 6.5");
+    s.unaudit(id);
+    EXPECT_DOUBLE_EQ(stock(f.meter), 0.5) << "stock is read with its decimals";
+    EXPECT_EQ(count("SELECT FinFlag FROM TabInOrder WHERE OrderNo = 'PO-1'"), 0);
+    EXPECT_THROW(s.unaudit(id), Refusal);
+
+    // Delete gives every quantity back.
+    s.remove(id);
+    EXPECT_EQ(taken(f.meter), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabComeIn"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabComeInSub"), 0);
+}
+
+TEST_P(Receipts, ChecksRefuseAndWriteNothing) {
+    bills::BillLines<ReceiptLine> lines;
+    for (const ReceiptLine& l : s.importRequest(request, "SJ-001")) lines.add(l);
+    struct Case {
+        const char* note;
+        std::function<void(ReceiptHeader&)> spoil;
+        const char* message;
+    } cases[] = {
+        {"no number", [](ReceiptHeader& h) { h.no = " "; }, "编号不能为空!"},
+        {"no request", [](ReceiptHeader& h) { h.contract.clear(); }, "送检单不为空, 请重新导入。"},
+        {"no store", [](ReceiptHeader& h) { h.placeId = 0; }, "请选择仓库"},
+        {"no salesman", [](ReceiptHeader& h) { h.manId.clear(); }, "请选择业务员"},
+        {"no supplier", [](ReceiptHeader& h) { h.supplierId = 0; }, "请选择供应商"},
+    };
+    for (const Case& c : cases) {
+        ReceiptHeader h = header("CG-X");
+        c.spoil(h);
+        try {
+            s.save(h, lines, true);
+            ADD_FAILURE() << c.note;
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.text(), QString::fromUtf8(c.message)) << c.note;
+        }
+    }
+    ReceiptHeader ok = header("CG-1");
+    s.save(ok, lines, true);
+    bills::BillLines<ReceiptLine> again;
+    again.add(s.importRequest(request, "SJ-001").value(0, ReceiptLine{}));
+    ReceiptHeader dup = header("CG-1");
+    EXPECT_THROW(s.save(dup, again, true), Refusal);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabComeIn"), 1);
+    EXPECT_EQ(taken(f.meter), 10);
+
+    // A paid receipt and one a return refers to are not deleted.
+    db::exec(t.db(), "INSERT INTO tabPaySub (ComeInID, PayIt) VALUES (:id, 100)", {{":id", ok.id}});
+    EXPECT_THROW(s.remove(ok.id), Refusal);
+    db::exec(t.db(), "DELETE FROM tabPaySub");
+    db::exec(t.db(), "INSERT INTO TabComeInBackSub (ComeInNo) VALUES ('CG-1')");
+    EXPECT_THROW(s.remove(ok.id), Refusal);
+}
+
+TEST_P(Receipts, WindowTakesARequestSavesPrintsAndAudits) {
+    test::DialogCapture dialogs{Dialogs::Answer::Yes};
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("DB");
+    ASSERT_TRUE(QFile::copy(MES_SOURCE_DIR "/db/demo/DB/ComeInBill.html", home.filePath("DB/ComeInBill.html")));
+    production::PlanningContext c;
+    c.db = &t.db();
+    c.home = home.path();
+    c.serverNow = [] { return QDateTime(QDate(2024, 3, 9), QTime(9, 0)); };
+    c.account = "buyer";
+    QStringList rights{"100002"};
+    c.hasRight = [&](const QString& no) { return rights.contains(no); };
+    TfrmComeInBill w(c);
+    EXPECT_EQ(w.numberBox()->text(), "CG-24-03-001") << "opening the window raised counter row 2";
+    EXPECT_EQ(w.placeBox()->count(), 1) << "the user's stores only";
+
+    w.importAction()->trigger();
+    EXPECT_TRUE(dialogs.anyContains("请选择先仓库！"));
+    w.placeBox()->setCurrentIndex(0);
+    w.manBox()->setCurrentIndex(0);
+    w.requestPicker = [&](TfrmComeInBill&) { return std::optional<InspectionRequest>({request, "SJ-001"}); };
+    w.importAction()->trigger();
+    ASSERT_EQ(w.lines().visibleCount(), 2);
+    dialogs.clear();
+    ASSERT_TRUE(w.saveCommand()) << dialogs.shown.join('\n').toStdString();
+    EXPECT_TRUE(dialogs.anyContains("数据保存完毕!"));
+    EXPECT_EQ(taken(f.shell), 50);
+    QDir().mkpath(MES_TEST_OUTPUT_DIR);
+    ASSERT_TRUE(w.printToPdf(MES_TEST_OUTPUT_DIR "/receipt.pdf"));
+    EXPECT_TRUE(w.reportHtml().contains("SJ-001") || w.reportHtml().contains("智能电表"));
+
+    // The line editor changes a saved line: 10 to 7 gives 3 back at the save.
+    TfrmComeInBillInput editor(t.db(), w);
+    const int meterRow = w.lines().at(0).productId == f.meter ? 0 : 1;
+    editor.EditLine(meterRow, w.lines().at(meterRow));
+    editor.quantityBox()->setText("7");
+    ASSERT_TRUE(editor.acceptLine());
+    EXPECT_EQ(w.lines().at(meterRow).state, bills::LineState::Changed);
+    // 填充条码 gives a registered code to the saved lines of its product.
+    TaddBarcode fill(t.db(), w);
+    fill.codeBox()->setText("NOPE");
+    EXPECT_FALSE(fill.fill());
+    EXPECT_TRUE(dialogs.anyContains("条码错误"));
+    fill.codeBox()->setText("SN0001");
+    ASSERT_TRUE(fill.fill());
+    EXPECT_EQ(w.lines().at(meterRow).barcode, "SN0001");
+    ASSERT_TRUE(w.saveCommand());
+    EXPECT_EQ(taken(f.meter), 7);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabComeInSub WHERE BarCode = 'SN0001'"), 1);
+    // A line of its own needs right 100001.
+    dialogs.clear();
+    w.action(bills::BillWindow::NewLine)->trigger();
+    EXPECT_TRUE(dialogs.anyContains("您无此权限！"));
+
+    w.auditAction()->trigger();
+    EXPECT_TRUE(dialogs.anyContains("审核完毕！"));
+    EXPECT_TRUE(w.isLocked());
+    EXPECT_FALSE(w.saveCommand()) << "an audited receipt is read-only";
+    EXPECT_EQ(stock(f.meter), 7);
+    dialogs.clear();
+    w.unauditAction()->trigger();
+    EXPECT_TRUE(dialogs.anyContains("您无此权限！")) << "un-audit is a right of its own";
+    EXPECT_EQ(stock(f.meter), 7);
+    rights << "100003";
+    w.unauditAction()->trigger();
+    EXPECT_TRUE(dialogs.anyContains("销审完毕！")) << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(stock(f.meter), 0);
+    EXPECT_FALSE(w.isLocked());
+}
+
+MES_INSTANTIATE_ENGINES(Receipts);
+
+}  // namespace

@@ -1,0 +1,308 @@
+// Store bills without a window: numbers, saves by line state, the print
+// lock, sold barcodes and their clients, scanned totals against the ERP
+// bill, batch codes, and several PCs saving at once.
+#include "bill_store.h"
+#include "out_bill_rules.h"
+#include "sql.h"
+#include "store_bill.h"
+#include "store_codes.h"
+#include "store_fixture.h"
+#include "test_db.h"
+#include "users/refusal.h"
+
+#include <gtest/gtest.h>
+
+using namespace mes;
+using namespace mes::stores;
+
+namespace {
+
+class StoreBills : public ::testing::TestWithParam<std::string> {
+protected:
+    test::TestDatabase t{GetParam()};
+    test::StoreFixture f = test::StoreFixture::build(t.db());
+    const QDate day{2024, 1, 5};
+
+    db::Database& db() { return t.db(); }
+    qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(db(), sql, p).toLongLong(); }
+    QVariant clientOf(const QString& code) {
+        return db::scalar(db(), "SELECT ClientNo FROM tabCrtCode WHERE TmpCode = :c", {{":c", code}});
+    }
+    StoreHeader header(qint64 client, const QString& no) {
+        StoreHeader h;
+        h.billNo = no;
+        h.date = day;
+        h.place = "成品库";
+        h.clientId = client;
+        h.billType = "采购";
+        return h;
+    }
+    // Saves a new bill of KIND with LINES under its proposal; returns its header.
+    StoreHeader saveNew(BillKind kind, QList<StoreLine> lines, qint64 client, QString no = {}) {
+        StoreBillRepo repo(db(), kind);
+        const QString proposal = repo.proposeBillNo(day);
+        StoreHeader h = header(client, no.isEmpty() ? proposal : no);
+        bills::BillLines<StoreLine> bl;
+        for (const StoreLine& l : lines) bl.add(l);
+        repo.save(h, bl, true, proposal);
+        return h;
+    }
+    bills::BillLines<StoreLine> loaded(BillKind kind, qint64 wholeNo) {
+        bills::BillLines<StoreLine> bl;
+        bl.setLoaded(StoreBillRepo(db(), kind).loadByWholeNo(wholeNo)->lines);
+        return bl;
+    }
+};
+
+TEST_P(StoreBills, InBillNumbersKeysAndLineStates) {
+    StoreBillRepo repo(db(), BillKind::In);
+    EXPECT_EQ(repo.proposeBillNo(day), "RK-20240105-0001");
+    const StoreHeader a = saveNew(BillKind::In, {f.line(f.meter, 10, "LOT-A"), f.line(f.shell, 5)}, f.supplier);
+    EXPECT_EQ(a.billNo, "RK-20240105-0001");
+    EXPECT_EQ(repo.proposeBillNo(day), "RK-20240105-0002") << "a saved new bill raised counter row 1";
+
+    // A typed number raises nothing; a number any store bill has is refused.
+    saveNew(BillKind::In, {f.line(f.meter, 1)}, f.supplier, "MY-1");
+    EXPECT_EQ(bills::peekCounter(db(), 1), 1);
+    saveNew(BillKind::Out, {f.line(f.meter, 1, "SN0001")}, f.client, "SHARED-1");
+    try {
+        saveNew(BillKind::In, {f.line(f.meter, 1)}, f.supplier, "SHARED-1");
+        FAIL() << "a number an out-bill has was taken";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.text(), "已有相同入库单号, 请重新输入入库单号。");
+    }
+
+    // Reload, change one line, remove one, add one: keys of the kept lines stay.
+    const std::optional<StoreBill> b = repo.loadByWholeNo(a.wholeNo);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->lines.size(), 2);
+    EXPECT_EQ(b->lines[0].productName, "智能电表");
+    EXPECT_EQ(b->lines[0].barcode, "LOT-A");
+    const qint64 meterRow = b->lines[0].id;
+    bills::BillLines<StoreLine> bl;
+    bl.setLoaded(b->lines);
+    StoreLine changed = bl.at(0);
+    changed.quantity = 12;
+    bl.update(0, changed);
+    bl.remove(1);
+    bl.add(f.line(f.shell, 7, "LOT-C"));
+    StoreHeader h = b->header;
+    h.place = "原料库";
+    repo.save(h, bl, false, {});
+    const std::optional<StoreBill> again = repo.loadByWholeNo(a.wholeNo);
+    ASSERT_EQ(again->lines.size(), 2);
+    EXPECT_EQ(again->lines[0].id, meterRow);
+    EXPECT_EQ(again->lines[0].quantity, 12);
+    EXPECT_EQ(again->lines[1].barcode, "LOT-C");
+    EXPECT_EQ(again->header.place, "原料库") << "the header is on every row";
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT PlaceID) FROM TovicStore WHERE wholeNO = :w", {{":w", a.wholeNo}}), 1);
+
+    // Lines of a product deleted since stay on the bill.
+    db::exec(db(), "DELETE FROM tabProduct WHERE ID = :id", {{":id", f.shell}});
+    EXPECT_EQ(repo.loadByWholeNo(a.wholeNo)->lines.size(), 2);
+}
+
+TEST_P(StoreBills, ChecksAndAPrintedBillStays) {
+    StoreBillRepo repo(db(), BillKind::In);
+    struct Case {
+        const char* note;
+        QString no;
+        qint64 client;
+        bool lines;
+        const char* message;
+    } cases[] = {
+        {"no lines", "X1", f.supplier, false, "单据无明细不需要保存!"},
+        {"no number", "  ", f.supplier, true, "编号不能为空!"},
+        {"no client", "X1", 0, true, "客户不能为空!"},
+    };
+    for (const Case& c : cases) {
+        StoreHeader h = header(c.client, c.no);
+        bills::BillLines<StoreLine> bl;
+        if (c.lines) bl.add(f.line(f.meter, 1));
+        try {
+            repo.save(h, bl, true, "RK-x");
+            ADD_FAILURE() << c.note;
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.text(), QString::fromUtf8(c.message)) << c.note;
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore"), 0);
+
+    const StoreHeader a = saveNew(BillKind::In, {f.line(f.meter, 2)}, f.supplier);
+    const QList<BatchLabel> labels = prepareBatchLabels(db(), a.wholeNo, QDateTime(day, QTime(9, 0)));
+    countLabelPrint(db(), a.wholeNo);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].code.size(), 19);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE TmpCode = :c AND iflag = 0 AND ClientNo = :s",
+                    {{":c", labels[0].code}, {":s", f.supplier}}), 1);
+    // A reprint carries the same codes and registers nothing new.
+    const QList<BatchLabel> reprint = prepareBatchLabels(db(), a.wholeNo, QDateTime(day, QTime(10, 0)));
+    EXPECT_EQ(reprint[0].code, labels[0].code);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 0"), 1);
+
+    StoreHeader h = repo.loadByWholeNo(a.wholeNo)->header;
+    EXPECT_EQ(h.printCount, 1);
+    bills::BillLines<StoreLine> bl = loaded(BillKind::In, a.wholeNo);
+    EXPECT_THROW(repo.save(h, bl, false, {}), Refusal) << "a printed bill is not saved over";
+    EXPECT_THROW(repo.remove(a.wholeNo), Refusal);
+    EXPECT_EQ(repo.loadByWholeNo(a.wholeNo)->header.printCount, 1) << "isSend is kept";
+}
+
+TEST_P(StoreBills, SoldBarcodesCarryTheirClientOnce) {
+    StoreBillRepo repo(db(), BillKind::Out);
+    EXPECT_EQ(repo.proposeBillNo(day), "CK-20240105-0001");
+    const StoreHeader a =
+        saveNew(BillKind::Out, {f.line(f.meter, 1, "SN0001"), f.line(f.meter, 1, "SN0002")}, f.client);
+    EXPECT_EQ(clientOf("SN0001").toLongLong(), f.client);
+    EXPECT_EQ(clientOf("SN0002").toLongLong(), f.client);
+    const std::optional<StoreBill> b = repo.loadByWholeNo(a.wholeNo);
+    EXPECT_EQ(b->lines[0].quantity, 1);
+    EXPECT_EQ(b->lines[0].price, 120) << "quantity and price come back in their own fields";
+    EXPECT_EQ(b->lines[0].amount, 120);
+
+    // A barcode sold once cannot be sold again; a scrapped one not at all.
+    for (const char* code : {"SN0001", "SN0009"}) {
+        try {
+            saveNew(BillKind::Out, {f.line(f.meter, 1, QString::fromLatin1(code))}, f.supplier);
+            ADD_FAILURE() << code;
+        } catch (const Refusal& r) {
+            EXPECT_TRUE(r.text().contains(QString::fromLatin1(code))) << r.text().toStdString();
+        }
+    }
+    EXPECT_EQ(clientOf("SN0001").toLongLong(), f.client) << "the refused sale changed no client";
+
+    // A line removed gives its barcode back; deleting the bill gives back the rest.
+    bills::BillLines<StoreLine> bl = loaded(BillKind::Out, a.wholeNo);
+    bl.remove(1);
+    StoreHeader h = b->header;
+    repo.save(h, bl, false, {});
+    EXPECT_TRUE(clientOf("SN0002").isNull());
+    EXPECT_EQ(clientOf("SN0001").toLongLong(), f.client);
+    repo.remove(a.wholeNo);
+    EXPECT_TRUE(clientOf("SN0001").isNull());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore"), 0);
+    // Now it can be sold again.
+    saveNew(BillKind::Out, {f.line(f.meter, 1, "SN0001")}, f.supplier);
+    EXPECT_EQ(clientOf("SN0001").toLongLong(), f.supplier);
+}
+
+TEST_P(StoreBills, ScannedCodesGiveTheirLines) {
+    const QList<StoreLine> one = linesOfBarcode(db(), " SN0002 ");
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0].productNo, "M100");
+    EXPECT_EQ(one[0].price, 120);
+    EXPECT_EQ(one[0].barcode, "SN0002");
+    const QList<StoreLine> packed = linesOfBarcode(db(), "PK0001");
+    ASSERT_EQ(packed.size(), 2);
+    EXPECT_EQ(packed[0].barcode, "SN0003") << "packed products in code order";
+    EXPECT_EQ(packed[1].barcode, "SN0004");
+    EXPECT_THROW(linesOfBarcode(db(), "NOPE"), Refusal);
+}
+
+TEST_P(StoreBills, PcsSavingAtOnceKeepBillsNumbersAndSellEachBarcodeOnce) {
+    constexpr int kPcs = 6, kBills = 5;
+    const qint64 supplier = f.supplier, meter = f.meter;
+    const QDate d = day;
+    const QStringList errors = test::onEveryPc(t, kPcs, [&](int, db::Database& pcDb) {
+        for (int i = 0; i < kBills; ++i) {
+            StoreBillRepo repo(pcDb, BillKind::In);
+            const QString proposal = repo.proposeBillNo(d);  // every PC may see the same proposal
+            StoreHeader h;
+            h.billNo = proposal;
+            h.date = d;
+            h.clientId = supplier;
+            bills::BillLines<StoreLine> bl;
+            StoreLine l;
+            l.productId = meter;
+            l.quantity = 1;
+            bl.add(l);
+            repo.save(h, bl, true, proposal);
+        }
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT wholeNO) FROM TovicStore"), kPcs * kBills);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT billNO) FROM TovicStore"), kPcs * kBills);
+    EXPECT_EQ(bills::peekCounter(db(), 1), kPcs * kBills);
+
+    // Every PC tries to sell SN0003: one sale stands, the others are refused.
+    const qint64 client = f.client;
+    std::atomic<int> sold{0}, refused{0};
+    const QStringList sellErrors = test::onEveryPc(t, kPcs, [&](int pc, db::Database& pcDb) {
+        StoreBillRepo repo(pcDb, BillKind::Out);
+        StoreHeader h;
+        h.billNo = QString("CK-PC%1").arg(pc);
+        h.date = d;
+        h.clientId = client;
+        bills::BillLines<StoreLine> bl;
+        StoreLine l;
+        l.productId = meter;
+        l.quantity = 1;
+        l.barcode = "SN0003";
+        bl.add(l);
+        try {
+            repo.save(h, bl, true, {});
+            ++sold;
+        } catch (const Refusal&) {
+            ++refused;
+        }
+    });
+    ASSERT_TRUE(sellErrors.isEmpty()) << sellErrors.join('\n').toStdString();
+    EXPECT_EQ(sold.load(), 1);
+    EXPECT_EQ(refused.load(), kPcs - 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE BarCode = 'SN0003'"), 1);
+}
+
+MES_INSTANTIATE_ENGINES(StoreBills);
+
+TEST(ScannedTotals, FollowAddChangeAndRemove) {
+    StoreLine a, b, c;
+    a.productId = 1, a.productName = "甲", a.quantity = 1;
+    b.productId = 1, b.productName = "甲", b.quantity = 2;
+    c.productId = 2, c.productName = "乙", c.quantity = 1;
+    ScannedTotals t;
+    t.add(a);
+    t.add(b);
+    t.add(c);
+    ASSERT_EQ(t.totals().size(), 2);
+    EXPECT_EQ(t.totals()[0].quantity, 3);
+    StoreLine moved = b;
+    moved.productId = 2;
+    t.replace(b, moved);  // a change of product moves the quantity
+    EXPECT_EQ(t.totals()[0].quantity, 1);
+    EXPECT_EQ(t.totals()[1].quantity, 3);
+    t.remove(a);
+    ASSERT_EQ(t.totals().size(), 1) << "a total of 0 goes";
+    EXPECT_EQ(t.totals()[0].productId, 2);
+}
+
+TEST(CheckAgainstErp, Cases) {
+    auto erp = [](qint64 id, const char* name, double q) {
+        StoreLine l;
+        l.productId = id;
+        l.productName = QString::fromUtf8(name);
+        l.quantity = q;
+        return l;
+    };
+    const QList<StoreLine> bill = {erp(1, "电表", 1), erp(1, "电表", 1), erp(2, "外壳", 5)};
+    struct Row {
+        const char* note;
+        QList<ProductTotal> totals;
+        const char* expected;  // nullptr: saves
+    } rows[] = {
+        {"two ERP lines of one product are summed", {{1, "电表", 2}}, nullptr},
+        {"a product missing from the ERP bill", {{3, "端子", 1}}, "商品:端子 不存在导入出库单中!"},
+        {"a quantity that differs", {{1, "电表", 1}}, "商品:电表 扫描数量为:1 与导入出库单数量:2 不一致!"},
+        {"an ERP line without scans is not checked", {{2, "外壳", 5}}, nullptr},
+        {"decimals in shortest form", {{2, "外壳", 2.5}}, "商品:外壳 扫描数量为:2.5 与导入出库单数量:5 不一致!"},
+    };
+    for (const Row& r : rows) {
+        const std::optional<QString> got = checkAgainstErp(r.totals, bill);
+        if (!r.expected)
+            EXPECT_FALSE(got) << r.note;
+        else
+            EXPECT_EQ(got.value_or(QString()), QString::fromUtf8(r.expected)) << r.note;
+    }
+    EXPECT_TRUE(checkAgainstErp({{1, "电表", 1}}, {})) << "without an import nothing matches";
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// The store bill windows driven as a user would, offscreen, on both
+// engines: lines in, saved by the shortcut, printed to PDF, batch labels
+// printed and reprinted, the print lock, ERP bills taken over, an out-bill
+// scanned and checked, a failed save said as one, and a picture of an
+// in-bill with lines.
+#include "bill_store.h"
+#include "dialog_capture.h"
+#include "erp_fixture.h"
+#include "label_recorder.h"
+#include "sql.h"
+#include "store_bill_window.h"
+#include "store_fixture.h"
+#include "store_input_dialog.h"
+#include "test_db.h"
+#include "users/refusal.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+using namespace mes;
+using namespace mes::stores;
+
+namespace {
+
+class StoreWindows : public ::testing::TestWithParam<std::string> {
+protected:
+    test::TestDatabase t{GetParam()};
+    test::StoreFixture f = test::StoreFixture::build(t.db());
+    QTemporaryDir home;
+    test::DialogCapture dialogs{Dialogs::Answer::Yes};
+    QStringList rightsAsked;
+
+    void SetUp() override {
+        QDir(home.path()).mkpath("DB");
+        ASSERT_TRUE(QFile::copy(MES_SOURCE_DIR "/db/demo/DB/StoreBill.html", home.filePath("DB/StoreBill.html")));
+    }
+    production::PlanningContext context(QStringList rights = {"604", "605"}) {
+        production::PlanningContext c;
+        c.db = &t.db();
+        c.home = home.path();
+        c.serverNow = [] { return QDateTime(QDate(2024, 1, 5), QTime(9, 30)); };
+        c.account = "Admin";
+        c.hasRight = [this, rights](const QString& no) {
+            rightsAsked << no;
+            return rights.contains(no);
+        };
+        return c;
+    }
+    qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
+    static QString outPath(const QString& name) {
+        QDir().mkpath(MES_TEST_OUTPUT_DIR);
+        return QString(MES_TEST_OUTPUT_DIR "/") + name;
+    }
+};
+
+TEST_P(StoreWindows, InBillMadeSavedPrintedLabelledAndLocked) {
+    TfrmInStore w(context());
+    w.resize(1100, 600);
+    EXPECT_EQ(w.numberBox()->text(), "RK-20240105-0001");
+    EXPECT_TRUE(w.isNewBill());
+    w.placeBox()->setText("原料库");
+    w.AddLine(f.line(f.meter, 10, "LOT-A"));
+    w.AddLine(f.line(f.shell, 20));
+    w.AddLine(f.line(f.shell, 5));  // a second line without barcode is kept
+    w.AddLine(f.line(f.meter, 1, "LOT-A"));  // the same barcode again is not
+    EXPECT_EQ(w.lines().visibleCount(), 3);
+    EXPECT_TRUE(dialogs.anyContains("条码LOT-A已在单据中!"));
+    w.grid()->item(0, 6)->setText("3");  // 相同签数
+
+    w.action(bills::BillWindow::SaveBill)->trigger();
+    EXPECT_TRUE(dialogs.anyContains("数据保存完毕!")) << dialogs.shown.join('\n').toStdString();
+    EXPECT_FALSE(w.isNewBill());
+    EXPECT_FALSE(w.isChanged());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE WinFlag = 1 AND billNO = 'RK-20240105-0001'"), 3);
+    EXPECT_EQ(count("SELECT AllMoney FROM TovicStore WHERE BarCode = 'LOT-A'"), 3) << "the label count is kept";
+    ASSERT_TRUE(w.grab().save(outPath("in_bill_window.png")));
+
+    // Print to PDF from the template.
+    const QString html = w.reportHtml();
+    EXPECT_TRUE(html.contains("原料库"));
+    EXPECT_TRUE(html.contains("LOT-A"));
+    EXPECT_TRUE(html.contains("智能电表"));
+    ASSERT_TRUE(w.printToPdf(outPath("in_bill.pdf")));
+    QFile pdf(outPath("in_bill.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+
+    // Batch labels: codes made once, kept on the bill, printed label-count times.
+    test::LabelRecorder labels;
+    w.batchLabelAction()->trigger();
+    EXPECT_EQ(labels.prints(), 3);
+    EXPECT_TRUE(labels.calls.contains("print 3"));
+    const QString firstCode = db::scalar(t.db(), "SELECT BatchCode FROM TovicStore WHERE BarCode = 'LOT-A'").toString();
+    ASSERT_EQ(firstCode.size(), 19);
+    EXPECT_TRUE(labels.calls.contains("field 1=" + firstCode));
+    EXPECT_EQ(w.header().printCount, 1);
+    EXPECT_TRUE(w.isLocked());
+    EXPECT_FALSE(w.action(bills::BillWindow::SaveBill)->isEnabled());
+    EXPECT_FALSE(w.erpAction()->isEnabled());
+
+    // A printed bill is not saved over, not even by the shortcut's action.
+    w.placeBox()->setText("别的库");
+    w.action(bills::BillWindow::SaveBill)->trigger();
+    EXPECT_FALSE(w.saveCommand());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE PlaceID = '别的库'"), 0);
+
+    labels.calls.clear();
+    w.refreshCommand();
+    w.batchLabelAction()->trigger();
+    EXPECT_TRUE(labels.calls.contains("field 1=" + firstCode)) << "a reprint prints the same codes";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 0"), 3);
+    EXPECT_EQ(w.header().printCount, 2);
+
+    // A new bill and a move back to the saved one.
+    w.newBillCommand();
+    EXPECT_EQ(w.numberBox()->text(), "RK-20240105-0002");
+    w.moveCommand(false);
+    EXPECT_EQ(w.numberBox()->text(), "RK-20240105-0001");
+    w.moveCommand(false);
+    EXPECT_FALSE(w.action(bills::BillWindow::PriorBill)->isEnabled());
+}
+
+TEST_P(StoreWindows, LabelsOnlyFromTheSavedBillAndALabelCountMustBeWhole) {
+    TfrmInStore w(context());
+    test::LabelRecorder labels;
+    w.AddLine(f.line(f.meter, 1));
+    w.batchLabelAction()->trigger();
+    EXPECT_TRUE(dialogs.anyContains("请先保存入库单!"));
+    w.grid()->item(0, 6)->setText("2.5");
+    dialogs.clear();
+    EXPECT_FALSE(w.saveCommand());
+    EXPECT_TRUE(dialogs.anyContains("相同签数不是有效的整数"));
+    w.grid()->item(0, 6)->setText("2");
+    EXPECT_TRUE(w.saveCommand());
+    w.grid()->item(0, 6)->setText("4");  // unsaved: no labels of it
+    dialogs.clear();
+    w.batchLabelAction()->trigger();
+    EXPECT_EQ(labels.prints(), 0);
+    EXPECT_TRUE(dialogs.anyContains("请先保存入库单!"));
+}
+
+TEST_P(StoreWindows, FailedSaveSaysSoAndRightsAreWholeNumbers) {
+    TfrmInStore w(context());
+    w.AddLine(f.line(f.meter, 1));
+    ASSERT_TRUE(w.saveCommand());
+    // Another PC deletes the bill; this one changes a line and saves.
+    db::exec(t.db(), "DELETE FROM TovicStore");
+    StoreLine l = w.lines().at(0);
+    l.quantity = 9;
+    w.UpdateLine(0, l);
+    dialogs.clear();
+    EXPECT_FALSE(w.saveCommand());
+    EXPECT_TRUE(dialogs.anyContains("数据保存失败!")) << dialogs.shown.join('\n').toStdString();
+    EXPECT_TRUE(dialogs.anyContains("该单据已被其他电脑修改或删除"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore"), 0);
+
+    // "6040" holds no right 604.
+    TfrmInStore denied(context({"6040", "60"}));
+    denied.AddLine(f.line(f.meter, 1));
+    dialogs.clear();
+    EXPECT_FALSE(denied.saveCommand());
+    EXPECT_TRUE(dialogs.anyContains("您无此权限！"));
+    EXPECT_TRUE(rightsAsked.contains("604"));
+}
+
+TEST_P(StoreWindows, ErpInBillTakenOverOnce) {
+    ErpStoreBill erp;
+    erp.found = true;
+    erp.serial = "1001";
+    erp.billType = "采购入库";
+    erp.billNo = "ERP-RK-7";
+    erp.date = "20240103";
+    erp.partnerNo = "2";
+    erp.storeName = "原料库";
+    erp.lines = {{"M100", "智能电表", "台", "DDS-1", 4}, {"S200", "外壳", "个", "K2", 8}};
+    TfrmInStore w(context());
+    w.erpSource = [&](StoreBillWindow&) { return erp; };
+    w.erpAction()->trigger();
+    EXPECT_EQ(w.numberBox()->text(), "ERP-RK-7");
+    EXPECT_EQ(w.dateBox()->date(), QDate(2024, 1, 3));
+    EXPECT_EQ(w.clientBox()->currentData().toLongLong(), f.supplier);
+    ASSERT_EQ(w.lines().visibleCount(), 2);
+    EXPECT_TRUE(w.saveCommand());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE billNO = 'ERP-RK-7'"), 2);
+
+    // Taken again: its stored bill is shown, nothing new is made.
+    w.newBillCommand();
+    w.erpAction()->trigger();
+    EXPECT_FALSE(w.isNewBill());
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT wholeNO) FROM TovicStore"), 1);
+
+    // Unknown goods: the message and an empty new bill.
+    erp.billNo = "ERP-RK-8";
+    erp.lines.append({"X999", "端子", "个", "", 1});
+    dialogs.clear();
+    w.erpAction()->trigger();
+    EXPECT_TRUE(dialogs.anyContains("商品:端子没有导入,请更新商品资料!"));
+    EXPECT_TRUE(w.isNewBill());
+    EXPECT_EQ(w.lines().visibleCount(), 0);
+    // Unknown supplier.
+    erp.partnerNo = "999";
+    dialogs.clear();
+    w.erpAction()->trigger();
+    EXPECT_TRUE(dialogs.anyContains("供货单位在Mes系统中不存在,请更新系统!"));
+}
+
+TEST_P(StoreWindows, OutBillScannedAgainstTheErpBillAndDeleted) {
+    ErpStoreBill erp;
+    erp.found = true;
+    erp.billNo = "ERP-CK-1";
+    erp.date = "20240104";
+    erp.partnerNo = "1001";
+    erp.storeName = "成品库";
+    erp.lines = {{"M100", "智能电表", "台", "DDS-1", 1}, {"M100", "智能电表", "台", "DDS-1", 2}};
+    TfrmOutStore w(context());
+    w.erpSource = [&](StoreBillWindow&) { return erp; };
+    w.erpAction()->trigger();
+    ASSERT_EQ(w.erpLines().size(), 2);
+    EXPECT_EQ(w.lines().visibleCount(), 0);
+
+    // Scanning through the real line editor: a product code, then a packing code.
+    TfrmStoreInput editor(t.db(), w);
+    editor.Open(2);
+    EXPECT_EQ(editor.windowTitle(), "销售出库编辑");
+    editor.barcodeBox()->setText("SN0001");
+    editor.scanBarcode();
+    editor.barcodeBox()->setText("SN0001");
+    editor.scanBarcode();  // the same code twice: one line
+    EXPECT_EQ(w.lines().visibleCount(), 1);
+    dialogs.clear();
+    EXPECT_FALSE(w.saveCommand());
+    EXPECT_TRUE(dialogs.anyContains("扫描数量为:1 与导入出库单数量:3 不一致!")) << dialogs.shown.join('\n').toStdString();
+    editor.barcodeBox()->setText("PK0001");
+    editor.scanBarcode();
+    EXPECT_EQ(w.lines().visibleCount(), 3);
+    dialogs.clear();
+    ASSERT_TRUE(w.saveCommand()) << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE ClientNo = :c", {{":c", f.client}}), 3);
+    ASSERT_TRUE(w.printToPdf(outPath("out_bill.pdf")));
+
+    // Reloaded, a line removed and saved again: no ERP bill needed now.
+    w.setCurrentRow(2);
+    w.action(bills::BillWindow::DeleteLine)->trigger();
+    EXPECT_EQ(w.lines().visibleCount(), 2);
+    ASSERT_TRUE(w.saveCommand());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE ClientNo = :c", {{":c", f.client}}), 2);
+
+    // The ERP bill is taken once.
+    dialogs.clear();
+    w.erpAction()->trigger();
+    EXPECT_TRUE(dialogs.anyContains("该出库单已经引用过!"));
+
+    // Deleting the bill takes the client off its barcodes.
+    w.action(bills::BillWindow::DeleteBill)->trigger();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE ClientNo IS NOT NULL"), 0);
+    EXPECT_TRUE(w.isNewBill());
+    EXPECT_EQ(w.numberBox()->text(), "CK-20240105-0001") << "a bill under its ERP number raised no counter";
+}
+
+TEST_P(StoreWindows, WithoutTheErpLinkTheImportSaysSo) {
+    TfrmOutStore w(context());
+    w.erpAction()->trigger();
+    EXPECT_TRUE(dialogs.anyContains("不能连接浪潮Oracle数据库，请与管理员联系！"));
+}
+
+// The ERP bills of the SQLite ERP fixture, chosen in the picker and taken over.
+TEST_P(StoreWindows, ErpBillsImportedFromTheErpFixture) {
+    test::ErpFixture erpDb;
+    erpDb.writeConfig();
+    erpDb.exec("ALTER TABLE KCRKD1 ADD COLUMN KCRKD1_PJLX TEXT");
+    erpDb.exec("UPDATE KCRKD1 SET KCRKD1_PJLX = '采购入库'");
+    erpDb.exec("ALTER TABLE KCCKD1 ADD COLUMN KCCKD1_PJLX TEXT");
+    erpDb.exec("CREATE TABLE KCRKD2 (KCRKD2_LSBH TEXT, KCRKD2_WLBH TEXT, KCRKD2_SSSL NUMERIC, KCRKD2_PCH TEXT)");
+    erpDb.exec("INSERT INTO KCRKD2 VALUES ('R0002', '1001', 200, 'P1'), ('R0002', '1003', 5, 'P2')");
+    erpDb.exec("CREATE TABLE KCCKD2 (KCCKD2_LSBH TEXT, KCCKD2_WLBH TEXT, KCCKD2_SL NUMERIC, KCCKD2_PCH TEXT)");
+    erpDb.exec("INSERT INTO KCCKD2 VALUES ('C0001', '1003', 1, ''), ('C0001', '1003', 1, '')");
+    QString wanted;  // the serial the picker chooses
+    production::PlanningContext c = context();
+    c.home = erpDb.folder();
+    {
+        TfrmInStore w(c);
+        wanted = "R0002";
+        // The picker starts on this month: widen it to the fixture's dates first.
+        setModalRunner([&](QDialog& dlg) {
+            const auto edits = dlg.findChildren<QDateEdit*>();
+            edits[0]->setDate(QDate(2024, 1, 1));
+            edits[1]->setDate(QDate(2025, 12, 31));
+            dlg.findChild<QPushButton*>()->click();
+            auto* list = dlg.findChild<QTableWidget*>();
+            for (int r = 0; r < list->rowCount(); ++r)
+                if (list->item(r, 0)->text() == wanted) list->setCurrentCell(r, 0);
+            return list->currentRow() >= 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        w.erpAction()->trigger();
+        EXPECT_EQ(w.numberBox()->text(), "RK-1201") << dialogs.shown.join('\n').toStdString();
+        EXPECT_EQ(w.dateBox()->date(), QDate(2024, 12, 1));
+        EXPECT_EQ(w.placeBox()->text(), "原料库");
+        EXPECT_EQ(w.clientBox()->currentData().toLongLong(), f.supplier) << "ERP partner 2 is our supplier";
+        ASSERT_EQ(w.lines().visibleCount(), 2);
+        EXPECT_EQ(w.lines().at(0).quantity, 200);
+        ASSERT_TRUE(w.saveCommand());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE billNO = 'RK-1201' AND WinFlag = 1"), 2);
+    }
+    {
+        TfrmOutStore w(c);
+        wanted = "C0001";
+        w.erpAction()->trigger();
+        ASSERT_EQ(w.erpLines().size(), 2);
+        EXPECT_EQ(w.clientBox()->currentData().toLongLong(), f.client);
+        StoreLine a = f.line(f.meter, 1, "SN0001"), b = f.line(f.meter, 1, "SN0002");
+        const qint64 erpMeter = db::scalar(t.db(), "SELECT ID FROM tabProduct WHERE ProductNO = '1003'").toLongLong();
+        a.productId = b.productId = erpMeter;
+        w.AddLine(a);
+        w.AddLine(b);
+        ASSERT_TRUE(w.saveCommand()) << dialogs.shown.join('\n').toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE billNO = 'CK-1201' AND WinFlag = 2"), 2);
+    }
+    // An ERP that cannot be reached says so.
+    QFile::remove(erpDb.file());
+    QFile::remove(erpDb.folder() + "/Config.ini");
+    TfrmInStore w(c);
+    dialogs.clear();
+    w.erpAction()->trigger();
+    EXPECT_TRUE(dialogs.anyContains("不能连接浪潮Oracle数据库，请与管理员联系！"));
+    setModalRunner({});
+}
+
+MES_INSTANTIATE_ENGINES(StoreWindows);
+
+}  // namespace
