@@ -2,18 +2,11 @@
 
 #include "erp_bills.h"
 #include "oracle_db.h"
+#include "sale_prompt.h"
 #include "sql.h"
 #include "users/refusal.h"
 
-#include <QDateEdit>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -68,55 +61,15 @@ ErpStoreBill chooseErpStoreBill(QWidget* parent, const QString& configFile, bool
     erp::TOracleDB erp;
     if (!erp.ConnectFromConfig(configFile))
         throw Refusal(QStringLiteral("不能连接浪潮Oracle数据库，请与管理员联系！"));
-    const int mode = out ? erp::kErpOutBills : erp::kErpInBills;
-    QDialog dlg(parent);
-    dlg.setWindowTitle(out ? QStringLiteral("ERP出库单") : QStringLiteral("ERP入库单"));
-    auto* layout = new QVBoxLayout(&dlg);
-    auto* range = new QHBoxLayout;
-    auto* from = new QDateEdit(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), &dlg);
-    auto* to = new QDateEdit(QDate::currentDate(), &dlg);
-    for (QDateEdit* e : {from, to}) {
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
-    auto* find = new QPushButton(QStringLiteral("查询"), &dlg);
-    range->addWidget(new QLabel(QStringLiteral("日期从"), &dlg));
-    range->addWidget(from);
-    range->addWidget(new QLabel(QStringLiteral("到"), &dlg));
-    range->addWidget(to);
-    range->addWidget(find);
-    layout->addLayout(range);
-    auto* list = new QTableWidget(&dlg);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(list, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    layout->addWidget(buttons);
-    db::ResultSet rows;
-    QString failure;
-    const auto fill = [&] {
-        if (!erp::queryErpBills(erp, mode, from->date(), to->date(), &rows)) {
-            failure = erp.lastError();
-            dlg.reject();
-            return;
-        }
-        const QStringList caps = erp::erpBillCaptions(mode);
-        list->setColumnCount(static_cast<int>(caps.size()));
-        list->setHorizontalHeaderLabels(caps);
-        list->setRowCount(rows.size());
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < caps.size(); ++c) list->setItem(r, c, new QTableWidgetItem(rows.text(r, c)));
-    };
-    QObject::connect(find, &QPushButton::clicked, &dlg, fill);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(list, &QTableWidget::cellDoubleClicked, &dlg, &QDialog::accept);
-    fill();
+    // The ERP link's own picker lists the bills (and says so when the ERP
+    // query fails); only the chosen serial is read here.
+    erp::TfrmSalePrompt picker(erp, QDate::currentDate(), parent);
+    picker.QueryBills(out ? erp::kErpOutBills : erp::kErpInBills);
     ErpStoreBill bill;
-    if (failure.isEmpty() && runModal(dlg) == QDialog::Accepted) {
-        const QStringList choice = erp::erpBillChoice(rows, list->currentRow());
-        if (!choice.isEmpty() && !readErpStoreBill(erp, out, choice[0], &bill)) failure = erp.lastError();
-    }
+    QString failure;
+    if (runModal(picker) == QDialog::Accepted && !picker.values().isEmpty() &&
+        !readErpStoreBill(erp, out, picker.values()[0], &bill))
+        failure = erp.lastError();
     erp.Disconnect();
     if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
     return bill;
