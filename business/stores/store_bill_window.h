@@ -30,8 +30,9 @@ public:
     StoreBillWindow(BillKind kind, production::PlanningContext context, QWidget* parent = nullptr);
 
     BillKind kind() const { return kind_; }
-    // Loads the bill with that number; true when it has rows.
-    bool LoadBill(const QString& billNo);
+    // Loads the bill with that number; true when it has rows. Invokable: the
+    // quality trace opens a bill by name, knowing nothing of this class.
+    Q_INVOKABLE bool LoadBill(const QString& billNo);
     // The line editor's calls. AddLine drops a line whose barcode the bill
     // holds already (saying so); lines without barcode are all kept.
     void AddLine(const StoreLine& line);

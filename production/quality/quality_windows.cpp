@@ -30,7 +30,22 @@ void registerPlain(const QString& name) {
 
 void registerQualityWindows() {
     registerPlain<TfrmWorkStep>(QStringLiteral("TfrmWorkStep"));
-    registerPlain<TfrmQuality>(QStringLiteral("TfrmQuality"));
+
+    // The trace's Go buttons open the store bills when the program has them.
+    WindowFactory quality;
+    quality.create = [](TfrmMain& main, int) -> QWidget* {
+        production::PlanningContext c = production::contextOf(main);
+        if (!c.db) return nullptr;
+        TfrmMain* m = &main;
+        if (windowFactory(QStringLiteral("TfrmInStore")) && windowFactory(QStringLiteral("TfrmOutStore")))
+            qualityHooks().openStoreBill = [m](int winFlag, const QString& bill) {
+                m->triggerNumber(winFlag == 1 ? QStringLiteral("604") : QStringLiteral("605"));
+                if (QWidget* w = winFlag == 1 ? m->GetInStore() : m->GetOutStore())
+                    QMetaObject::invokeMethod(w, "LoadBill", Q_ARG(QString, bill));
+            };
+        return new TfrmQuality(std::move(c));
+    };
+    registerWindow(QStringLiteral("TfrmQuality"), std::move(quality));
     registerPlain<TfrmCodeSelect>(QStringLiteral("TfrmCodeSelect"));
     registerPlain<TfrmWorkCollect>(QStringLiteral("TfrmWorkCollect"));
 
