@@ -118,11 +118,13 @@ qint64 saveCodeBringSub(Database& db, const CodeBringStep& s) {
     return inTransaction(db, [&] {
         // The record's lock makes concurrent steps of one product queue, so
         // each sees the latest step of the one before.
-        const QVariant rec = scalar(db, QStringLiteral("SELECT ID FROM tabCodeBring WHERE ID = :p%1")
-                                            .arg(db.dialect().forUpdate()),
-                                    {{":p", s.pid}});
-        if (!rec.isValid())
-            throw DbError(DbError::Kind::Statement, QStringLiteral("条码记录不存在: %1").arg(s.pid));
+        if (!s.recordLocked) {
+            const QVariant rec = scalar(db, QStringLiteral("SELECT ID FROM tabCodeBring WHERE ID = :p%1")
+                                                .arg(db.dialect().forUpdate()),
+                                        {{":p", s.pid}});
+            if (!rec.isValid())
+                throw DbError(DbError::Kind::Statement, QStringLiteral("条码记录不存在: %1").arg(s.pid));
+        }
         const Params values{{":p", s.pid}, {":r", s.routNo}, {":wt", s.workName}, {":w", s.workId},
                             {":m", s.manName}, {":rm", s.remark}, {":tw", s.nextWorkName},
                             {":twid", s.toWorkId.trimmed().toInt()}, {":st", s.iState}, {":v", s.nValue}};

@@ -177,7 +177,8 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
             qint64 id = keptHadRecord_ ? store_.findAndLockRecord(barcode) : 0;
             if (id == 0) {
                 id = store_.getOrCreateRecord(barcode, step.DuctID, setup_.lineId, setup_.product.EditionNO);
-                store_.lockRecord(id);
+                if (!store_.lockRecord(id))
+                    throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("条码记录不存在: %1").arg(barcode));
             }
             const route::OrderCheck c = store_.checkStationOrder(id, step.ID, step.DuctID);
             if (!c.accepted()) throw Refusal{refusal(c)};
@@ -191,6 +192,7 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
                 row.toWorkId = QStringLiteral("-1");
                 row.manName = s.ManName;
                 row.iState = 1;
+                row.recordLocked = true;
                 store_.appendStep(row);
             }
             // The station's own step goes last: it is the product's latest.
@@ -205,6 +207,7 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
             own.manName = setup_.user;
             own.iState = v->state;
             own.nValue = value;
+            own.recordLocked = true;
             store_.appendStep(own);
             deductMaterials(barcode, &warnings);
             if (options && options->alsoInSave) options->alsoInSave(barcode);
