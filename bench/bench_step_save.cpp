@@ -1,6 +1,8 @@
 // A station's step save through the stored-procedure functions, and the same
 // writes as plain hand-written statements, on SQLite and (with MES_TEST_PG)
-// PostgreSQL: the ratio is what our layer costs.
+// PostgreSQL: the ratio is what our layer costs. ourPath runs them as the
+// station does, in one whole transaction; ourPathSavepoints nests each in a
+// savepoint, as a caller's plain transaction does.
 #include "procedures.h"
 #include "sql.h"
 #include "test_db.h"
@@ -35,7 +37,9 @@ bool available(benchmark::State& state, int engine) {
     return true;
 }
 
-void ourPath(benchmark::State& state) {
+// The procedures in one transaction: WHOLE as a station saves its step
+// (inWholeTransaction, no savepoints), or nested with a savepoint each.
+void stepSave(benchmark::State& state, bool whole) {
     const int engine = static_cast<int>(state.range(0));
     if (!available(state, engine)) return;
     db::Database& db = fixture(engine).db();
@@ -53,10 +57,13 @@ void ourPath(benchmark::State& state) {
             s.manName = "Admin";
             db::saveCodeBringSub(db, s);
             db::saveCodeRelation(db, code, "BATCH-1");
-        });
+        }, whole);
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void ourPath(benchmark::State& state) { stepSave(state, true); }
+void ourPathSavepoints(benchmark::State& state) { stepSave(state, false); }
 
 // The same rows written with prepared statements and nothing around them.
 void handWritten(benchmark::State& state) {
@@ -101,6 +108,7 @@ void handWritten(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(ourPath)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ourPathSavepoints)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(handWritten)->ArgName("postgres")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {

@@ -67,6 +67,7 @@ void Database::open() {
     }
     depth_ = 0;
     pendingRelease_ = 0;
+    whole_ = wholeFailed_ = false;
 }
 
 void Database::reopen() {
@@ -90,6 +91,7 @@ void Database::close() {
     if (db_.isOpen()) db_.close();
     depth_ = 0;
     pendingRelease_ = 0;
+    whole_ = wholeFailed_ = false;
 }
 
 }  // namespace mes::db

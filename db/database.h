@@ -63,6 +63,10 @@ private:
     // that is released only with the next statement sent at that level (one
     // round trip fewer per nested call); 0 when none waits.
     int pendingRelease_ = 0;
+    // A whole transaction (inWholeTransaction) is open: inner levels make no
+    // savepoints; wholeFailed_ once one of them failed, so it cannot commit.
+    bool whole_ = false;
+    bool wholeFailed_ = false;
     QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
 };
 

@@ -82,16 +82,30 @@ qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum
                     const QString& barCode, const QString& editionNo) {
     const QString now = db.dialect().serverNow();
     const QString find = QStringLiteral("SELECT ID FROM tabCodeBring WHERE CrtCode = :c");
+    const Params values{{":c", barCode}, {":p", ductId.toInt()}, {":g", groupNum.toInt()}, {":e", editionNo}};
     return inTransaction(db, [&] {
-        // Most scans find the record; only a product's first station makes it.
-        QVariant id = scalar(db, find, {{":c", barCode}});
-        if (id.isValid()) return id.toLongLong();
+        QVariant id;
+        if (db.isPostgres()) {
+            // Found or made in one round trip: the insert runs only when the
+            // record is not there, so a found one uses no id.
+            id = scalar(db, QStringLiteral(
+                     "WITH found AS (SELECT ID FROM tabCodeBring WHERE CrtCode = :c), "
+                     "made AS (INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
+                     "SELECT CAST(:c2 AS TEXT), CAST(:p AS INTEGER), %1, 0, CAST(:g AS INTEGER), 0, CAST(:e AS TEXT) "
+                     "WHERE NOT EXISTS (SELECT 1 FROM found) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID) "
+                     "SELECT ID FROM found UNION ALL SELECT ID FROM made").arg(now),
+                 {{":c", barCode}, {":c2", barCode}, {":p", ductId.toInt()}, {":g", groupNum.toInt()}, {":e", editionNo}});
+        } else {
+            // Most scans find the record; only a product's first station makes it.
+            id = scalar(db, find, {{":c", barCode}});
+            if (id.isValid()) return id.toLongLong();
+            id = scalar(db, QStringLiteral(
+                     "INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
+                     "VALUES (:c, :p, %1, 0, :g, 0, :e) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID").arg(now),
+                 values);
+        }
         // The unique barcode makes a concurrent second insert a no-op; the
         // select then sees the winner's row.
-        id = scalar(db, QStringLiteral(
-                 "INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
-                 "VALUES (:c, :p, %1, 0, :g, 0, :e) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID").arg(now),
-             {{":c", barCode}, {":p", ductId.toInt()}, {":g", groupNum.toInt()}, {":e", editionNo}});
         if (!id.isValid()) id = scalar(db, find, {{":c", barCode}});
         if (!id.isValid())
             throw DbError(DbError::Kind::Statement, QStringLiteral("没有找到条码记录: %1").arg(barCode));
@@ -102,20 +116,42 @@ qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum
 qint64 saveCodeBringSub(Database& db, const CodeBringStep& s) {
     const QString now = db.dialect().serverNow();
     return inTransaction(db, [&] {
-        const QVariant rec = scalar(db, QStringLiteral("SELECT ID FROM tabCodeBring WHERE ID = :p%1")
-                                            .arg(db.dialect().forUpdate()),
-                                    {{":p", s.pid}});
-        if (!rec.isValid())
-            throw DbError(DbError::Kind::Statement, QStringLiteral("条码记录不存在: %1").arg(s.pid));
+        // The record's lock makes concurrent steps of one product queue, so
+        // each sees the latest step of the one before.
+        if (!s.recordLocked) {
+            const QVariant rec = scalar(db, QStringLiteral("SELECT ID FROM tabCodeBring WHERE ID = :p%1")
+                                                .arg(db.dialect().forUpdate()),
+                                        {{":p", s.pid}});
+            if (!rec.isValid())
+                throw DbError(DbError::Kind::Statement, QStringLiteral("条码记录不存在: %1").arg(s.pid));
+        }
+        const Params values{{":p", s.pid}, {":r", s.routNo}, {":wt", s.workName}, {":w", s.workId},
+                            {":m", s.manName}, {":rm", s.remark}, {":tw", s.nextWorkName},
+                            {":twid", s.toWorkId.trimmed().toInt()}, {":st", s.iState}, {":v", s.nValue}};
+        if (db.isPostgres()) {
+            // The old latest step cleared and the new one added in one round
+            // trip: the insert takes its row only after the update has run
+            // whole (the count), so the one-latest index never sees two.
+            Params both = values;
+            both.add(":p0", s.pid);
+            return scalar(db, QStringLiteral(
+                       "WITH cleared AS (UPDATE tabCodeBringSub SET isEnd = 0 WHERE pID = :p0 AND isEnd = 1 RETURNING 1) "
+                       "INSERT INTO tabCodeBringSub (pID, CurDate, RoutNo, WorkTxt, WorkID, ManName, Remark, "
+                       "ToWork, ToworkID, iState, isEnd, nValue) "
+                       "SELECT CAST(:p AS INTEGER), %1, CAST(:r AS TEXT), CAST(:wt AS TEXT), CAST(:w AS INTEGER), "
+                       "CAST(:m AS TEXT), CAST(:rm AS TEXT), CAST(:tw AS TEXT), CAST(:twid AS INTEGER), "
+                       "CAST(:st AS SMALLINT), 1, CAST(:v AS DOUBLE PRECISION) "
+                       "FROM (SELECT COUNT(*) FROM cleared) AS done RETURNING ID").arg(now),
+                   both)
+                .toLongLong();
+        }
         exec(db, QStringLiteral("UPDATE tabCodeBringSub SET isEnd = 0 WHERE pID = :p AND isEnd = 1"),
              {{":p", s.pid}});
         return scalar(db, QStringLiteral(
                    "INSERT INTO tabCodeBringSub (pID, CurDate, RoutNo, WorkTxt, WorkID, ManName, Remark, "
                    "ToWork, ToworkID, iState, isEnd, nValue) "
                    "VALUES (:p, %1, :r, :wt, :w, :m, :rm, :tw, :twid, :st, 1, :v) RETURNING ID").arg(now),
-               {{":p", s.pid}, {":r", s.routNo}, {":wt", s.workName}, {":w", s.workId},
-                {":m", s.manName}, {":rm", s.remark}, {":tw", s.nextWorkName},
-                {":twid", s.toWorkId.trimmed().toInt()}, {":st", s.iState}, {":v", s.nValue}})
+               values)
             .toLongLong();
     });
 }

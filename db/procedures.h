@@ -59,6 +59,9 @@ struct CodeBringStep {
     QString manName;
     int iState = 1;
     double nValue = 0;
+    // The caller's transaction holds the record's row lock already (it
+    // locked it to check the station order): no second lock is taken.
+    bool recordLocked = false;
 };
 // Returns the new step's ID.
 qint64 saveCodeBringSub(Database& db, const CodeBringStep& step);

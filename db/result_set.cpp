@@ -20,8 +20,9 @@ ResultSet ResultSet::fromQuery(QSqlQuery& query) {
 }
 
 int ResultSet::indexOf(const QString& name) const {
+    // The length first: most columns differ in it, and it costs no compare.
     for (int i = 0; i < columns_.size(); ++i)
-        if (columns_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (columns_[i].size() == name.size() && columns_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 

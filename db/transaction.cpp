@@ -16,23 +16,35 @@ namespace mes::db {
 // SAVEPOINT of its level, or disappears in the parent's RELEASE, ROLLBACK TO
 // or COMMIT, which end every later savepoint anyway. That keeps a stored
 // procedure inside a caller's transaction at one round trip of its own.
-Transaction::Transaction(Database& db) : db_(db), level_(db.depth_ + 1) {
+Transaction::Transaction(Database& db, bool whole) : db_(db), level_(db.depth_ + 1) {
     if (level_ == 1) {
+        // PostgreSQL: the transaction's id comes with its BEGIN, for the
+        // commit to ask after a lost answer (see commit()). Statements before
+        // a BEGIN in one message belong to the transaction it opens; the
+        // driver hands back the first answer, the id.
+        const QString begin = db_.isPostgres() ? QStringLiteral("SELECT txid_current(); ") + db_.dialect().beginWrite()
+                                               : db_.dialect().beginWrite();
         try {
-            run(db_.dialect().beginWrite());
+            txid_ = run(begin);
         } catch (const DbError& e) {
             // Nothing was sent but BEGIN: after a lost connection (a server
             // restart between two saves) it is safe to begin again.
             if (!connectionLost(db_, e)) throw;
             reconnect(db_);
-            run(db_.dialect().beginWrite());
+            txid_ = run(begin);
         }
         db_.pendingRelease_ = 0;
+        db_.whole_ = whole;
+        db_.wholeFailed_ = false;
+    } else if (db_.whole_) {
+        // Part of a whole transaction: a failure here fails all of it.
     } else if (db_.pendingRelease_ == level_) {
         run(QStringLiteral("RELEASE SAVEPOINT sp%1; SAVEPOINT sp%1").arg(level_));
         db_.pendingRelease_ = 0;
+        savepoint_ = true;
     } else {
         run(QStringLiteral("SAVEPOINT sp%1").arg(level_));
+        savepoint_ = true;
     }
     db_.depth_ = level_;
 }
@@ -47,29 +59,44 @@ Transaction::~Transaction() {
     }
 }
 
-void Transaction::run(const QString& sql) {
+QVariant Transaction::run(const QString& sql) {
     QSqlQuery q(db_.handle());
     if (!q.exec(sql)) throw DbError::fromSql(q.lastError(), sql, db_.isPostgres());
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void Transaction::endWhole() {
+    db_.whole_ = false;
+    db_.wholeFailed_ = false;
 }
 
 void Transaction::commit() {
     if (!open_) return;
-    if (level_ > 1 && db_.isPostgres()) {
+    if (level_ > 1 && !savepoint_) {
+        // An inner level of a whole transaction: its outermost level commits.
+    } else if (level_ == 1 && db_.wholeFailed_) {
+        rollback();
+        throw DbError(DbError::Kind::Statement, QStringLiteral("保存的一部分失败，整个保存已撤销"));
+    } else if (level_ > 1 && db_.isPostgres()) {
         // Released later (see above); a deeper pending savepoint ends with it.
         db_.pendingRelease_ = level_;
     } else if (level_ == 1 && db_.isPostgres()) {
         // A COMMIT whose answer is lost with the connection may or may not
-        // have landed. The transaction's id, read before, lets the new
+        // have landed. The transaction's id, read with its BEGIN, lets the new
         // connection ask the server which it was: a landed save counts as
         // saved, any other is reported as not saved, and nothing is sent again.
-        QSqlQuery id(db_.handle());
-        if (!id.exec(QStringLiteral("SELECT txid_current_if_assigned()"))) {
-            const DbError e = DbError::fromSql(id.lastError(), id.lastQuery(), true);
-            rollback();
-            throw e;
+        QVariant txid = txid_;
+        if (txid.isNull()) {
+            // No id came with the BEGIN: ask for it now.
+            QSqlQuery id(db_.handle());
+            if (!id.exec(QStringLiteral("SELECT txid_current_if_assigned()"))) {
+                const DbError e = DbError::fromSql(id.lastError(), id.lastQuery(), true);
+                rollback();
+                throw e;
+            }
+            if (id.next()) txid = id.value(0);
         }
-        const QVariant txid = id.next() ? id.value(0) : QVariant();
-        id.finish();
+        endWhole();
         QSqlQuery commit(db_.handle());
         if (!commit.exec(QStringLiteral("COMMIT"))) {
             const DbError e = DbError::fromSql(commit.lastError(), QStringLiteral("COMMIT"), true);
@@ -100,6 +127,7 @@ void Transaction::commit() {
             throw;
         }
         db_.pendingRelease_ = 0;
+        if (level_ == 1) endWhole();
     }
     open_ = false;
     db_.depth_ = level_ - 1;
@@ -113,7 +141,11 @@ void Transaction::rollback() {
     if (db_.pendingRelease_ > level_) db_.pendingRelease_ = 0;
     if (level_ == 1) {
         db_.pendingRelease_ = 0;
+        endWhole();
         run(QStringLiteral("ROLLBACK"));
+    } else if (!savepoint_) {
+        // Nothing to roll back to: the whole transaction cannot commit.
+        db_.wholeFailed_ = true;
     } else {
         run(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(level_));
         run(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(level_));

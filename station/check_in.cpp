@@ -64,8 +64,7 @@ ScanResult CheckIn::scan(const QString& text) {
                 r.message += checkin_text::scheduleChanged + QStringLiteral("（") + pc->productNo + QStringLiteral("）");
             return r;
         }
-        const route::OrderCheck c =
-            store_.checkStationOrder(store_.findRecord(code), setup_.step.ID, setup_.step.DuctID);
+        const route::OrderCheck c = store_.checkStationOrderOf(code, setup_.step.ID, setup_.step.DuctID);
         if (c.stepless) r.notices << checkin_text::steplessRecord;
         if (!c.accepted()) {
             r.kind = ScanResult::Kind::Refused;
@@ -76,6 +75,7 @@ ScanResult CheckIn::scan(const QString& text) {
         r.upstream = c.latest;
         r.firstStation = !c.latest;
         kept_ = code;
+        keptHadRecord_ = c.recordId != 0;
     } catch (const db::DbError& e) {
         r.kind = ScanResult::Kind::Failed;
         r.message = e.text();
@@ -171,12 +171,18 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
         const WorkRec& step = setup_.step;
         QStringList warnings;
         bool finished = false, counted = false;
-        const qint64 pid = db::inTransaction(db_, [&] {
+        // One whole: the procedures inside make no savepoints of their own.
+        const qint64 pid = db::inWholeTransaction(db_, [&] {
             warnings.clear();
             finished = counted = false;
-            qint64 id = store_.findRecord(barcode);
-            if (id == 0) id = store_.getOrCreateRecord(barcode, step.DuctID, setup_.lineId, setup_.product.EditionNO);
-            store_.lockRecord(id);
+            // The scan saw a record: found and locked at once; a new product
+            // (or a record gone since) is found or made, then locked.
+            qint64 id = keptHadRecord_ ? store_.findAndLockRecord(barcode) : 0;
+            if (id == 0) {
+                id = store_.getOrCreateRecord(barcode, step.DuctID, setup_.lineId, setup_.product.EditionNO);
+                if (!store_.lockRecord(id))
+                    throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("条码记录不存在: %1").arg(barcode));
+            }
             const route::OrderCheck c = store_.checkStationOrder(id, step.ID, step.DuctID);
             if (!c.accepted()) throw Refusal{refusal(c)};
             if (withinSave_) withinSave_(barcode);
@@ -189,6 +195,7 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
                 row.toWorkId = QStringLiteral("-1");
                 row.manName = s.ManName;
                 row.iState = 1;
+                row.recordLocked = true;
                 store_.appendStep(row);
             }
             // The station's own step goes last: it is the product's latest.
@@ -203,6 +210,7 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
             own.manName = setup_.user;
             own.iState = v->state;
             own.nValue = value;
+            own.recordLocked = true;
             store_.appendStep(own);
             deductMaterials(barcode, &warnings);
             if (options && options->alsoInSave) options->alsoInSave(barcode);

@@ -136,6 +136,7 @@ private:
     StationSetup setup_;
     route::RouteStore store_;
     QString kept_;
+    bool keptHadRecord_ = false;  // the scan of kept_ found its route record
     std::function<void(const QString&)> withinSave_;
 };
 

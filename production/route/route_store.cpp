@@ -43,6 +43,13 @@ bool RouteStore::lockRecord(qint64 pid) {
         .isValid();
 }
 
+qint64 RouteStore::findAndLockRecord(const QString& barcode) {
+    const QVariant id = db::scalar(
+        db_, QStringLiteral("SELECT ID FROM tabCodeBring WHERE CrtCode = :c") + db_.dialect().forUpdate(),
+        {{":c", barcode}});
+    return id.isValid() ? id.toLongLong() : 0;
+}
+
 std::optional<Step> RouteStore::latestStep(qint64 pid) {
     const db::ResultSet r = db::query(
         db_, QStringLiteral("SELECT ID, pID, CurDate, RoutNo, WorkTxt, WorkID, ManName, Remark, ToWork, ToworkID, "
@@ -62,10 +69,26 @@ std::optional<RouteStep> RouteStore::firstStep(int productId) {
 }
 
 OrderCheck RouteStore::checkStationOrder(qint64 recordId, int stepId, int productId) {
+    return orderOf(recordId, recordId > 0 ? latestStep(recordId) : std::nullopt, stepId, productId);
+}
+
+OrderCheck RouteStore::checkStationOrderOf(const QString& barcode, int stepId, int productId) {
+    const db::ResultSet r = db::query(
+        db_, QStringLiteral("SELECT b.ID AS RecordID, s.ID, s.pID, s.CurDate, s.RoutNo, s.WorkTxt, s.WorkID, "
+                            "s.ManName, s.Remark, s.ToWork, s.ToworkID, s.iState FROM tabCodeBring b "
+                            "LEFT JOIN tabCodeBringSub s ON s.pID = b.ID AND s.isEnd = 1 WHERE b.CrtCode = :c"),
+        {{":c", barcode}});
+    if (r.isEmpty()) return orderOf(0, std::nullopt, stepId, productId);
+    const qint64 recordId = r.integer(0, QStringLiteral("RecordID"));
+    const bool stepped = !r.isNull(0, QStringLiteral("ID"));
+    return orderOf(recordId, stepped ? std::optional<Step>(stepFrom(r, 0)) : std::nullopt, stepId, productId);
+}
+
+OrderCheck RouteStore::orderOf(qint64 recordId, std::optional<Step> latest, int stepId, int productId) {
     OrderCheck c;
     c.recordId = recordId;
     if (recordId > 0) {
-        c.latest = latestStep(recordId);
+        c.latest = std::move(latest);
         if (c.latest) {
             c.verdict = c.latest->toWorkId == stepId ? OrderCheck::Verdict::Accepted
                                                      : OrderCheck::Verdict::WrongStation;

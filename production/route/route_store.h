@@ -70,6 +70,9 @@ public:
     // SQLite write transaction holds the whole database already). False
     // when the record does not exist.
     bool lockRecord(qint64 pid);
+    // The route record id of BARCODE, locked as lockRecord does; 0 when it
+    // has none. One round trip for the two.
+    qint64 findAndLockRecord(const QString& barcode);
 
     // The latest step of record PID (isEnd 1), if it has one.
     std::optional<Step> latestStep(qint64 pid);
@@ -80,6 +83,9 @@ public:
     // record RECORDID (0: no record) now. A record without steps counts as a
     // new product and is left in place.
     OrderCheck checkStationOrder(qint64 recordId, int stepId, int productId);
+    // The same for the record of BARCODE (none: a new product), its record
+    // and latest step read together.
+    OrderCheck checkStationOrderOf(const QString& barcode, int stepId, int productId);
 
     // Appends STEP as the record's latest step; returns its id.
     qint64 appendStep(const db::CodeBringStep& step);
@@ -105,6 +111,9 @@ public:
     bool bindUnlessReverse(const QString& parent, const QString& child);
 
 private:
+    // The verdict once the record and its latest step are known.
+    OrderCheck orderOf(qint64 recordId, std::optional<Step> latest, int stepId, int productId);
+
     db::Database& db_;
 };
 

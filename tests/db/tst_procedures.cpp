@@ -91,6 +91,39 @@ TEST_P(Procedures, InnerFailureRollsBackOnlyItsSavepoint) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeRelation"), 2);
 }
 
+TEST_P(Procedures, WholeTransactionCommitsAllOrNothing) {
+    // Its procedures commit with it ...
+    const qint64 pid = inWholeTransaction(db, [&] {
+        const qint64 id = getCodeBring(db, "1", "1", "P1", "V");
+        saveCodeBringSub(db, step(id, 1, 2));
+        saveCodeBringSub(db, step(id, 2, 3));
+        saveCodeRelation(db, "P1", "C1");
+        return id;
+    });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub WHERE pID = :p AND isEnd = 1 AND WorkID = 2", {{":p", pid}}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeRelation"), 1);
+    EXPECT_EQ(db.transactionDepth(), 0);
+    // ... and an inner failure, even one caught inside, lands nothing of it.
+    EXPECT_THROW(inWholeTransaction(db, [&] {
+                     saveCodeRelation(db, "P1", "C2");
+                     try {
+                         saveCodeBringSub(db, step(999, 1, 2));
+                     } catch (const DbError&) {
+                     }
+                     if (!db.isPostgres()) saveCodeRelation(db, "P1", "C3");
+                 }),
+                 DbError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeRelation"), 1);
+    EXPECT_EQ(db.transactionDepth(), 0);
+    // Inside a caller's transaction it nests with a savepoint, as inTransaction does.
+    Transaction tx(db);
+    saveCodeRelation(db, "P1", "C4");
+    EXPECT_THROW(inWholeTransaction(db, [&] { saveCodeBringSub(db, step(999, 1, 2)); }), DbError);
+    saveCodeRelation(db, "P1", "C5");
+    tx.commit();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeRelation"), 3);
+}
+
 TEST_P(Procedures, NestedLevelsCommitAndRollBackApart) {
     auto bind = [&](const char* child) { saveCodeRelation(db, "P", child); };
     Transaction outer(db);

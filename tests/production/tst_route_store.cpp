@@ -75,6 +75,20 @@ TEST_P(RouteStoreTest, LatestStepDecidesTheNextStation) {
     c = store.checkStationOrder(pid, steps[3], product);
     EXPECT_EQ(c.verdict, OrderCheck::Verdict::WrongStation);
     EXPECT_EQ(c.rightStation, "S2(S2)");
+    // By barcode: the record and its latest step read together.
+    c = store.checkStationOrderOf("B1", steps[1], product);
+    EXPECT_TRUE(c.accepted());
+    EXPECT_EQ(c.recordId, pid);
+    ASSERT_TRUE(c.latest);
+    EXPECT_EQ(c.latest->workId, steps[0]);
+    EXPECT_EQ(c.latest->toWork, "S2(S2)");
+    EXPECT_EQ(store.checkStationOrderOf("B1", steps[3], product).verdict, OrderCheck::Verdict::WrongStation);
+    c = store.checkStationOrderOf("B2", steps[0], product);
+    EXPECT_TRUE(c.accepted());
+    EXPECT_EQ(c.recordId, 0);
+    EXPECT_FALSE(c.latest);
+    EXPECT_EQ(store.findAndLockRecord("B1"), pid);
+    EXPECT_EQ(store.findAndLockRecord("B2"), 0);
 }
 
 TEST_P(RouteStoreTest, UndoKeepsOneLatestStepAndASteplessRecordIsANewProduct) {
