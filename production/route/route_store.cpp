@@ -65,6 +65,11 @@ OrderCheck RouteStore::checkStationOrder(qint64 recordId, int stepId, int produc
     OrderCheck c;
     c.recordId = recordId;
     if (recordId > 0) {
+        if (db::scalar(db_, QStringLiteral("SELECT iType FROM tabCodeBring WHERE ID = :p"), {{":p", recordId}})
+                .toInt() == Scrapped) {
+            c.verdict = OrderCheck::Verdict::Scrapped;
+            return c;
+        }
         c.latest = latestStep(recordId);
         if (c.latest) {
             c.verdict = c.latest->toWorkId == stepId ? OrderCheck::Verdict::Accepted
@@ -104,7 +109,18 @@ bool RouteStore::undoStep(qint64 stepId) {
             db::exec(db_, QStringLiteral("UPDATE tabCodeBringSub SET isEnd = 1 WHERE ID = "
                                          "(SELECT MAX(ID) FROM tabCodeBringSub WHERE pID = :p)"),
                      {{":p", pid}});
-            db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 0 WHERE ID = :p"), {{":p", pid}});
+            const db::ResultSet rec = db::query(
+                db_, QStringLiteral("SELECT iType, DuctID, GroupNo, CrtCode FROM tabCodeBring WHERE ID = :p"),
+                {{":p", pid}});
+            const int state = rec.isEmpty() ? Open : static_cast<int>(rec.integer(0, QStringLiteral("iType")));
+            if (state == Finished) takeBackDoneCount(rec.integer(0, QStringLiteral("DuctID")),
+                                                     rec.integer(0, QStringLiteral("GroupNo")));
+            if (state == Scrapped)
+                db::exec(db_, QStringLiteral("UPDATE tabCrtCode SET IsScrap = 0 WHERE TmpCode = :c"),
+                         {{":c", rec.text(0, QStringLiteral("CrtCode"))}});
+            db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET Instore = CASE WHEN iType = 2 THEN 0 ELSE Instore END, "
+                                         "iType = 0 WHERE ID = :p"),
+                     {{":p", pid}});
         }
         return true;
     });
@@ -114,8 +130,27 @@ void RouteStore::finish(qint64 pid) {
     db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 1 WHERE ID = :p"), {{":p", pid}});
 }
 
+void RouteStore::takeBackDoneCount(qint64 productId, qint64 lineId) {
+    // The finish raised the lowest open task with room, so its count sits in
+    // the newest task of the product and line that holds one; a task that
+    // the count had closed opens again. One statement, so concurrent undos
+    // never take one count twice.
+    db::exec(db_, QStringLiteral(
+        "UPDATE tabCurTask SET DoNumber = DoNumber - 1, "
+        "finish = CASE WHEN finish = 1 AND DoNumber >= sNumber AND DoNumber - 1 < sNumber THEN 0 ELSE finish END "
+        "WHERE ID = (SELECT MAX(ID) FROM tabCurTask WHERE DuctId = :d AND GrupNum = :l AND DoNumber > 0) "
+        "AND DoNumber > 0"),
+        {{":d", productId}, {":l", lineId}});
+}
+
 void RouteStore::scrap(qint64 pid) {
-    db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 2, Instore = 1 WHERE ID = :p"), {{":p", pid}});
+    db::inTransaction(db_, [&] {
+        if (!lockRecord(pid)) return;
+        db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 2, Instore = 1 WHERE ID = :p"), {{":p", pid}});
+        db::exec(db_, QStringLiteral("UPDATE tabCrtCode SET IsScrap = 1 WHERE TmpCode = "
+                                     "(SELECT CrtCode FROM tabCodeBring WHERE ID = :p)"),
+                 {{":p", pid}});
+    });
 }
 
 void RouteStore::bind(const QString& parent, const QString& child) { db::saveCodeRelation(db_, parent, child); }
