@@ -18,6 +18,9 @@ public:
     ResultSet() = default;
     // Reads every row of an executed query, then finishes it.
     static ResultSet fromQuery(QSqlQuery& query);
+    // Rows computed by the program (each row as long as COLUMNS), for the
+    // grids that show them.
+    static ResultSet fromRows(QStringList columns, QList<QList<QVariant>> rows);
 
     bool isEmpty() const { return rows_.isEmpty(); }
     int size() const { return static_cast<int>(rows_.size()); }

@@ -195,6 +195,20 @@ TEST_P(AfterSales, MonthlyStatisticsCountEachMachineOnce) {
     EXPECT_EQ(nov[0].carriedOver, 0);
 }
 
+TEST_P(AfterSales, SalesViewsShowEachSoldMachineOnceWithItsReturn) {
+    for (const char* code : {"S1", "S2"})
+        db::exec(t.db(), "INSERT INTO TovicStore (billNO, WinFlag, xFlag, Curdate, ClientID, DuctID, BarCode, number, wholeNO) "
+                         "VALUES ('XS-1', 2, 2, '2026-12-01', :c, :p, :b, 1, 1)",
+                 {{":c", client}, {":p", product}, {":b", QString::fromLatin1(code)}});
+    receive("WX-1", {"S1"}, QDate(2026, 12, 5));
+    receive("WX-2", {"S1"}, QDate(2026, 12, 20));  // the same machine back again
+    db::exec(t.db(), "UPDATE tabRepairComeinSub SET isok = 1 WHERE PID = (SELECT ID FROM tabRepairComein WHERE ComeinNO = 'WX-2')");
+    EXPECT_EQ(count("SELECT SUM(CurNumber) FROM salerepiarVIEW"), 2);
+    EXPECT_EQ(count("SELECT SUM(Num) FROM salerepiarVIEW"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM saleRepairview2 WHERE isOk = 1 AND barcode = 'S1' AND ComeReason = '不通电'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RepairView WHERE MachineBarCode = 'S1' AND Outdate IS NULL"), 2);
+}
+
 TEST(DefectAnalysis, GroupsByWhitelistedItemsAndSharesAddUp) {
     QList<DefectRow> rows(4);
     rows[0].part = "电容";
