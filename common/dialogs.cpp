@@ -33,6 +33,14 @@ Dialogs::Answer showBox(QWidget* parent, const Dialogs::Message& m) {
         QMessageBox::critical(parent, m.caption, m.text);
         return Dialogs::Answer::Ok;
     case Dialogs::Kind::Question:
+        if (m.withCancel) {
+            switch (QMessageBox::question(parent, m.caption, m.text,
+                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+            case QMessageBox::Yes: return Dialogs::Answer::Yes;
+            case QMessageBox::No: return Dialogs::Answer::No;
+            default: return Dialogs::Answer::Cancel;
+            }
+        }
         return QMessageBox::question(parent, m.caption, m.text,
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
                    ? Dialogs::Answer::Yes
@@ -55,6 +63,10 @@ void Dialogs::warning(QWidget* p, const QString& c, const QString& t) { show(p, 
 void Dialogs::critical(QWidget* p, const QString& c, const QString& t) { show(p, {Kind::Critical, c, t}); }
 bool Dialogs::question(QWidget* p, const QString& c, const QString& t) {
     return show(p, {Kind::Question, c, t}) == Answer::Yes;
+}
+Dialogs::Answer Dialogs::questionWithCancel(QWidget* p, const QString& c, const QString& t) {
+    const Answer a = show(p, {Kind::Question, c, t, true});
+    return a == Answer::Ok ? Answer::Yes : a;
 }
 
 }  // namespace mes

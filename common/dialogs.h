@@ -20,6 +20,7 @@ public:
         Kind kind;
         QString caption;
         QString text;
+        bool withCancel = false;  // a question with a Cancel button
     };
 
     // Replaces how messages are shown; an empty handler restores message boxes.
@@ -31,6 +32,8 @@ public:
     static void critical(QWidget* parent, const QString& caption, const QString& text);
     // Yes/No question; returns true for Yes.
     static bool question(QWidget* parent, const QString& caption, const QString& text);
+    // Yes/No/Cancel question; returns Yes, No or Cancel.
+    static Answer questionWithCancel(QWidget* parent, const QString& caption, const QString& text);
 
 private:
     static Answer show(QWidget* parent, const Message& message);

@@ -1,0 +1,89 @@
+// The plain side of every bill window: a bill's header and lines written in
+// one transaction, keys from the database, bill numbers from the counter
+// rows of TabAuthor, and a lock that makes "is this number free?" and the
+// insert one step when several PCs save at once.
+//
+// A save runs as
+//
+//     db::inTransaction(db, [&] {
+//         lockBillNumbers(db, row);                 // first: PCs queue here
+//         if (newBill && numberTaken) throw Refusal(...);
+//         id = insertReturningId(db, "INSERT ... RETURNING ID", params);
+//         writeLines(db, lines, {insert, update, remove});
+//     });
+//
+// and any failed statement rolls the whole bill back: nothing half-written
+// stays, and the window says "数据保存失败!" with the database's text.
+#pragma once
+
+#include "bill_lines.h"
+#include "database.h"
+#include "db_error.h"
+#include "sql.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace mes::bills {
+
+// "PREFIX" + DATE_PART + "-" + COUNTER, the counter zero-padded to WIDTH
+// (a longer counter keeps its last WIDTH digits): ("RK-", "20240105", 12345,
+// 4) gives "RK-20240105-2345".
+QString formatBillNo(const QString& prefix, const QString& datePart, qint64 counter, int width);
+
+// The value of counter row ROW of TabAuthor without raising it; 0 when the
+// row is missing. Throws db::DbError.
+qint64 peekCounter(db::Database& db, int row);
+
+// Raises counter row ROW by one and returns the new value, atomically (the
+// row is made when missing). Inside the caller's transaction the raise is
+// undone with it. Throws db::DbError.
+qint64 takeCounter(db::Database& db, int row);
+
+// Locks counter row ROW for the rest of the caller's transaction, so savers
+// of bills numbered from it queue here: a number checked free stays free
+// until the insert. Call it first in the save's transaction. Throws
+// db::DbError.
+void lockBillNumbers(db::Database& db, int row);
+
+// Runs an INSERT ... RETURNING <key> and returns the key the database gave.
+// Throws db::DbError when the statement fails or returns no key.
+qint64 insertReturningId(db::Database& db, const QString& sql, const db::Params& params);
+
+// Runs an UPDATE or DELETE that must change exactly one row. A row that is
+// gone (another PC deleted the bill or line meanwhile) throws
+// db::DbError(Statement) with "该单据已被其他电脑修改或删除", so the save
+// rolls back rather than reporting a write that did not happen.
+void execOne(db::Database& db, const QString& sql, const db::Params& params);
+
+// How a save writes one line by its state. INSERT returns the new row's
+// key; UPDATE and REMOVE write the row of line.id (execOne() suits them).
+template <class Line>
+struct LineWriter {
+    std::function<qint64(const Line&)> insert;
+    std::function<void(const Line&)> update;
+    std::function<void(const Line&)> remove;
+};
+
+// Writes LINES by state, in list order: new lines inserted (their key is
+// kept on the line), changed ones updated, deleted ones removed, unchanged
+// ones left alone. Run inside the save's transaction; the lines' states are
+// left as they were, since a saved bill is read back anyway.
+template <class Line>
+void writeLines(BillLines<Line>& lines, const LineWriter<Line>& w) {
+    for (Line& l : lines.all()) {
+        switch (l.state) {
+        case LineState::New: l.id = w.insert(l); break;
+        case LineState::Changed: w.update(l); break;
+        case LineState::Deleted: w.remove(l); break;
+        case LineState::Unchanged: break;
+        }
+    }
+}
+
+// A date as the bills store it: "yyyy-MM-dd".
+inline QString billDateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+}  // namespace mes::bills
