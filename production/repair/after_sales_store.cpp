@@ -72,7 +72,7 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
         work = bill;
         work.no = work.no.trimmed();
         if (isAudited(QStringLiteral("tabRepairComein"), work.id)) throw RepairRefusal(t::audited);
-        if (work.lines.isEmpty()) throw RepairRefusal(t::noLines);
+        if (work.lines.all().isEmpty()) throw RepairRefusal(t::noLines);
         if (work.no.isEmpty()) throw RepairRefusal(text::emptyBillNo, Field::BillNo);
         if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabRepairComein WHERE ComeinNO = :n AND ID <> :id"),
                        {{":n", work.no}, {":id", work.id}})
@@ -109,7 +109,7 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
                     throw RepairRefusal(t::lineInUse + was.text(0, 0));
             }
             switch (l.state) {
-            case LineState::Added:
+            case LineState::New:
                 l.id = db::scalar(db_, QStringLiteral(
                            "INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, ClientModel, ComeReason, "
                            "remark, isok, CSflag, FinFlag) VALUES (:pid, :pr, :b, :cm, :why, :rm, :ok, 0, 0) RETURNING ID"),
@@ -248,7 +248,7 @@ qint64 AfterSalesStore::saveIssue(IssueBill& bill) {
         work = bill;
         work.no = work.no.trimmed();
         if (isAudited(QStringLiteral("tabRepairOut"), work.id)) throw RepairRefusal(t::audited);
-        if (work.lines.isEmpty()) throw RepairRefusal(t::noLines);
+        if (work.lines.all().isEmpty()) throw RepairRefusal(t::noLines);
         if (work.no.isEmpty()) throw RepairRefusal(text::emptyBillNo, Field::BillNo);
         if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabRepairOut WHERE BillNO = :n AND ID <> :id"),
                        {{":n", work.no}, {":id", work.id}})
@@ -273,7 +273,7 @@ qint64 AfterSalesStore::saveIssue(IssueBill& bill) {
         QList<IssueLine> kept;
         for (IssueLine l : work.lines.all()) {
             l.barcode = l.barcode.trimmed();
-            if (l.state == LineState::Added || l.state == LineState::Changed) {
+            if (l.state == LineState::New || l.state == LineState::Changed) {
                 if (l.comeId <= 0)
                     if (const std::optional<ReceivedMachine> m = receivedMachine(l.barcode)) l.comeId = m->lineId;
             }
@@ -285,7 +285,7 @@ qint64 AfterSalesStore::saveIssue(IssueBill& bill) {
             const db::Params p{{":pid", work.id}, {":b", l.barcode}, {":rm", l.remark},
                                {":c", productRef(l.comeId)}, {":id", l.id}};
             switch (l.state) {
-            case LineState::Added:
+            case LineState::New:
                 takeForIssue(l.comeId, l.barcode);
                 l.id = db::scalar(db_, QStringLiteral("INSERT INTO tabRepairOutSub (PID, MachineBarCode, remark, ComeId) "
                                                       "VALUES (:pid, :b, :rm, :c) RETURNING ID"),

@@ -46,7 +46,7 @@ struct RepairReceiptNo {
 
 struct ReceiptLine {
     qint64 id = 0;
-    LineState state = LineState::Added;
+    LineState state = LineState::New;
     qint64 productId = 0;
     QString barcode;
     QString productName, productNo, typeName;  // shown
@@ -73,7 +73,7 @@ struct ReceiptBill {
 
 struct IssueLine {
     qint64 id = 0;
-    LineState state = LineState::Added;
+    LineState state = LineState::New;
     QString barcode;
     QString remark;
     qint64 comeId = 0;  // the receipt line issued

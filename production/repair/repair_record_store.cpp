@@ -88,7 +88,7 @@ qint64 RepairRecordStore::write(RepairRecordBill& bill) {
                 .toLongLong() == 0)
             throw RepairRefusal(text::badBarcode, Field::Barcode);
     }
-    if (bill.lines.isEmpty() && h.remark.trimmed().isEmpty())
+    if (bill.lines.all().isEmpty() && h.remark.trimmed().isEmpty())
         throw RepairRefusal(winFlag_ == 0 ? text::nothingToSave : text::nothingToSaveAfterSales);
     if (h.billNo.isEmpty()) throw RepairRefusal(text::emptyBillNo, Field::BillNo);
     // A number is this bill's or free: the unique index holds it under
@@ -148,7 +148,7 @@ qint64 RepairRecordStore::write(RepairRecordBill& bill) {
                            {":jn", l.defectQuantity.trimmed().isEmpty() ? QStringLiteral("0") : l.defectQuantity},
                            {":id", l.id}};
         switch (l.state) {
-        case LineState::Added:
+        case LineState::New:
             l.id = db::scalar(db_, QStringLiteral(
                        "INSERT INTO tabRepairRecordSub (PID, moduleBarcode, moduleNa, repairMan, reDate, ComId, "
                        "componentWork, combarcode, componentNum, joinWork, joindescribe, errorReason, joinnum) "

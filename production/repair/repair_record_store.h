@@ -10,6 +10,7 @@
 
 #include "database.h"
 #include "repair_lines.h"
+#include "users/refusal.h"
 
 #include <QDate>
 #include <QString>
@@ -19,18 +20,15 @@
 
 namespace mes::repair {
 
-// A refusal of the rules, with the message to show and the box it concerns.
-class RepairRefusal : public std::runtime_error {
+// A refusal of the rules, with the message to show and the box it
+// concerns; the bill windows show it as the system's warning.
+class RepairRefusal : public Refusal {
 public:
     enum class Field { None, Barcode, BillNo, Remark, Man };
-    RepairRefusal(QString message, Field field = Field::None)
-        : std::runtime_error(message.toStdString()), message_(std::move(message)), field_(field) {}
-    const QString& message() const { return message_; }
-    Field field() const { return field_; }
-
-private:
-    QString message_;
-    Field field_;
+    explicit RepairRefusal(const QString& message, Field field = Field::None)
+        : Refusal(message, QStringLiteral("系统提示"), static_cast<int>(field)) {}
+    const QString& message() const { return text(); }
+    Field field() const { return static_cast<Field>(Refusal::field()); }
 };
 
 struct RepairRecordHeader {

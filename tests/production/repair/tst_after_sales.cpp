@@ -137,8 +137,8 @@ TEST_P(AfterSales, AMachineIsReceivedRepairedIssuedAndGivenBack) {
     std::optional<IssueBill> loaded = store.loadIssue(id);
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->lines.visibleCount(), 1);
-    EXPECT_EQ(loaded->lines.at(0)->productNo, "DB-1");
-    EXPECT_EQ(loaded->lines.at(0)->clientName, "华东电力公司");
+    EXPECT_EQ(loaded->lines.at(0).productNo, "DB-1");
+    EXPECT_EQ(loaded->lines.at(0).clientName, "华东电力公司");
     loaded->lines.remove(0);
     loaded->lines.add(issueOf("", {"M1"}, day).lines.all().first());
     store.saveIssue(*loaded);
