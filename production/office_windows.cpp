@@ -7,6 +7,7 @@
 #include "material_windows.h"
 #include "packing_windows.h"
 #include "planning_windows.h"
+#include "repair_windows.h"
 
 namespace mes::production {
 
@@ -18,6 +19,7 @@ void registerOfficeWindows() {
     assembly::registerAssemblyWindows();
     registerPackingWindows();
     dbtab::registerDbTabWindows();
+    repair::registerRepairWindows();
 }
 
 }  // namespace mes::production
