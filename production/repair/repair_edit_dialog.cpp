@@ -300,6 +300,7 @@ void TfrmRepairEdit::clearMachinePage() {
     unpackedOk_->setChecked(true);
     machineLine_ = {};
     comeId_ = 0;
+    comeClient_.clear();
 }
 
 void TfrmRepairEdit::LoadProductLine(const ReceiptLine& line) {
@@ -326,6 +327,7 @@ void TfrmRepairEdit::scanMachine() {
             return;
         }
         comeId_ = m->lineId;
+        comeClient_ = m->clientName;
         model_->setCurrentIndex(model_->findText(m->productNo));
         clientModel_->setText(m->clientModel);
         content_->setEditText(m->reason);
@@ -374,8 +376,10 @@ void TfrmRepairEdit::confirmMachine() {
                 return;
             }
             comeId_ = m->lineId;
+            comeClient_ = m->clientName;
         }
         IssueLine l;
+        l.clientName = comeClient_;
         l.barcode = code;
         l.comeId = comeId_;
         l.remark = remark_->toPlainText();

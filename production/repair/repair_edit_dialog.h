@@ -116,6 +116,7 @@ private:
     RepairRecordLine line_;
     ReceiptLine machineLine_;
     qint64 comeId_ = 0;
+    QString comeClient_;  // the client of the receipt line found
     QStackedWidget* pages_;
     // mode 0
     QLineEdit *machine_, *clientModel_;

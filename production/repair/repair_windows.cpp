@@ -2,6 +2,7 @@
 // connection and the main window's rights.
 #include "repair_windows.h"
 
+#include "after_sales_windows.h"
 #include "mainwin/window_catalogue.h"
 #include "planning_windows.h"
 #include "repair_edit_dialog.h"
@@ -26,6 +27,8 @@ void registerRepairWindows() {
     registerWindow(QStringLiteral("TfrmpRepairRecord"), plain<TfrmpRepairRecord>());
     registerWindow(QStringLiteral("TfrmRepairRecord"), plain<TfrmRepairRecord>());
     registerWindow(QStringLiteral("TfrmCollectRepair"), plain<TfrmCollectRepair>());
+    registerWindow(QStringLiteral("TfrmRepairComein"), plain<TfrmRepairComein>());
+    registerWindow(QStringLiteral("TfrmRepairOut"), plain<TfrmRepairOut>());
 
     WindowFactory report;
     report.create = [](TfrmMain& main, int kind) -> QWidget* {

@@ -4,6 +4,7 @@
 // a replacement without its right is refused; the monthly statistics of a
 // sold machine's return, repair and issue are shown and saved as a picture.
 #include "after_sales_store.h"
+#include "after_sales_windows.h"
 #include "date_range_panel.h"
 #include "grid_model.h"
 #include "grid_panel.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -47,7 +49,7 @@ protected:
     test::TestDatabase t{GetParam()};
     test::RepairLine line = test::RepairLine::build(t.db());
     test::DialogCapture shown{Dialogs::Answer::Yes};
-    QStringList rights{"504", "503", "507", "509"};
+    QStringList rights{"504", "503", "507", "508", "509", "510"};
 
     void TearDown() override { production::setDialogRunner({}); }
     production::PlanningContext context() {
@@ -243,6 +245,89 @@ TEST_P(RepairWindows, MonthlyStatisticsShowASoldMachinesReturnAndAreSavedAsAPict
     EXPECT_EQ(defects.groups()[0].value, "换电源");
     DefectPieDialog pie("元件名称", defects.groups());
     EXPECT_EQ(pie.labels(), QStringList{"换电源 100.00%"});
+}
+
+TEST_P(RepairWindows, ASoldMachineComesBackIsRepairedAndIssued) {
+    const QString code = line.codes[0];
+    db::exec(t.db(), "UPDATE tabProduct SET DuctClass = '成品' WHERE ID = :p", {{":p", line.f.product}});
+    db::exec(t.db(), "INSERT INTO tabClient (ClientName, CSFlag) VALUES ('华东电力公司', 0)");
+    db::exec(t.db(), "INSERT INTO TabGramCode (TypeID, RecordID, MyCode) VALUES (12, 1, '不通电')");
+    db::exec(t.db(), "INSERT INTO TovicStore (billNO, WinFlag, Curdate, DuctID, BarCode, number, wholeNO) "
+                     "VALUES ('XS-1', 2, '2026-11-20', :p, :c, 1, 1)",
+             {{":p", line.f.product}, {":c", code}});
+
+    // Received: the line dialog finds the machine's product by its barcode.
+    TfrmRepairComein in(context());
+    production::setDialogRunner([&](QDialog& d) {
+        auto& dlg = static_cast<TfrmRepairEdit&>(d);
+        EXPECT_EQ(dlg.windowTitle(), "增加维修产品");
+        dlg.machineBarcode()->setText(code);
+        pressEnter(dlg.machineBarcode());
+        EXPECT_EQ(dlg.machineModel()->currentText(), "P001");
+        dlg.repairContent()->setCurrentIndex(0);
+        dlg.unpackedOk()->setChecked(false);  // failed at unpacking
+        dlg.confirmMachine();
+        return int(QDialog::Rejected);
+    });
+    in.action(bills::BillWindow::NewLine)->trigger();
+    ASSERT_EQ(in.grid()->rowCount(), 1);
+    EXPECT_EQ(in.grid()->item(0, 7)->text(), "待维修");
+    ASSERT_TRUE(in.saveCommand());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = :c AND isok = 1 AND CSflag = 0 "
+                    "AND ComeReason = '不通电'", {{":c", code}}), 1);
+    EXPECT_EQ(count("SELECT Num + ISoK FROM salerepiarVIEW"), 2);
+    // Audit needs right 11001; an audited receipt is read-only.
+    EXPECT_FALSE(in.audit(true));
+    EXPECT_TRUE(shown.anyContains(text::noRight));
+    rights << "11001";
+    ASSERT_TRUE(in.audit(true));
+    EXPECT_FALSE(in.action(bills::BillWindow::SaveBill)->isEnabled());
+    EXPECT_FALSE(in.saveCommand());
+    const grid::ReportData print = in.reportData();
+    ASSERT_EQ(print.records.size(), 1);
+    EXPECT_EQ(print.records[0].value("cBarcode"), code);
+    EXPECT_EQ(print.records[0].value("state"), "待维修");
+
+    // Repaired: the after-sales record marks the machine.
+    TfrmRepairRecord record(context());
+    record.barcode()->setText(code);
+    pressEnter(record.barcode());
+    EXPECT_EQ(record.client()->currentText(), "华东电力公司");
+    EXPECT_EQ(record.reason()->currentText(), "不通电");
+    record.man()->setText("王五");
+    record.remark()->setText("换电源板");
+    ASSERT_TRUE(record.saveCommand());
+    EXPECT_EQ(count("SELECT CSflag FROM tabRepairComeinSub WHERE MachineBarCode = :c", {{":c", code}}), 1);
+
+    // Issued: a barcode found on a receipt line is taken at once.
+    TfrmRepairOut out(context());
+    production::setDialogRunner([&](QDialog& d) {
+        auto& dlg = static_cast<TfrmRepairEdit&>(d);
+        dlg.machineBarcode()->setText(code);
+        pressEnter(dlg.machineBarcode());
+        return int(QDialog::Rejected);
+    });
+    out.action(bills::BillWindow::NewLine)->trigger();
+    ASSERT_EQ(out.grid()->rowCount(), 1);
+    EXPECT_EQ(out.grid()->item(0, 0)->text(), "华东电力公司");
+    out.destination()->setCurrentText("退厂");
+    ASSERT_TRUE(out.saveCommand());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = :c AND CSflag = 2 AND FinFlag = 1",
+                    {{":c", code}}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RepairView WHERE MachineBarCode = :c AND wGoto = '退厂' AND Outdate IS NOT NULL",
+                    {{":c", code}}), 1);
+    // The month's statistics show exactly that machine: in, repaired, out.
+    const QList<MonthlyRepairRow> rows = MonthlyRepairStats::compute(t.db(), QDate(2026, 12, 17));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].in, 1);
+    EXPECT_EQ(rows[0].repaired, 1);
+    EXPECT_EQ(rows[0].toFactory, 1);
+    EXPECT_EQ(rows[0].open, 0);
+    // Deleting the issue bill puts the machine back in the repair store.
+    shown.answer(Dialogs::Answer::Yes);
+    out.action(bills::BillWindow::DeleteBill)->trigger();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = :c AND CSflag = 1 AND FinFlag = 0",
+                    {{":c", code}}), 1);
 }
 
 }  // namespace
