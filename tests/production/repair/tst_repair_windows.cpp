@@ -13,6 +13,10 @@
 #include "repair_record_window.h"
 #include "repair_stats_windows.h"
 #include "repair_text.h"
+#include "repair_windows.h"
+
+#include "mainwin/command_table.h"
+#include "mainwin/window_catalogue.h"
 
 #include "dialog_capture.h"
 #include "route_store.h"
@@ -328,6 +332,19 @@ TEST_P(RepairWindows, ASoldMachineComesBackIsRepairedAndIssued) {
     out.action(bills::BillWindow::DeleteBill)->trigger();
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = :c AND CSflag = 1 AND FinFlag = 0",
                     {{":c", code}}), 1);
+}
+
+TEST(RepairRegistration, CommandsFindTheirWindows) {
+    registerRepairWindows();
+    const CommandTable& table = CommandTable::standard();
+    for (const char* no : {"503", "504", "507", "807"}) {
+        const int i = table.findByNumber(QString::fromLatin1(no));
+        ASSERT_GE(i, 0) << no;
+        const WindowFactory* f = windowFactory(table.at(i).window);
+        ASSERT_NE(f, nullptr) << no;
+        EXPECT_TRUE(f->create || f->runModal) << no;
+    }
+    for (int tag : {200, 201, 202, 206}) EXPECT_NE(windowFactory(reportWindowForTag(tag).window), nullptr) << tag;
 }
 
 }  // namespace
