@@ -19,6 +19,13 @@ ResultSet ResultSet::fromQuery(QSqlQuery& query) {
     return rs;
 }
 
+ResultSet ResultSet::fromRows(QStringList columns, QList<QList<QVariant>> rows) {
+    ResultSet rs;
+    rs.columns_ = std::move(columns);
+    rs.rows_ = std::move(rows);
+    return rs;
+}
+
 int ResultSet::indexOf(const QString& name) const {
     // The length first: most columns differ in it, and it costs no compare.
     for (int i = 0; i < columns_.size(); ++i)

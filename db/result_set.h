@@ -18,7 +18,8 @@ public:
     ResultSet() = default;
     // Reads every row of an executed query, then finishes it.
     static ResultSet fromQuery(QSqlQuery& query);
-    // Rows put together by the caller (rows of several queries in one order).
+    // Rows computed by the program (each row as long as COLUMNS), for the
+    // grids that show them.
     static ResultSet fromRows(QStringList columns, QList<QList<QVariant>> rows);
 
     bool isEmpty() const { return rows_.isEmpty(); }

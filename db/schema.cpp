@@ -118,6 +118,33 @@ void applyStoreBillCodesStep(Database& db) {
                             "WHERE WinFlag = 2 AND BarCode <> ''"));
 }
 
+// Step 7: the sales-and-returns views the unpacking statistics
+// read, one row per line of a sales out-bill (TovicStore.WinFlag 2) with
+// the machine's return, each machine once however often it came back: Num
+// is 1 when the sold barcode came back for repair; ISoK is the return's
+// unpacking flag (1 = failed at unpacking, the one meaning every reader
+// uses). Repair receipt and issue numbers are unique, backing the windows'
+// checks against two PCs saving one number.
+void applyRepairViewsStep(Database& db) {
+    const QString returns = QStringLiteral(
+        "LEFT JOIN (SELECT MachineBarCode, MAX(isok) AS isok, MAX(ComeReason) AS ComeReason "
+        "FROM tabRepairComeinSub GROUP BY MachineBarCode) r ON r.MachineBarCode = s.BarCode ");
+    exec(db, QStringLiteral("DROP VIEW IF EXISTS salerepiarVIEW"));
+    exec(db, QStringLiteral(
+        "CREATE VIEW salerepiarVIEW AS SELECT s.DuctID AS ProductId, s.number AS CurNumber, "
+        "CASE WHEN r.MachineBarCode IS NULL THEN 0 ELSE 1 END AS Num, COALESCE(r.isok, 0) AS ISoK, "
+        "s.Curdate AS SaleTime FROM TovicStore s ") + returns + QStringLiteral("WHERE s.WinFlag = 2"));
+    exec(db, QStringLiteral("DROP VIEW IF EXISTS saleRepairview2"));
+    exec(db, QStringLiteral(
+        "CREATE VIEW saleRepairview2 AS SELECT p.grouptype AS grouptype, s.number AS CurNumber, "
+        "CASE WHEN r.MachineBarCode IS NULL THEN 0 ELSE 1 END AS num, COALESCE(r.isok, 0) AS isOk, "
+        "s.Curdate AS SaleTime, s.ClientID AS ClientId, p.ProductName AS productName, p.ProductNO AS productNo, "
+        "r.ComeReason AS ComeReason, s.BarCode AS barcode FROM TovicStore s "
+        "LEFT JOIN tabProduct p ON p.ID = s.DuctID ") + returns + QStringLiteral("WHERE s.WinFlag = 2"));
+    exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_tabRepairComein_ComeinNO ON tabRepairComein (ComeinNO)"));
+    exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_tabRepairOut_BillNO ON tabRepairOut (BillNO)"));
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
@@ -126,6 +153,7 @@ std::vector<SchemaStep>& registeredSteps() {
         {4, QStringLiteral("追溯与统计的索引"), applyBindingPrefixStep},
         {5, QStringLiteral("ERP往来单位编号"), applyErpPartnerStep},
         {6, QStringLiteral("出入库单条码"), applyStoreBillCodesStep},
+        {7, QStringLiteral("售后维修视图与单号唯一"), applyRepairViewsStep},
     };
     return steps;
 }

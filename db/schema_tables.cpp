@@ -655,8 +655,7 @@ const ViewDef kViews[] = {
      "LEFT JOIN tabRepairOutSub ON tabRepairOutSub.ComeId = tabRepairComeinSub.ID "
      "LEFT JOIN tabRepairOut ON tabRepairOut.ID = tabRepairOutSub.PID"},
 };
-// salerepiarVIEW and saleRepairview2 (sales joined with repair receipts, for the unpacking pass
-// rate) are not defined yet: which bills count as sales and what their OK flag means is open.
+// salerepiarVIEW and saleRepairview2 (sales joined with repair receipts) are schema step 4.
 const std::size_t kViewCount = std::size(kViews);
 
 }  // namespace mes::db::schema

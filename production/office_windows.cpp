@@ -11,6 +11,7 @@
 #include "quality_windows.h"
 #include "register_windows.h"
 #include "store_windows.h"
+#include "repair_windows.h"
 
 namespace mes::production {
 
@@ -26,6 +27,7 @@ void registerOfficeWindows() {
     erp::registerErpWindows();
     registers::registerRegisterWindows();
     stores::registerStoreWindows();
+    repair::registerRepairWindows();
 }
 
 }  // namespace mes::production

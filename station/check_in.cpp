@@ -23,6 +23,7 @@ void CheckIn::clear() { kept_.clear(); }
 
 QString CheckIn::refusal(const route::OrderCheck& c) {
     if (c.verdict == route::OrderCheck::Verdict::NoRoute) return checkin_text::noRoute;
+    if (c.verdict == route::OrderCheck::Verdict::Scrapped) return checkin_text::scrappedProduct;
     if (!c.rightStation.trimmed().isEmpty()) return checkin_text::rightStation + c.rightStation;
     // No station follows the latest step: the product is finished, or its
     // record was left with nowhere to go.

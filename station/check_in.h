@@ -36,6 +36,7 @@ inline const QString firstStation = QStringLiteral(": 是本产品第一个工�
 inline const QString passed = QStringLiteral(" 合格");
 inline const QString scheduleChanged = QStringLiteral("：本线的排产已改为本产品，请重新启动本工位");
 inline const QString finishedProduct = QStringLiteral("该产品已完工，不能再过站");
+inline const QString scrappedProduct = QStringLiteral("该产品已报废，不能再过站");
 inline const QString strandedProduct = QStringLiteral("该产品的流转记录没有下一工位，请与管理员联系。最后工序: ");
 inline const QString noNextStation = QStringLiteral("本工位之后没有下一工位，保存后产品将无法继续流转，本次没有保存，请检查工艺路线！");
 inline const QString routingOffRoute = QStringLiteral("工艺条码指向的工位不在本产品的工艺路线上: ");

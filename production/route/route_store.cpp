@@ -69,25 +69,41 @@ std::optional<RouteStep> RouteStore::firstStep(int productId) {
 }
 
 OrderCheck RouteStore::checkStationOrder(qint64 recordId, int stepId, int productId) {
-    return orderOf(recordId, recordId > 0 ? latestStep(recordId) : std::nullopt, stepId, productId);
+    if (recordId <= 0) return orderOf(0, false, std::nullopt, stepId, productId);
+    return orderOfRecord(QStringLiteral("b.ID = :k"), recordId, recordId, stepId, productId);
 }
 
 OrderCheck RouteStore::checkStationOrderOf(const QString& barcode, int stepId, int productId) {
-    const db::ResultSet r = db::query(
-        db_, QStringLiteral("SELECT b.ID AS RecordID, s.ID, s.pID, s.CurDate, s.RoutNo, s.WorkTxt, s.WorkID, "
-                            "s.ManName, s.Remark, s.ToWork, s.ToworkID, s.iState FROM tabCodeBring b "
-                            "LEFT JOIN tabCodeBringSub s ON s.pID = b.ID AND s.isEnd = 1 WHERE b.CrtCode = :c"),
-        {{":c", barcode}});
-    if (r.isEmpty()) return orderOf(0, std::nullopt, stepId, productId);
-    const qint64 recordId = r.integer(0, QStringLiteral("RecordID"));
-    const bool stepped = !r.isNull(0, QStringLiteral("ID"));
-    return orderOf(recordId, stepped ? std::optional<Step>(stepFrom(r, 0)) : std::nullopt, stepId, productId);
+    return orderOfRecord(QStringLiteral("b.CrtCode = :k"), barcode, 0, stepId, productId);
 }
 
-OrderCheck RouteStore::orderOf(qint64 recordId, std::optional<Step> latest, int stepId, int productId) {
+// The record, its state and its latest step in one read: the scan and the
+// save's re-check under the lock each cost one round trip.
+OrderCheck RouteStore::orderOfRecord(const QString& where, const QVariant& key, qint64 knownId, int stepId,
+                                     int productId) {
+    const db::ResultSet r = db::query(
+        db_, QStringLiteral("SELECT b.ID AS RecordID, b.iType AS RecordState, s.ID, s.pID, s.CurDate, s.RoutNo, "
+                            "s.WorkTxt, s.WorkID, s.ManName, s.Remark, s.ToWork, s.ToworkID, s.iState "
+                            "FROM tabCodeBring b LEFT JOIN tabCodeBringSub s ON s.pID = b.ID AND s.isEnd = 1 "
+                            "WHERE ") + where,
+        {{":k", key}});
+    if (r.isEmpty()) return orderOf(knownId, false, std::nullopt, stepId, productId);
+    const qint64 recordId = r.integer(0, QStringLiteral("RecordID"));
+    const bool scrapped = r.integer(0, QStringLiteral("RecordState")) == Scrapped;
+    const bool stepped = !r.isNull(0, QStringLiteral("ID"));
+    return orderOf(recordId, scrapped, stepped ? std::optional<Step>(stepFrom(r, 0)) : std::nullopt, stepId,
+                   productId);
+}
+
+OrderCheck RouteStore::orderOf(qint64 recordId, bool scrapped, std::optional<Step> latest, int stepId,
+                               int productId) {
     OrderCheck c;
     c.recordId = recordId;
     if (recordId > 0) {
+        if (scrapped) {
+            c.verdict = OrderCheck::Verdict::Scrapped;
+            return c;
+        }
         c.latest = std::move(latest);
         if (c.latest) {
             c.verdict = c.latest->toWorkId == stepId ? OrderCheck::Verdict::Accepted
@@ -127,7 +143,18 @@ bool RouteStore::undoStep(qint64 stepId) {
             db::exec(db_, QStringLiteral("UPDATE tabCodeBringSub SET isEnd = 1 WHERE ID = "
                                          "(SELECT MAX(ID) FROM tabCodeBringSub WHERE pID = :p)"),
                      {{":p", pid}});
-            db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 0 WHERE ID = :p"), {{":p", pid}});
+            const db::ResultSet rec = db::query(
+                db_, QStringLiteral("SELECT iType, DuctID, GroupNo, CrtCode FROM tabCodeBring WHERE ID = :p"),
+                {{":p", pid}});
+            const int state = rec.isEmpty() ? Open : static_cast<int>(rec.integer(0, QStringLiteral("iType")));
+            if (state == Finished) takeBackDoneCount(rec.integer(0, QStringLiteral("DuctID")),
+                                                     rec.integer(0, QStringLiteral("GroupNo")));
+            if (state == Scrapped)
+                db::exec(db_, QStringLiteral("UPDATE tabCrtCode SET IsScrap = 0 WHERE TmpCode = :c"),
+                         {{":c", rec.text(0, QStringLiteral("CrtCode"))}});
+            db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET Instore = CASE WHEN iType = 2 THEN 0 ELSE Instore END, "
+                                         "iType = 0 WHERE ID = :p"),
+                     {{":p", pid}});
         }
         return true;
     });
@@ -137,8 +164,27 @@ void RouteStore::finish(qint64 pid) {
     db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 1 WHERE ID = :p"), {{":p", pid}});
 }
 
+void RouteStore::takeBackDoneCount(qint64 productId, qint64 lineId) {
+    // The finish raised the lowest open task with room, so its count sits in
+    // the newest task of the product and line that holds one; a task that
+    // the count had closed opens again. One statement, so concurrent undos
+    // never take one count twice.
+    db::exec(db_, QStringLiteral(
+        "UPDATE tabCurTask SET DoNumber = DoNumber - 1, "
+        "finish = CASE WHEN finish = 1 AND DoNumber >= sNumber AND DoNumber - 1 < sNumber THEN 0 ELSE finish END "
+        "WHERE ID = (SELECT MAX(ID) FROM tabCurTask WHERE DuctId = :d AND GrupNum = :l AND DoNumber > 0) "
+        "AND DoNumber > 0"),
+        {{":d", productId}, {":l", lineId}});
+}
+
 void RouteStore::scrap(qint64 pid) {
-    db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 2, Instore = 1 WHERE ID = :p"), {{":p", pid}});
+    db::inTransaction(db_, [&] {
+        if (!lockRecord(pid)) return;
+        db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 2, Instore = 1 WHERE ID = :p"), {{":p", pid}});
+        db::exec(db_, QStringLiteral("UPDATE tabCrtCode SET IsScrap = 1 WHERE TmpCode = "
+                                     "(SELECT CrtCode FROM tabCodeBring WHERE ID = :p)"),
+                 {{":p", pid}});
+    });
 }
 
 void RouteStore::bind(const QString& parent, const QString& child) { db::saveCodeRelation(db_, parent, child); }

@@ -12,6 +12,7 @@
 #include "procedures.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -44,6 +45,7 @@ struct OrderCheck {
         Accepted,      // the product belongs at this station now
         WrongStation,  // it belongs elsewhere: `rightStation` names where
         NoRoute,       // the product has no sequenced step: "商品工序没有定义"
+        Scrapped,      // the product was scrapped: no station takes it again
     };
     Verdict verdict = Verdict::NoRoute;
     qint64 recordId = 0;            // 0 when the barcode has no record
@@ -81,7 +83,7 @@ public:
 
     // Whether route step STEPID of PRODUCTID's route takes the product of
     // record RECORDID (0: no record) now. A record without steps counts as a
-    // new product and is left in place.
+    // new product and is left in place; a scrapped record is taken nowhere.
     OrderCheck checkStationOrder(qint64 recordId, int stepId, int productId);
     // The same for the record of BARCODE (none: a new product), its record
     // and latest step read together.
@@ -92,13 +94,16 @@ public:
 
     // Removes step STEPID. The record's remaining newest step becomes its
     // latest. When the removed step was the latest, the record is open
-    // again (iType 0); removing an earlier step leaves its state alone.
+    // again (iType 0): a finished record gives its done count back to the
+    // newest task of its product and line that holds one (reopening it when
+    // it drops below plan), a scrapped one loses its scrap mark; all in the
+    // same transaction. Removing an earlier step leaves the state alone.
     // Returns false when the step does not exist.
     bool undoStep(qint64 stepId);
 
     // Sets the record's state: finished (iType 1) after its last station.
     void finish(qint64 pid);
-    // Scraps record PID: iType 2 and Instore 1.
+    // Scraps record PID: iType 2, Instore 1 and the barcode's IsScrap, at once.
     void scrap(qint64 pid);
 
     // Binds CHILD to PARENT (the same pair again changes nothing).
@@ -111,8 +116,12 @@ public:
     bool bindUnlessReverse(const QString& parent, const QString& child);
 
 private:
-    // The verdict once the record and its latest step are known.
-    OrderCheck orderOf(qint64 recordId, std::optional<Step> latest, int stepId, int productId);
+    // The verdict once the record, its state and its latest step are known.
+    OrderCheck orderOf(qint64 recordId, bool scrapped, std::optional<Step> latest, int stepId, int productId);
+    // Reads the record matching WHERE (on alias b, with :k bound to KEY) with
+    // its latest step; KNOWNID is the record id kept when none matches.
+    OrderCheck orderOfRecord(const QString& where, const QVariant& key, qint64 knownId, int stepId, int productId);
+    void takeBackDoneCount(qint64 productId, qint64 lineId);
 
     db::Database& db_;
 };

@@ -1,0 +1,367 @@
+#include "repair_record_store.h"
+
+#include "ids.h"
+#include "procedures.h"
+#include "repair_text.h"
+#include "route_store.h"
+#include "sql.h"
+#include "transaction.h"
+
+namespace mes::repair {
+
+struct LatestStep {
+    QString workTxt;
+    int workId = 0;
+    QString toWork;
+};
+
+namespace {
+using Field = RepairRefusal::Field;
+
+QString dateText(const QDate& d) { return (d.isValid() ? d : QDate::currentDate()).toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString seq3(qint64 n) {
+    const QString s = QString::number(n);
+    return s.size() >= 3 ? s.right(3) : s.rightJustified(3, QLatin1Char('0'));
+}
+
+double numberOf(const QString& digits) { return digits.trimmed().toDouble(); }
+
+// A product id, or a NULL of integer type when there is none.
+QVariant productRef(qint64 id) { return id > 0 ? QVariant(id) : QVariant(QMetaType(QMetaType::LongLong)); }
+}  // namespace
+
+QString RepairRecordStore::billNo(int winFlag, const QDate& today, qint64 counter) {
+    if (winFlag == 0)
+        return QStringLiteral("WXR-") + today.toString(QStringLiteral("yy-MM")) + QLatin1Char('-') + seq3(counter + 1);
+    return QStringLiteral("WXR-") + today.toString(QStringLiteral("yyyy-MM")) + QLatin1Char('-') + seq3(counter);
+}
+
+QString RepairRecordStore::nextBillNo(const QDate& today) {
+    return billNo(winFlag_, today, db::nextAuthorNum(db_, 33));
+}
+
+bool RepairRecordStore::billNoTaken(const QString& billNo) {
+    return db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabRepairRecord WHERE BillNO = :b"),
+                      {{":b", billNo.trimmed()}})
+               .toLongLong() > 0;
+}
+
+qint64 RepairRecordStore::recordOf(const QString& barcode) {
+    return route::RouteStore(db_).findRecord(barcode);
+}
+
+ProductScan RepairRecordStore::scanProduct(const QString& barcode) {
+    const QString code = barcode.trimmed();
+    const db::ResultSet p = db::query(
+        db_, QStringLiteral("SELECT tabProduct.ProductNO FROM tabCrtCode INNER JOIN tabProduct "
+                            "ON tabProduct.ID = tabCrtCode.DuctID WHERE tabCrtCode.TmpCode = :c"),
+        {{":c", code}});
+    if (p.isEmpty()) throw RepairRefusal(text::badScan, Field::Barcode);
+    ProductScan s;
+    s.productNo = p.text(0, 0);
+    s.recordId = recordOf(code);
+    if (s.recordId == 0) throw RepairRefusal(text::notOnLine, Field::Barcode);
+    const std::optional<route::Step> latest = route::RouteStore(db_).latestStep(s.recordId);
+    if (latest) {
+        s.latestToWork = latest->toWork.trimmed();
+        s.waiting = s.latestToWork == text::repairToWork;
+        if (s.waiting) s.defect = latest->remark;
+    }
+    return s;
+}
+
+std::optional<QString> RepairRecordStore::manByBadge(const QString& badge) {
+    const db::ResultSet r = db::query(db_, QStringLiteral("SELECT ManName FROM TabMan WHERE Barcode = :b"),
+                                      {{":b", badge.trimmed()}});
+    if (r.isEmpty()) return std::nullopt;
+    return r.text(0, 0);
+}
+
+qint64 RepairRecordStore::write(RepairRecordBill& bill) {
+    RepairRecordHeader& h = bill.header;
+    h.billNo = h.billNo.trimmed();
+    h.barcode = h.barcode.trimmed();
+    const bool isNew = h.id == 0;
+    if (winFlag_ == 0) {
+        if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabCrtCode WHERE TmpCode = :c"), {{":c", h.barcode}})
+                .toLongLong() == 0)
+            throw RepairRefusal(text::badBarcode, Field::Barcode);
+    }
+    if (bill.lines.all().isEmpty() && h.remark.trimmed().isEmpty())
+        throw RepairRefusal(winFlag_ == 0 ? text::nothingToSave : text::nothingToSaveAfterSales);
+    if (h.billNo.isEmpty()) throw RepairRefusal(text::emptyBillNo, Field::BillNo);
+    // A number is this bill's or free: the unique index holds it under
+    // concurrent savers, this check gives the message.
+    if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabRepairRecord WHERE BillNO = :b AND ID <> :id"),
+                   {{":b", h.billNo}, {":id", h.id}})
+            .toLongLong() > 0)
+        throw RepairRefusal(text::billNoTaken, Field::BillNo);
+    if (winFlag_ == 1 &&
+        db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = :c"),
+                   {{":c", h.barcode}})
+                .toLongLong() == 0)
+        throw RepairRefusal(text::notOnReceipt, Field::Barcode);
+
+    const db::Params values{{":no", h.billNo},           {":bc", h.barcode},       {":rt", h.repairType.trimmed()},
+                            {":d", dateText(h.date)},    {":man", h.reMan},        {":why", h.reason},
+                            {":rm", h.remark},           {":cn", h.clientName},    {":wp", h.workPlace},
+                            {":wf", winFlag_}};
+    if (isNew) {
+        h.id = db::scalar(db_, QStringLiteral(
+                   "INSERT INTO tabRepairRecord (BillNO, MachineBarCode, RepairType, ReDate, reMan, reason, Remark, "
+                   "ClientName, WorkPlace, WinFlag, FinFlag) VALUES (:no, :bc, :rt, :d, :man, :why, :rm, :cn, :wp, "
+                   ":wf, 0) RETURNING ID"),
+                   values)
+                   .toLongLong();
+        // The machine's open receipt line is repaired now; issued lines of
+        // earlier receipts keep their state.
+        if (winFlag_ == 1)
+            db::exec(db_, QStringLiteral("UPDATE tabRepairComeinSub SET CSflag = 1 WHERE ID = (SELECT MAX(ID) FROM "
+                                         "tabRepairComeinSub WHERE MachineBarCode = :c AND CSflag = 0 AND FinFlag = 0)"),
+                     {{":c", h.barcode}});
+    } else {
+        db::Params p = values;
+        p.add(QStringLiteral(":id"), h.id);
+        if (db::exec(db_, QStringLiteral(
+                "UPDATE tabRepairRecord SET BillNO = :no, MachineBarCode = :bc, RepairType = :rt, ReDate = :d, "
+                "reMan = :man, reason = :why, Remark = :rm, ClientName = :cn, WorkPlace = :wp "
+                "WHERE ID = :id AND WinFlag = :wf"),
+                p) != 1)
+            throw RepairRefusal(QStringLiteral("该维修记录已被删除，不能保存!"));
+    }
+    QList<RepairRecordLine> kept;
+    for (RepairRecordLine l : bill.lines.all()) {
+        l.cutToWidths();
+        const db::Params p{{":pid", h.id},
+                           {":mb", l.componentBarcode},
+                           {":mn", productRef(l.componentProduct)},
+                           {":man", l.repairMan},
+                           {":d", dateText(l.repairDate)},
+                           {":ci", productRef(l.partProduct)},
+                           {":cw", l.partStation},
+                           {":cb", l.partBarcode},
+                           {":cn", numberOf(l.partQuantity)},
+                           {":jw", l.defectStation},
+                           {":jd", l.defectProcess},
+                           {":er", l.responsibility},
+                           {":jn", l.defectQuantity.trimmed().isEmpty() ? QStringLiteral("0") : l.defectQuantity},
+                           {":id", l.id}};
+        switch (l.state) {
+        case LineState::New:
+            l.id = db::scalar(db_, QStringLiteral(
+                       "INSERT INTO tabRepairRecordSub (PID, moduleBarcode, moduleNa, repairMan, reDate, ComId, "
+                       "componentWork, combarcode, componentNum, joinWork, joindescribe, errorReason, joinnum) "
+                       "VALUES (:pid, :mb, :mn, :man, :d, :ci, :cw, :cb, :cn, :jw, :jd, :er, :jn) RETURNING ID"),
+                       p)
+                       .toLongLong();
+            break;
+        case LineState::Changed:
+            db::exec(db_, QStringLiteral(
+                "UPDATE tabRepairRecordSub SET moduleBarcode = :mb, moduleNa = :mn, repairMan = :man, reDate = :d, "
+                "ComId = :ci, componentWork = :cw, combarcode = :cb, componentNum = :cn, joinWork = :jw, "
+                "joindescribe = :jd, errorReason = :er, joinnum = :jn WHERE ID = :id AND PID = :pid"),
+                p);
+            break;
+        case LineState::Deleted:
+            db::exec(db_, QStringLiteral("DELETE FROM tabRepairRecordSub WHERE ID = :id AND PID = :pid"),
+                     {{":id", l.id}, {":pid", h.id}});
+            continue;
+        case LineState::Unchanged:
+            break;
+        }
+        l.pid = h.id;
+        kept << l;
+    }
+    bill.lines.setLoaded(kept);
+    return h.id;
+}
+
+qint64 RepairRecordStore::save(RepairRecordBill& bill) {
+    RepairRecordBill work = bill;
+    const qint64 id = db::inTransaction(db_, [&] {
+        work = bill;
+        if (winFlag_ == 0 && work.header.repairType.trimmed().isEmpty()) work.header.repairType = text::typeRepair;
+        if (winFlag_ == 0) work.header.clientName = text::workshop;
+        return write(work);
+    });
+    bill = work;
+    return id;
+}
+
+void RepairRecordStore::checkWaiting(qint64 recordId, LatestStep* latest) {
+    route::RouteStore store(db_);
+    if (!store.lockRecord(recordId)) throw RepairRefusal(text::notOnLine, Field::Barcode);
+    const QVariant state =
+        db::scalar(db_, QStringLiteral("SELECT iType FROM tabCodeBring WHERE ID = :p"), {{":p", recordId}});
+    if (state.toInt() == route::Scrapped) throw RepairRefusal(text::scrapped, Field::Barcode);
+    const std::optional<route::Step> step = store.latestStep(recordId);
+    const QString toWork = step ? step->toWork.trimmed() : QString();
+    if (toWork != text::repairToWork) throw RepairRefusal(text::notForRepair + toWork, Field::Barcode);
+    latest->workTxt = step->workTxt;
+    latest->workId = step->workId;
+    latest->toWork = step->toWork;
+}
+
+namespace {
+void checkCanClose(const RepairRecordBill& bill, qint64 recordId) {
+    if (bill.header.remark.trimmed().isEmpty()) throw RepairRefusal(text::remarkEmpty, Field::Remark);
+    if (recordId == 0) throw RepairRefusal(text::scanFirst, Field::Barcode);
+}
+}  // namespace
+
+qint64 RepairRecordStore::repairDone(RepairRecordBill& bill) {
+    const qint64 recordId = recordOf(bill.header.barcode.trimmed());
+    checkCanClose(bill, recordId);
+    RepairRecordBill work = bill;
+    const qint64 id = db::inTransaction(db_, [&] {
+        work = bill;
+        LatestStep latest;
+        checkWaiting(recordId, &latest);
+        work.header.repairType = text::typeRepair;
+        work.header.clientName = text::workshop;
+        const qint64 billId = write(work);
+        // Back to the station that sent it: the new latest step points there.
+        db::CodeBringStep step;
+        step.pid = recordId;
+        step.routNo = text::repairRouting;
+        step.workName = latest.toWork;
+        step.workId = 0;
+        step.manName = work.header.reMan;
+        step.remark = work.header.remark;
+        step.nextWorkName = latest.workTxt;
+        step.toWorkId = QString::number(latest.workId);
+        step.iState = 1;
+        route::RouteStore(db_).appendStep(step);
+        db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 0 WHERE ID = :p"), {{":p", recordId}});
+        return billId;
+    });
+    bill = work;
+    return id;
+}
+
+qint64 RepairRecordStore::scrap(RepairRecordBill& bill) {
+    const qint64 recordId = recordOf(bill.header.barcode.trimmed());
+    checkCanClose(bill, recordId);
+    RepairRecordBill work = bill;
+    const qint64 id = db::inTransaction(db_, [&] {
+        work = bill;
+        LatestStep latest;
+        checkWaiting(recordId, &latest);
+        work.header.repairType = text::typeScrap;
+        work.header.clientName = text::workshop;
+        const qint64 billId = write(work);
+        // The scrap step leads nowhere: no station takes the product again.
+        db::CodeBringStep step;
+        step.pid = recordId;
+        step.routNo = text::repairRouting;
+        step.workName = latest.toWork;
+        step.workId = 0;
+        step.manName = work.header.reMan;
+        step.remark = work.header.remark;
+        step.nextWorkName = text::scrapToWork;
+        step.toWorkId = QStringLiteral("-1");
+        step.iState = 0;
+        route::RouteStore store(db_);
+        store.appendStep(step);
+        store.scrap(recordId);
+        return billId;
+    });
+    bill = work;
+    return id;
+}
+
+std::optional<RepairRecordBill> RepairRecordStore::load(qint64 id) {
+    // A record whose barcode is not registered (any more) still loads.
+    const db::ResultSet r = db::query(
+        db_, QStringLiteral("SELECT r.ID, r.BillNO, r.MachineBarCode, r.RepairType, r.ReDate, r.reMan, r.reason, "
+                            "r.Remark, r.ClientName, r.WorkPlace, p.ProductNO FROM tabRepairRecord r "
+                            "LEFT JOIN tabCrtCode c ON c.TmpCode = r.MachineBarCode "
+                            "LEFT JOIN tabProduct p ON p.ID = c.DuctID WHERE r.ID = :id AND r.WinFlag = :wf"),
+        {{":id", id}, {":wf", winFlag_}});
+    if (r.isEmpty()) return std::nullopt;
+    RepairRecordBill b;
+    RepairRecordHeader& h = b.header;
+    h.id = r.integer(0, QStringLiteral("ID"));
+    h.billNo = r.text(0, QStringLiteral("BillNO"));
+    h.barcode = r.text(0, QStringLiteral("MachineBarCode"));
+    h.repairType = r.text(0, QStringLiteral("RepairType"));
+    h.date = QDate::fromString(r.text(0, QStringLiteral("ReDate")).left(10), QStringLiteral("yyyy-MM-dd"));
+    h.reMan = r.text(0, QStringLiteral("reMan"));
+    h.reason = r.text(0, QStringLiteral("reason"));
+    h.remark = r.text(0, QStringLiteral("Remark"));
+    h.clientName = r.text(0, QStringLiteral("ClientName"));
+    h.workPlace = r.text(0, QStringLiteral("WorkPlace"));
+    b.productNo = r.text(0, QStringLiteral("ProductNO"));
+    const db::ResultSet l = db::query(
+        db_, QStringLiteral("SELECT s.ID, s.PID, s.moduleBarcode, s.moduleNa, m.ProductNO AS mNo, s.repairMan, "
+                            "s.reDate, s.ComId, s.componentWork, s.combarcode, s.componentNum, s.joinWork, "
+                            "s.joindescribe, s.errorReason, s.joinnum, c.ProductName AS cName, c.ProductNO AS cNo "
+                            "FROM tabRepairRecordSub s LEFT JOIN tabProduct m ON m.ID = s.moduleNa "
+                            "LEFT JOIN tabProduct c ON c.ID = s.ComId WHERE s.PID = :id ORDER BY s.ID"),
+        {{":id", h.id}});
+    QList<RepairRecordLine> lines;
+    for (int i = 0; i < l.size(); ++i) {
+        RepairRecordLine x;
+        x.id = l.integer(i, QStringLiteral("ID"));
+        x.pid = h.id;
+        x.componentBarcode = l.text(i, QStringLiteral("moduleBarcode"));
+        x.componentProduct = l.integer(i, QStringLiteral("moduleNa"));
+        x.componentModel = l.text(i, QStringLiteral("mNo"));
+        x.repairMan = l.text(i, QStringLiteral("repairMan"));
+        x.repairDate = QDate::fromString(l.text(i, QStringLiteral("reDate")).left(10), QStringLiteral("yyyy-MM-dd"));
+        x.partProduct = l.integer(i, QStringLiteral("ComId"));
+        x.partStation = l.text(i, QStringLiteral("componentWork"));
+        x.partBarcode = l.text(i, QStringLiteral("combarcode"));
+        x.partName = l.text(i, QStringLiteral("cName"));
+        x.partModel = l.text(i, QStringLiteral("cNo"));
+        x.partQuantity = QString::number(static_cast<qint64>(l.number(i, QStringLiteral("componentNum"))));
+        x.defectStation = l.text(i, QStringLiteral("joinWork"));
+        x.defectProcess = l.text(i, QStringLiteral("joindescribe"));
+        x.responsibility = l.text(i, QStringLiteral("errorReason"));
+        x.defectQuantity = l.text(i, QStringLiteral("joinnum"));
+        lines << x;
+    }
+    b.lines.setLoaded(lines);
+    return b;
+}
+
+std::optional<qint64> RepairRecordStore::neighbour(qint64 id, bool forward) {
+    const QVariant v = db::scalar(
+        db_, forward ? QStringLiteral("SELECT MIN(ID) FROM tabRepairRecord WHERE ID > :id AND WinFlag = :wf")
+                     : QStringLiteral("SELECT MAX(ID) FROM tabRepairRecord WHERE ID < :id AND WinFlag = :wf"),
+        {{":id", id}, {":wf", winFlag_}});
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    return v.toLongLong();
+}
+
+qint64 RepairRecordStore::startId() {
+    return db::scalar(db_, QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM tabRepairRecord WHERE WinFlag = :wf"),
+                      {{":wf", winFlag_}})
+        .toLongLong();
+}
+
+void RepairRecordStore::remove(qint64 id) {
+    db::inTransaction(db_, [&] {
+        const db::ResultSet r = db::query(
+            db_, QStringLiteral("SELECT FinFlag, MachineBarCode FROM tabRepairRecord WHERE ID = :id AND WinFlag = :wf") +
+                     db_.dialect().forUpdate(),
+            {{":id", id}, {":wf", winFlag_}});
+        if (r.isEmpty()) return;
+        if (r.integer(0, QStringLiteral("FinFlag")) == 1) throw RepairRefusal(text::referenced);
+        const QString barcode = r.text(0, QStringLiteral("MachineBarCode"));
+        db::exec(db_, QStringLiteral("DELETE FROM tabRepairRecordSub WHERE PID = :id"), {{":id", id}});
+        db::exec(db_, QStringLiteral("DELETE FROM tabRepairRecord WHERE ID = :id"), {{":id", id}});
+        // Without a record left, the machine's repaired (not issued) receipt
+        // lines are open again.
+        if (winFlag_ == 1 &&
+            db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabRepairRecord WHERE MachineBarCode = :c AND WinFlag = 1"),
+                       {{":c", barcode}})
+                    .toLongLong() == 0)
+            db::exec(db_, QStringLiteral("UPDATE tabRepairComeinSub SET CSflag = 0 WHERE MachineBarCode = :c AND "
+                                         "CSflag = 1 AND FinFlag = 0"),
+                     {{":c", barcode}});
+    });
+}
+
+}  // namespace mes::repair

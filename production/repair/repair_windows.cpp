@@ -1,0 +1,57 @@
+// Window catalogue entries of the repair windows, over the data module's
+// connection and the main window's rights.
+#include "repair_windows.h"
+
+#include "after_sales_windows.h"
+#include "mainwin/window_catalogue.h"
+#include "planning_windows.h"
+#include "repair_edit_dialog.h"
+#include "repair_record_window.h"
+#include "repair_stats_windows.h"
+
+namespace mes::repair {
+
+namespace {
+template <class W>
+WindowFactory plain() {
+    WindowFactory f;
+    f.create = [](TfrmMain& main, int) -> QWidget* {
+        production::PlanningContext c = production::contextOf(main);
+        return c.db ? new W(std::move(c)) : nullptr;
+    };
+    return f;
+}
+}  // namespace
+
+void registerRepairWindows() {
+    registerWindow(QStringLiteral("TfrmpRepairRecord"), plain<TfrmpRepairRecord>());
+    registerWindow(QStringLiteral("TfrmRepairRecord"), plain<TfrmRepairRecord>());
+    registerWindow(QStringLiteral("TfrmCollectRepair"), plain<TfrmCollectRepair>());
+    registerWindow(QStringLiteral("TfrmRepairComein"), plain<TfrmRepairComein>());
+    registerWindow(QStringLiteral("TfrmRepairOut"), plain<TfrmRepairOut>());
+
+    WindowFactory report;
+    report.create = [](TfrmMain& main, int kind) -> QWidget* {
+        production::PlanningContext c = production::contextOf(main);
+        if (!c.db) return nullptr;
+        auto* w = new TfrmRepirReport(std::move(c));
+        w->LoadKind(kind);
+        return w;
+    };
+    registerWindow(QStringLiteral("TfrmRepirReport"), std::move(report));
+
+    // The two replacements by function number: 503 a finished product's
+    // code, 504 a code inside a product; each checks its right.
+    WindowFactory replace;
+    replace.runModal = [](TfrmMain& main, int mode) -> int {
+        production::PlanningContext c = production::contextOf(main);
+        if (!c.db || (mode != TfrmRepairEdit::ReplaceInside && mode != TfrmRepairEdit::ReplaceFinished))
+            return QDialog::Rejected;
+        return TfrmRepairEdit::openReplacement(std::move(c), static_cast<TfrmRepairEdit::Mode>(mode), nullptr)
+                   ? QDialog::Accepted
+                   : QDialog::Rejected;
+    };
+    registerWindow(QStringLiteral("TfrmRepairEdit"), std::move(replace));
+}
+
+}  // namespace mes::repair

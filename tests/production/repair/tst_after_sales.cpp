@@ -1,0 +1,232 @@
+// After-sales repair on every engine: receipts, records and issues move a
+// machine's receipt line from waiting to repaired to issued and deleting
+// gives it back; numbers continue and never repeat; audited bills are
+// read-only; the monthly statistics count each machine once.
+#include "after_sales_store.h"
+#include "repair_record_store.h"
+#include "repair_stats.h"
+#include "repair_text.h"
+
+#include "sql.h"
+#include "test_db.h"
+
+#include <gtest/gtest.h>
+
+using namespace mes;
+using namespace mes::repair;
+
+namespace {
+
+class AfterSales : public ::testing::TestWithParam<std::string> {
+protected:
+    test::TestDatabase t{GetParam()};
+    AfterSalesStore store{t.db()};
+    RepairRecordStore records{t.db(), 1};
+    qint64 client = 0, product = 0;
+
+    void SetUp() override {
+        client = db::scalar(t.db(), "INSERT INTO tabClient (ClientName, CSFlag) VALUES ('华东电力公司', 0) RETURNING ID")
+                     .toLongLong();
+        product = db::scalar(t.db(), "INSERT INTO tabProduct (ProductNO, ProductName) VALUES ('DB-1', '电表') RETURNING ID")
+                      .toLongLong();
+    }
+    qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
+    QString refusal(const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const RepairRefusal& r) {
+            return r.message();
+        }
+        return {};
+    }
+    qint64 receive(const QString& no, const QStringList& codes, const QDate& day) {
+        ReceiptBill b;
+        b.no = no;
+        b.clientId = client;
+        b.comeDate = day;
+        b.completeDate = day.addDays(7);
+        for (const QString& c : codes) {
+            ReceiptLine l;
+            l.productId = product;
+            l.barcode = c;
+            l.reason = "不通电";
+            b.lines.add(l);
+        }
+        return store.saveReceipt(b);
+    }
+    void record(const QString& no, const QString& code, const QDate& day) {
+        RepairRecordBill r;
+        r.header.billNo = no;
+        r.header.barcode = code;
+        r.header.repairType = "内修";
+        r.header.date = day;
+        r.header.remark = "换电源板";
+        records.save(r);
+    }
+    IssueBill issueOf(const QString& no, const QStringList& codes, const QDate& day, const QString& where = "退厂") {
+        IssueBill b;
+        b.no = no;
+        b.clientId = client;
+        b.outDate = day;
+        b.gotoWhere = where;
+        for (const QString& c : codes) {
+            IssueLine l;
+            l.barcode = c;
+            b.lines.add(l);
+        }
+        return b;
+    }
+    int state(const QString& code) {
+        // The newest receipt line of the machine.
+        return static_cast<int>(count("SELECT CSflag FROM tabRepairComeinSub WHERE MachineBarCode = :c ORDER BY ID DESC "
+                                      "LIMIT 1", {{":c", code}}));
+    }
+};
+
+TEST(RepairReceiptNumbers, SequenceContinuesAcrossMonthsAndWraps) {
+    EXPECT_EQ(RepairReceiptNo::sequenceOf("WX-2008-05-007"), 7);
+    EXPECT_FALSE(RepairReceiptNo::sequenceOf("手工单号"));
+    EXPECT_EQ(RepairReceiptNo::make(QDate(2008, 6, 2), 8), "WX-2008-06-008");
+    EXPECT_EQ(RepairReceiptNo::make(QDate(2008, 6, 2), 1000), "WX-2008-06-000");
+    EXPECT_EQ(receiptStateText(0), "待维修");
+    EXPECT_EQ(receiptStateText(2), "出 库");
+}
+
+TEST_P(AfterSales, ReceiptNumbersContinueFromTheLastAndNeverRepeat) {
+    db::exec(t.db(), "INSERT INTO TabAuthor (ID, AuthorNum) VALUES (31, 4) ON CONFLICT (ID) DO UPDATE SET AuthorNum = 4");
+    const QDate june(2008, 6, 2);
+    EXPECT_EQ(store.nextReceiptNo(june), "WX-2008-06-005");  // the first receipt ever
+    receive("WX-2008-05-007", {"M1"}, june);
+    EXPECT_EQ(store.nextReceiptNo(june), "WX-2008-06-008");
+    EXPECT_EQ(store.nextReceiptNo(june), "WX-2008-06-009");  // asked twice before a save: two numbers
+    receive("WX-2008-05-999", {"M2"}, june);
+    EXPECT_EQ(store.nextReceiptNo(june), "WX-2008-06-000");
+    receive("随手写的", {"M3"}, june);
+    EXPECT_EQ(store.nextReceiptNo(june), "WX-2008-06-001");
+    EXPECT_EQ(store.nextIssueNo(june), "WX-2008-06-001");
+}
+
+TEST_P(AfterSales, AMachineIsReceivedRepairedIssuedAndGivenBack) {
+    const QDate day(2026, 12, 3);
+    const qint64 oldReceipt = receive("WX-1", {"M1"}, day.addMonths(-2));
+    // The machine came back before: that line is issued and stays so.
+    db::exec(t.db(), "UPDATE tabRepairComeinSub SET CSflag = 2, FinFlag = 1 WHERE PID = :p", {{":p", oldReceipt}});
+    receive("WX-2", {"M1", "M2"}, day);
+    EXPECT_EQ(state("M1"), 0);
+
+    // Not repaired yet: no issue.
+    IssueBill early = issueOf("CK-1", {"M1"}, day);
+    EXPECT_EQ(refusal([&] { store.saveIssue(early); }), after_sales_text::notReady + "M1");
+    record("WXR-2026-12-001", "M1", day);
+    EXPECT_EQ(state("M1"), 1);
+    IssueBill issue = issueOf("CK-1", {"M1", "NOPE"}, day);
+    EXPECT_EQ(refusal([&] { store.saveIssue(issue); }), after_sales_text::notReady + "NOPE");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairOut"), 0);
+    issue.lines.remove(1);
+    const qint64 id = store.saveIssue(issue);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = 'M1' AND CSflag = 2 AND FinFlag = 1"), 2);
+    EXPECT_EQ(count("SELECT ClientID FROM tabRepairOut WHERE ID = :i", {{":i", id}}), client);
+    // Issued once only.
+    IssueBill twice = issueOf("CK-2", {"M1"}, day);
+    EXPECT_EQ(refusal([&] { store.saveIssue(twice); }), after_sales_text::notReady + "M1");
+    // A repaired or issued machine keeps its receipt.
+    const qint64 receipt = count("SELECT ID FROM tabRepairComein WHERE ComeinNO = 'WX-2'");
+    EXPECT_EQ(refusal([&] { store.removeReceipt(receipt); }), text::referenced);
+
+    // Deleting the issue line gives the receipt line back as repaired.
+    std::optional<IssueBill> loaded = store.loadIssue(id);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->lines.visibleCount(), 1);
+    EXPECT_EQ(loaded->lines.at(0).productNo, "DB-1");
+    EXPECT_EQ(loaded->lines.at(0).clientName, "华东电力公司");
+    loaded->lines.remove(0);
+    loaded->lines.add(issueOf("", {"M1"}, day).lines.all().first());
+    store.saveIssue(*loaded);
+    EXPECT_EQ(state("M1"), 2);
+    store.removeIssue(id);
+    EXPECT_EQ(state("M1"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE PID = :p AND CSflag = 2", {{":p", oldReceipt}}), 1);
+    // Deleting the record too makes it wait for repair again.
+    records.remove(count("SELECT ID FROM tabRepairRecord WHERE MachineBarCode = 'M1'"));
+    EXPECT_EQ(state("M1"), 0);
+}
+
+TEST_P(AfterSales, AuditedBillsAreReadOnlyAndANewBillHasNothingToAudit) {
+    const qint64 id = receive("WX-1", {"M1"}, QDate(2026, 12, 1));
+    EXPECT_EQ(refusal([&] { store.setAudited(true, 0, true); }), after_sales_text::nothingToAudit);
+    store.setAudited(true, id, true);
+    std::optional<ReceiptBill> b = store.loadReceipt(id);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(b->audited);
+    b->remark = "改";
+    EXPECT_EQ(refusal([&] { store.saveReceipt(*b); }), after_sales_text::audited);
+    EXPECT_EQ(refusal([&] { store.removeReceipt(id); }), after_sales_text::audited);
+    store.setAudited(true, id, false);
+    store.saveReceipt(*b);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComein WHERE Remark = '改'"), 1);
+}
+
+TEST_P(AfterSales, MonthlyStatisticsCountEachMachineOnce) {
+    const QDate dec(2026, 12, 1);
+    receive("WX-1", {"OLD"}, QDate(2026, 11, 20));                          // carried over, then issued
+    receive("WX-2", {"NEW1", "NEW2"}, dec);                                  // in on the first day
+    receive("WX-3", {"NEW1"}, QDate(2026, 12, 5));                           // the same machine again
+    record("WXR-2026-12-001", "OLD", QDate(2026, 12, 2));
+    record("WXR-2026-12-002", "NEW1", QDate(2026, 12, 3));
+    record("WXR-2026-12-003", "NEW1", QDate(2026, 12, 9));                 // repaired twice: one machine
+    IssueBill out = issueOf("CK-1", {"OLD"}, QDate(2026, 12, 10), "退库");
+    store.saveIssue(out);
+    const QList<MonthlyRepairRow> rows = MonthlyRepairStats::compute(t.db(), QDate(2026, 12, 15));
+    ASSERT_EQ(rows.size(), 1);
+    const MonthlyRepairRow& r = rows[0];
+    EXPECT_EQ(r.clientName, "华东电力公司");
+    EXPECT_EQ(r.productNo, "DB-1");
+    EXPECT_EQ(r.carriedOver, 1);
+    EXPECT_EQ(r.in, 3);
+    EXPECT_EQ(r.toStock, 1);
+    EXPECT_EQ(r.toFactory, 0);
+    EXPECT_EQ(r.out, 1);
+    EXPECT_EQ(r.repaired, 2);
+    EXPECT_EQ(r.open, 3);
+    EXPECT_TRUE(MonthlyRepairStats::compute(t.db(), QDate(2026, 10, 1)).isEmpty());
+    const QList<MonthlyRepairRow> nov = MonthlyRepairStats::compute(t.db(), QDate(2026, 11, 30));
+    ASSERT_EQ(nov.size(), 1);
+    EXPECT_EQ(nov[0].in, 1);
+    EXPECT_EQ(nov[0].carriedOver, 0);
+}
+
+TEST_P(AfterSales, SalesViewsShowEachSoldMachineOnceWithItsReturn) {
+    for (const char* code : {"S1", "S2"})
+        db::exec(t.db(), "INSERT INTO TovicStore (billNO, WinFlag, xFlag, Curdate, ClientID, DuctID, BarCode, number, wholeNO) "
+                         "VALUES ('XS-1', 2, 2, '2026-12-01', :c, :p, :b, 1, 1)",
+                 {{":c", client}, {":p", product}, {":b", QString::fromLatin1(code)}});
+    receive("WX-1", {"S1"}, QDate(2026, 12, 5));
+    receive("WX-2", {"S1"}, QDate(2026, 12, 20));  // the same machine back again
+    db::exec(t.db(), "UPDATE tabRepairComeinSub SET isok = 1 WHERE PID = (SELECT ID FROM tabRepairComein WHERE ComeinNO = 'WX-2')");
+    EXPECT_EQ(count("SELECT SUM(CurNumber) FROM salerepiarVIEW"), 2);
+    EXPECT_EQ(count("SELECT SUM(Num) FROM salerepiarVIEW"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM saleRepairview2 WHERE isOk = 1 AND barcode = 'S1' AND ComeReason = '不通电'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RepairView WHERE MachineBarCode = 'S1' AND Outdate IS NULL"), 2);
+}
+
+TEST(DefectAnalysis, GroupsByWhitelistedItemsAndSharesAddUp) {
+    QList<DefectRow> rows(4);
+    rows[0].part = "电容";
+    rows[1].part = "电阻";
+    rows[2].part = "电容";
+    rows[3].part = "电容";
+    rows[3].source = "生产车间";
+    const QList<DefectGroup> g = groupDefects(rows, "元件名称");
+    ASSERT_EQ(g.size(), 2);
+    EXPECT_EQ(g[0].value, "电容");
+    EXPECT_EQ(g[0].count, 3);
+    EXPECT_TRUE(groupDefects(rows, "ProductName; DROP TABLE tabProduct").isEmpty());
+    EXPECT_EQ(shareText(1, 4), "25.00%");
+    EXPECT_EQ(shareText(2, 4), "50.00%");
+    EXPECT_EQ(shareText(1, 0), "");
+    EXPECT_EQ(shareText(12345, 10), "123,450.00%");
+}
+
+}  // namespace
+
+MES_INSTANTIATE_ENGINES(AfterSales);
