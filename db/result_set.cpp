@@ -68,14 +68,3 @@ double ResultSet::number(int row, const QString& name) const {
 bool ResultSet::isNull(int row, const QString& name) const { return value(row, name).isNull(); }
 
 }  // namespace mes::db
-
-namespace mes::db {
-
-ResultSet ResultSet::fromRows(QStringList columns, QList<QList<QVariant>> rows) {
-    ResultSet rs;
-    rs.columns_ = std::move(columns);
-    rs.rows_ = std::move(rows);
-    return rs;
-}
-
-}  // namespace mes::db
