@@ -9,19 +9,8 @@
 namespace mes::registers {
 
 void registerRegisterWindows() {
-    WindowFactory products;
-    products.create = [](TfrmMain& main, int) -> QWidget* {
-        production::PlanningContext c = production::contextOf(main);
-        return c.db ? new TFrm_Product(std::move(c)) : nullptr;
-    };
-    registerWindow(QStringLiteral("TFrm_Product"), std::move(products));
-
-    WindowFactory clients;
-    clients.create = [](TfrmMain& main, int) -> QWidget* {
-        production::PlanningContext c = production::contextOf(main);
-        return c.db ? new TFrm_client(std::move(c)) : nullptr;
-    };
-    registerWindow(QStringLiteral("TFrm_client"), std::move(clients));
+    registerWindow(QStringLiteral("TFrm_Product"), production::contextWindow<TFrm_Product>());
+    registerWindow(QStringLiteral("TFrm_client"), production::contextWindow<TFrm_client>());
 }
 
 }  // namespace mes::registers

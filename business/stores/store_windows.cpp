@@ -7,22 +7,10 @@
 
 namespace mes::stores {
 
-namespace {
-template <class W>
-WindowFactory plain() {
-    WindowFactory f;
-    f.create = [](TfrmMain& main, int) -> QWidget* {
-        production::PlanningContext c = production::contextOf(main);
-        return c.db ? new W(std::move(c)) : nullptr;
-    };
-    return f;
-}
-}  // namespace
-
 void registerStoreWindows() {
-    registerWindow(QStringLiteral("TfrmInStore"), plain<TfrmInStore>());
-    registerWindow(QStringLiteral("TfrmOutStore"), plain<TfrmOutStore>());
-    registerWindow(QStringLiteral("TfrmComeInBill"), plain<TfrmComeInBill>());
+    registerWindow(QStringLiteral("TfrmInStore"), production::contextWindow<TfrmInStore>());
+    registerWindow(QStringLiteral("TfrmOutStore"), production::contextWindow<TfrmOutStore>());
+    registerWindow(QStringLiteral("TfrmComeInBill"), production::contextWindow<TfrmComeInBill>());
 }
 
 }  // namespace mes::stores

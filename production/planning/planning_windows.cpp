@@ -41,23 +41,11 @@ PlanningContext contextOf(TfrmMain& main) {
     return c;
 }
 
-namespace {
-template <class W>
-WindowFactory plain() {
-    WindowFactory f;
-    f.create = [](TfrmMain& main, int) -> QWidget* {
-        PlanningContext c = contextOf(main);
-        return c.db ? new W(std::move(c)) : nullptr;
-    };
-    return f;
-}
-}  // namespace
-
 void registerPlanningWindows() {
-    registerWindow(QStringLiteral("TfrmDBGrid"), plain<TfrmDBGrid>());
-    registerWindow(QStringLiteral("TfrmSetWrkGrp"), plain<TfrmSetWrkGrp>());
-    registerWindow(QStringLiteral("TfrmProFile"), plain<TfrmProFile>());
-    registerWindow(QStringLiteral("TfrmDelProFile"), plain<TfrmDelProFile>());
+    registerWindow(QStringLiteral("TfrmDBGrid"), contextWindow<TfrmDBGrid>());
+    registerWindow(QStringLiteral("TfrmSetWrkGrp"), contextWindow<TfrmSetWrkGrp>());
+    registerWindow(QStringLiteral("TfrmProFile"), contextWindow<TfrmProFile>());
+    registerWindow(QStringLiteral("TfrmDelProFile"), contextWindow<TfrmDelProFile>());
 
     WindowFactory lists;
     lists.create = [](TfrmMain& main, int kind) -> QWidget* {

@@ -18,12 +18,7 @@ namespace {
 
 template <class Window>
 void registerPlain(const QString& name) {
-    WindowFactory f;
-    f.create = [](TfrmMain& main, int) -> QWidget* {
-        production::PlanningContext c = production::contextOf(main);
-        return c.db ? new Window(std::move(c)) : nullptr;
-    };
-    registerWindow(name, std::move(f));
+    registerWindow(name, production::contextWindow<Window>());
 }
 
 }  // namespace

@@ -11,24 +11,12 @@
 
 namespace mes::repair {
 
-namespace {
-template <class W>
-WindowFactory plain() {
-    WindowFactory f;
-    f.create = [](TfrmMain& main, int) -> QWidget* {
-        production::PlanningContext c = production::contextOf(main);
-        return c.db ? new W(std::move(c)) : nullptr;
-    };
-    return f;
-}
-}  // namespace
-
 void registerRepairWindows() {
-    registerWindow(QStringLiteral("TfrmpRepairRecord"), plain<TfrmpRepairRecord>());
-    registerWindow(QStringLiteral("TfrmRepairRecord"), plain<TfrmRepairRecord>());
-    registerWindow(QStringLiteral("TfrmCollectRepair"), plain<TfrmCollectRepair>());
-    registerWindow(QStringLiteral("TfrmRepairComein"), plain<TfrmRepairComein>());
-    registerWindow(QStringLiteral("TfrmRepairOut"), plain<TfrmRepairOut>());
+    registerWindow(QStringLiteral("TfrmpRepairRecord"), production::contextWindow<TfrmpRepairRecord>());
+    registerWindow(QStringLiteral("TfrmRepairRecord"), production::contextWindow<TfrmRepairRecord>());
+    registerWindow(QStringLiteral("TfrmCollectRepair"), production::contextWindow<TfrmCollectRepair>());
+    registerWindow(QStringLiteral("TfrmRepairComein"), production::contextWindow<TfrmRepairComein>());
+    registerWindow(QStringLiteral("TfrmRepairOut"), production::contextWindow<TfrmRepairOut>());
 
     WindowFactory report;
     report.create = [](TfrmMain& main, int kind) -> QWidget* {
