@@ -1,7 +1,6 @@
 #include "code_dialog.h"
 
 #include "action.h"
-#include "db_error.h"
 #include "dialogs.h"
 #include "mainwin/window_catalogue.h"
 
@@ -108,11 +107,11 @@ void TfrmCode::LoadCategory(int index) {
     category_ = index;
     auto* r = new QTreeWidgetItem(tvCode, QStringList(codeCategoryName(index)));
     r->setData(0, kRootIdRole, QString::number(index));
-    try {
+    // A category that cannot be read says so and shows empty.
+    const ActionError failed{QStringLiteral("代码无法读取："), QStringLiteral("系统提示"), Dialogs::Kind::Warning};
+    runAction(this, failed, [&] {
         for (const GramCode& c : loadCodeCategory(db_, index)) r->addChild(makeCodeItem(c.code, c.remark));
-    } catch (const db::DbError&) {
-        // A category that cannot be read shows empty, as a failed statement did.
-    }
+    });
     tvCode->expandAll();
     tvCode->setCurrentItem(r);
     loaded_ = true;
