@@ -42,13 +42,17 @@ QString actionErrorTrace(std::exception_ptr error) {
     return QStringLiteral("未知错误");
 }
 
-void reportActionError(QWidget* parent, const ActionError& how, std::exception_ptr error) {
-    const QString detail = actionErrorText(error);
+void traceActionError(const QString& message, std::exception_ptr error) {
     if (SqlTrace* trace = actionTrace()) {
         QString line = actionErrorTrace(error);
-        if (!how.message.isEmpty()) line = how.message + QStringLiteral(": ") + line;
+        if (!message.isEmpty()) line = message + QStringLiteral(": ") + line;
         trace->write(false, line);
     }
+}
+
+void reportActionError(QWidget* parent, const ActionError& how, std::exception_ptr error) {
+    const QString detail = actionErrorText(error);
+    traceActionError(how.message, error);
     const QString text = how.message.isEmpty() ? detail : how.message + QLatin1Char('\n') + detail;
     switch (how.kind) {
     case Dialogs::Kind::Information: Dialogs::information(parent, how.caption, text); break;

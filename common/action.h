@@ -37,6 +37,10 @@ struct ActionError {
 QString actionErrorText(std::exception_ptr error);
 QString actionErrorTrace(std::exception_ptr error);
 
+// Traces ERROR after MESSAGE (may be empty) without showing it: for reads
+// whose failure leaves a default the caller shows in its place.
+void traceActionError(const QString& message, std::exception_ptr error);
+
 // Traces and shows ERROR for the action described by HOW.
 void reportActionError(QWidget* parent, const ActionError& how, std::exception_ptr error);
 
@@ -49,6 +53,19 @@ bool runAction(QWidget* parent, const ActionError& how, Fn&& fn) {
         return true;
     } catch (...) {
         reportActionError(parent, how, std::current_exception());
+    }
+    return false;
+}
+
+// Runs FN; on a throw the error is traced only (traceActionError). Returns
+// true when FN ran through.
+template <class Fn>
+bool runTraced(const QString& message, Fn&& fn) {
+    try {
+        std::forward<Fn>(fn)();
+        return true;
+    } catch (...) {
+        traceActionError(message, std::current_exception());
     }
     return false;
 }

@@ -160,10 +160,12 @@ bool TdmPublic::ExecSql(const QString& sql, const db::Params& p, db::ResultSet* 
 }
 bool TdmPublic::ExecSysExt(const QString& sql, const db::Params& p) { return run(acnDB_.get(), nullptr, sql, p, false); }
 
-QString TdmPublic::NextId(const QString& table) {
+db::Database& TdmPublic::database() {
     if (!acnDB_) throw db::DbError(db::DbError::Kind::Connection, QStringLiteral("没有数据库连接"));
-    return QString::number(db::reserveId(*acnDB_, table));
+    return *acnDB_;
 }
+
+QString TdmPublic::NextId(const QString& table) { return QString::number(db::reserveId(database(), table)); }
 
 void TdmPublic::LogOperation(const QString& operType, const QString& winText, const QString& remark) {
     WriteOperationRecord(session().CurUser, GetLocalIP(), operType, winText, remark);

@@ -78,6 +78,9 @@ public:
     QDateTime GetServerTime();
 
     db::Database* acnDB() { return acnDB_.get(); }
+    // The open connection for store functions; throws DbError(Connection)
+    // when there is none.
+    db::Database& database();
     db::Database* acnLocal() { return acnLocal_.get(); }
     SqlTrace& trace() { return trace_; }
     const QString& home() const { return home_; }

@@ -1,20 +1,17 @@
 #include "fun_com.h"
 
-#include "db_error.h"
-#include "dm_public.h"
 #include "ids.h"
+#include "sql.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
 
 namespace mes {
 
-QString GetProductId(TdmPublic& dm, const QString& productNo) {
-    db::ResultSet q;
-    if (dm.ExecSql(QStringLiteral("select ID from tabProduct where ProductNO = :no"), {{":no", productNo}}, &q) &&
-        !q.isEmpty())
-        return q.text(0, 0);
-    return QStringLiteral("-1");
+QString GetProductId(db::Database& db, const QString& productNo) {
+    const QVariant id = db::scalar(db, QStringLiteral("SELECT ID FROM tabProduct WHERE ProductNO = :no"),
+                                   {{QStringLiteral(":no"), productNo}});
+    return id.isValid() ? id.toString() : QStringLiteral("-1");
 }
 
 QDateTime CompactToDate(const QString& text) {
@@ -40,13 +37,10 @@ QString GetLocalIP() {
     return ip;
 }
 
-QString NextWholeNo(TdmPublic& dm, const QString& table) {
-    if (!dm.acnDB()) return QStringLiteral("0");
-    try {
-        return QString::number(db::reserveNumber(*dm.acnDB(), table, QStringLiteral("WholeNO")));
-    } catch (const db::DbError&) {
-        return QStringLiteral("0");
-    }
+QString NextWholeNo(db::Database& db, const QString& table) {
+    // A failure used to give "0", a bill number every later failure shares;
+    // it now reaches the caller's action, and no bill is numbered 0.
+    return QString::number(db::reserveNumber(db, table, QStringLiteral("WholeNO")));
 }
 
 }  // namespace mes

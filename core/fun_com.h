@@ -1,15 +1,16 @@
-// Small data helpers the windows share.
+// Small data helpers the windows share. The two over db:: throw
+// db::DbError: a failure reaches the caller's action, which shows it.
 #pragma once
+
+#include "database.h"
 
 #include <QDateTime>
 #include <QString>
 
 namespace mes {
 
-class TdmPublic;
-
 // tabProduct.ID of product number PRODUCTNO as text; "-1" when there is none.
-QString GetProductId(TdmPublic& dm, const QString& productNo);
+QString GetProductId(db::Database& db, const QString& productNo);
 
 // The date of a "yyyymmdd" text: year from characters 1-4, month 5-6, day
 // the rest; the current date and time when they form no date.
@@ -20,7 +21,7 @@ QDateTime CompactToDate(const QString& text);
 QString GetLocalIP();
 
 // The next bill number of TABLE's WholeNO column, reserved atomically:
-// "1" for an empty table, "0" when it cannot be had.
-QString NextWholeNo(TdmPublic& dm, const QString& table);
+// "1" for an empty table. TABLE must be a table of the schema.
+QString NextWholeNo(db::Database& db, const QString& table);
 
 }  // namespace mes

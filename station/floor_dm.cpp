@@ -1,6 +1,5 @@
 #include "floor_dm.h"
 
-#include "db_error.h"
 #include "dialogs.h"
 #include "login/account_store.h"
 #include "login/login.h"
@@ -35,15 +34,11 @@ bool TdmPublic::DoLogin(QWidget* parent) {
 }
 
 QString TdmPublic::CallGetCodeBring(const CDuctRec& product, const QString& lineId) {
-    db::Database* db = acnDB();
-    if (!db) throw db::DbError(db::DbError::Kind::Connection, QStringLiteral("没有数据库连接"));
-    return QString::number(db::getCodeBring(*db, product.DuctID, lineId, product.BarCode, product.EditionNO));
+    return QString::number(db::getCodeBring(base_.database(), product.DuctID, lineId, product.BarCode, product.EditionNO));
 }
 
 void TdmPublic::CallSaveCodeRelation(const QString& parent, const QString& sub) {
-    db::Database* db = acnDB();
-    if (!db) throw db::DbError(db::DbError::Kind::Connection, QStringLiteral("没有数据库连接"));
-    db::saveCodeRelation(*db, parent, sub);
+    db::saveCodeRelation(base_.database(), parent, sub);
 }
 
 void TdmPublic::ShowInfo(QWidget* parent, const QString& text) {

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
@@ -52,7 +51,7 @@ TfrmSetupDuct::TfrmSetupDuct(TdmPublic& dm, QWidget* parent) : TfrmWorkPlaceBase
                                   QStringLiteral("条码")});
     finishedList->setColumnHidden(0, true);
     finishedList->setColumnHidden(1, false);
-    scanBox->installEventFilter(this);
+    onEnter(scanBox, [this] { ScanProduct(scanBox->text()); });
 
     if (db::Database* conn = dm.acnDB()) {
         service_ = std::make_unique<packing::PackingService>(
@@ -62,17 +61,6 @@ TfrmSetupDuct::TfrmSetupDuct(TdmPublic& dm, QWidget* parent) : TfrmWorkPlaceBase
 }
 
 TfrmSetupDuct::~TfrmSetupDuct() = default;
-
-bool TfrmSetupDuct::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scanBox && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ScanProduct(scanBox->text());
-            return true;
-        }
-    }
-    return TfrmWorkPlaceBase::eventFilter(watched, event);
-}
 
 void TfrmSetupDuct::ScanProduct(const QString& text) {
     const QString code = text.trimmed();

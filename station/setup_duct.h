@@ -45,7 +45,6 @@ public:
     const QString& lastCode() const { return lastCode_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void clearKept() override;
 
 private:

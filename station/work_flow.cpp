@@ -3,7 +3,6 @@
 #include "dialogs.h"
 #include "reading_parsers.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,27 +32,10 @@ TfrmWorkFlow::TfrmWorkFlow(TdmPublic& dm, QWidget* parent) : TfrmWorkPlaceBase(d
     saveAction->setVisible(false);
     saveAction->setEnabled(false);
 
-    scanBox->installEventFilter(this);
-    moCurRout->installEventFilter(this);
+    onEnter(scanBox, [this] { edtCodeEnter(); });
+    onEnter(moCurRout, [this] { moCurRoutEnter(); });
     if (dm.run.deadEnd)
         Dialogs::warning(this, kCaption, QStringLiteral("本工位不是最后工位，但其后没有下一工位：产品在此不能保存，请检查工艺路线！"));
-}
-
-bool TfrmWorkFlow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == scanBox) {
-                edtCodeEnter();
-                return true;
-            }
-            if (watched == moCurRout) {
-                moCurRoutEnter();
-                return true;
-            }
-        }
-    }
-    return TfrmWorkPlaceBase::eventFilter(watched, event);
 }
 
 void TfrmWorkFlow::edtCodeEnter() {
@@ -83,31 +65,19 @@ void TfrmWorkFlow::moCurRoutEnter() {
     if (!c || !moCurRout->isEnabled()) return;
     const QString routing = moCurRout->toPlainText().trimmed();
     const QString barcode = c->keptBarcode();
-    const SaveResult r = c->save(routing);
-    switch (r.kind) {
-    case SaveResult::Kind::Nothing:
-        return;
+    switch (showSaveResult(c->save(routing))) {
     case SaveResult::Kind::Saved:
-        AddDoneItem(r.done);
-        ShowDoneList();
         moHistory->appendPlainText(dm_.run.ServerTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
                                    barcode + QLatin1Char(' ') + routing);
-        clearKept();
-        for (const QString& w : r.warnings) TdmPublic::ShowInfo(this, w);
-        return;
+        break;
     case SaveResult::Kind::BadRouting:
-        Dialogs::warning(this, kCaption, r.message);
         moCurRout->selectAll();
-        return;
-    case SaveResult::Kind::NoBarcode:
-    case SaveResult::Kind::Refused:
-        clearKept();
-        Dialogs::information(this, kCaption, r.message);
-        return;
+        break;
     case SaveResult::Kind::Failed:
-        Dialogs::critical(this, kCaption, r.message);
         selectScan();
-        return;
+        break;
+    default:
+        break;
     }
 }
 

@@ -23,7 +23,6 @@ public:
     void moCurRoutEnter();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void clearKept() override;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -13,6 +14,23 @@
 namespace mes::station {
 namespace {
 const QString kCaption = QStringLiteral("系统提示");
+}
+
+void TfrmWorkPlaceBase::onEnter(QWidget* box, std::function<void()> handler) {
+    enterHandlers_.insert(box, std::move(handler));
+    box->installEventFilter(this);
+}
+
+bool TfrmWorkPlaceBase::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto handler = enterHandlers_.constFind(watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && handler != enterHandlers_.constEnd()) {
+            (*handler)();
+            return true;
+        }
+    }
+    return TfrmWorkBase::eventFilter(watched, event);
 }
 
 TfrmWorkPlaceBase::TfrmWorkPlaceBase(TdmPublic& dm, QWidget* parent) : TfrmWorkBase(dm, parent) {
@@ -150,5 +168,30 @@ void TfrmWorkPlaceBase::ClearScan() {
 }
 
 void TfrmWorkPlaceBase::clearKept() { ClearScan(); }
+
+SaveResult::Kind TfrmWorkPlaceBase::showSaveResult(const SaveResult& r) {
+    switch (r.kind) {
+    case SaveResult::Kind::Nothing:
+        break;
+    case SaveResult::Kind::Saved:
+        AddDoneItem(r.done);
+        ShowDoneList();
+        clearKept();
+        for (const QString& w : r.warnings) TdmPublic::ShowInfo(this, w);
+        break;
+    case SaveResult::Kind::BadRouting:
+        Dialogs::warning(this, kCaption, r.message);
+        break;
+    case SaveResult::Kind::NoBarcode:
+    case SaveResult::Kind::Refused:
+        clearKept();
+        Dialogs::information(this, kCaption, r.message);
+        break;
+    case SaveResult::Kind::Failed:
+        Dialogs::critical(this, kCaption, r.message);
+        break;
+    }
+    return r.kind;
+}
 
 }  // namespace mes::station

@@ -6,6 +6,10 @@
 
 #include "work_base.h"
 
+#include <QHash>
+
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -35,14 +39,26 @@ public:
     void ClearScan();
 
 protected:
+    // Enter (or the keypad's Enter) in BOX runs HANDLER instead of reaching
+    // the box or the window's default button.
+    void onEnter(QWidget* box, std::function<void()> handler);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void clearKept() override;
     // Red warning TEXT with the speaker, hidden again after 2 s.
     void warn(const QString& text);
     void selectScan();
     void clearUpstream();
+    // What every station shows of a save: a saved product joins the done
+    // list, its warnings follow, and the kept product is forgotten; a
+    // refusal or failure is shown. Returns the kind, so the caller moves the
+    // focus to its own boxes.
+    SaveResult::Kind showSaveResult(const SaveResult& r);
 
     QVBoxLayout* area_ = nullptr;  // descendants add their controls here
+
+private:
+    QHash<QObject*, std::function<void()>> enterHandlers_;
 };
 
 }  // namespace mes::station

@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
@@ -50,28 +49,11 @@ TfrmWorkSetup::TfrmWorkSetup(TdmPublic& dm, QWidget* parent)
     connect(deleteAction, &QAction::triggered, this, &TfrmWorkSetup::RemoveFocused);
     connect(saveAction, &QAction::triggered, this, [this] { SaveRelations(); });
 
-    scanBox->installEventFilter(this);
-    Edit1->installEventFilter(this);
+    onEnter(scanBox, [this] { ScanProduct(); });
+    onEnter(Edit1, [this] { Edit1Enter(); });
     if (CheckIn* c = checkIn())
         c->setWithinSave([this](const QString& barcode) { bindWithStep(barcode); });
     ShowComponents();
-}
-
-bool TfrmWorkSetup::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == scanBox) {
-                ScanProduct();
-                return true;
-            }
-            if (watched == Edit1) {
-                Edit1Enter();
-                return true;
-            }
-        }
-    }
-    return TfrmWorkPlaceBase::eventFilter(watched, event);
 }
 
 void TfrmWorkSetup::ScanProduct() {
@@ -128,31 +110,17 @@ void TfrmWorkSetup::Edit1Enter() {
     CheckIn* c = checkIn();
     if (!c) return;
     const QString routing = Edit1->text().trimmed();
-    const SaveResult r = c->save(routing);
-    switch (r.kind) {
-    case SaveResult::Kind::Nothing:
-        return;
-    case SaveResult::Kind::Saved:
-        AddDoneItem(r.done);
-        ShowDoneList();
-        clearKept();
-        for (const QString& w : r.warnings) TdmPublic::ShowInfo(this, w);
-        return;
+    switch (showSaveResult(c->save(routing))) {
     case SaveResult::Kind::BadRouting:
-        Dialogs::warning(this, kCaption, r.message);
         Edit1->selectAll();
-        return;
-    case SaveResult::Kind::NoBarcode:
-    case SaveResult::Kind::Refused:
-        clearKept();
-        Dialogs::information(this, kCaption, r.message);
-        return;
+        break;
     case SaveResult::Kind::Failed:
         // Nothing was saved or bound: the components stay for another try.
-        Dialogs::critical(this, kCaption, r.message);
         Edit1->setFocus();
         Edit1->selectAll();
-        return;
+        break;
+    default:
+        break;
     }
 }
 

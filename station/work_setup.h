@@ -35,8 +35,6 @@ public:
     void ShowComponents();
     const assembly::ScanList& components() const { return list_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void clearKept() override;
 
 private:

@@ -1,7 +1,6 @@
 #include "code_dialog.h"
 
 #include "action.h"
-#include "db_error.h"
 #include "dialogs.h"
 #include "mainwin/window_catalogue.h"
 
@@ -27,11 +26,11 @@ const QString kTextFilter = QStringLiteral("文本文件(TXT) (*.txt *.Txt *.TXT
 
 bool runModiCode(QWidget* parent, QString* code, QString* remark) {
     TfrmModiCode dialog(parent);
-    dialog.edtCode->setText(*code);
-    dialog.meRemark->setPlainText(*remark);
+    dialog.codeEdit->setText(*code);
+    dialog.remarkEdit->setPlainText(*remark);
     if (dialog.exec() != QDialog::Accepted) return false;
-    *code = dialog.edtCode->text();
-    *remark = dialog.meRemark->toPlainText();
+    *code = dialog.codeEdit->text();
+    *remark = dialog.remarkEdit->toPlainText();
     return true;
 }
 
@@ -44,18 +43,18 @@ TfrmCode::CodeEditor& codeEditor() {
 
 TfrmModiCode::TfrmModiCode(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("代码编辑"));
-    edtCode = new QLineEdit(this);
-    meRemark = new QPlainTextEdit(this);
-    meRemark->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    meRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    codeEdit = new QLineEdit(this);
+    remarkEdit = new QPlainTextEdit(this);
+    remarkEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    remarkEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* form = new QFormLayout(this);
-    form->addRow(QStringLiteral("代码名称："), edtCode);
-    form->addRow(QStringLiteral("描述："), meRemark);
+    form->addRow(QStringLiteral("代码名称："), codeEdit);
+    form->addRow(QStringLiteral("描述："), remarkEdit);
     form->addRow(buttons);
 }
 
@@ -108,11 +107,11 @@ void TfrmCode::LoadCategory(int index) {
     category_ = index;
     auto* r = new QTreeWidgetItem(tvCode, QStringList(codeCategoryName(index)));
     r->setData(0, kRootIdRole, QString::number(index));
-    try {
+    // A category that cannot be read says so and shows empty.
+    const ActionError failed{QStringLiteral("代码无法读取："), QStringLiteral("系统提示"), Dialogs::Kind::Warning};
+    runAction(this, failed, [&] {
         for (const GramCode& c : loadCodeCategory(db_, index)) r->addChild(makeCodeItem(c.code, c.remark));
-    } catch (const db::DbError&) {
-        // A category that cannot be read shows empty, as a failed statement did.
-    }
+    });
     tvCode->expandAll();
     tvCode->setCurrentItem(r);
     loaded_ = true;

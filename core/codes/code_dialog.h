@@ -22,8 +22,8 @@ namespace mes {
 class TfrmModiCode : public QDialog {
 public:
     explicit TfrmModiCode(QWidget* parent = nullptr);
-    QLineEdit* edtCode = nullptr;
-    QPlainTextEdit* meRemark = nullptr;
+    QLineEdit* codeEdit = nullptr;
+    QPlainTextEdit* remarkEdit = nullptr;
 };
 
 class TfrmCode : public QDialog {

@@ -1,6 +1,9 @@
 #include "account_store.h"
 
+#include "action.h"
+#include "db_error.h"
 #include "dm_public.h"
+#include "sql.h"
 
 namespace mes {
 namespace {
@@ -21,51 +24,86 @@ QString keyCondition(const AccountKey& key, db::Params* params) {
 
 }  // namespace
 
-Lookup DmAccountStore::findAccount(const QString& acct, AccountRow* row) {
+std::optional<AccountRow> findAccountRow(db::Database& db, const QString& acct) {
     // Account names are unique without case (index on lower(Acct)), so at
     // most one row comes back.
-    db::ResultSet q;
-    if (!dm_.ExecSql(QStringLiteral("Select Pwd, Qx, Remark, ID from tabPower where lower(Acct) = lower(:acct)"),
-                     {{":acct", acct}}, &q))
-        return Lookup::Failed;
-    if (q.isEmpty()) return Lookup::Missing;
-    row->pwd = q.text(0, QStringLiteral("Pwd"));
-    row->qx = q.text(0, QStringLiteral("Qx"));
-    row->remark = q.text(0, QStringLiteral("Remark"));
-    row->id = q.text(0, QStringLiteral("ID"));
-    return Lookup::Found;
+    const db::ResultSet q = db::query(
+        db, QStringLiteral("SELECT Pwd, Qx, Remark, ID FROM tabPower WHERE lower(Acct) = lower(:acct)"),
+        {{QStringLiteral(":acct"), acct}});
+    if (q.isEmpty()) return std::nullopt;
+    AccountRow row;
+    row.pwd = q.text(0, QStringLiteral("Pwd"));
+    row.qx = q.text(0, QStringLiteral("Qx"));
+    row.remark = q.text(0, QStringLiteral("Remark"));
+    row.id = q.text(0, QStringLiteral("ID"));
+    return row;
 }
 
-Lookup DmAccountStore::findBadge(const QString& barcode, QString* name) {
-    db::ResultSet q;
+std::optional<QString> findBadgeName(db::Database& db, const QString& barcode) {
     // The badge of someone who left opens nothing.
-    if (!dm_.ExecSql(QStringLiteral("Select manName from tabMan where Barcode = :code and isGo = 0"), {{":code", barcode}}, &q))
-        return Lookup::Failed;
-    if (q.isEmpty()) return Lookup::Missing;
-    *name = q.text(0, QStringLiteral("manName"));
-    return Lookup::Found;
+    const db::ResultSet q = db::query(db, QStringLiteral("SELECT manName FROM tabMan WHERE Barcode = :code AND isGo = 0"),
+                                      {{QStringLiteral(":code"), barcode}});
+    if (q.isEmpty()) return std::nullopt;
+    return q.text(0, QStringLiteral("manName"));
 }
 
-Lookup DmAccountStore::findPassword(const AccountKey& key, QString* pwd) {
+std::optional<QString> findStoredPassword(db::Database& db, const AccountKey& key) {
     db::Params params;
     const QString where = keyCondition(key, &params);
-    db::ResultSet q;
-    if (!dm_.ExecSql(QStringLiteral("Select Pwd from tabPower where ") + where, params, &q)) return Lookup::Failed;
-    if (q.isEmpty()) return Lookup::Missing;
-    *pwd = q.text(0, QStringLiteral("Pwd"));
-    return Lookup::Found;
+    const db::ResultSet q = db::query(db, QStringLiteral("SELECT Pwd FROM tabPower WHERE ") + where, params);
+    if (q.isEmpty()) return std::nullopt;
+    return q.text(0, QStringLiteral("Pwd"));
 }
 
-bool DmAccountStore::setPassword(const AccountKey& key, const QString& stored, int* rows) {
+int storePassword(db::Database& db, const AccountKey& key, const QString& stored) {
     db::Params params;
     params.add(QStringLiteral(":pwd"), stored);
     const QString where = keyCondition(key, &params);
-    if (!dm_.ExecSql(QStringLiteral("Update tabPower set Pwd = :pwd where ") + where, params))
-        return false;
-    *rows = dm_.RowsAffected();
-    return true;
+    return db::exec(db, QStringLiteral("UPDATE tabPower SET Pwd = :pwd WHERE ") + where, params);
 }
 
-QString DmAccountStore::lastError() const { return dm_.LastError(); }
+template <class Fn>
+Lookup DmAccountStore::lookUp(Fn&& fn) {
+    try {
+        return fn(dm_.database()) ? Lookup::Found : Lookup::Missing;
+    } catch (const db::DbError& e) {
+        lastError_ = e.text();
+        traceActionError(QString(), std::current_exception());
+        return Lookup::Failed;
+    }
+}
+
+Lookup DmAccountStore::findAccount(const QString& acct, AccountRow* row) {
+    return lookUp([&](db::Database& db) {
+        const std::optional<AccountRow> found = findAccountRow(db, acct);
+        if (found) *row = *found;
+        return found.has_value();
+    });
+}
+
+Lookup DmAccountStore::findBadge(const QString& barcode, QString* name) {
+    return lookUp([&](db::Database& db) {
+        const std::optional<QString> found = findBadgeName(db, barcode);
+        if (found) *name = *found;
+        return found.has_value();
+    });
+}
+
+Lookup DmAccountStore::findPassword(const AccountKey& key, QString* pwd) {
+    return lookUp([&](db::Database& db) {
+        const std::optional<QString> found = findStoredPassword(db, key);
+        if (found) *pwd = *found;
+        return found.has_value();
+    });
+}
+
+bool DmAccountStore::setPassword(const AccountKey& key, const QString& stored, int* rows) {
+    return lookUp([&](db::Database& db) {
+        *rows = storePassword(db, key, stored);
+        return true;
+    }) != Lookup::Failed;
+}
+
+QString DmAccountStore::lastError() const { return lastError_; }
 
 }  // namespace mes

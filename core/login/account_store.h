@@ -1,9 +1,13 @@
-// Where the login and the password change read and write accounts: one
-// interface, so that each program's data module can serve it. The store of
-// TovicMES runs its statements through the SQL helpers of TdmPublic.
+// Where the login and the password change read and write accounts: small
+// store functions over db:: (each throws db::DbError), and the interface the
+// login logic reads them through, so that a test can serve it.
 #pragma once
 
+#include "database.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace mes {
 
@@ -35,6 +39,17 @@ struct AccountKey {
     static AccountKey byAccount(const QString& acct) { return {By::Account, acct}; }
 };
 
+// The account named ACCT, names compared without case; none when no row
+// holds it.
+std::optional<AccountRow> findAccountRow(db::Database& db, const QString& acct);
+// The staff name of the badge BARCODE (tabMan.Barcode, exact text) of
+// someone who has not left; none when no such badge.
+std::optional<QString> findBadgeName(db::Database& db, const QString& barcode);
+// The stored password of KEY's row; none when there is no such row.
+std::optional<QString> findStoredPassword(db::Database& db, const AccountKey& key);
+// Stores STORED as KEY's password; returns the number of rows changed.
+int storePassword(db::Database& db, const AccountKey& key, const QString& stored);
+
 class AccountStore {
 public:
     virtual ~AccountStore() = default;
@@ -54,7 +69,9 @@ public:
     virtual QString lastError() const = 0;
 };
 
-// The store of TovicMES: statements through TdmPublic::ExecSql (traced).
+// The store both programs log in through: the functions above on the data
+// module's connection; a failure is traced and its text kept for the
+// login's message.
 class DmAccountStore final : public AccountStore {
 public:
     explicit DmAccountStore(TdmPublic& dm) : dm_(dm) {}
@@ -66,7 +83,11 @@ public:
     QString lastError() const override;
 
 private:
+    template <class Fn>
+    Lookup lookUp(Fn&& fn);
+
     TdmPublic& dm_;
+    QString lastError_;
 };
 
 }  // namespace mes

@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "dm_public.h"
 #include "session.h"
+#include "station_file.h"
 #include "task_table.h"
 #include "window_catalogue.h"
 
@@ -216,11 +217,17 @@ bool TfrmMain::FormCreate() {
     MainWindowHooks& hooks = mainWindowHooks();
     if (!hooks.login || !hooks.login(dm_, this)) return false;  // a cancelled login ends here
     Session& s = session();
-    ApplyRights(readUserRights(dm_, s.CurUserID).qx, s.CurUser);
+    // The start-up's reads leave their default (no rights, no names, no
+    // shift row) when they fail; the failure goes to the trace.
+    UserRights rights;
+    runTraced(QStringLiteral("用户权限"), [&] { rights = readUserRights(dm_.database(), s.CurUserID); });
+    ApplyRights(rights.qx, s.CurUser);
     LoadStationConfig();
     dm_.LogOperation(QStringLiteral("登录"), windowTitle(), QString());
-    const bool clock = SyncServerClock(dm_);
+    const QDateTime now = dm_.GetServerTime();
+    const bool clock = now.isValid();
     if (clock) {
+        s.setServerTime(now);
         dateBox_->setDate(s.ServerTime().date());
         tick();
         clockTimer_->start();
@@ -228,7 +235,10 @@ bool TfrmMain::FormCreate() {
     // The shift record needs the server's date and this PC's line: without
     // them it would date a row 1899 or write it for line 0.
     const StationFile station = readStationFile(stationFilePath(dm_.home()));
-    if (s.ShiftRecordOn && clock && station.ok()) RecordShiftLogin(dm_);
+    if (s.ShiftRecordOn && clock && station.ok())
+        runTraced(QStringLiteral("班次记录"), [&] {
+            RecordShiftLogin(dm_.database(), s.ServerTime().date(), s.CurLineID, s.CurStationID, s.CurUser);
+        });
     if (hooks.createNoticeBoard) noticeBoard_ = hooks.createNoticeBoard(*this);
     return true;
 }
@@ -240,8 +250,10 @@ void TfrmMain::ApplyRights(const QString& rightsText, const QString& account) {
 }
 
 void TfrmMain::ReloadRights() {
-    const UserRights r = readUserRights(dm_, session().CurUserID);
-    if (r.found) ApplyRights(r.qx, r.account);
+    runAction(this, QStringLiteral("权限无法读取"), [this] {
+        const UserRights r = readUserRights(dm_.database(), session().CurUserID);
+        if (r.found) ApplyRights(r.qx, r.account);
+    });
 }
 
 void TfrmMain::LoadStationConfig() {
@@ -255,11 +267,14 @@ void TfrmMain::LoadStationConfig() {
         s.StationText = f.statusText;
         statusText_->setText(f.statusText);
         setWindowTitle(f.caption);
-        const StationNames names = lookUpStationNames(dm_);
-        if (!names.lineName.isEmpty()) lineLabel_->setText(names.lineName);
-        if (!names.stationName.isEmpty()) stationLabel_->setText(names.stationName);
+        runTraced(QStringLiteral("流水线和工位名称"), [&] {
+            const StationNames names = lookUpStationNames(dm_.database(), s.CurLineID, s.CurStationID);
+            if (!names.lineName.isEmpty()) lineLabel_->setText(names.lineName);
+            if (!names.stationName.isEmpty()) stationLabel_->setText(names.stationName);
+        });
     }
-    s.LineCount = countLines(dm_);
+    s.LineCount = 0;
+    runTraced(QStringLiteral("流水线数"), [&] { s.LineCount = countLines(dm_.database()); });
 }
 
 void TfrmMain::tick() { clockLabel_->setText(session().ServerTime().toString(QStringLiteral("hh:mm:ss"))); }

@@ -1,67 +1,54 @@
 #include "station_setup.h"
 
-#include "dm_public.h"
-#include "session.h"
-
+#include "sql.h"
 
 namespace mes {
 
-StationNames lookUpStationNames(TdmPublic& dm) {
+StationNames lookUpStationNames(db::Database& db, int lineId, const QString& stationId) {
     StationNames n;
-    const Session& s = session();
-    db::ResultSet q;
-    if (dm.ExecSql(QStringLiteral("Select lineName from tabLine where id = :id"), {{":id", s.CurLineID}}, &q) &&
-        !q.isEmpty())
-        n.lineName = q.text(0, 0);
+    n.lineName = db::scalar(db, QStringLiteral("SELECT lineName FROM tabLine WHERE ID = :id"),
+                            {{QStringLiteral(":id"), lineId}})
+                     .toString();
     bool ok = false;
-    const int station = s.CurStationID.trimmed().toInt(&ok);
-    if (ok && dm.ExecSql(QStringLiteral("Select WorkName from TabWorkProcedure where id = :id"), {{":id", station}}, &q) &&
-        !q.isEmpty())
-        n.stationName = q.text(0, 0);
+    const int station = stationId.trimmed().toInt(&ok);
+    if (ok)
+        n.stationName = db::scalar(db, QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE ID = :id"),
+                                   {{QStringLiteral(":id"), station}})
+                            .toString();
     return n;
 }
 
-int countLines(TdmPublic& dm) {
-    db::ResultSet q;
-    if (!dm.ExecSql(QStringLiteral("Select count(*) from  tabLine "), {}, &q) || q.isEmpty()) return 0;
-    return static_cast<int>(q.integer(0, 0));
+int countLines(db::Database& db) {
+    return db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM tabLine")).toInt();
 }
 
-UserRights readUserRights(TdmPublic& dm, const QString& id) {
+UserRights readUserRights(db::Database& db, const QString& id) {
     UserRights r;
-    db::ResultSet q;
-    if (!dm.ExecSql(QStringLiteral("select Qx, Acct from tabPower where ID = :id"), {{":id", id.toLongLong()}}, &q) ||
-        q.isEmpty())
-        return r;
+    const db::ResultSet q = db::query(db, QStringLiteral("SELECT Qx, Acct FROM tabPower WHERE ID = :id"),
+                                      {{QStringLiteral(":id"), id.toLongLong()}});
+    if (q.isEmpty()) return r;
     r.found = true;
     r.qx = q.text(0, QStringLiteral("Qx"));
     r.account = q.text(0, QStringLiteral("Acct"));
     return r;
 }
 
-bool SyncServerClock(TdmPublic& dm) {
-    const QDateTime t = dm.GetServerTime();
-    if (!t.isValid()) return false;
-    session().setServerTime(t);
-    return true;
-}
-
-void RecordShiftLogin(TdmPublic& dm) {
-    const Session& s = session();
-    const QString d = s.ServerTime().toString(QStringLiteral("yyyy-MM-dd"));
-    const db::Params key{{":d", d}, {":station", s.CurStationID}, {":line", s.CurLineID}};
-    db::ResultSet q;
-    if (!dm.ExecSql(QStringLiteral("Select iD from tabSetWrkGrp where Curdate = :d and WorkTxt = :station "
-                                   "and GroupNo = :line"),
-                    key, &q))
-        return;
-    if (q.isEmpty()) {
-        dm.ExecSql(QStringLiteral("insert into tabSetWrkGrp (Curdate, WorkTxt, GroupNo, ManName) "
-                                  "values (:d, :station, :line, :man)"),
-                   {{":d", d}, {":station", s.CurStationID}, {":line", s.CurLineID}, {":man", s.CurUser}});
+void RecordShiftLogin(db::Database& db, const QDate& day, int lineId, const QString& stationId, const QString& user) {
+    const QString d = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QVariant row = db::scalar(
+        db, QStringLiteral("SELECT ID FROM tabSetWrkGrp WHERE Curdate = :d AND WorkTxt = :station AND GroupNo = :line"),
+        {{QStringLiteral(":d"), d}, {QStringLiteral(":station"), stationId}, {QStringLiteral(":line"), lineId}});
+    if (!row.isValid()) {
+        db::exec(db,
+                 QStringLiteral("INSERT INTO tabSetWrkGrp (Curdate, WorkTxt, GroupNo, ManName) "
+                                "VALUES (:d, :station, :line, :man)"),
+                 {{QStringLiteral(":d"), d},
+                  {QStringLiteral(":station"), stationId},
+                  {QStringLiteral(":line"), lineId},
+                  {QStringLiteral(":man"), user}});
     } else {
-        dm.ExecSql(QStringLiteral("update tabSetWrkGrp set manName = :man where ID = :id"),
-                   {{":man", s.CurUser}, {":id", q.integer(0, 0)}});
+        db::exec(db, QStringLiteral("UPDATE tabSetWrkGrp SET manName = :man WHERE ID = :id"),
+                 {{QStringLiteral(":man"), user}, {QStringLiteral(":id"), row}});
     }
 }
 

@@ -1,42 +1,36 @@
 // What the main window prepares after the login: the user's rights, the
-// names of this PC's line and station, the server clock and the shift record. Plain functions over the data module
-// and the session.
+// names of this PC's line and station, the line count and the shift record.
+// Store functions over db::; each throws db::DbError.
 #pragma once
 
-#include "station_file.h"
+#include "database.h"
 
+#include <QDate>
 #include <QString>
 
 namespace mes {
 
-class TdmPublic;
-
-// Names shown in the status bar for the session's line and station; empty
-// when no row holds them.
+// Names shown in the status bar for line LINEID and station STATIONID (the
+// station file's texts); empty when no row holds them.
 struct StationNames {
     QString lineName;
     QString stationName;
 };
-StationNames lookUpStationNames(TdmPublic& dm);
-// "Select count(*) from tabLine"; 0 when it fails.
-int countLines(TdmPublic& dm);
+StationNames lookUpStationNames(db::Database& db, int lineId, const QString& stationId);
+// The number of lines.
+int countLines(db::Database& db);
 
 // The rights list and account of the user with tabPower.ID ID; found false
-// (empty texts) when no row holds it or the statement fails.
+// (empty texts) when no row holds it.
 struct UserRights {
     bool found = false;
     QString qx;
     QString account;
 };
-UserRights readUserRights(TdmPublic& dm, const QString& id);
+UserRights readUserRights(db::Database& db, const QString& id);
 
-// Reads the server clock once into the session. False when it cannot be
-// read: the session then has no server time.
-bool SyncServerClock(TdmPublic& dm);
-
-// Records the session's user as the man of today's (server date) shift row
-// of this line and station: updates the row, or inserts one. Failures are
-// silent, as for every helper statement.
-void RecordShiftLogin(TdmPublic& dm);
+// Records USER as the man of DAY's shift row of line LINEID and station
+// STATIONID: updates the row, or inserts one.
+void RecordShiftLogin(db::Database& db, const QDate& day, int lineId, const QString& stationId, const QString& user);
 
 }  // namespace mes

@@ -82,6 +82,9 @@ void TfrmCard::handle(const ScanList::Outcome& o) {
     case K::Exit: result_.clear(); reject(); return;
     case K::Save: result_ = QStringLiteral("Save"); accept(); return;
     case K::Clear: result_ = QStringLiteral("Clear"); accept(); return;
+    case K::Packed:
+        Dialogs::critical(this, scan_text::errorCaption, o.message);
+        return;
     case K::Refused:
         Dialogs::critical(this, scan_text::errorCaption, o.message);
         ButtonEdit->clear();
@@ -102,6 +105,11 @@ void TfrmCard::scanBox() {
                    [&] { o = list_.scan(lookup_, text); }))
         return;
     handle(o);
+}
+
+void TfrmCard::scan(const QString& text) {
+    ButtonEdit->setText(text);
+    scanBox();
 }
 
 void TfrmCard::rescanBox() {

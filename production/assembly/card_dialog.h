@@ -1,6 +1,8 @@
 // "条码（批次）编辑窗口" (TfrmCard): codes are scanned into the opener's
 // list. The dialog edits that one list in place and has the opener redraw
 // it after every change; the opener reads the result text when it closes.
+// One dialog for every opener: the list's mode (assembly station, packing,
+// office assembly) chooses which codes it takes.
 #pragma once
 
 #include "scan_list.h"
@@ -43,6 +45,10 @@ public:
 
     // Enter in the scan box, or "确定".
     void scanBox();
+    // TEXT typed into the scan box and scanned.
+    void scan(const QString& text);
+    // The codes listed now.
+    QStringList codes() const { return list_.codes(); }
     void rescanBox();
     void removeBox();
     // "删除": every selected row leaves the list.

@@ -18,7 +18,7 @@ ScanList::Outcome ScanList::scan(CodeLookup& lookup, const QString& text) {
     const QString code = text.trimmed();
     // Packing looks the packing list up before anything else.
     if (mode_ == ScanMode::Packing && !code.isEmpty() && lookup.inPackingList(code))
-        return {K::Refused, scan_text::packedAlready};
+        return {K::Packed, scan_text::packedAlready};
     if (code.isEmpty()) return {K::Nothing, {}};
     if (code == QLatin1String("Exit")) return {K::Exit, {}};
     if (code == QLatin1String("Save")) return {K::Save, {}};
@@ -37,6 +37,14 @@ ScanList::Outcome ScanList::rescan(CodeLookup& lookup, const QString& text) {
     if (code.isEmpty()) return {};
     remove(code);
     return scan(lookup, code);
+}
+
+void ScanList::load(CodeLookup& lookup, const QStringList& codes) {
+    items_.clear();
+    for (const QString& code : codes) {
+        const CodeInfo info = lookup.find(code).value_or(CodeInfo{});
+        items_ << CodeRec{code, info.productId, info.productNo, info.productName};
+    }
 }
 
 bool ScanList::remove(const QString& code) {

@@ -77,6 +77,7 @@ public:
             Added,
             Dropped,  // listed already, or without a product: silently
             Refused,  // `message` says why (caption "错误！")
+            Packed,   // packing: on the packing list already; `message` says so, the box keeps the text
         };
         Kind kind = Kind::Nothing;
         QString message;
@@ -90,6 +91,9 @@ public:
     // The scan box's first button: a listed code leaves the list and is
     // scanned again (so it moves to the end); any other code is scanned.
     Outcome rescan(CodeLookup& lookup, const QString& text);
+    // The opener's present codes, each with its product through LOOKUP
+    // (empty when it has none): the list as the dialog opens on it.
+    void load(CodeLookup& lookup, const QStringList& codes);
     // Removes CODE; false when it is not listed.
     bool remove(const QString& code);
     // Removes every listed code of CODES.

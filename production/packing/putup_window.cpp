@@ -2,7 +2,8 @@
 
 #include "action.h"
 #include "dialogs.h"
-#include "package_dialog.h"
+#include "card_dialog.h"
+#include "scan_list.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -30,6 +31,22 @@ const QString kCaption = QStringLiteral("系统提示");
 // this line.
 constexpr int kOfficeLine = 1;
 
+// The scan-list dialog's lookups over the packing service: every packing
+// place's list counts as packed already.
+class PackingCodeLookup final : public assembly::CodeLookup {
+public:
+    explicit PackingCodeLookup(PackingService& service) : service_(service) {}
+    std::optional<assembly::CodeInfo> find(const QString& code) override {
+        const std::optional<CodeInfo> info = service_.lookup(code);
+        if (!info) return std::nullopt;
+        return assembly::CodeInfo{info->kind, static_cast<int>(info->productId), info->productNo, info->productName};
+    }
+    bool inPackingList(const QString& code) override { return service_.standing(code) == Standing::Listed; }
+
+private:
+    PackingService& service_;
+};
+
 QTreeWidget* makeList(QWidget* parent, const QStringList& headers) {
     auto* t = new QTreeWidget(parent);
     t->setRootIsDecorated(false);
@@ -43,10 +60,7 @@ QTreeWidget* makeList(QWidget* parent, const QStringList& headers) {
 TfrmPutup::TfrmPutup(db::Database& db, MayStore mayStore, QWidget* parent)
     : QWidget(parent), service_(db, officePlace(), kOfficeLine), mayStore_(std::move(mayStore)) {
     setWindowTitle(QStringLiteral("包装入库"));
-    runCard_ = [](TfrmCard& card) {
-        card.exec();
-        return card.resultText();
-    };
+    runCard_ = [](assembly::TfrmCard& card) { return card.run(); };
     askBatch_ = [](QWidget* parent) -> std::optional<QString> {
         bool ok = false;
         const QString text = QInputDialog::getText(parent, QStringLiteral("输入批号"), QStringLiteral("请录入批号："),
@@ -202,10 +216,13 @@ void TfrmPutup::openPackage(const QString& packCode, const CodeInfo& pack) {
         return;
     for (const QString& c : contents)
         tlSetWrkGrp->addTopLevelItem(new QTreeWidgetItem(QStringList{c, pack.productNo, pack.productName}));
-    TfrmCard card(service_, contents, this);
+    PackingCodeLookup lookup(service_);
+    assembly::ScanList package(assembly::ScanMode::Packing);
+    if (!runAction(this, QStringLiteral("读取包装内容失败"), [&] { package.load(lookup, contents); })) return;
+    assembly::TfrmCard card(package, lookup, {}, this);
     if (runCard_(card) != QLatin1String("Save")) return;
     QStringList refused;
-    if (!runAction(this, QStringLiteral("包装保存失败"), [&] { refused = service_.savePackage(packCode, card.codes()); }))
+    if (!runAction(this, QStringLiteral("包装保存失败"), [&] { refused = service_.savePackage(packCode, package.codes()); }))
         return;
     if (!refused.isEmpty())
         Dialogs::warning(this, kCaption, packing_text::stored + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));

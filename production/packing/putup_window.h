@@ -18,16 +18,18 @@ class QSpinBox;
 class QTimer;
 class QTreeWidget;
 
-namespace mes::packing {
-
+namespace mes::assembly {
 class TfrmCard;
+}
+
+namespace mes::packing {
 
 class TfrmPutup : public QWidget {
 public:
     // The seams tests replace: the package dialog (returns its result
     // text), the batch dialog (empty when cancelled), and whether the user
     // may book into store.
-    using RunCard = std::function<QString(TfrmCard& card)>;
+    using RunCard = std::function<QString(assembly::TfrmCard& card)>;
     using AskBatch = std::function<std::optional<QString>(QWidget* parent)>;
     using MayStore = std::function<bool()>;
 

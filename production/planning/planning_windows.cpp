@@ -6,7 +6,7 @@
 #include "dm_public.h"
 #include "line_windows.h"
 #include "mainwin/main_window.h"
-#include "mainwin/station_setup.h"
+#include "station_file.h"
 #include "mainwin/window_catalogue.h"
 #include "profile_window.h"
 #include "schedule_list_window.h"

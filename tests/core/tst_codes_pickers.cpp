@@ -188,6 +188,19 @@ TEST_P(Codes, ProductPickerTakesTheFirstRowAndBindsTheFilter) {
     EXPECT_FALSE(picker.QueryProducts("WHERE NoSuchColumn = 1"));
     EXPECT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.value(0).startsWith("SELECT Id,ProductNO"));
+    // The statement, then the database's own text.
+    EXPECT_TRUE(shown.value(0).section('\n', 1).toLower().contains("nosuchcolumn")) << shown.value(0).toStdString();
+}
+
+TEST_P(Codes, ACategoryThatCannotBeReadSaysWhyAndShowsEmpty) {
+    db::exec(t.db(), "ALTER TABLE TabGramCode RENAME TO TabGramCodeGone");
+    TfrmCode dlg(t.db());
+    dlg.LoadCategory(3);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.value(0).startsWith("代码无法读取："));
+    EXPECT_TRUE(shown.value(0).section('\n', 1).toLower().contains("tabgramcode")) << shown.value(0).toStdString();
+    EXPECT_EQ(dlg.tvCode->topLevelItem(0)->childCount(), 0);
+    EXPECT_FALSE(dlg.changed()) << "closing now writes nothing";
 }
 
 TEST_P(Codes, ColumnChoicesPerWindowAndPerUser) {

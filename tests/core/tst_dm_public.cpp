@@ -1,4 +1,5 @@
 // The data module: the traced helper, ids, log, start-up switches.
+#include "db_error.h"
 #include "dialogs.h"
 #include "dialog_capture.h"
 #include "dm_public.h"
@@ -104,8 +105,13 @@ TEST_P(DataModule, IdsAndLog) {
     ASSERT_TRUE(dm->DataModuleCreate());
     EXPECT_EQ(dm->NextId("tabClient"), "1");
     EXPECT_EQ(dm->NextId("tabClient"), "2");
-    EXPECT_EQ(NextWholeNo(*dm, "no_such_table"), "0");
-    EXPECT_EQ(GetProductId(*dm, "none"), "-1");
+    EXPECT_EQ(NextWholeNo(dm->database(), "TovicStore"), "1");
+    EXPECT_EQ(NextWholeNo(dm->database(), "TovicStore"), "2");
+    // A failure reaches the caller: no bill is ever numbered "0".
+    EXPECT_THROW(NextWholeNo(dm->database(), "no_such_table"), db::DbError);
+    EXPECT_EQ(GetProductId(dm->database(), "none"), "-1");
+    db::exec(t.db(), "insert into tabProduct (ID, ProductNO, ProductName) values (7, 'P-7', 'seven')");
+    EXPECT_EQ(GetProductId(dm->database(), "P-7"), "7");
 
     session().CurUser = "Admin";
     dm->LogOperation("登录", "主窗口", "");

@@ -67,7 +67,7 @@ TEST(ScanListRules, EachModeTakesItsCodes) {
         {ScanMode::Assembly, " PART ", K::Added, ""},
         {ScanMode::Station, "WHOLE", K::Refused, "整机不能包含整机！"},
         {ScanMode::Station, "PART", K::Added, ""},
-        {ScanMode::Packing, "PACKED", K::Refused, "该产品已被扫描过了"},
+        {ScanMode::Packing, "PACKED", K::Packed, "该产品已被扫描过了"},
         {ScanMode::Packing, "PART", K::Refused, "包装的不是整机"},
         {ScanMode::Packing, "WHOLE", K::Added, ""},
     };

@@ -1,7 +1,7 @@
 // Packing and store entry: the service both programs share, and the office
 // window "包装入库" offscreen, on every engine.
 #include "label_recorder.h"
-#include "package_dialog.h"
+#include "card_dialog.h"
 #include "packing_service.h"
 #include "putup_window.h"
 
@@ -199,7 +199,7 @@ TEST_P(Packing, OfficeWindowScansPackagesAndStores) {
     EXPECT_EQ(takeShown(), "数量够2请入库！");
 
     // A package: the dialog refuses listed and non-product codes.
-    w.setRunCard([&](TfrmCard& card) {
+    w.setRunCard([&](assembly::TfrmCard& card) {
         card.scan("SN1");
         card.scan("SN3");
         card.scan("SN3");
@@ -207,7 +207,7 @@ TEST_P(Packing, OfficeWindowScansPackagesAndStores) {
         card.scan("NOPE");
         EXPECT_EQ(card.codes(), QStringList{"SN3"});
         card.scan("Save");
-        return card.resultText();
+        return card.result();
     });
     w.scanCode("PK");
     EXPECT_EQ(takeShown(), "该产品已被扫描过了|包装的不是整机|没有生成此条码");
