@@ -6,7 +6,9 @@
 #include "bill_store.h"
 #include "dialog_capture.h"
 #include "erp_fixture.h"
+#include "grid_panel.h"
 #include "label_recorder.h"
+#include "sale_prompt.h"
 #include "sql.h"
 #include "store_bill_window.h"
 #include "store_fixture.h"
@@ -292,14 +294,16 @@ TEST_P(StoreWindows, ErpBillsImportedFromTheErpFixture) {
         wanted = "R0002";
         // The picker starts on this month: widen it to the fixture's dates first.
         setModalRunner([&](QDialog& dlg) {
-            const auto edits = dlg.findChildren<QDateEdit*>();
-            edits[0]->setDate(QDate(2024, 1, 1));
-            edits[1]->setDate(QDate(2025, 12, 31));
-            dlg.findChild<QPushButton*>()->click();
-            auto* list = dlg.findChild<QTableWidget*>();
-            for (int r = 0; r < list->rowCount(); ++r)
-                if (list->item(r, 0)->text() == wanted) list->setCurrentCell(r, 0);
-            return list->currentRow() >= 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            auto& picker = dynamic_cast<erp::TfrmSalePrompt&>(dlg);
+            picker.fromBox()->setDate(QDate(2024, 1, 1));
+            picker.toBox()->setDate(QDate(2025, 12, 31));
+            for (QPushButton* b : picker.findChildren<QPushButton*>())
+                if (b->text() == "刷新") b->click();
+            grid::GridPanel* list = picker.grid();
+            for (int r = 0; r < list->model()->rowCount(); ++r)
+                if (list->model()->value(r, 0).toString() == wanted) list->setCurrentRow(r);
+            picker.choose();
+            return picker.result();
         });
         w.erpAction()->trigger();
         EXPECT_EQ(w.numberBox()->text(), "RK-1201") << dialogs.shown.join('\n').toStdString();
