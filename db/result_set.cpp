@@ -5,14 +5,24 @@
 
 namespace mes::db {
 
-ResultSet ResultSet::fromQuery(QSqlQuery& query) {
-    ResultSet rs;
+QStringList ResultSet::columnsOf(const QSqlQuery& query) {
     const QSqlRecord rec = query.record();
-    for (int i = 0; i < rec.count(); ++i) rs.columns_ << rec.fieldName(i);
+    QStringList columns;
+    columns.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i) columns << rec.fieldName(i);
+    return columns;
+}
+
+ResultSet ResultSet::fromQuery(QSqlQuery& query) { return fromQuery(query, columnsOf(query)); }
+
+ResultSet ResultSet::fromQuery(QSqlQuery& query, const QStringList& columns) {
+    ResultSet rs;
+    rs.columns_ = columns;
+    const qsizetype n = columns.size();
     while (query.next()) {
         QList<QVariant> row;
-        row.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i) row << query.value(i);
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) row << query.value(i);
         rs.rows_ << std::move(row);
     }
     query.finish();
