@@ -5,7 +5,8 @@
 // through a four-station route (material consumed at the second station,
 // the done count raised at the last), so the stations meet on the stock
 // rows and the task row as a line's PCs do. Counters: saves per second and
-// the latency of one check-in at the 50th and 99th percentile.
+// the latency of one check-in at the 50th and 99th percentile. A new
+// database is warmed up by both paths before either is measured.
 #include "checkin_paths.h"
 
 #include "sql.h"
@@ -41,17 +42,6 @@ struct Line {
 
 std::unique_ptr<Line> g_lines[2];
 
-Line& line(bool postgres) {
-    auto& l = g_lines[postgres ? 1 : 0];
-    if (!l) {
-        l = std::make_unique<Line>();
-        l->db = std::make_unique<test::TestDatabase>(postgres ? "postgres" : "sqlite");
-        l->f = test::Factory::build(l->db->db(), {.steps = kSteps, .autoNeed = 1, .stock = {1e9}});
-        l->f.addTask(l->db->db(), 1000000000);
-    }
-    return *l;
-}
-
 // Registers COUNT new product codes and returns them.
 QStringList newCodes(Line& l, db::Database& db, int count) {
     QStringList codes;
@@ -61,6 +51,31 @@ QStringList newCodes(Line& l, db::Database& db, int count) {
         codes << code;
     }
     return codes;
+}
+
+// Walks a few products through PATH on a connection of its own.
+template <class Path>
+void walk(Line& l, int products) {
+    auto db = l.db->connect();
+    Path path(*db, l.f);
+    for (const QString& code : newCodes(l, *db, products))
+        for (int st = 0; st < kSteps; ++st) path.checkIn(st, code);
+}
+
+Line& line(bool postgres) {
+    auto& l = g_lines[postgres ? 1 : 0];
+    if (!l) {
+        l = std::make_unique<Line>();
+        l->db = std::make_unique<test::TestDatabase>(postgres ? "postgres" : "sqlite");
+        l->f = test::Factory::build(l->db->db(), {.steps = kSteps, .autoNeed = 1, .stock = {1e9}});
+        l->f.addTask(l->db->db(), 1000000000);
+        // A new database's first saves pay for its empty tables and caches:
+        // both paths walk some products first, so whichever runs first is
+        // not measured cold.
+        walk<OurPath>(*l, 100);
+        walk<HandPath>(*l, 100);
+    }
+    return *l;
 }
 
 template <class Path>

@@ -75,15 +75,16 @@ void Database::reopen() {
     open();
 }
 
-QSqlQuery& Database::prepared(const QString& sql) {
+Database::Statement& Database::statement(const QString& sql) {
     if (auto it = statements_.find(sql); it != statements_.end()) return **it;
     // A bound on the cache keeps rarely used texts from piling up.
     if (statements_.size() >= 256) statements_.clear();
-    auto q = std::make_shared<QSqlQuery>(db_);
-    q->setForwardOnly(true);
-    if (!q->prepare(sql)) throw DbError::fromSql(q->lastError(), sql, dialect_.isPostgres());
-    statements_.insert(sql, q);
-    return *q;
+    auto s = std::make_shared<Statement>(Statement{QSqlQuery(db_)});
+    s->query.setForwardOnly(true);
+    if (!s->query.prepare(sql)) throw DbError::fromSql(s->query.lastError(), sql, dialect_.isPostgres());
+    s->fixedColumns = !sql.contains(QLatin1Char('*'));
+    statements_.insert(sql, s);
+    return *s;
 }
 
 void Database::close() {

@@ -6,11 +6,11 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
-
-class QSqlQuery;
 
 namespace mes::db {
 
@@ -46,9 +46,20 @@ public:
     // Depth of open transactions and savepoints; kept by Transaction.
     int transactionDepth() const { return depth_; }
 
-    // The prepared statement of SQL, kept for the next call with the same
-    // text, so hot statements are parsed once per connection. Throws DbError.
-    QSqlQuery& prepared(const QString& sql);
+    // A prepared statement kept for the next call with the same text, so hot
+    // statements are parsed once per connection. Its result's column names
+    // are kept too once read, when the text alone fixes them: a select list
+    // without "*" (a table can gain columns while the program runs), so a
+    // read of its rows need not ask the driver for them again.
+    struct Statement {
+        QSqlQuery query;
+        bool fixedColumns = false;  // the text fixes the result's columns
+        bool columnsKnown = false;  // columns holds them
+        QStringList columns;
+    };
+    // The kept statement of SQL, prepared on its first use. Throws DbError.
+    Statement& statement(const QString& sql);
+    QSqlQuery& prepared(const QString& sql) { return statement(sql).query; }
 
 private:
     friend class Transaction;
@@ -67,7 +78,7 @@ private:
     // savepoints; wholeFailed_ once one of them failed, so it cannot commit.
     bool whole_ = false;
     bool wholeFailed_ = false;
-    QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
+    QHash<QString, std::shared_ptr<Statement>> statements_;
 };
 
 }  // namespace mes::db

@@ -113,46 +113,58 @@ qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum
     });
 }
 
+namespace {
+
+// The step save's texts of each engine, built once: a station saves a step
+// with every scan.
+struct StepSaveTexts {
+    QString lock, both, clear, insert;
+    explicit StepSaveTexts(const Dialect& d) {
+        const QString now = d.serverNow();
+        lock = QStringLiteral("SELECT ID FROM tabCodeBring WHERE ID = :p%1").arg(d.forUpdate());
+        // The old latest step cleared and the new one added in one round
+        // trip: the insert takes its row only after the update has run whole
+        // (the count), so the one-latest index never sees two.
+        both = QStringLiteral(
+                   "WITH cleared AS (UPDATE tabCodeBringSub SET isEnd = 0 WHERE pID = :p0 AND isEnd = 1 RETURNING 1) "
+                   "INSERT INTO tabCodeBringSub (pID, CurDate, RoutNo, WorkTxt, WorkID, ManName, Remark, "
+                   "ToWork, ToworkID, iState, isEnd, nValue) "
+                   "SELECT CAST(:p AS INTEGER), %1, CAST(:r AS TEXT), CAST(:wt AS TEXT), CAST(:w AS INTEGER), "
+                   "CAST(:m AS TEXT), CAST(:rm AS TEXT), CAST(:tw AS TEXT), CAST(:twid AS INTEGER), "
+                   "CAST(:st AS SMALLINT), 1, CAST(:v AS DOUBLE PRECISION) "
+                   "FROM (SELECT COUNT(*) FROM cleared) AS done RETURNING ID").arg(now);
+        clear = QStringLiteral("UPDATE tabCodeBringSub SET isEnd = 0 WHERE pID = :p AND isEnd = 1");
+        insert = QStringLiteral(
+                     "INSERT INTO tabCodeBringSub (pID, CurDate, RoutNo, WorkTxt, WorkID, ManName, Remark, "
+                     "ToWork, ToworkID, iState, isEnd, nValue) "
+                     "VALUES (:p, %1, :r, :wt, :w, :m, :rm, :tw, :twid, :st, 1, :v) RETURNING ID").arg(now);
+    }
+};
+
+const StepSaveTexts& stepSaveTexts(const Dialect& d) {
+    static const StepSaveTexts postgres{Dialect(Engine::PostgreSQL)};
+    static const StepSaveTexts sqlite{Dialect(Engine::SQLite)};
+    return d.isPostgres() ? postgres : sqlite;
+}
+
+}  // namespace
+
 qint64 saveCodeBringSub(Database& db, const CodeBringStep& s) {
-    const QString now = db.dialect().serverNow();
+    const StepSaveTexts& texts = stepSaveTexts(db.dialect());
     return inTransaction(db, [&] {
         // The record's lock makes concurrent steps of one product queue, so
         // each sees the latest step of the one before.
         if (!s.recordLocked) {
-            const QVariant rec = scalar(db, QStringLiteral("SELECT ID FROM tabCodeBring WHERE ID = :p%1")
-                                                .arg(db.dialect().forUpdate()),
-                                        {{":p", s.pid}});
+            const QVariant rec = scalar(db, texts.lock, {{":p", s.pid}});
             if (!rec.isValid())
                 throw DbError(DbError::Kind::Statement, QStringLiteral("条码记录不存在: %1").arg(s.pid));
         }
-        const Params values{{":p", s.pid}, {":r", s.routNo}, {":wt", s.workName}, {":w", s.workId},
-                            {":m", s.manName}, {":rm", s.remark}, {":tw", s.nextWorkName},
-                            {":twid", s.toWorkId.trimmed().toInt()}, {":st", s.iState}, {":v", s.nValue}};
-        if (db.isPostgres()) {
-            // The old latest step cleared and the new one added in one round
-            // trip: the insert takes its row only after the update has run
-            // whole (the count), so the one-latest index never sees two.
-            Params both = values;
-            both.add(":p0", s.pid);
-            return scalar(db, QStringLiteral(
-                       "WITH cleared AS (UPDATE tabCodeBringSub SET isEnd = 0 WHERE pID = :p0 AND isEnd = 1 RETURNING 1) "
-                       "INSERT INTO tabCodeBringSub (pID, CurDate, RoutNo, WorkTxt, WorkID, ManName, Remark, "
-                       "ToWork, ToworkID, iState, isEnd, nValue) "
-                       "SELECT CAST(:p AS INTEGER), %1, CAST(:r AS TEXT), CAST(:wt AS TEXT), CAST(:w AS INTEGER), "
-                       "CAST(:m AS TEXT), CAST(:rm AS TEXT), CAST(:tw AS TEXT), CAST(:twid AS INTEGER), "
-                       "CAST(:st AS SMALLINT), 1, CAST(:v AS DOUBLE PRECISION) "
-                       "FROM (SELECT COUNT(*) FROM cleared) AS done RETURNING ID").arg(now),
-                   both)
-                .toLongLong();
-        }
-        exec(db, QStringLiteral("UPDATE tabCodeBringSub SET isEnd = 0 WHERE pID = :p AND isEnd = 1"),
-             {{":p", s.pid}});
-        return scalar(db, QStringLiteral(
-                   "INSERT INTO tabCodeBringSub (pID, CurDate, RoutNo, WorkTxt, WorkID, ManName, Remark, "
-                   "ToWork, ToworkID, iState, isEnd, nValue) "
-                   "VALUES (:p, %1, :r, :wt, :w, :m, :rm, :tw, :twid, :st, 1, :v) RETURNING ID").arg(now),
-               values)
-            .toLongLong();
+        Params values{{":p", s.pid}, {":r", s.routNo}, {":wt", s.workName}, {":w", s.workId},
+                      {":m", s.manName}, {":rm", s.remark}, {":tw", s.nextWorkName},
+                      {":twid", s.toWorkId.trimmed().toInt()}, {":st", s.iState}, {":v", s.nValue}};
+        if (db.isPostgres()) return scalar(db, texts.both, values.add(":p0", s.pid)).toLongLong();
+        exec(db, texts.clear, {{":p", s.pid}});
+        return scalar(db, texts.insert, values).toLongLong();
     });
 }
 

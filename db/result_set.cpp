@@ -5,14 +5,24 @@
 
 namespace mes::db {
 
-ResultSet ResultSet::fromQuery(QSqlQuery& query) {
-    ResultSet rs;
+QStringList ResultSet::columnsOf(const QSqlQuery& query) {
     const QSqlRecord rec = query.record();
-    for (int i = 0; i < rec.count(); ++i) rs.columns_ << rec.fieldName(i);
+    QStringList columns;
+    columns.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i) columns << rec.fieldName(i);
+    return columns;
+}
+
+ResultSet ResultSet::fromQuery(QSqlQuery& query) { return fromQuery(query, columnsOf(query)); }
+
+ResultSet ResultSet::fromQuery(QSqlQuery& query, const QStringList& columns) {
+    ResultSet rs;
+    rs.columns_ = columns;
+    const qsizetype n = columns.size();
     while (query.next()) {
         QList<QVariant> row;
-        row.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i) row << query.value(i);
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) row << query.value(i);
         rs.rows_ << std::move(row);
     }
     query.finish();
@@ -26,10 +36,31 @@ ResultSet ResultSet::fromRows(QStringList columns, QList<QList<QVariant>> rows) 
     return rs;
 }
 
+namespace {
+
+// A and B of one length equal without regard to case. ASCII letters are
+// folded here; a text with any other character goes to QString's Unicode
+// folding, which gives the same answer for ASCII at many times the cost.
+bool sameName(const QString& a, const QString& b) {
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0, n = a.size(); i < n; ++i) {
+        char16_t c = x[i].unicode(), d = y[i].unicode();
+        if (c >= 0x80 || d >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (c == d) continue;
+        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        if (d >= 'A' && d <= 'Z') d += 'a' - 'A';
+        if (c != d) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int ResultSet::indexOf(const QString& name) const {
     // The length first: most columns differ in it, and it costs no compare.
     for (int i = 0; i < columns_.size(); ++i)
-        if (columns_[i].size() == name.size() && columns_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (columns_[i].size() == name.size() && sameName(columns_[i], name)) return i;
     return -1;
 }
 

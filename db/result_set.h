@@ -18,6 +18,11 @@ public:
     ResultSet() = default;
     // Reads every row of an executed query, then finishes it.
     static ResultSet fromQuery(QSqlQuery& query);
+    // The same with the query's column names known beforehand (a kept
+    // statement's, see Database::Statement): the driver is not asked again.
+    static ResultSet fromQuery(QSqlQuery& query, const QStringList& columns);
+    // The column names of an executed query, as fromQuery reads them.
+    static QStringList columnsOf(const QSqlQuery& query);
     // Rows computed by the program (each row as long as COLUMNS), for the
     // grids that show them.
     static ResultSet fromRows(QStringList columns, QList<QList<QVariant>> rows);

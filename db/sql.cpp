@@ -11,15 +11,19 @@ namespace {
 
 // Runs SQL; returns the query that holds its result. Statements with values
 // are prepared once per connection and kept; the others run unprepared
-// (PostgreSQL cannot prepare DDL).
-QSqlQuery* runOnce(Database& db, const QString& sql, const Params& params, QSqlQuery& adhoc) {
+// (PostgreSQL cannot prepare DDL). KEPT is set to the kept statement that
+// ran, or null.
+QSqlQuery* runOnce(Database& db, const QString& sql, const Params& params, QSqlQuery& adhoc,
+                   Database::Statement** kept) {
+    *kept = nullptr;
     if (params.named().empty() && params.positionalValues().isEmpty()) {
         adhoc = QSqlQuery(db.handle());
         adhoc.setForwardOnly(true);
         if (!adhoc.exec(sql)) throw DbError::fromSql(adhoc.lastError(), sql, db.isPostgres());
         return &adhoc;
     }
-    QSqlQuery& q = db.prepared(sql);
+    Database::Statement& s = db.statement(sql);
+    QSqlQuery& q = s.query;
     for (const auto& [name, value] : params.named()) q.bindValue(name, value);
     for (int i = 0; i < params.positionalValues().size(); ++i) q.bindValue(i, params.positionalValues()[i]);
     if (!q.exec()) {
@@ -27,6 +31,7 @@ QSqlQuery* runOnce(Database& db, const QString& sql, const Params& params, QSqlQ
         q.finish();
         throw e;
     }
+    *kept = &s;
     return &q;
 }
 
@@ -36,9 +41,12 @@ bool isRead(const QString& sql) {
     return sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 }
 
-QSqlQuery* run(Database& db, const QString& sql, const Params& params, QSqlQuery& adhoc) {
+QSqlQuery* run(Database& db, const QString& sql, const Params& params, QSqlQuery& adhoc,
+               Database::Statement** kept = nullptr) {
+    Database::Statement* ignored = nullptr;
+    if (!kept) kept = &ignored;
     try {
-        return runOnce(db, sql, params, adhoc);
+        return runOnce(db, sql, params, adhoc, kept);
     } catch (const DbError& e) {
         // Inside a transaction the caller's transaction is gone with the
         // connection: its BEGIN of the next try reconnects.
@@ -49,14 +57,21 @@ QSqlQuery* run(Database& db, const QString& sql, const Params& params, QSqlQuery
                           QStringLiteral("与数据库服务器的连接中断（已重新连接），操作没有完成: ") + e.text(), sql,
                           e.nativeCode());
     }
-    return runOnce(db, sql, params, adhoc);
+    return runOnce(db, sql, params, adhoc, kept);
 }
 
 }  // namespace
 
 ResultSet query(Database& db, const QString& sql, const Params& params) {
     QSqlQuery adhoc;
-    return ResultSet::fromQuery(*run(db, sql, params, adhoc));
+    Database::Statement* kept = nullptr;
+    QSqlQuery& q = *run(db, sql, params, adhoc, &kept);
+    if (!kept || !kept->fixedColumns) return ResultSet::fromQuery(q);
+    if (!kept->columnsKnown) {
+        kept->columns = ResultSet::columnsOf(q);
+        kept->columnsKnown = true;
+    }
+    return ResultSet::fromQuery(q, kept->columns);
 }
 
 int exec(Database& db, const QString& sql, const Params& params) {

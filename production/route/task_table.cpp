@@ -48,9 +48,6 @@ bool IncTaskCounter(db::Database& db, const QString& productId, const QString& c
         "WHERE ID = (SELECT MIN(ID) FROM tabCurTask WHERE finish <> 1 AND DuctId = :duct "
         "AND GrupNum = :line AND sNumber > COALESCE(%1, 0)) "
         "AND finish <> 1 AND sNumber > COALESCE(%1, 0)").arg(c);
-    const QString room = QStringLiteral(
-        "SELECT COUNT(*) FROM tabCurTask WHERE finish <> 1 AND DuctId = :duct AND GrupNum = :line "
-        "AND sNumber > COALESCE(%1, 0)").arg(c);
     bool okNumber = false;
     const qint64 duct = productId.trimmed().toLongLong(&okNumber);
     if (!okNumber) return false;
@@ -59,6 +56,9 @@ bool IncTaskCounter(db::Database& db, const QString& productId, const QString& c
         if (db::exec(db, update, params) == 1) return true;
         // Another PC filled the chosen row between the choice and the lock:
         // try the next row that still has room.
+        const QString room = QStringLiteral(
+            "SELECT COUNT(*) FROM tabCurTask WHERE finish <> 1 AND DuctId = :duct AND GrupNum = :line "
+            "AND sNumber > COALESCE(%1, 0)").arg(c);
         if (db::scalar(db, room, params).toLongLong() == 0) return false;
         if (attempt >= 1000) return false;
     }
