@@ -3,11 +3,14 @@
 #include "repair_windows.h"
 
 #include "after_sales_windows.h"
+#include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
 #include "planning_windows.h"
 #include "repair_edit_dialog.h"
 #include "repair_record_window.h"
 #include "repair_stats_windows.h"
+
+#include <QPointer>
 
 namespace mes::repair {
 
@@ -27,7 +30,20 @@ void registerRepairWindows() {
     registerWindow(QStringLiteral("TfrmpRepairRecord"), plain<TfrmpRepairRecord>());
     registerWindow(QStringLiteral("TfrmRepairRecord"), plain<TfrmRepairRecord>());
     registerWindow(QStringLiteral("TfrmCollectRepair"), plain<TfrmCollectRepair>());
-    registerWindow(QStringLiteral("TfrmRepairComein"), plain<TfrmRepairComein>());
+    // The receipt's "查看客户资料..." opens the client register as its menu
+    // item does.
+    WindowFactory receipt;
+    receipt.create = [](TfrmMain& main, int) -> QWidget* {
+        production::PlanningContext c = production::contextOf(main);
+        if (!c.db) return nullptr;
+        auto* w = new TfrmRepairComein(std::move(c));
+        QPointer<TfrmMain> owner(&main);
+        w->setClientViewer([owner](qint64) {
+            if (owner) owner->triggerNumber(QStringLiteral("203"));  // 客户资料表, its right checked
+        });
+        return w;
+    };
+    registerWindow(QStringLiteral("TfrmRepairComein"), std::move(receipt));
     registerWindow(QStringLiteral("TfrmRepairOut"), plain<TfrmRepairOut>());
 
     WindowFactory report;
