@@ -102,6 +102,16 @@ void seedDemoFactory(Database& db, const QString& adminHash) {
         }
         exec(db, QStringLiteral("INSERT INTO tabRouting (RoutNo, Routname, Remark, ToWork, toWorkID, iState) "
                                 "VALUES ('R001', '返修', '检测不合格', '', -1, 0)"));
+        // The repair step of P001 (no station of its own) and the routing
+        // code "R002" that sends a product there from any station, so
+        // 生产维修记录 can take it and send it back.
+        const qint64 repairStep = reserveId(db, QStringLiteral("tabWorkFlow"));
+        exec(db, QStringLiteral("INSERT INTO tabWorkFlow (ID, DuctID, OrderID, WorkNo, WorkName, workFlag, isEnd, "
+                                "mNO, modelNO, proworkID) VALUES (:id, :p, 99, '维修', '维修', 1, 0, 0, 2, 0)"),
+             {{":id", repairStep}, {":p", product}});
+        exec(db, QStringLiteral("INSERT INTO tabRouting (RoutNo, Routname, Remark, ToWork, toWorkID, iState) "
+                                "VALUES ('R002', '送修', '虚焊', '维修', :to, 0)"),
+             {{":to", repairStep}});
 
         // The organisation: a company with one workshop and its staff, so
         // shift scheduling has a department and workers to choose.

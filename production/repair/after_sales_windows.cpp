@@ -4,6 +4,7 @@
 #include "printer_check.h"
 #include "repair_edit_dialog.h"
 #include "repair_text.h"
+#include "type_box.h"
 #include "sql.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolBar>
 
@@ -27,6 +29,10 @@ const QStringList kIssueColumns{QStringLiteral("客户名称"), QStringLiteral("
                                 QStringLiteral("产品型号"), QStringLiteral("产品类别"), QStringLiteral("厂家型号"),
                                 QStringLiteral("返修内容"), QStringLiteral("备注")};
 const QString kRefund = QStringLiteral("退库");
+
+// The chosen item's own text: an editable name box may show typed text
+// that names no item.
+QString chosenText(const QComboBox* box) { return box->currentIndex() < 0 ? QString() : box->itemText(box->currentIndex()); }
 }  // namespace
 
 AfterSalesBillWindow::AfterSalesBillWindow(production::PlanningContext ctx, bool receipt, QWidget* parent)
@@ -45,7 +51,14 @@ AfterSalesBillWindow::AfterSalesBillWindow(production::PlanningContext ctx, bool
     billNo_ = new QLineEdit(this);
     date_ = new QDateEdit(this);
     client_ = new QComboBox(this);
+    clientType_ = new QComboBox(this);
     man_ = new QComboBox(this);
+    // The name boxes take a typed name or its pinyin initials (Enter).
+    for (QComboBox* b : {client_, man_}) {
+        b->setEditable(true);
+        b->setInsertPolicy(QComboBox::NoInsert);
+        b->setCompleter(nullptr);
+    }
     goto_ = new QComboBox(this);
     goto_->addItems({QStringLiteral("退厂"), kRefund});
     remark_ = new QLineEdit(this);
@@ -74,6 +87,17 @@ AfterSalesBillWindow::AfterSalesBillWindow(production::PlanningContext ctx, bool
         });
     }
     put(2, 0, QStringLiteral("备    注："), remark_);
+    put(2, 1, QStringLiteral("商户类型："), clientType_);
+    nameBoxEnter(client_, remark_);
+    nameBoxEnter(man_, receipt_ ? static_cast<QWidget*>(willDate_) : remark_);
+    connect(clientType_, &QComboBox::currentIndexChanged, this,
+            [this] { run(QStringLiteral("数据读取失败！"), [this] { fillClients(); }); });
+    if (receipt_) {
+        clients_ = toolBar()->addAction(QStringLiteral("查看客户资料..."), this, [this] {
+            if (clientViewer_) clientViewer_(client_->currentIndex() >= 0 ? client_->currentData().toLongLong() : 2);
+        });
+        clients_->setVisible(false);
+    }
     for (QDateEdit* d : {date_, willDate_}) {
         if (!d) continue;
         d->setCalendarPopup(true);
@@ -92,9 +116,10 @@ AfterSalesBillWindow::AfterSalesBillWindow(production::PlanningContext ctx, bool
     setRightCheck(ctx_.hasRight, receipt_ ? QStringLiteral("508") : QStringLiteral("510"));
 
     run(QStringLiteral("数据读取失败！"), [this] {
-        const db::ResultSet c = db::query(*ctx_.db, QStringLiteral("SELECT ID, ClientName FROM tabClient WHERE CSFlag = 0 "
-                                                                   "ORDER BY ID"));
-        for (int i = 0; i < c.size(); ++i) client_->addItem(c.text(i, 1), c.integer(i, 0));
+        clientTypes_ = registers::readCategories(*ctx_.db, registers::clientCategories());
+        fillCategoryBox(clientType_, clientTypes_);
+        clientType_->setCurrentIndex(clientType_->count() > 0 ? 0 : -1);
+        fillClients();
         const db::ResultSet m = db::query(*ctx_.db, QStringLiteral("SELECT ManID, ManName FROM TabMan ORDER BY ManName"));
         for (int i = 0; i < m.size(); ++i) man_->addItem(m.text(i, 0));
         if (place_) {
@@ -103,6 +128,44 @@ AfterSalesBillWindow::AfterSalesBillWindow(production::PlanningContext ctx, bool
         }
     });
     run(QString(), [this] { resetToNewBill(); });
+}
+
+void AfterSalesBillWindow::setClientViewer(std::function<void(qint64 clientId)> viewer) {
+    clientViewer_ = std::move(viewer);
+    if (clients_) clients_->setVisible(bool(clientViewer_));
+}
+
+void AfterSalesBillWindow::fillClients() {
+    // The root type lists every client; another type its own clients and
+    // the general client (ID 2).
+    const bool all = clientType_->currentIndex() <= 0;
+    const db::ResultSet c =
+        all ? db::query(*ctx_.db, QStringLiteral("SELECT ID, ClientName FROM tabClient WHERE CSFlag = 0 ORDER BY ID"))
+            : db::query(*ctx_.db, QStringLiteral("SELECT ID, ClientName FROM tabClient WHERE (CSFlag = 0 AND classID = :t) "
+                                                 "OR ID = 2 ORDER BY ID"),
+                        {{":t", clientType_->currentData().toLongLong()}});
+    const QSignalBlocker quiet(client_);
+    client_->clear();
+    for (int i = 0; i < c.size(); ++i) client_->addItem(c.text(i, 1), c.integer(i, 0));
+    client_->setCurrentIndex(client_->count() > 0 ? 0 : -1);
+}
+
+void AfterSalesBillWindow::nameBoxEnter(QComboBox* box, QWidget* next) {
+    connect(box->lineEdit(), &QLineEdit::returnPressed, this, [box, next] {
+        if (selectTyped(box) && next) next->setFocus();
+    });
+    // Leaving the box keeps only a name of its list.
+    connect(box->lineEdit(), &QLineEdit::editingFinished, this, [box] {
+        if (box->currentText() == chosenText(box)) return;
+        if (!selectTyped(box)) box->setEditText(chosenText(box));
+    });
+}
+
+void AfterSalesBillWindow::showClient(const QString& name) {
+    // A bill of a client outside the chosen type shows every client again.
+    if (client_->findText(name) < 0 && clientType_->currentIndex() > 0) clientType_->setCurrentIndex(0);
+    client_->setCurrentIndex(client_->findText(name));
+    if (client_->currentIndex() < 0) client_->setEditText(QString());
 }
 
 qint64 AfterSalesBillWindow::billId() const { return receipt_ ? in_.id : out_.id; }
@@ -152,7 +215,7 @@ void AfterSalesBillWindow::showLines() {
 
 bills::BillSnapshot AfterSalesBillWindow::currentSnapshot() const {
     bills::BillSnapshot s;
-    s.header = {billNo_->text(), date_->date().toString(Qt::ISODate), client_->currentText(), man_->currentText(),
+    s.header = {billNo_->text(), date_->date().toString(Qt::ISODate), chosenText(client_), chosenText(man_),
                 goto_->currentText(), remark_->text()};
     if (willDate_) s.header << willDate_->date().toString(Qt::ISODate);
     if (place_) s.header << place_->currentText();
@@ -167,7 +230,7 @@ bool AfterSalesBillWindow::saveBill() {
     if (receipt_) {
         in_.no = billNo_->text();
         in_.clientId = clientId;
-        in_.billman = man_->currentText();
+        in_.billman = chosenText(man_);
         in_.comeDate = date_->date();
         in_.completeDate = willDate_->date();
         in_.remark = remark_->text();
@@ -176,7 +239,7 @@ bool AfterSalesBillWindow::saveBill() {
     } else {
         out_.no = billNo_->text();
         out_.clientId = clientId;
-        out_.billMan = man_->currentText();
+        out_.billMan = chosenText(man_);
         out_.outDate = date_->date();
         out_.gotoWhere = goto_->currentText();
         out_.place = place_->currentText();
@@ -195,7 +258,7 @@ bool AfterSalesBillWindow::LoadBill(qint64 id) {
         if (!b) return false;
         in_ = *b;
         billNo_->setText(in_.no);
-        client_->setCurrentIndex(client_->findText(in_.clientName));
+        showClient(in_.clientName);
         man_->setCurrentIndex(man_->findText(in_.billman));
         date_->setDate(in_.comeDate.isValid() ? in_.comeDate : ctx_.today());
         willDate_->setDate(in_.completeDate.isValid() ? in_.completeDate : ctx_.today());
@@ -207,7 +270,7 @@ bool AfterSalesBillWindow::LoadBill(qint64 id) {
         if (!b) return false;
         out_ = *b;
         billNo_->setText(out_.no);
-        client_->setCurrentIndex(client_->findText(out_.clientName));
+        showClient(out_.clientName);
         man_->setCurrentIndex(man_->findText(out_.billMan));
         date_->setDate(out_.outDate.isValid() ? out_.outDate : ctx_.today());
         goto_->setCurrentIndex(goto_->findText(out_.gotoWhere));  // before the place: it clears the place
@@ -301,13 +364,13 @@ QString AfterSalesBillWindow::templatePath() const {
 
 grid::ReportData AfterSalesBillWindow::reportData() const {
     grid::ReportData d;
-    d.variables[QStringLiteral("ClientName")] = client_->currentText();
+    d.variables[QStringLiteral("ClientName")] = chosenText(client_);
     d.variables[QStringLiteral("BillNo")] = billNo_->text();
     d.variables[QStringLiteral("BillDate")] = date_->date().toString(QStringLiteral("yyyy-MM-dd"));
     d.variables[QStringLiteral("Remark")] = remark_->text();
     if (receipt_) {
         d.variables[QStringLiteral("WillDate")] = willDate_->date().toString(QStringLiteral("yyyy-MM-dd"));
-        d.variables[QStringLiteral("man")] = man_->currentText();
+        d.variables[QStringLiteral("man")] = chosenText(man_);
     } else {
         d.variables[QStringLiteral("goWhere")] = goto_->currentText();
         d.variables[QStringLiteral("ToPlace")] = place_->currentText();
@@ -333,14 +396,24 @@ grid::ReportData AfterSalesBillWindow::reportData() const {
     return d;
 }
 
-void AfterSalesBillWindow::printBill() {
-    if (!checkPrinter(this)) return;
+QString AfterSalesBillWindow::reportHtml() {
     grid::ReportTemplate t;
     if (!t.load(templatePath())) {
         Dialogs::warning(this, text::caption, QStringLiteral("报表模板文件不存在!"));
-        return;
+        return {};
     }
-    grid::previewReport(this, t.render(reportData()));
+    return t.render(reportData());
+}
+
+bool AfterSalesBillWindow::printToPdf(const QString& path) {
+    const QString html = reportHtml();
+    return !html.isEmpty() && grid::printReportToPdf(html, path);
+}
+
+void AfterSalesBillWindow::printBill() {
+    if (!checkPrinter(this)) return;
+    const QString html = reportHtml();
+    if (!html.isEmpty()) grid::previewReport(this, html);
 }
 
 }  // namespace mes::repair

@@ -10,6 +10,9 @@
 #include "bill_window.h"
 #include "planning_context.h"
 #include "report_template.h"
+#include "category_store.h"
+
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -29,17 +32,28 @@ public:
     // The print's named values and one record per line.
     grid::ReportData reportData() const;
     QString templatePath() const;
+    // The bill rendered from its template (empty, with the warning, when the
+    // template is missing), and the same printed to a PDF file.
+    QString reportHtml();
+    bool printToPdf(const QString& path);
 
     qint64 billId() const;
     QLineEdit* billNo() const { return billNo_; }
     QDateEdit* date() const { return date_; }
     QComboBox* client() const { return client_; }
+    // "商户类型": the client types as a tree; choosing one refills the client box.
+    QComboBox* clientType() const { return clientType_; }
+    QComboBox* receiver() const { return man_; }
     QComboBox* destination() const { return goto_; }
     QComboBox* place() const { return place_; }
     QLineEdit* remark() const { return remark_; }
     QTableWidget* grid() const { return grid_; }
     QAction* auditAction() const { return audit_; }
     QAction* unauditAction() const { return unaudit_; }
+    // "查看客户资料..." (receipt only): shown while the window has a way to
+    // open the client register, given where the window is registered.
+    QAction* clientsAction() const { return clients_; }
+    void setClientViewer(std::function<void(qint64 clientId)> viewer);
 
 protected:
     bills::BillSnapshot currentSnapshot() const override;
@@ -55,6 +69,9 @@ protected:
     void printBill() override;
 
 private:
+    void fillClients();
+    void nameBoxEnter(QComboBox* box, QWidget* next);
+    void showClient(const QString& name);
     void showLines();
     void openLineDialog(int row);
     QStringList cells(int row) const;
@@ -67,7 +84,10 @@ private:
     qint64 shownId_ = 0;
     QLineEdit *billNo_, *remark_;
     QDateEdit *date_, *willDate_ = nullptr;
-    QComboBox *client_, *man_, *goto_, *place_ = nullptr;
+    QComboBox *client_, *clientType_, *man_, *goto_, *place_ = nullptr;
+    QList<registers::Category> clientTypes_;
+    std::function<void(qint64)> clientViewer_;
+    QAction* clients_ = nullptr;
     QTableWidget* grid_;
     QAction *audit_, *unaudit_;
 };

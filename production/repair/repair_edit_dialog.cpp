@@ -8,6 +8,7 @@
 #include "repair_record_store.h"
 #include "repair_text.h"
 #include "sql.h"
+#include "type_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -254,9 +255,7 @@ void TfrmRepairEdit::SetupMode(Mode mode, int index, Owner owner) {
                 "SELECT ID, ProductNO, ProductName FROM tabProduct WHERE DuctClass = '成品' ORDER BY ProductNO"));
             for (int i = 0; i < r.size(); ++i)
                 model_->addItem(r.text(i, 1), QVariantList{r.integer(i, 0), r.text(i, 2)});
-            const db::ResultSet t = db::query(*ctx_.db, QStringLiteral("SELECT prdtName FROM tabPrdtType ORDER BY prdtName"));
-            type_->clear();
-            for (int i = 0; i < t.size(); ++i) type_->addItem(t.text(i, 0));
+            fillCategoryBox(type_, registers::readCategories(*ctx_.db, registers::productCategories()));
         });
         content_->clear();
         content_->addItems(codes(12));
@@ -308,7 +307,7 @@ void TfrmRepairEdit::LoadProductLine(const ReceiptLine& line) {
     machine_->setText(line.barcode);
     machine_->setReadOnly(true);
     model_->setCurrentIndex(model_->findText(line.productNo));
-    type_->setCurrentIndex(type_->findText(line.typeName));
+    type_->setCurrentIndex(findCategory(type_, line.typeName));
     clientModel_->setText(line.clientModel);
     content_->setEditText(line.reason);
     remark_->setPlainText(line.remark);
@@ -331,7 +330,7 @@ void TfrmRepairEdit::scanMachine() {
         model_->setCurrentIndex(model_->findText(m->productNo));
         clientModel_->setText(m->clientModel);
         content_->setEditText(m->reason);
-        type_->setCurrentIndex(type_->findText(m->typeName));
+        type_->setCurrentIndex(findCategory(type_, m->typeName));
         confirmMachine();
         return;
     }
@@ -348,7 +347,7 @@ void TfrmRepairEdit::scanMachine() {
         return;
     }
     model_->setCurrentIndex(model_->findText(r.text(0, 1)));
-    type_->setCurrentIndex(type_->findText(r.text(0, 2)));
+    type_->setCurrentIndex(findCategory(type_, r.text(0, 2)));
     machineLine_.typeName = r.text(0, 2);
     clientModel_->setFocus();
 }
@@ -385,7 +384,7 @@ void TfrmRepairEdit::confirmMachine() {
         l.remark = remark_->toPlainText();
         l.productNo = model_->currentText();
         l.productName = item.value(1).toString();
-        l.typeName = type_->currentText();
+        l.typeName = categoryName(type_);
         l.clientModel = clientModel_->text();
         l.reason = content_->currentText();
         if (onIssueLine) onIssueLine(index_, l);
@@ -395,7 +394,7 @@ void TfrmRepairEdit::confirmMachine() {
         l.productId = item.value(0).toLongLong();
         l.productNo = model_->currentText();
         l.productName = item.value(1).toString();
-        l.typeName = type_->currentText();
+        l.typeName = categoryName(type_);
         l.clientModel = clientModel_->text();
         l.reason = content_->currentText();
         l.remark = remark_->toPlainText();

@@ -62,6 +62,7 @@ public:
     // Boxes, for the window tests.
     QLineEdit* machineBarcode() const { return machine_; }
     QComboBox* machineModel() const { return model_; }
+    QComboBox* productType() const { return type_; }
     QLineEdit* clientModel() const { return clientModel_; }
     QComboBox* repairContent() const { return content_; }
     QCheckBox* unpackedOk() const { return unpackedOk_; }

@@ -3,11 +3,14 @@
 #include "repair_windows.h"
 
 #include "after_sales_windows.h"
+#include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
 #include "planning_windows.h"
 #include "repair_edit_dialog.h"
 #include "repair_record_window.h"
 #include "repair_stats_windows.h"
+
+#include <QPointer>
 
 namespace mes::repair {
 
@@ -15,7 +18,20 @@ void registerRepairWindows() {
     registerWindow(QStringLiteral("TfrmpRepairRecord"), production::contextWindow<TfrmpRepairRecord>());
     registerWindow(QStringLiteral("TfrmRepairRecord"), production::contextWindow<TfrmRepairRecord>());
     registerWindow(QStringLiteral("TfrmCollectRepair"), production::contextWindow<TfrmCollectRepair>());
-    registerWindow(QStringLiteral("TfrmRepairComein"), production::contextWindow<TfrmRepairComein>());
+    // The receipt's "查看客户资料..." opens the client register as its menu
+    // item does.
+    WindowFactory receipt;
+    receipt.create = [](TfrmMain& main, int) -> QWidget* {
+        production::PlanningContext c = production::contextOf(main);
+        if (!c.db) return nullptr;
+        auto* w = new TfrmRepairComein(std::move(c));
+        QPointer<TfrmMain> owner(&main);
+        w->setClientViewer([owner](qint64) {
+            if (owner) owner->triggerNumber(QStringLiteral("203"));  // 客户资料表, its right checked
+        });
+        return w;
+    };
+    registerWindow(QStringLiteral("TfrmRepairComein"), std::move(receipt));
     registerWindow(QStringLiteral("TfrmRepairOut"), production::contextWindow<TfrmRepairOut>());
 
     WindowFactory report;

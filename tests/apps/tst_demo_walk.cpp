@@ -2,8 +2,11 @@
 // the run script makes it, the demo factory, the office program's login
 // through its real dialog with every window of this build, DEMO0001 walked
 // through the four stations of the real Floorpost, and the office's
-// scheduling list counting it. Pictures of the main window after login and
-// of the list are kept.
+// scheduling list counting it; DEMO0002 sent to repair, repaired in
+// 生产维修记录 and finishing; the after-sales bills opening from the menu.
+// Pictures of the main window after login and of the list are kept.
+#include "after_sales_windows.h"
+#include "client_window.h"
 #include "demo_data.h"
 #include "dialogs.h"
 #include "dm_public.h"
@@ -19,6 +22,7 @@
 #include "office_windows.h"
 #include "planning_windows.h"
 #include "qt_translation.h"
+#include "repair_record_window.h"
 #include "schedule_list_window.h"
 #include "session.h"
 #include "sql.h"
@@ -29,6 +33,7 @@
 #include "work_step_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -155,8 +160,10 @@ TEST_P(DemoWalk, Demo0001PassesTheFiveStationsAndTheOfficeCountsIt) {
     const qint64 line = db::scalar(t.db(), QStringLiteral("SELECT ID FROM tabLine ORDER BY ID LIMIT 1")).toLongLong();
     const db::ResultSet stations = db::query(t.db(), QStringLiteral("SELECT ID FROM TabWorkProcedure ORDER BY ID"));
     ASSERT_EQ(stations.size(), 5);
-    for (int n = 0; n < 5; ++n) {
-        SCOPED_TRACE(n + 1);
+    // One scan of CODE at station N (0 to 4) with ROUTING; a station passes
+    // the product on ("0001") or sends it to repair ("R002").
+    auto atStation = [&](int n, const QString& code, const QString& routing) {
+        SCOPED_TRACE(QStringLiteral("%1 at station %2").arg(code).arg(n + 1).toStdString());
         QTemporaryDir home;
         writeFile(home.filePath(QStringLiteral("Config.ini")), configLine(t.settings()).toUtf8() + "\r\n");
         writeFile(home.filePath(QStringLiteral("DB/inifile.txt")),
@@ -170,7 +177,7 @@ TEST_P(DemoWalk, Demo0001PassesTheFiveStationsAndTheOfficeCountsIt) {
             ASSERT_NE(packing, nullptr) << takeShown().toStdString();
             packing->show();
             packing->CheAutoputup->setChecked(false);
-            packing->scanBox->setText(QStringLiteral("DEMO0001"));
+            packing->scanBox->setText(code);
             QTest::keyClick(packing->scanBox, Qt::Key_Return);
             EXPECT_EQ(takeShown(), QString());
             packing->saveAction->trigger();
@@ -178,21 +185,22 @@ TEST_P(DemoWalk, Demo0001PassesTheFiveStationsAndTheOfficeCountsIt) {
             EXPECT_TRUE(takeShown().contains(QStringLiteral("数据保存保存完毕！")));
             start.window.reset();
             pc.Disconnect();
-            continue;
+            return;
         }
         auto* w = dynamic_cast<station::TfrmWorkFlow*>(start.window.get());
         ASSERT_NE(w, nullptr) << takeShown().toStdString();
         w->show();
-        w->scanBox->setText(QStringLiteral("DEMO0001"));
+        w->scanBox->setText(code);
         QTest::keyClick(w->scanBox, Qt::Key_Return);
         ASSERT_TRUE(w->moCurRout->isEnabled()) << takeShown().toStdString();
-        w->moCurRout->setPlainText(QStringLiteral("0001"));
+        w->moCurRout->setPlainText(routing);
         QTest::keyClick(w->moCurRout, Qt::Key_Return);
         EXPECT_EQ(w->finishedList->topLevelItemCount(), 1);
         EXPECT_EQ(takeShown(), QString());
         start.window.reset();
         pc.Disconnect();
-    }
+    };
+    for (int n = 0; n < 5; ++n) atStation(n, QStringLiteral("DEMO0001"), QStringLiteral("0001"));
     EXPECT_EQ(db::scalar(t.db(), QStringLiteral("SELECT Instore FROM tabCodeBring WHERE CrtCode = 'DEMO0001'")).toInt(), 1);
 
     // The office's schedule shows the done count.
@@ -221,6 +229,52 @@ TEST_P(DemoWalk, Demo0001PassesTheFiveStationsAndTheOfficeCountsIt) {
     EXPECT_EQ(takeShown(), QString());
     QApplication::processEvents();
     EXPECT_TRUE(main->grab().save(outputPath(QStringLiteral("demo_walk_work_step_%1.png").arg(QString::fromStdString(GetParam())))));
+
+    // Repair: DEMO0002 fails at station 1 ("R002" sends it to repair);
+    // 生产维修记录 takes it and "维修完成" sends it back to station 1, from
+    // where it walks to the end like any other.
+    atStation(0, QStringLiteral("DEMO0002"), QStringLiteral("R002"));
+    main->triggerNumber(QStringLiteral("507"));
+    auto* repair = dynamic_cast<repair::TfrmpRepairRecord*>(main->GetpRepairRecord());
+    ASSERT_NE(repair, nullptr) << takeShown().toStdString();
+    repair->barcode()->setText(QStringLiteral("DEMO0002"));
+    QTest::keyClick(repair->barcode(), Qt::Key_Return);
+    EXPECT_EQ(repair->reason()->currentText(), QStringLiteral("虚焊"));
+    repair->remark()->setText(QStringLiteral("补焊"));
+    repair->doneButton()->click();
+    EXPECT_TRUE(takeShown().contains(QStringLiteral("保存")));
+    EXPECT_EQ(db::scalar(t.db(), QStringLiteral("SELECT COUNT(*) FROM tabRepairRecord WHERE MachineBarCode = 'DEMO0002' "
+                                                "AND RepairType = '维修'")).toInt(), 1);
+    for (int n = 0; n < 5; ++n) atStation(n, QStringLiteral("DEMO0002"), QStringLiteral("0001"));
+    EXPECT_EQ(db::scalar(t.db(), QStringLiteral("SELECT Instore FROM tabCodeBring WHERE CrtCode = 'DEMO0002'")).toInt(), 1);
+    EXPECT_EQ(db::scalar(t.db(), QStringLiteral("SELECT DoNumber FROM tabCurTask")).toInt(), 2);
+    // Its work-step bill shows the trip: sent to repair, the repair step
+    // ("WX00001", back to station 1), then the five stations.
+    main->triggerNumber(QStringLiteral("702"));
+    bill->codeBox()->setText(QStringLiteral("DEMO0002"));
+    emit bill->codeBox()->returnPressed();
+    ASSERT_EQ(bill->steps()->topLevelItemCount(), 7);
+    QStringList routings;
+    for (int i = 0; i < 7; ++i)
+        for (int c = 0; c < bill->steps()->columnCount(); ++c)
+            if (bill->steps()->topLevelItem(i)->text(c) == QStringLiteral("R002") ||
+                bill->steps()->topLevelItem(i)->text(c) == QStringLiteral("WX00001"))
+                routings << bill->steps()->topLevelItem(i)->text(c);
+    routings.sort();
+    EXPECT_EQ(routings, QStringList({QStringLiteral("R002"), QStringLiteral("WX00001")}));
+
+    // The after-sales receipt and issue bill open from the menu; the
+    // receipt's "查看客户资料..." opens the client register.
+    main->triggerNumber(QStringLiteral("508"));
+    auto* receipt = dynamic_cast<repair::TfrmRepairComein*>(main->GetRepairComein());
+    ASSERT_NE(receipt, nullptr) << takeShown().toStdString();
+    EXPECT_EQ(receipt->client()->currentText(), QStringLiteral("默认客户"));
+    ASSERT_TRUE(receipt->clientsAction()->isVisible());
+    receipt->clientsAction()->trigger();
+    EXPECT_NE(dynamic_cast<registers::TFrm_client*>(main->openWindow(QStringLiteral("TFrm_client"))), nullptr);
+    main->triggerNumber(QStringLiteral("510"));
+    EXPECT_NE(dynamic_cast<repair::TfrmRepairOut*>(main->GetRepairOut()), nullptr);
+    EXPECT_EQ(takeShown(), QString());
 
     main->CloseAllChildren();
     main.reset();
