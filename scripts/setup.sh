@@ -11,7 +11,7 @@ packages=(
   libjpeg-dev libfreetype-dev libfontconfig-dev fonts-wqy-zenhei
   libgtest-dev libgmock-dev libbenchmark-dev
   libzint-dev libzxing-dev socat cups clang libclang-rt-14-dev
-  postgresql-15 postgresql-client-15 sqlite3
+  postgresql-15 postgresql-client-15 sqlite3 poppler-utils
 )
 
 missing=()
