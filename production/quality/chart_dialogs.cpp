@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QPrinter>
 #include <QPushButton>
 #include <QValueAxis>
@@ -52,7 +53,7 @@ QChart* pieChart(const QString& title, const QList<ChartBar>& slices) {
     chart->setTitle(title);
     auto* series = new QPieSeries;
     for (const ChartBar& s : slices)
-        if (s.value > 0) series->append(QStringLiteral("%1 %2").arg(s.label).arg(s.value), s.value);
+        if (s.value > 0) series->append(s.label, s.value);
     series->setLabelsVisible(true);
     chart->addSeries(series);
     return chart;
@@ -131,7 +132,7 @@ QChart* targetAndRate(const QList<GroupRate>& rows, const QString& title) {
 
 QList<ChartBar> failedSlices(const QList<GroupRate>& rows) {
     QList<ChartBar> out;
-    for (const GroupRate& r : rows) out << ChartBar{r.group, double(r.failed)};
+    for (const GroupRate& r : rows) out << ChartBar{QStringLiteral("%1 %2").arg(r.group).arg(r.failed), double(r.failed)};
     return out;
 }
 
@@ -143,7 +144,29 @@ TfrmOpenChart::TfrmOpenChart(const QList<GroupRate>& rows, const QString& title,
 TfrmpicChart::TfrmpicChart(const QList<GroupRate>& rows, QWidget* parent)
     : ChartDialog(QStringLiteral("图形汇总"), pieChart(QStringLiteral("整检不合格率分布"), failedSlices(rows)), parent) {}
 
-TfrmShwChart::TfrmShwChart(const QString& title, const QList<ChartBar>& bars, QWidget* parent)
-    : ChartDialog(QStringLiteral("显示分布图"), barChart(title, bars), parent) {}
+namespace {
+
+QList<ChartBar> largestFirst(QList<ChartBar> points) {
+    std::stable_sort(points.begin(), points.end(), [](const ChartBar& a, const ChartBar& b) { return a.value > b.value; });
+    return points;
+}
+
+}  // namespace
+
+TfrmShwChart::TfrmShwChart(Page page, const QString& title, const QList<ChartBar>& points, QWidget* parent)
+    : ChartDialog(QStringLiteral("显示分布图"),
+                  page == Page::Pie ? pieChart(title, largestFirst(points)) : barChart(title, points), parent),
+      page_(page) {}
+
+QStringList TfrmShwChart::labels() const {
+    QStringList out;
+    for (QAbstractSeries* s : chart()->series()) {
+        if (auto* pie = qobject_cast<QPieSeries*>(s))
+            for (const QPieSlice* slice : pie->slices()) out << slice->label();
+        if (auto* bars = qobject_cast<QBarSeries*>(s))
+            for (const QBarSet* set : bars->barSets()) out << set->label();
+    }
+    return out;
+}
 
 }  // namespace mes::quality

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QChart;
 class QChartView;
@@ -49,13 +50,23 @@ public:
     explicit TfrmpicChart(const QList<GroupRate>& rows, QWidget* parent = nullptr);
 };
 
-// "显示分布图": bars with their labels (the first-pass yield).
+// "显示分布图", the chart window other statistics fill: the first-pass yield
+// on its bar page, the repair defect analysis on its pie page (slices
+// ordered by value, largest first). The caller gives each point its label.
 class TfrmShwChart : public ChartDialog {
 public:
-    TfrmShwChart(const QString& title, const QList<ChartBar>& bars, QWidget* parent = nullptr);
+    enum class Page { Bar, Pie };
+    TfrmShwChart(Page page, const QString& title, const QList<ChartBar>& points, QWidget* parent = nullptr);
+    Page page() const { return page_; }
+    // The labels of the shown points, in the chart's order.
+    QStringList labels() const;
+
+private:
+    Page page_;
 };
 
 QChart* barChart(const QString& title, const QList<ChartBar>& bars);
+// One slice per point with its label as given; points of no value are left out.
 QChart* pieChart(const QString& title, const QList<ChartBar>& slices);
 
 }  // namespace mes::quality

@@ -82,7 +82,7 @@ void TfrmWorkCollect::showChart() {
     QList<ChartBar> bars;
     for (const FirstPassRow& r : rows_)
         bars << ChartBar{r.productName + QLatin1Char(' ') + rateText(r.rate()) + QLatin1Char('%'), r.rate().value_or(0)};
-    TfrmShwChart chart(QStringLiteral("产品一次性合格率"), bars, this);
+    TfrmShwChart chart(TfrmShwChart::Page::Bar, QStringLiteral("产品一次性合格率"), bars, this);
     production::runDialog(chart);
 }
 
@@ -96,7 +96,7 @@ TfrmCollectOpen::TfrmCollectOpen(production::PlanningContext ctx, int kind, QWid
     bar->addAction(QStringLiteral("保存到Excel"), this,
                    [this] { grid::exportGrid(this, *summary_, ctx_.home, ctx_.today()); });
     bar->addAction(QStringLiteral("视图"), this, &TfrmCollectOpen::showRateChart);
-    bar->addAction(QStringLiteral("饼图"), this, &TfrmCollectOpen::showFailureChart);
+    pie_ = bar->addAction(QStringLiteral("饼图"), this, &TfrmCollectOpen::showFailureChart);
     bar->addAction(QStringLiteral("打印预览"), this, [this] { preview(this, *failures_, windowTitle()); });
     bar->addAction(QStringLiteral("打印"), this, [this] { printNow(this, *failures_, windowTitle()); });
     bar->addAction(QStringLiteral("导出子表到Excel"), this,
@@ -119,7 +119,8 @@ TfrmCollectOpen::TfrmCollectOpen(production::PlanningContext ctx, int kind, QWid
 void TfrmCollectOpen::SetupKind(int kind) {
     kind_ = kind;
     const StationKind* k = stationKind(kind);
-    setWindowTitle(k ? k->caption : QString());
+    setWindowTitle(k ? k->caption : kind == kUnpackingKind ? unpackingCaption() : QString());
+    pie_->setVisible(k != nullptr);
     summary_->setCaption(windowTitle());
     failures_->setCaption(windowTitle() + QStringLiteral("不合格明细"));
     compute();
@@ -127,36 +128,42 @@ void TfrmCollectOpen::SetupKind(int kind) {
 
 bool TfrmCollectOpen::compute() {
     const StationKind* k = stationKind(kind_);
-    if (!k) return false;
+    const bool unpacking = kind_ == kUnpackingKind;
+    if (!k && !unpacking) return false;
     QList<GroupRate> rows;
     db::ResultSet failed;
     const QDate a = dates_->from()->date(), b = dates_->to()->date();
     if (!runAction(this, QStringLiteral("合格率计算失败！"), [&] {
-            rows = stationRates(*ctx_.db, *k, a, b);
-            failed = stationFailures(*ctx_.db, *k, a, b);
+            rows = unpacking ? unpackingRates(*ctx_.db, a, b) : stationRates(*ctx_.db, *k, a, b);
+            failed = unpacking ? unpackingFailures(*ctx_.db, a, b) : stationFailures(*ctx_.db, *k, a, b);
         }))
         return false;
     rows_ = rows;
     QList<QList<QVariant>> table;
     for (const GroupRate& r : rows_) {
         const std::optional<double> rate = r.rate();
-        table << QList<QVariant>{r.group, r.inspected, r.failed, rate ? QVariant(*rate) : QVariant(), r.target};
+        QList<QVariant> row{r.group, r.inspected, r.failed};
+        if (unpacking) row << r.unpackFailed.value_or(0);
+        table << (row << (rate ? QVariant(*rate) : QVariant()) << r.target);
     }
-    summary_->setResult(db::ResultSet::fromRows({QStringLiteral("产品名称"), QStringLiteral("检验数量"), QStringLiteral("返工数量"),
-                                                 QStringLiteral("一次交验合格率%"), QStringLiteral("质量目标%")},
-                                                table));
-    summary_->setColumnWidths({120, 100, 100, 100, 100});
+    const QStringList columns =
+        unpacking ? QStringList{QStringLiteral("产品名称"), QStringLiteral("销售数量"), QStringLiteral("返修数量"),
+                                QStringLiteral("开箱不合格数"), QStringLiteral("开箱合格率%"), QStringLiteral("质量目标%")}
+                  : QStringList{QStringLiteral("产品名称"), QStringLiteral("检验数量"), QStringLiteral("返工数量"),
+                                QStringLiteral("一次交验合格率%"), QStringLiteral("质量目标%")};
+    const int counts = unpacking ? 3 : 2;
+    summary_->setResult(db::ResultSet::fromRows(columns, table));
+    summary_->setColumnWidths(QList<int>{120} + QList<int>(columns.size() - 1, 100));
     summary_->spec(0).footer = grid::Footer::count(QStringLiteral("合计：#项"));
-    summary_->spec(1).footer = grid::Footer::sum(QStringLiteral("# 0"));
-    summary_->spec(2).footer = grid::Footer::sum(QStringLiteral("# 0"));
+    for (int c = 1; c <= counts; ++c) summary_->spec(c).footer = grid::Footer::sum(QStringLiteral("# 0"));
     const auto twoDecimals = [](const QVariant& v) { return v.isValid() ? rateText(v.toDouble()) : QString(); };
-    summary_->spec(3).display = twoDecimals;
-    summary_->spec(4).display = twoDecimals;
-    rightAlign(summary_, 1, 4);
+    summary_->spec(counts + 1).display = twoDecimals;
+    summary_->spec(counts + 2).display = twoDecimals;
+    rightAlign(summary_, 1, counts + 2);
     applyColumnChoice();
     // The failures follow the summary, also when it is empty.
     failures_->setResult(failed);
-    failures_->setColumnWidths({120, 120, 120, 120});
+    failures_->setColumnWidths(QList<int>(failed.columns().size(), 120));
     failures_->spec(0).footer = grid::Footer::count(QStringLiteral("记录为: #"));
     failures_->applySpecs();
     return true;

@@ -1,10 +1,13 @@
 // TfrmWorkCollect "一次合格率统计" (the first-pass yield per product) and
-// TfrmCollectOpen (the pass rate of one kind of inspection station per
-// product group, with the failures behind it), each with its charts.
+// TfrmCollectOpen (the unpacking pass rate of sold products, or the pass
+// rate of one kind of inspection station, per product group, with the
+// failures behind it), each with its charts.
 #pragma once
 
 #include "pass_rates.h"
 #include "quality_window_base.h"
+
+class QAction;
 
 namespace mes::grid {
 class DateRangePanel;
@@ -54,6 +57,7 @@ private:
     grid::DateRangePanel* dates_;
     grid::GridPanel* summary_;
     grid::GridPanel* failures_;
+    QAction* pie_;
     QList<GroupRate> rows_;
 };
 

@@ -56,7 +56,17 @@ const StationKind* stationKind(int kind) {
     return nullptr;
 }
 
+QString unpackingCaption() { return QStringLiteral("开箱不合格率统计"); }
+
+bool passRateKind(int kind) { return kind == kUnpackingKind || stationKind(kind); }
+
 namespace {
+
+void sortChinese(QList<GroupRate>& rows) {
+    QCollator chinese{QLocale(QLocale::Chinese, QLocale::China)};
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const GroupRate& x, const GroupRate& y) { return chinese.compare(x.group, y.group) < 0; });
+}
 
 // The distinct inspection rows: the bill's start, barcode, group, store
 // flag, and the step's station, next station and state.
@@ -87,11 +97,35 @@ QList<GroupRate> stationRates(db::Database& db, const StationKind& kind, const Q
         {{":f", r.from}, {":t", r.toNext}, {":w", wordPattern(kind.word)}, {":c", kind.ductClass}});
     QList<GroupRate> rows;
     for (int i = 0; i < rs.size(); ++i)
-        rows << GroupRate{rs.text(i, 0), rs.integer(i, 1), rs.integer(i, 2), rs.value(i, 3).toDouble()};
-    QCollator chinese{QLocale(QLocale::Chinese, QLocale::China)};
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](const GroupRate& x, const GroupRate& y) { return chinese.compare(x.group, y.group) < 0; });
+        rows << GroupRate{rs.text(i, 0), rs.integer(i, 1), rs.integer(i, 2), rs.value(i, 3).toDouble(), std::nullopt};
+    sortChinese(rows);
     return rows;
+}
+
+QList<GroupRate> unpackingRates(db::Database& db, const QDate& a, const QDate& b) {
+    const DayRange r = dayRange(a, b);
+    const db::ResultSet rs = db::query(
+        db, QStringLiteral("SELECT COALESCE(v.grouptype, ''), COALESCE(SUM(v.CurNumber), 0), COALESCE(SUM(v.num), 0), "
+                           "COALESCE(SUM(v.isOk), 0), "
+                           "(SELECT MAX(t.OpenOk) FROM tabTestType t WHERE t.typeName = v.grouptype) "
+                           "FROM saleRepairview2 v WHERE v.SaleTime >= :f AND v.SaleTime < :t GROUP BY v.grouptype"),
+        {{":f", r.from}, {":t", r.toNext}});
+    QList<GroupRate> rows;
+    for (int i = 0; i < rs.size(); ++i) {
+        rows << GroupRate{rs.text(i, 0), rs.integer(i, 1), rs.integer(i, 2), rs.value(i, 4).toDouble(), rs.integer(i, 3)};
+    }
+    sortChinese(rows);
+    return rows;
+}
+
+db::ResultSet unpackingFailures(db::Database& db, const QDate& a, const QDate& b) {
+    const DayRange r = dayRange(a, b);
+    return db::query(db, QStringLiteral("SELECT c.ClientName AS 客户名称, v.productName AS 产品名称, v.productNo AS 产品编号, "
+                                        "v.ComeReason AS 不合格现象, v.barcode AS 条码 FROM saleRepairview2 v "
+                                        "LEFT JOIN tabClient c ON c.ID = v.ClientId "
+                                        "WHERE v.isOk = 1 AND v.SaleTime >= :f AND v.SaleTime < :t "
+                                        "ORDER BY v.SaleTime, v.barcode"),
+                     {{":f", r.from}, {":t", r.toNext}});
 }
 
 db::ResultSet stationFailures(db::Database& db, const StationKind& kind, const QDate& a, const QDate& b) {

@@ -53,13 +53,31 @@ struct StationKind {
 // The kind's row; nullptr for a kind that is no station statistic.
 const StationKind* stationKind(int kind);
 
+// One group's figures. Station kinds: inspected and failed records. The
+// unpacking kind: sold quantity, returned quantity, and the failures at
+// unpacking, which the rate subtracts.
 struct GroupRate {
     QString group;
     qint64 inspected = 0;
     qint64 failed = 0;
     double target = 0;
-    std::optional<double> rate() const { return percent(double(inspected - failed), double(inspected)); }
+    std::optional<qint64> unpackFailed;
+    std::optional<double> rate() const {
+        return percent(double(inspected - unpackFailed.value_or(failed)), double(inspected));
+    }
 };
+// The unpacking pass rate of sold products (kind 300).
+constexpr int kUnpackingKind = 300;
+QString unpackingCaption();
+// Any kind TfrmCollectOpen shows: the station kinds and the unpacking one.
+bool passRateKind(int kind);
+// Per product group with sales in the range, in Chinese order: sold,
+// returned, failed at unpacking, the group's OpenOk.
+QList<GroupRate> unpackingRates(db::Database& db, const QDate& a, const QDate& b);
+// The machines sold in the range that failed at unpacking: 客户名称, 产品名称,
+// 产品编号, 不合格现象, 条码.
+db::ResultSet unpackingFailures(db::Database& db, const QDate& a, const QDate& b);
+
 // Per test group (tabTestType), in Chinese order: distinct inspection rows
 // of the bills started in the range at the kind's stations.
 QList<GroupRate> stationRates(db::Database& db, const StationKind& kind, const QDate& a, const QDate& b);

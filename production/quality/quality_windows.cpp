@@ -63,12 +63,12 @@ void registerQualityWindows() {
     WindowFactory rates;
     rates.create = [](TfrmMain& main, int kind) -> QWidget* {
         production::PlanningContext c = production::contextOf(main);
-        return c.db && stationKind(kind) ? new TfrmCollectOpen(std::move(c), kind) : nullptr;
+        return c.db && passRateKind(kind) ? new TfrmCollectOpen(std::move(c), kind) : nullptr;
     };
     rates.reload = [](QWidget* w, int kind) {
         if (auto* r = dynamic_cast<TfrmCollectOpen*>(w)) r->SetupKind(kind);
     };
-    rates.hasKind = [](int kind) { return stationKind(kind) != nullptr; };
+    rates.hasKind = passRateKind;
     registerWindow(QStringLiteral("TfrmCollectOpen"), std::move(rates));
 
     WindowFactory reports;

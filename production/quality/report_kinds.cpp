@@ -41,8 +41,22 @@ QList<ReportSpec> buildSpecs() {
         all << s;
     }
     {
-        ReportSpec s{209, QStringLiteral("开箱合格率统计")};
-        s.missing = QStringLiteral("销售返修视图 salerepiarVIEW");
+        // Returned and rate count the machines that failed at unpacking
+        // (ISoK 1), so the two columns agree; no rate when nothing was sold.
+        ReportSpec s{209, QStringLiteral("开箱合格率统计"),
+                     QStringLiteral(
+                         "SELECT p.grouptype AS 产品分类, p.ProductNO AS 产品编号, p.ProductName AS 产品名称, "
+                         "COALESCE(SUM(v.CurNumber), 0) AS 销售数量, "
+                         "COALESCE(SUM(CASE WHEN v.ISoK = 1 THEN v.Num ELSE 0 END), 0) AS 返修数量, "
+                         "CASE WHEN COALESCE(SUM(v.CurNumber), 0) = 0 THEN NULL ELSE "
+                         "(SUM(v.CurNumber) - SUM(CASE WHEN v.ISoK = 1 THEN v.Num ELSE 0 END)) * 100.0 / SUM(v.CurNumber) "
+                         "END AS \"开箱合格率%\", "
+                         "(SELECT MAX(t.OpenOk) FROM tabTestType t WHERE t.typeName = p.grouptype) AS \"质量目标%\" "
+                         "FROM tabProduct p INNER JOIN salerepiarVIEW v ON v.ProductId = p.ID "
+                         "WHERE v.SaleTime >= :f AND v.SaleTime < :t "
+                         "GROUP BY p.ID, p.grouptype, p.ProductNO, p.ProductName ORDER BY p.ProductNO")};
+        s.widths = {100, 120, 100, 100, 100, 100, 100};
+        s.sums = {3, 4, 5, 6};
         all << s;
     }
     {

@@ -1,6 +1,7 @@
 #include "repair_stats_windows.h"
 
 #include "action.h"
+#include "chart_dialogs.h"
 #include "date_range_panel.h"
 #include "grid_export.h"
 #include "grid_panel.h"
@@ -8,13 +9,10 @@
 #include "pickers/column_choosers.h"
 #include "printer_check.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPieSeries>
 #include <QPrinter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -170,7 +168,15 @@ void TfrmCollectRepair::regroup() {
 
 void TfrmCollectRepair::showChart() {
     if (groups_.isEmpty()) return;
-    DefectPieDialog chart(item_->currentText(), groups_, this);
+    // One slice per group, labelled with its value and its share of the lines.
+    qint64 total = 0;
+    for (const DefectGroup& g : groups_) total += g.count;
+    QList<quality::ChartBar> slices;
+    for (const DefectGroup& g : groups_)
+        slices << quality::ChartBar{g.value + QLatin1Char(' ') + shareText(g.count, total), double(g.count)};
+    quality::TfrmShwChart chart(quality::TfrmShwChart::Page::Pie, QStringLiteral("分析项--") + item_->currentText(),
+                                slices, this);
+    chart.setWindowTitle(QStringLiteral("产品缺陷分析 "));
     production::runDialog(chart);
 }
 
@@ -182,27 +188,6 @@ QString TfrmCollectRepair::exportExcel() {
 void TfrmCollectRepair::print() {
     if (grid_->shownRows() == 0 || !checkPrinter(this)) return;
     grid::previewGrid(this, *grid_, windowTitle());
-}
-
-DefectPieDialog::DefectPieDialog(const QString& item, const QList<DefectGroup>& groups, QWidget* parent)
-    : QDialog(parent) {
-    setWindowTitle(QStringLiteral("产品缺陷分析 "));
-    qint64 total = 0;
-    for (const DefectGroup& g : groups) total += g.count;
-    auto* series = new QPieSeries;
-    for (const DefectGroup& g : groups) {
-        const QString label = g.value + QLatin1Char(' ') + shareText(g.count, total);
-        labels_ << label;
-        series->append(label, static_cast<qreal>(g.count))->setLabelVisible(true);
-    }
-    auto* chart = new QChart;
-    chart->addSeries(series);
-    chart->setTitle(QStringLiteral("分析项--") + item);
-    auto* view = new QChartView(chart, this);
-    view->setRenderHint(QPainter::Antialiasing);
-    auto* lay = new QVBoxLayout(this);
-    lay->addWidget(view);
-    resize(640, 480);
 }
 
 }  // namespace mes::repair

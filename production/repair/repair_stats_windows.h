@@ -2,7 +2,8 @@
 // one row per client and model with the month's seven counts, a column
 // choice kept for all users, export and print; "产品缺陷分析"
 // (TfrmCollectRepair), the repair lines of a date range grouped by one
-// item, with a pie chart, export and print.
+// item, with a pie chart (the statistics' shared chart window), export and
+// print.
 #pragma once
 
 #include "planning_context.h"
@@ -72,17 +73,6 @@ private:
     grid::GridPanel* grid_;
     QList<DefectRow> rows_;
     QList<DefectGroup> groups_;
-};
-
-// The pie of the defect analysis: one slice per group, labelled with its
-// value, count share and "%".
-class DefectPieDialog : public QDialog {
-public:
-    DefectPieDialog(const QString& item, const QList<DefectGroup>& groups, QWidget* parent = nullptr);
-    QStringList labels() const { return labels_; }
-
-private:
-    QStringList labels_;
 };
 
 }  // namespace mes::repair

@@ -223,6 +223,23 @@ RouteHistory RouteHistory::build(db::Database& db) {
                      {{":c", h.client}, {":t", h.singleCodes[i]}});
         }
         storeLine(db, "CG001", 1, 1, h.supplier, batch, QStringLiteral("LOT7-001"), 3);
+
+        // Returns, repaired and issued again (FinFlag 1), so the repair store stays empty.
+        auto receipt = [&](const QString& no, const QString& day) {
+            return insertId(db, "INSERT INTO tabRepairComein (ComeinNO, ClientID, ComeinDate) VALUES (:n, :c, :d)",
+                            {{":n", no}, {":c", h.client}, {":d", day}});
+        };
+        auto returned = [&](qint64 receiptId, int product, const QString& code, int failed, const QString& reason) {
+            db::exec(db, "INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, ComeReason, isok, CSflag, "
+                         "FinFlag) VALUES (:r, :p, :c, :why, :ok, 2, 1)",
+                     {{":r", receiptId}, {":p", product}, {":c", code}, {":why", reason}, {":ok", failed}});
+        };
+        const qint64 first = receipt(QStringLiteral("WX-2026-11-001"), QStringLiteral("2026-11-25"));
+        returned(first, h.singlePhase, h.singleCodes[0], 1, QStringLiteral("不通电"));
+        returned(first, h.singlePhase, h.singleCodes[1], 0, QStringLiteral("显示缺段"));
+        returned(first, h.threePhase, h.threeCodes[0], 1, QStringLiteral("不通电"));
+        const qint64 second = receipt(QStringLiteral("WX-2026-11-002"), QStringLiteral("2026-11-27"));
+        returned(second, h.singlePhase, h.singleCodes[1], 0, QStringLiteral("显示缺段"));
     });
     return h;
 }

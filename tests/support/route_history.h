@@ -39,6 +39,11 @@
 // A0001..A0003 from supplier S01; sales bill XS001 (WinFlag 2, xFlag -1) of
 // A0001..A0005 to client C01 "华北电力", whose tabCrtCode.ClientNo they get;
 // purchase bill CG001 (WinFlag 1) of LOT7-001 from supplier S01.
+//
+// Returns (tabRepairComeinSub, repaired and issued: FinFlag 1) from C01:
+// A0001 failed at unpacking (isok 1, "不通电") and A0002 passed it (isok 0,
+// "显示缺段") on receipt WX-2026-11-001 of 2026-11-25, A0002 again on
+// WX-2026-11-002; B0001, never sold, failed at unpacking on the first.
 #pragma once
 
 #include "database.h"
@@ -79,6 +84,8 @@ constexpr int kBoardBills = 100, kBoardFailed = 10;    // 90.00 %
 // 整检 (成品): 单相表 170/10, 三相表 85/5
 // 过程检验 (成品): 190/10, 95/5; 过程检验 (组件): 单相表 110/10, 三相表 0/0
 // 初调 (成品): 180/10, 90/5; 老化 (成品): 170/0, 85/0; 集抄器 0/0 everywhere
+// Unpacking over November: group 单相表 (P100) sold 5, returned 2 (A0002
+// once however often), failed at unpacking 1 (A0001): 80.00 % against 98.
 }  // namespace history_counts
 
 }  // namespace mes::test

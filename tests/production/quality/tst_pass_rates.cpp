@@ -85,7 +85,34 @@ TEST_P(PassRates, InspectionStationsCountDistinctRowsPerGroup) {
         EXPECT_EQ(stationFailures(db(), *stationKind(kind), kNov1, kNov30).size(), n) << kind;
     const db::ResultSet f = stationFailures(db(), *stationKind(301), kNov1, kNov30);
     EXPECT_EQ(f.text(0, QStringLiteral("不合格现象")), QStringLiteral("外观不良"));
-    EXPECT_EQ(stationKind(300), nullptr);  // the unpacking rate waits for the sales views
+    EXPECT_EQ(stationKind(300), nullptr);
+    EXPECT_TRUE(passRateKind(300));
+}
+
+TEST_P(PassRates, UnpackingRatePerGroupCountsEachSoldMachineOnce) {
+    // Sold on 20 November at 10:00: a range ending that day counts them.
+    const QList<GroupRate> rows = unpackingRates(db(), QDate(2026, 11, 20), kNov1);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].group, QStringLiteral("单相表"));
+    EXPECT_EQ(rows[0].inspected, 5);  // sold
+    EXPECT_EQ(rows[0].failed, 2);     // returned: A0002 twice counts once
+    EXPECT_EQ(rows[0].unpackFailed, 1);
+    EXPECT_EQ(rateText(rows[0].rate()), QStringLiteral("80.00"));
+    EXPECT_EQ(rows[0].target, 98);
+    const db::ResultSet failed = unpackingFailures(db(), kNov1, kNov30);
+    ASSERT_EQ(failed.size(), 1);  // B0001 failed too, but was never sold
+    EXPECT_EQ(failed.text(0, QStringLiteral("客户名称")), QStringLiteral("华北电力"));
+    EXPECT_EQ(failed.text(0, QStringLiteral("产品编号")), QStringLiteral("P100"));
+    EXPECT_EQ(failed.text(0, QStringLiteral("不合格现象")), QStringLiteral("不通电"));
+    EXPECT_EQ(failed.text(0, QStringLiteral("条码")), QStringLiteral("A0001"));
+    EXPECT_TRUE(unpackingRates(db(), QDate(2026, 11, 21), kNov30).isEmpty());
+    EXPECT_EQ(unpackingFailures(db(), kNov1, QDate(2026, 11, 19)).size(), 0);
+
+    // A sale of nothing has no rate rather than a failure.
+    db::exec(db(), "UPDATE TovicStore SET number = 0 WHERE WinFlag = 2");
+    const QList<GroupRate> none = unpackingRates(db(), kNov1, kNov30);
+    ASSERT_EQ(none.size(), 1);
+    EXPECT_FALSE(none[0].rate());
 }
 
 TEST(Percent, DividesInDecimalsAndHasNoRateForNothing) {
@@ -161,7 +188,21 @@ TEST_P(ReportKinds, EveryBuiltKindGivesTheHandCount) {
     ASSERT_EQ(bad.size(), 1);
     EXPECT_EQ(sum(bad, 7), 3);
 
-    EXPECT_FALSE(reportKindAvailable(209));  // waits for the sales repair view
+    // Unpacking per product: P100 sold 5, A0001 failed at unpacking.
+    const db::ResultSet unpacking = runReport(db(), *reportSpec(209), kNov1, QDate(2026, 11, 20));
+    ASSERT_EQ(unpacking.size(), 1);
+    EXPECT_EQ(unpacking.text(0, 0), QStringLiteral("单相表"));
+    EXPECT_EQ(unpacking.text(0, 1), QStringLiteral("P100"));
+    EXPECT_EQ(unpacking.integer(0, 3), 5);
+    EXPECT_EQ(unpacking.integer(0, 4), 1);
+    EXPECT_EQ(rateText(unpacking.value(0, 5).toDouble()), QStringLiteral("80.00"));
+    EXPECT_EQ(unpacking.value(0, 6).toDouble(), 98);
+    EXPECT_EQ(rows(209, kNov1, QDate(2026, 11, 19)), 0);
+    db::exec(db(), "UPDATE TovicStore SET number = 0 WHERE WinFlag = 2");
+    const db::ResultSet nothing = runReport(db(), *reportSpec(209), kNov1, kNov30);
+    ASSERT_EQ(nothing.size(), 1);
+    EXPECT_TRUE(nothing.value(0, 5).isNull());  // no rate, no division by zero
+    EXPECT_TRUE(reportKindAvailable(209));
     EXPECT_FALSE(reportKindAvailable(210));  // no kind of this window
     for (const ReportSpec& s : reportSpecs())
         if (s.missing.isEmpty()) EXPECT_NO_THROW(runReport(db(), s, kNov1, kNov30, h.steps[0])) << s.kind;

@@ -255,6 +255,23 @@ TEST_P(QualityWindows, PassRateWindowsAndCharts) {
     rates.showFailureChart();
     first.showChart();
     EXPECT_EQ(saved, QStringList({"pass_rate_chart.png", "pass_rate_pie.png", "first_pass_chart.png"}));
+
+    // The unpacking kind: sold, returned and failed at unpacking per group.
+    TfrmCollectOpen unpacking(ctx(), 300);
+    EXPECT_EQ(unpacking.windowTitle(), QStringLiteral("开箱不合格率统计"));
+    ASSERT_EQ(unpacking.summary()->shownRows(), 1);
+    EXPECT_EQ(unpacking.summary()->model()->columnNames().size(), 6);
+    EXPECT_EQ(unpacking.summary()->model()->shownText(0, 0), QStringLiteral("单相表"));
+    EXPECT_EQ(unpacking.summary()->footerText(3), QStringLiteral("1"));
+    EXPECT_EQ(unpacking.summary()->model()->shownText(0, 4), QStringLiteral("80.00"));
+    EXPECT_EQ(unpacking.summary()->model()->shownText(0, 5), QStringLiteral("98.00"));
+    ASSERT_EQ(unpacking.failures()->shownRows(), 1);
+    EXPECT_EQ(unpacking.failures()->model()->shownText(0, 0), QStringLiteral("华北电力"));
+    EXPECT_EQ(unpacking.failures()->model()->shownText(0, 4), QStringLiteral("A0001"));
+    unpacking.dates()->from()->setDate(QDate(2026, 11, 21));
+    unpacking.compute();
+    EXPECT_EQ(unpacking.summary()->shownRows(), 0);
+    EXPECT_EQ(unpacking.failures()->shownRows(), 0);
 }
 
 TEST_P(QualityWindows, ReportCentreKinds) {
@@ -279,6 +296,12 @@ TEST_P(QualityWindows, ReportCentreKinds) {
     EXPECT_FALSE(steps.grid()->model()->spec(3).hidden);
     EXPECT_TRUE(steps.grid()->model()->spec(4).hidden);
 
+    TfrmRepairCollect unpacking(ctx(), 209);
+    EXPECT_EQ(unpacking.windowTitle(), QStringLiteral("开箱合格率统计"));
+    ASSERT_EQ(unpacking.grid()->shownRows(), 1);
+    EXPECT_EQ(unpacking.grid()->footerText(3), QStringLiteral("5.00"));
+    EXPECT_EQ(unpacking.grid()->footerText(4), QStringLiteral("1.00"));
+
     TfrmRepairCollect codes(ctx(), 218);
     EXPECT_EQ(codes.grid()->shownRows(), 401);
     bool addCode = false;
@@ -295,12 +318,13 @@ TEST(QualityRegistration, OnlyBuiltKindsAreOffered) {
     const WindowFactory* reports = windowFactory(QStringLiteral("TfrmRepairCollect"));
     ASSERT_TRUE(reports && reports->hasKind);
     EXPECT_TRUE(reports->hasKind(219));
-    EXPECT_FALSE(reports->hasKind(209));
+    EXPECT_TRUE(reports->hasKind(209));
     EXPECT_FALSE(reports->hasKind(203));
     const WindowFactory* rates = windowFactory(QStringLiteral("TfrmCollectOpen"));
     ASSERT_TRUE(rates && rates->hasKind);
     EXPECT_TRUE(rates->hasKind(305));
-    EXPECT_FALSE(rates->hasKind(300));
+    EXPECT_TRUE(rates->hasKind(300));
+    EXPECT_FALSE(rates->hasKind(306));
     for (const char* name : {"TfrmWorkStep", "TfrmDoingWrk", "TfrmQuality", "TfrmCodeSelect", "TfrmWorkCollect"})
         EXPECT_TRUE(windowFactory(QString::fromLatin1(name))) << name;
 }

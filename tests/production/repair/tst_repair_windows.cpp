@@ -5,6 +5,7 @@
 // sold machine's return, repair and issue are shown and saved as a picture.
 #include "after_sales_store.h"
 #include "after_sales_windows.h"
+#include "chart_dialogs.h"
 #include "date_range_panel.h"
 #include "grid_model.h"
 #include "grid_panel.h"
@@ -247,8 +248,18 @@ TEST_P(RepairWindows, MonthlyStatisticsShowASoldMachinesReturnAndAreSavedAsAPict
     defects.item()->setCurrentText("元件名称");
     ASSERT_EQ(defects.groups().size(), 1);
     EXPECT_EQ(defects.groups()[0].value, "换电源");
-    DefectPieDialog pie("元件名称", defects.groups());
-    EXPECT_EQ(pie.labels(), QStringList{"换电源 100.00%"});
+    QStringList pie;
+    production::setDialogRunner([&](QDialog& d) {
+        if (auto* chart = dynamic_cast<quality::TfrmShwChart*>(&d)) {
+            EXPECT_EQ(chart->page(), quality::TfrmShwChart::Page::Pie);
+            EXPECT_EQ(chart->windowTitle(), "产品缺陷分析 ");
+            pie = chart->labels();
+        }
+        return int(QDialog::Accepted);
+    });
+    defects.showChart();
+    production::setDialogRunner({});
+    EXPECT_EQ(pie, QStringList{"换电源 100.00%"});
 }
 
 TEST_P(RepairWindows, ASoldMachineComesBackIsRepairedAndIssued) {
