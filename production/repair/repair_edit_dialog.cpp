@@ -449,48 +449,35 @@ void TfrmRepairEdit::LoadRecordLine(const RepairRecordLine& line) {
     defectQty_->setText(line.defectQuantity);
 }
 
-void TfrmRepairEdit::scanComponent() {
-    const QString code = component_->text().trimmed();
-    if (code.isEmpty()) return;
-    db::ResultSet r;
-    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] {
-            r = db::query(*ctx_.db, QStringLiteral(
-                "SELECT p.ID, p.ProductNO, p.ProductName FROM tabCrtCode c INNER JOIN tabProduct p ON p.ID = c.DuctID "
-                "WHERE c.TmpCode = :c AND c.iflag < 2"),
-                {{":c", code}});
-        }))
-        return;
-    if (r.isEmpty()) {
+std::optional<CodeProduct> TfrmRepairEdit::productOfBox(QLineEdit* box, bool liveOnly) {
+    const QString code = box->text().trimmed();
+    if (code.isEmpty()) return std::nullopt;
+    std::optional<CodeProduct> hit;
+    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { hit = productOfCode(*ctx_.db, code, liveOnly); }))
+        return std::nullopt;
+    if (!hit) {
         warn(kBadPart);
-        component_->clear();
-        return;
+        box->clear();
     }
-    line_.componentProduct = r.integer(0, 0);
-    line_.componentModel = r.text(0, 1);
-    componentModel_->setProduct(ProductHit{line_.componentProduct, line_.componentModel, r.text(0, 2)});
-    componentModel_->setText(r.text(0, 1) + QLatin1Char('(') + r.text(0, 2) + QLatin1Char(')'));
+    return hit;
+}
+
+void TfrmRepairEdit::scanComponent() {
+    const std::optional<CodeProduct> hit = productOfBox(component_, true);
+    if (!hit) return;
+    line_.componentProduct = hit->id;
+    line_.componentModel = hit->number;
+    componentModel_->setProduct(ProductHit{hit->id, hit->number, hit->name});
+    componentModel_->setText(hit->number + QLatin1Char('(') + hit->name + QLatin1Char(')'));
     repairDate_->setFocus();
 }
 
 void TfrmRepairEdit::scanPart() {
-    const QString code = partBarcode_->text().trimmed();
-    if (code.isEmpty()) return;
-    db::ResultSet r;
-    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] {
-            r = db::query(*ctx_.db, QStringLiteral(
-                "SELECT p.ID, p.ProductNO, p.ProductName FROM tabCrtCode c INNER JOIN tabProduct p ON p.ID = c.DuctID "
-                "WHERE c.TmpCode = :c"),
-                {{":c", code}});
-        }))
-        return;
-    if (r.isEmpty()) {
-        warn(kBadPart);
-        partBarcode_->clear();
-        return;
-    }
-    line_.partProduct = r.integer(0, 0);
-    line_.partModel = r.text(0, 1);
-    line_.partName = r.text(0, 2);
+    const std::optional<CodeProduct> hit = productOfBox(partBarcode_, false);
+    if (!hit) return;
+    line_.partProduct = hit->id;
+    line_.partModel = hit->number;
+    line_.partName = hit->name;
     partModel_->setProduct(ProductHit{line_.partProduct, line_.partModel, line_.partName});
     partQty_->setFocus();
 }

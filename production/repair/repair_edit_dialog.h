@@ -12,10 +12,12 @@
 #include "after_sales_store.h"
 #include "planning_context.h"
 #include "repair_lines.h"
+#include "repair_record_store.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -98,6 +100,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The product of the code in BOX (trimmed), read through the one error
+    // path; none, with the box cleared and a warning, for an unknown code.
+    std::optional<CodeProduct> productOfBox(QLineEdit* box, bool liveOnly);
     QWidget* machinePage();
     QWidget* recordPage();
     QWidget* insidePage();

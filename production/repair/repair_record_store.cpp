@@ -9,6 +9,16 @@
 
 namespace mes::repair {
 
+std::optional<CodeProduct> productOfCode(db::Database& db, const QString& code, bool liveOnly) {
+    const db::ResultSet r = db::query(
+        db, QStringLiteral("SELECT p.ID, p.ProductNO, p.ProductName FROM tabCrtCode c "
+                           "INNER JOIN tabProduct p ON p.ID = c.DuctID WHERE c.TmpCode = :c") +
+                (liveOnly ? QStringLiteral(" AND c.iflag < 2") : QString()),
+        {{":c", code}});
+    if (r.isEmpty()) return std::nullopt;
+    return CodeProduct{r.integer(0, 0), r.text(0, 1), r.text(0, 2)};
+}
+
 struct LatestStep {
     QString workTxt;
     int workId = 0;

@@ -59,6 +59,16 @@ struct ProductScan {
     QString defect;            // the latest step's remark when it waits for repair
 };
 
+// The product a registered barcode belongs to, as a repair line names it.
+struct CodeProduct {
+    qint64 id = 0;
+    QString number;  // ProductNO
+    QString name;    // ProductName
+};
+// The product of registered code CODE; none when it is not registered (with
+// LIVEONLY also when its iflag is 2 or more).
+std::optional<CodeProduct> productOfCode(db::Database& db, const QString& code, bool liveOnly);
+
 class RepairRecordStore {
 public:
     // WINFLAG 0: production records, 1: after-sales records.
