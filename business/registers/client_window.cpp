@@ -59,7 +59,7 @@ TFrm_client::TFrm_client(production::PlanningContext context, QWidget* parent)
                                     QStringLiteral("删除分类将删除此相关的配件各子分类，确认删除吗？"),
                                     QStringLiteral("新增客户")},
                                    this)),
-      grid_(new grid::GridPanel(this)), bar_(new QToolBar(this)) {
+      grid_(new grid::GridPanel(this)), bar_(new QToolBar(this)), columnsMenu_(new QMenu(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kTitle);
     setupRegisterGrid(*grid_, kTitle);
@@ -89,6 +89,11 @@ TFrm_client::TFrm_client(production::PlanningContext context, QWidget* parent)
     importButton->setPopupMode(QToolButton::InstantPopup);
     bar_->addWidget(importButton);
     tool(QStringLiteral("刷新"), QStringLiteral("F5"), [this] { refresh(); });
+    auto* columnsButton = new QToolButton(bar_);
+    columnsButton->setText(QStringLiteral("可视列选择"));
+    columnsButton->setMenu(columnsMenu_);
+    columnsButton->setPopupMode(QToolButton::InstantPopup);
+    bar_->addWidget(columnsButton);
     tool(QStringLiteral("导出到EXCEL"), QString(), [this] { exportWorkbook(); });
     tool(QStringLiteral("打印预览"), QStringLiteral("Ctrl+P"), [this] { preview(); });
 
@@ -124,7 +129,23 @@ void TFrm_client::loadList() {
             grid_->spec(c).footer = grid::Footer::sum(QStringLiteral("# ,0.00;-,0.00"));
         }
         grid_->applySpecs();
+        fillColumnsMenu();
     });
+}
+
+// One checked item per column but the hidden key; an item shows or hides its
+// column until the list is read again.
+void TFrm_client::fillColumnsMenu() {
+    columnsMenu_->clear();
+    for (int c = 1; c < grid_->model()->columnCount(); ++c) {
+        QAction* a = columnsMenu_->addAction(grid_->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        a->setCheckable(true);
+        a->setChecked(!grid_->spec(c).hidden);
+        connect(a, &QAction::toggled, this, [this, c](bool shown) {
+            grid_->spec(c).hidden = !shown;
+            grid_->applySpecs();
+        });
+    }
 }
 
 void TFrm_client::refresh() {

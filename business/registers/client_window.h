@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QMenu;
 class QToolBar;
 
 namespace mes::grid {
@@ -38,6 +39,7 @@ public:
     void preview();
 
     grid::GridPanel* grid() const { return grid_; }
+    QMenu* columnsMenu() const { return columnsMenu_; }
     CategoryPane* categories() const { return categories_; }
     CategoryTree* tree() const;
 
@@ -46,6 +48,9 @@ private:
     CategoryPane* categories_;
     grid::GridPanel* grid_;
     QToolBar* bar_;
+    QMenu* columnsMenu_;  // "可视列选择": the grid's columns, checked while shown
+
+    void fillColumnsMenu();
 };
 
 }  // namespace mes::registers

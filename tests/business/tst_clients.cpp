@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -125,6 +127,15 @@ TEST_P(Clients, WindowFollowsTheTreeAndMovesDroppedRows) {
     ASSERT_EQ(w.grid()->model()->rowCount(), 1);
     w.tree()->selectId(east);
     EXPECT_EQ(w.grid()->footerText(5), "5,000.00");
+    // 可视列选择: every column but the key, ticked while shown; unticking one hides it.
+    const QList<QAction*> columns = w.columnsMenu()->actions();
+    ASSERT_EQ(columns.size(), w.grid()->model()->columnCount() - 1);
+    EXPECT_EQ(columns[1]->text(), w.grid()->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString());
+    EXPECT_TRUE(columns[1]->isChecked());
+    columns[1]->setChecked(false);
+    EXPECT_TRUE(w.grid()->view()->isColumnHidden(2));
+    columns[1]->setChecked(true);
+    EXPECT_FALSE(w.grid()->view()->isColumnHidden(2));
     w.tree()->selectId(city);
     QDir().mkpath(MES_TEST_OUTPUT_DIR);
     EXPECT_TRUE(w.grab().save(QDir(MES_TEST_OUTPUT_DIR).filePath(
