@@ -1,5 +1,6 @@
 #include "after_sales_store.h"
 
+#include "bill_store.h"
 #include "ids.h"
 #include "repair_record_store.h"
 #include "repair_text.h"
@@ -89,7 +90,7 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
                           .toLongLong();
         } else {
             h.add(QStringLiteral(":id"), work.id);
-            db::exec(db_, QStringLiteral("UPDATE tabRepairComein SET ComeinNO = :no, ClientID = :c, billman = :m, "
+            bills::execOne(db_, QStringLiteral("UPDATE tabRepairComein SET ComeinNO = :no, ClientID = :c, billman = :m, "
                                          "ComeinDate = :d, CompleteDate = :w, Remark = :r, Wgoto = :g WHERE ID = :id"),
                      h);
         }
@@ -117,13 +118,13 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
                            .toLongLong();
                 break;
             case LineState::Changed:
-                db::exec(db_, QStringLiteral("UPDATE tabRepairComeinSub SET ProductID = :pr, MachineBarCode = :b, "
+                bills::execOne(db_, QStringLiteral("UPDATE tabRepairComeinSub SET ProductID = :pr, MachineBarCode = :b, "
                                              "ClientModel = :cm, ComeReason = :why, remark = :rm, isok = :ok "
                                              "WHERE ID = :id AND PID = :pid"),
                          p);
                 break;
             case LineState::Deleted:
-                db::exec(db_, QStringLiteral("DELETE FROM tabRepairComeinSub WHERE ID = :id AND PID = :pid"),
+                bills::execOne(db_, QStringLiteral("DELETE FROM tabRepairComeinSub WHERE ID = :id AND PID = :pid"),
                          {{":id", l.id}, {":pid", work.id}});
                 continue;
             case LineState::Unchanged:
@@ -266,7 +267,7 @@ qint64 AfterSalesStore::saveIssue(IssueBill& bill) {
                           .toLongLong();
         } else {
             h.add(QStringLiteral(":id"), work.id);
-            db::exec(db_, QStringLiteral("UPDATE tabRepairOut SET BillNO = :no, ClientID = :c, Gotowhere = :g, "
+            bills::execOne(db_, QStringLiteral("UPDATE tabRepairOut SET BillNO = :no, ClientID = :c, Gotowhere = :g, "
                                          "OutDate = :d, Place = :pl, Remark = :r, billMan = :m WHERE ID = :id"),
                      h);
         }
@@ -297,13 +298,13 @@ qint64 AfterSalesStore::saveIssue(IssueBill& bill) {
                     giveBack(storedComeId);
                     takeForIssue(l.comeId, l.barcode);
                 }
-                db::exec(db_, QStringLiteral("UPDATE tabRepairOutSub SET MachineBarCode = :b, remark = :rm, ComeId = :c "
+                bills::execOne(db_, QStringLiteral("UPDATE tabRepairOutSub SET MachineBarCode = :b, remark = :rm, ComeId = :c "
                                              "WHERE ID = :id AND PID = :pid"),
                          p);
                 break;
             case LineState::Deleted:
                 giveBack(storedComeId);
-                db::exec(db_, QStringLiteral("DELETE FROM tabRepairOutSub WHERE ID = :id AND PID = :pid"),
+                bills::execOne(db_, QStringLiteral("DELETE FROM tabRepairOutSub WHERE ID = :id AND PID = :pid"),
                          {{":id", l.id}, {":pid", work.id}});
                 continue;
             case LineState::Unchanged:

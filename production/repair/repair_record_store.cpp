@@ -1,5 +1,6 @@
 #include "repair_record_store.h"
 
+#include "bill_store.h"
 #include "ids.h"
 #include "procedures.h"
 #include "repair_text.h"
@@ -167,14 +168,14 @@ qint64 RepairRecordStore::write(RepairRecordBill& bill) {
                        .toLongLong();
             break;
         case LineState::Changed:
-            db::exec(db_, QStringLiteral(
+            bills::execOne(db_, QStringLiteral(
                 "UPDATE tabRepairRecordSub SET moduleBarcode = :mb, moduleNa = :mn, repairMan = :man, reDate = :d, "
                 "ComId = :ci, componentWork = :cw, combarcode = :cb, componentNum = :cn, joinWork = :jw, "
                 "joindescribe = :jd, errorReason = :er, joinnum = :jn WHERE ID = :id AND PID = :pid"),
                 p);
             break;
         case LineState::Deleted:
-            db::exec(db_, QStringLiteral("DELETE FROM tabRepairRecordSub WHERE ID = :id AND PID = :pid"),
+            bills::execOne(db_, QStringLiteral("DELETE FROM tabRepairRecordSub WHERE ID = :id AND PID = :pid"),
                      {{":id", l.id}, {":pid", h.id}});
             continue;
         case LineState::Unchanged:

@@ -3,6 +3,7 @@
 // gives it back; numbers continue and never repeat; audited bills are
 // read-only; the monthly statistics count each machine once.
 #include "after_sales_store.h"
+#include "db_error.h"
 #include "repair_record_store.h"
 #include "repair_stats.h"
 #include "repair_text.h"
@@ -149,6 +150,21 @@ TEST_P(AfterSales, AMachineIsReceivedRepairedIssuedAndGivenBack) {
     // Deleting the record too makes it wait for repair again.
     records.remove(count("SELECT ID FROM tabRepairRecord WHERE MachineBarCode = 'M1'"));
     EXPECT_EQ(state("M1"), 0);
+}
+
+TEST_P(AfterSales, AChangeToALineAnotherPcRemovedFailsAndWritesNothing) {
+    const QDate day(2026, 12, 3);
+    const qint64 id = receive("WX-9", {"M1", "M2"}, day);
+    std::optional<ReceiptBill> loaded = store.loadReceipt(id);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->lines.visibleCount(), 2);
+    db::exec(t.db(), "DELETE FROM tabRepairComeinSub WHERE MachineBarCode = 'M2'");  // another PC
+    ReceiptLine line = loaded->lines.at(1);
+    line.remark = "改过";
+    loaded->lines.update(1, line);
+    loaded->remark = "新备注";
+    EXPECT_THROW(store.saveReceipt(*loaded), db::DbError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComein WHERE Remark = '新备注'"), 0);
 }
 
 TEST_P(AfterSales, AuditedBillsAreReadOnlyAndANewBillHasNothingToAudit) {
