@@ -55,7 +55,7 @@ public:
         QSqlQuery query;
         bool fixedColumns = false;  // the text fixes the result's columns
         bool columnsKnown = false;  // columns holds them
-        QStringList columns;
+        QStringList columns{};
     };
     // The kept statement of SQL, prepared on its first use. Throws DbError.
     Statement& statement(const QString& sql);

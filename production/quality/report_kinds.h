@@ -23,19 +23,19 @@ enum class ReportDates {
 
 struct ReportSpec {
     int kind = 0;
-    QString caption;
-    QString sql;                // binds :f and :t (and :w for the station picker)
+    QString caption{};
+    QString sql{};              // binds :f and :t (and :w for the station picker)
     ReportDates dates = ReportDates::Range;
-    QList<int> widths;
-    QList<int> hidden;
-    QList<int> wholeNumbers;    // shown ",0.;-,0."
-    QList<int> sums;            // sum footers
+    QList<int> widths{};
+    QList<int> hidden{};
+    QList<int> wholeNumbers{};  // shown ",0.;-,0."
+    QList<int> sums{};          // sum footers
     bool plainSums = false;     // the sums keep the grid's plain format
     bool newCodes = false;      // 新建 registers codes
     bool printCodes = false;    // 打印条码, without 打印 and Excel
     bool columnChooser = false; // 可视列选择
     bool stationPicker = false; // 选择工位
-    QString missing;            // what is not built yet; the kind stays disabled while set
+    QString missing{};          // what is not built yet; the kind stays disabled while set
 };
 
 // The spec of KIND; nullptr for a kind the report centre does not show.

@@ -68,6 +68,7 @@ protected:
                                       f->kind = kind;
                                       ++f->loads;
                                   },
+                                  {},
                                   {}});
         }
         mainWindowHooks().login = [this](TdmPublic&, QWidget*) {
@@ -356,11 +357,13 @@ TEST_P(MainWindowTest, ModalCommandsAndWhatFollowsThem) {
                                          ++userRuns;
                                          db::exec(t.db(), "UPDATE tabPower SET Qx = '100,101,603,' WHERE Acct = 'zhou'");
                                          return int(QDialog::Accepted);
-                                     }});
+                                     },
+                                     {}});
     registerWindow("TfrminiSet", {{}, {}, [&](TfrmMain&, int) {
                                       ++setupRuns;
                                       return setupRuns == 1 ? int(QDialog::Rejected) : int(QDialog::Accepted);
-                                  }});
+                                  },
+                                  {}});
     mainWindowHooks().erpImport = [&](TfrmMain&, int kind) {
         imports.push_back(kind);
         return true;

@@ -78,7 +78,9 @@ TEST_P(PassRates, InspectionStationsCountDistinctRowsPerGroup) {
     // Targets come from the kind's column.
     const QList<GroupRate> rows = stationRates(db(), *stationKind(304), kNov1, kNov30);
     for (const GroupRate& r : rows)
-        if (r.group == QStringLiteral("单相表")) EXPECT_DOUBLE_EQ(r.target, 96);
+        if (r.group == QStringLiteral("单相表")) {
+            EXPECT_DOUBLE_EQ(r.target, 96);
+        }
     // The failures behind them, class filter included.
     const std::pair<int, int> failures[] = {{301, 15}, {302, 15}, {303, 10}, {304, 30}, {305, 0}};
     for (const auto& [kind, n] : failures)
@@ -205,7 +207,9 @@ TEST_P(ReportKinds, EveryBuiltKindGivesTheHandCount) {
     EXPECT_TRUE(reportKindAvailable(209));
     EXPECT_FALSE(reportKindAvailable(210));  // no kind of this window
     for (const ReportSpec& s : reportSpecs())
-        if (s.missing.isEmpty()) EXPECT_NO_THROW(runReport(db(), s, kNov1, kNov30, h.steps[0])) << s.kind;
+        if (s.missing.isEmpty()) {
+            EXPECT_NO_THROW(runReport(db(), s, kNov1, kNov30, h.steps[0])) << s.kind;
+        }
 }
 
 TEST_P(ReportKinds, SavedColumnChoice) {

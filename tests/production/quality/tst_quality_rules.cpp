@@ -39,7 +39,9 @@ TEST_P(QualityRules, WorkStepBillShowsTheRecordItsOrderedStepsAndComponents) {
     ASSERT_EQ(bill.steps.size(), 6);
     QStringList states, stations;
     for (int i = 0; i < bill.steps.size(); ++i) {
-        if (i > 0) EXPECT_LT(bill.steps[i - 1].id, bill.steps[i].id);
+        if (i > 0) {
+            EXPECT_LT(bill.steps[i - 1].id, bill.steps[i].id);
+        }
         states << stepStateWord(bill.steps[i].iState);
         stations << bill.steps[i].workTxt;
     }
