@@ -24,7 +24,7 @@ struct ProductFields {
 };
 
 // The good under its number: a product of that number keeps its ID and
-// takes the new texts (name, specification, unit, class, classification
+// takes the new texts (name, size (规格), unit, class, classification
 // code, barcode, remark); its category, prices, limits and picture stay.
 // A new number gets the next id of tabProduct. Two PCs importing at once
 // end with one row per number. An empty number is refused.

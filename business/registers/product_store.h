@@ -56,7 +56,7 @@ ProductDelete deleteProducts(db::Database& db, const QList<qint64>& ids);
 
 // The workbook import: sheet ROWS (row 1 headings) from row 2 until the
 // first empty number; columns 1 number, 2 name, 3 barcode, 4 class, 5 unit,
-// 6 sales price, 7 test group, 8 specification. An empty name becomes
+// 6 sales price, 7 test group, 8 size (规格). An empty name becomes
 // "NONO" and the row's serial in four digits, an empty price 0. A price that
 // is no number or a number already in the register refuses the row.
 struct ProductImport {

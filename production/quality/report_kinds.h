@@ -38,7 +38,7 @@ struct ReportSpec {
     QString missing{};          // what is not built yet; the kind stays disabled while set
 };
 
-// The spec of KIND; nullptr for a kind the report centre does not show.
+// The report description of KIND; nullptr for a kind the report centre does not show.
 const ReportSpec* reportSpec(int kind);
 // Every kind, in table order.
 const QList<ReportSpec>& reportSpecs();
