@@ -7,7 +7,8 @@
 // feels) and flat out (the most the server takes). Our check-in service and
 // the same reads and writes hand-written run the same plant; a table of
 // saves per second, p50, p99 and their ratios ends the run.
-// MES_BENCH_SECONDS sets the measured time of a run (default 20).
+// MES_BENCH_SECONDS sets the measured time of a run (default 20), MES_PLANT_LINES
+// the number of lines (default 10).
 #include "checkin_paths.h"
 
 #include "sql.h"
@@ -37,10 +38,16 @@ using mes::bench::OurPath;
 
 namespace {
 
-constexpr int kLines = 10;
+// MES_PLANT_LINES runs fewer or more lines (default 10).
+const int kLines = [] {
+    const int n = qEnvironmentVariableIntValue("MES_PLANT_LINES");
+    return n > 0 ? n : 10;
+}();
 constexpr int kStations = 20;            // per line, one step each
 constexpr int kSeedPerStation = 3;       // products waiting at each station when a run starts
-constexpr auto kPace = std::chrono::seconds(2);
+// In milliseconds: each station's phase is a fraction of it, and whole
+// seconds would round every phase down to 0 s or 1 s, half the plant at once.
+constexpr std::chrono::milliseconds kPace{2000};
 constexpr int kCodesPerLine = 20000;     // fresh products for the first station of a run
 
 int runSeconds() {

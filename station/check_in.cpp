@@ -13,6 +13,7 @@ namespace {
 // transaction rolls back and the refusal reaches the operator.
 struct Refusal {
     QString message;
+    SaveResult::Kind kind = SaveResult::Kind::Refused;
 };
 
 }  // namespace
@@ -33,13 +34,18 @@ QString CheckIn::refusal(const route::OrderCheck& c) {
     return checkin_text::strandedProduct + (c.latest ? c.latest->workTxt : QString());
 }
 
-QString CheckIn::strands(const StepValues& v) {
+QString CheckIn::strands(const StepValues& v, const route::OrderCheck* read) {
     if (v.finishes) return {};
     const int next = v.nextId.toInt();
     if (next <= 0) return checkin_text::noNextStation;
-    const QVariant product =
-        db::scalar(db_, QStringLiteral("SELECT DuctID FROM tabWorkFlow WHERE ID = :id"), {{":id", next}});
-    if (!product.isValid() || product.toInt() != setup_.step.DuctID) return checkin_text::routingOffRoute + v.nextName;
+    if (!read) return {};  // judged once the save's re-check has read the next step
+    int product = read->nextProduct;
+    if (!read->nextRead) {
+        const QVariant p =
+            db::scalar(db_, QStringLiteral("SELECT DuctID FROM tabWorkFlow WHERE ID = :id"), {{":id", next}});
+        product = p.isValid() ? p.toInt() : 0;
+    }
+    if (product != setup_.step.DuctID) return checkin_text::routingOffRoute + v.nextName;
     return {};
 }
 
@@ -115,8 +121,31 @@ std::optional<CheckIn::StepValues> CheckIn::stepValues(const QString& routing) {
     return v;
 }
 
+bool CheckIn::takeFromFirstBatch(const DMDuctRec& m, const QString& barcode, bool* kept) {
+    // One round trip for the usual case, the first batch with stock holding
+    // all that is needed: the stock row is locked for the shortest time.
+    // The update locks and re-checks the row itself; anything else goes
+    // the batch-by-batch way.
+    const db::ResultSet r = db::query(
+        db_, QStringLiteral("WITH took AS (UPDATE tabWorkshopDuct SET SNumber = SNumber - :n WHERE ID = "
+                            "(SELECT ID FROM tabWorkshopDuct WHERE ProWorkID = :s AND LineID = :l AND DuctID = :m "
+                            "AND SNumber > 0 ORDER BY ID LIMIT 1) AND SNumber >= :n RETURNING MBarCode) "
+                            "SELECT (SELECT COUNT(*) FROM took) AS Taken, (SELECT MBarCode FROM took) AS MBarCode, "
+                            "EXISTS (SELECT 1 FROM tabWorkshopDuct WHERE ProWorkID = :s AND LineID = :l "
+                            "AND DuctID = :m) AS Kept"),
+        {{":n", m.Number}, {":s", m.StationID.toInt()}, {":l", setup_.lineId}, {":m", m.DuctID.toInt()}});
+    *kept = r.integer(0, QStringLiteral("Kept")) != 0;
+    if (r.integer(0, QStringLiteral("Taken")) == 0) return false;
+    store_.bind(barcode, r.text(0, QStringLiteral("MBarCode")));
+    return true;
+}
+
 void CheckIn::deductMaterials(const QString& barcode, QStringList* warnings) {
     for (const DMDuctRec& m : setup_.materials) {
+        if (db_.isPostgres() && m.Number > 0) {
+            bool kept = false;
+            if (takeFromFirstBatch(m, barcode, &kept) || !kept) continue;
+        }
         // Stock rows are locked in id order (after the record), so savers
         // of one station queue instead of deadlocking.
         const db::ResultSet rows = db::query(
@@ -164,7 +193,7 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
             out.message = checkin_text::badRouting;
             return out;
         }
-        if (const QString why = strands(*v); !why.isEmpty()) {
+        if (const QString why = strands(*v, nullptr); !why.isEmpty()) {
             out.kind = SaveResult::Kind::BadRouting;
             out.message = why;
             return out;
@@ -184,7 +213,11 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
                 if (!store_.lockRecord(id))
                     throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("条码记录不存在: %1").arg(barcode));
             }
-            const route::OrderCheck c = store_.checkStationOrder(id, step.ID, step.DuctID);
+            // The re-check also reads where the routing sends the product, so
+            // a routing that leaves the product's route costs no round trip.
+            const route::OrderCheck c =
+                store_.checkStationOrder(id, step.ID, step.DuctID, v->finishes ? 0 : v->nextId.toInt());
+            if (const QString why = strands(*v, &c); !why.isEmpty()) throw Refusal{why, SaveResult::Kind::BadRouting};
             if (!c.accepted()) throw Refusal{refusal(c)};
             if (withinSave_) withinSave_(barcode);
             for (const WorkRec& s : setup_.siblings) {
@@ -231,8 +264,9 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
         out.counted = counted;
         out.done = DuctRec{setup_.product.DuctID, setup_.product.ProductNO, setup_.product.ProductName, 1, barcode};
     } catch (const Refusal& r) {
-        kept_.clear();
-        out.kind = SaveResult::Kind::Refused;
+        // A routing off the route keeps the barcode for another routing.
+        if (r.kind == SaveResult::Kind::Refused) kept_.clear();
+        out.kind = r.kind;
         out.message = r.message;
     } catch (const db::DbError& e) {
         out.kind = SaveResult::Kind::Failed;

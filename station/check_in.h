@@ -129,9 +129,13 @@ private:
     std::optional<StepValues> stepValues(const QString& routing);
     QString refusal(const route::OrderCheck& c);
     // Why V would strand the product (no station after it); empty when it
-    // leads somewhere.
-    QString strands(const StepValues& v);
+    // leads somewhere. Without READ only what needs no database is judged;
+    // READ is the save's re-check, which read the next step's product.
+    QString strands(const StepValues& v, const route::OrderCheck* read);
     void deductMaterials(const QString& barcode, QStringList* warnings);
+    // PostgreSQL: takes M's whole need from its first batch with stock, if
+    // that batch holds it; KEPT tells whether any stock row exists for M.
+    bool takeFromFirstBatch(const DMDuctRec& m, const QString& barcode, bool* kept);
 
     db::Database& db_;
     StationSetup setup_;

@@ -68,9 +68,9 @@ std::optional<RouteStep> RouteStore::firstStep(int productId) {
     return RouteStep{static_cast<int>(r.integer(0, QStringLiteral("ID"))), r.text(0, QStringLiteral("WorkNo"))};
 }
 
-OrderCheck RouteStore::checkStationOrder(qint64 recordId, int stepId, int productId) {
+OrderCheck RouteStore::checkStationOrder(qint64 recordId, int stepId, int productId, int nextStepId) {
     if (recordId <= 0) return orderOf(0, false, std::nullopt, stepId, productId);
-    return orderOfRecord(QStringLiteral("b.ID = :k"), recordId, recordId, stepId, productId);
+    return orderOfRecord(QStringLiteral("b.ID = :k"), recordId, recordId, stepId, productId, nextStepId);
 }
 
 OrderCheck RouteStore::checkStationOrderOf(const QString& barcode, int stepId, int productId) {
@@ -80,19 +80,28 @@ OrderCheck RouteStore::checkStationOrderOf(const QString& barcode, int stepId, i
 // The record, its state and its latest step in one read: the scan and the
 // save's re-check under the lock each cost one round trip.
 OrderCheck RouteStore::orderOfRecord(const QString& where, const QVariant& key, qint64 knownId, int stepId,
-                                     int productId) {
-    const db::ResultSet r = db::query(
-        db_, QStringLiteral("SELECT b.ID AS RecordID, b.iType AS RecordState, s.ID, s.pID, s.CurDate, s.RoutNo, "
-                            "s.WorkTxt, s.WorkID, s.ManName, s.Remark, s.ToWork, s.ToworkID, s.iState "
-                            "FROM tabCodeBring b LEFT JOIN tabCodeBringSub s ON s.pID = b.ID AND s.isEnd = 1 "
-                            "WHERE ") + where,
-        {{":k", key}});
+                                     int productId, int nextStepId) {
+    QString sql = QStringLiteral("SELECT b.ID AS RecordID, b.iType AS RecordState, s.ID, s.pID, s.CurDate, s.RoutNo, "
+                                 "s.WorkTxt, s.WorkID, s.ManName, s.Remark, s.ToWork, s.ToworkID, s.iState");
+    db::Params params{{":k", key}};
+    if (nextStepId > 0) {
+        sql += QStringLiteral(", (SELECT DuctID FROM tabWorkFlow WHERE ID = :n) AS NextDuct");
+        params.add(QStringLiteral(":n"), nextStepId);
+    }
+    sql += QStringLiteral(" FROM tabCodeBring b LEFT JOIN tabCodeBringSub s ON s.pID = b.ID AND s.isEnd = 1 WHERE ") +
+           where;
+    const db::ResultSet r = db::query(db_, sql, params);
     if (r.isEmpty()) return orderOf(knownId, false, std::nullopt, stepId, productId);
     const qint64 recordId = r.integer(0, QStringLiteral("RecordID"));
     const bool scrapped = r.integer(0, QStringLiteral("RecordState")) == Scrapped;
     const bool stepped = !r.isNull(0, QStringLiteral("ID"));
-    return orderOf(recordId, scrapped, stepped ? std::optional<Step>(stepFrom(r, 0)) : std::nullopt, stepId,
-                   productId);
+    OrderCheck c = orderOf(recordId, scrapped, stepped ? std::optional<Step>(stepFrom(r, 0)) : std::nullopt, stepId,
+                           productId);
+    if (nextStepId > 0) {
+        c.nextRead = true;
+        c.nextProduct = static_cast<int>(r.integer(0, QStringLiteral("NextDuct")));
+    }
+    return c;
 }
 
 OrderCheck RouteStore::orderOf(qint64 recordId, bool scrapped, std::optional<Step> latest, int stepId,

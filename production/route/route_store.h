@@ -52,6 +52,8 @@ struct OrderCheck {
     std::optional<Step> latest;     // the record's latest step, when it has one
     bool stepless = false;          // a record without steps, taken as a new product
     QString rightStation;           // ToWork of the latest step, or the first step's WorkNo
+    bool nextRead = false;          // the check was asked for a next step's product
+    int nextProduct = 0;            // that step's product; 0 when the step does not exist
     bool accepted() const { return verdict == Verdict::Accepted; }
 };
 
@@ -84,7 +86,9 @@ public:
     // Whether route step STEPID of PRODUCTID's route takes the product of
     // record RECORDID (0: no record) now. A record without steps counts as a
     // new product and is left in place; a scrapped record is taken nowhere.
-    OrderCheck checkStationOrder(qint64 recordId, int stepId, int productId);
+    // NEXTSTEPID above 0 also reads the product of that route step in the
+    // same round trip (`nextRead`, `nextProduct`).
+    OrderCheck checkStationOrder(qint64 recordId, int stepId, int productId, int nextStepId = 0);
     // The same for the record of BARCODE (none: a new product), its record
     // and latest step read together.
     OrderCheck checkStationOrderOf(const QString& barcode, int stepId, int productId);
@@ -120,7 +124,8 @@ private:
     OrderCheck orderOf(qint64 recordId, bool scrapped, std::optional<Step> latest, int stepId, int productId);
     // Reads the record matching WHERE (on alias b, with :k bound to KEY) with
     // its latest step; KNOWNID is the record id kept when none matches.
-    OrderCheck orderOfRecord(const QString& where, const QVariant& key, qint64 knownId, int stepId, int productId);
+    OrderCheck orderOfRecord(const QString& where, const QVariant& key, qint64 knownId, int stepId, int productId,
+                             int nextStepId = 0);
     void takeBackDoneCount(qint64 productId, qint64 lineId);
 
     db::Database& db_;

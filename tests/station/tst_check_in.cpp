@@ -369,6 +369,14 @@ TEST_P(CheckInTest, NoSaveStrandsAProductAndNoRefusalNamesAnEmptyStation) {
     EXPECT_EQ(off.kind, SaveResult::Kind::BadRouting);
     EXPECT_EQ(off.message, "工艺条码指向的工位不在本产品的工艺路线上: X1(别的)");
     EXPECT_EQ(b.keptBarcode(), codes[1]);
+    // So is a code to a step deleted since, and nothing of either is saved.
+    db::exec(t.db(), "INSERT INTO tabRouting (RoutNo, Routname, Remark, ToWork, toWorkID, iState) "
+                     "VALUES ('R904', '删', '删', 'X9(已删)', 999999, 0)");
+    EXPECT_EQ(b.save("R904").kind, SaveResult::Kind::BadRouting);
+    EXPECT_EQ(b.keptBarcode(), codes[1]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub s JOIN tabCodeBring r ON r.ID = s.pID WHERE r.CrtCode = :c",
+                    {{":c", codes[1]}}),
+              1);
 
     // A station with nothing after it that is not the last: its pass is refused.
     db::exec(t.db(), "UPDATE tabWorkFlow SET isEnd = 0 WHERE ID = :id", {{":id", f.steps[1]}});
