@@ -30,6 +30,11 @@ public:
         lines_ = std::move(lines);
         for (Line& l : lines_) l.state = LineState::Unchanged;
     }
+    // After a save: deleted lines are gone, the rest stand as stored.
+    void settle() {
+        lines_.removeIf([](const Line& l) { return l.state == LineState::Deleted; });
+        for (Line& l : lines_) l.state = LineState::Unchanged;
+    }
     // Lines taken over from outside (an import): unchanged, without keys.
     void setTakenOver(QList<Line> lines) {
         setLoaded(std::move(lines));

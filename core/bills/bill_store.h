@@ -60,17 +60,19 @@ void execOne(db::Database& db, const QString& sql, const db::Params& params);
 
 // How a save writes one line by its state. INSERT returns the new row's
 // key; UPDATE and REMOVE write the row of line.id (execOne() suits them).
+// Each may complete the line it writes (a key it looked up), which stays
+// on the line.
 template <class Line>
 struct LineWriter {
-    std::function<qint64(const Line&)> insert;
-    std::function<void(const Line&)> update;
-    std::function<void(const Line&)> remove;
+    std::function<qint64(Line&)> insert;
+    std::function<void(Line&)> update;
+    std::function<void(Line&)> remove;
 };
 
 // Writes LINES by state, in list order: new lines inserted (their key is
 // kept on the line), changed ones updated, deleted ones removed, unchanged
 // ones left alone. Run inside the save's transaction; the lines' states are
-// left as they were, since a saved bill is read back anyway.
+// left as they were (a saved bill is read back, or its lines settle()d).
 template <class Line>
 void writeLines(BillLines<Line>& lines, const LineWriter<Line>& w) {
     for (Line& l : lines.all()) {

@@ -94,45 +94,41 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
                                          "ComeinDate = :d, CompleteDate = :w, Remark = :r, Wgoto = :g WHERE ID = :id"),
                      h);
         }
-        QList<ReceiptLine> kept;
-        for (ReceiptLine l : work.lines.all()) {
-            l.barcode = l.barcode.trimmed();
-            const db::Params p{{":pid", work.id},        {":pr", productRef(l.productId)}, {":b", l.barcode},
-                               {":cm", l.clientModel},   {":why", l.reason},              {":rm", l.remark},
-                               {":ok", l.isok},          {":id", l.id}};
-            if (l.state == LineState::Changed || l.state == LineState::Deleted) {
-                // A machine already repaired or issued keeps its line as it is.
-                const db::ResultSet was = db::query(
-                    db_, QStringLiteral("SELECT MachineBarCode, CSflag, FinFlag FROM tabRepairComeinSub WHERE ID = :id"),
-                    {{":id", l.id}});
-                const bool inUse = !was.isEmpty() && (was.integer(0, 1) > 0 || was.integer(0, 2) > 0);
-                if (inUse && (l.state == LineState::Deleted || was.text(0, 0) != l.barcode))
-                    throw RepairRefusal(t::lineInUse + was.text(0, 0));
-            }
-            switch (l.state) {
-            case LineState::New:
-                l.id = db::scalar(db_, QStringLiteral(
-                           "INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, ClientModel, ComeReason, "
-                           "remark, isok, CSflag, FinFlag) VALUES (:pid, :pr, :b, :cm, :why, :rm, :ok, 0, 0) RETURNING ID"),
-                           p)
-                           .toLongLong();
-                break;
-            case LineState::Changed:
+        for (ReceiptLine& l : work.lines.all()) l.barcode = l.barcode.trimmed();
+        const auto values = [&](const ReceiptLine& l) {
+            return db::Params{{":pid", work.id},        {":pr", productRef(l.productId)}, {":b", l.barcode},
+                              {":cm", l.clientModel},   {":why", l.reason},              {":rm", l.remark},
+                              {":ok", l.isok},          {":id", l.id}};
+        };
+        // A machine already repaired or issued keeps its line as it is.
+        const auto refuseInUse = [&](const ReceiptLine& l, bool deleting) {
+            const db::ResultSet was = db::query(
+                db_, QStringLiteral("SELECT MachineBarCode, CSflag, FinFlag FROM tabRepairComeinSub WHERE ID = :id"),
+                {{":id", l.id}});
+            const bool inUse = !was.isEmpty() && (was.integer(0, 1) > 0 || was.integer(0, 2) > 0);
+            if (inUse && (deleting || was.text(0, 0) != l.barcode)) throw RepairRefusal(t::lineInUse + was.text(0, 0));
+        };
+        bills::writeLines<ReceiptLine>(work.lines, {
+            [&](ReceiptLine& l) {
+                return bills::insertReturningId(
+                    db_, QStringLiteral("INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, ClientModel, "
+                                        "ComeReason, remark, isok, CSflag, FinFlag) "
+                                        "VALUES (:pid, :pr, :b, :cm, :why, :rm, :ok, 0, 0) RETURNING ID"),
+                    values(l));
+            },
+            [&](ReceiptLine& l) {
+                refuseInUse(l, false);
                 bills::execOne(db_, QStringLiteral("UPDATE tabRepairComeinSub SET ProductID = :pr, MachineBarCode = :b, "
-                                             "ClientModel = :cm, ComeReason = :why, remark = :rm, isok = :ok "
-                                             "WHERE ID = :id AND PID = :pid"),
-                         p);
-                break;
-            case LineState::Deleted:
+                                                   "ClientModel = :cm, ComeReason = :why, remark = :rm, isok = :ok "
+                                                   "WHERE ID = :id AND PID = :pid"),
+                               values(l));
+            },
+            [&](ReceiptLine& l) {
+                refuseInUse(l, true);
                 bills::execOne(db_, QStringLiteral("DELETE FROM tabRepairComeinSub WHERE ID = :id AND PID = :pid"),
-                         {{":id", l.id}, {":pid", work.id}});
-                continue;
-            case LineState::Unchanged:
-                break;
-            }
-            kept << l;
-        }
-        work.lines.setLoaded(kept);
+                               {{":id", l.id}, {":pid", work.id}});
+            }});
+        work.lines.settle();
         return work.id;
     });
     bill = work;
@@ -271,48 +267,46 @@ qint64 AfterSalesStore::saveIssue(IssueBill& bill) {
                                          "OutDate = :d, Place = :pl, Remark = :r, billMan = :m WHERE ID = :id"),
                      h);
         }
-        QList<IssueLine> kept;
-        for (IssueLine l : work.lines.all()) {
-            l.barcode = l.barcode.trimmed();
-            if (l.state == LineState::New || l.state == LineState::Changed) {
-                if (l.comeId <= 0)
-                    if (const std::optional<ReceivedMachine> m = receivedMachine(l.barcode)) l.comeId = m->lineId;
-            }
-            qint64 storedComeId = 0;
-            if (l.state == LineState::Changed || l.state == LineState::Deleted)
-                storedComeId = db::scalar(db_, QStringLiteral("SELECT ComeId FROM tabRepairOutSub WHERE ID = :id"),
-                                          {{":id", l.id}})
-                                   .toLongLong();
-            const db::Params p{{":pid", work.id}, {":b", l.barcode}, {":rm", l.remark},
-                               {":c", productRef(l.comeId)}, {":id", l.id}};
-            switch (l.state) {
-            case LineState::New:
+        for (IssueLine& l : work.lines.all()) l.barcode = l.barcode.trimmed();
+        // A line names the receipt line of its machine; found by barcode
+        // when the window did not say.
+        const auto findReceiptLine = [&](IssueLine& l) {
+            if (l.comeId <= 0)
+                if (const std::optional<ReceivedMachine> m = receivedMachine(l.barcode)) l.comeId = m->lineId;
+        };
+        const auto storedComeId = [&](const IssueLine& l) {
+            return db::scalar(db_, QStringLiteral("SELECT ComeId FROM tabRepairOutSub WHERE ID = :id"), {{":id", l.id}})
+                .toLongLong();
+        };
+        const auto values = [&](const IssueLine& l) {
+            return db::Params{{":pid", work.id}, {":b", l.barcode}, {":rm", l.remark},
+                              {":c", productRef(l.comeId)}, {":id", l.id}};
+        };
+        bills::writeLines<IssueLine>(work.lines, {
+            [&](IssueLine& l) {
+                findReceiptLine(l);
                 takeForIssue(l.comeId, l.barcode);
-                l.id = db::scalar(db_, QStringLiteral("INSERT INTO tabRepairOutSub (PID, MachineBarCode, remark, ComeId) "
-                                                      "VALUES (:pid, :b, :rm, :c) RETURNING ID"),
-                                  p)
-                           .toLongLong();
-                break;
-            case LineState::Changed:
-                if (storedComeId != l.comeId) {
-                    giveBack(storedComeId);
+                return bills::insertReturningId(
+                    db_, QStringLiteral("INSERT INTO tabRepairOutSub (PID, MachineBarCode, remark, ComeId) "
+                                        "VALUES (:pid, :b, :rm, :c) RETURNING ID"),
+                    values(l));
+            },
+            [&](IssueLine& l) {
+                findReceiptLine(l);
+                if (const qint64 stored = storedComeId(l); stored != l.comeId) {
+                    giveBack(stored);
                     takeForIssue(l.comeId, l.barcode);
                 }
-                bills::execOne(db_, QStringLiteral("UPDATE tabRepairOutSub SET MachineBarCode = :b, remark = :rm, ComeId = :c "
-                                             "WHERE ID = :id AND PID = :pid"),
-                         p);
-                break;
-            case LineState::Deleted:
-                giveBack(storedComeId);
+                bills::execOne(db_, QStringLiteral("UPDATE tabRepairOutSub SET MachineBarCode = :b, remark = :rm, "
+                                                   "ComeId = :c WHERE ID = :id AND PID = :pid"),
+                               values(l));
+            },
+            [&](IssueLine& l) {
+                giveBack(storedComeId(l));
                 bills::execOne(db_, QStringLiteral("DELETE FROM tabRepairOutSub WHERE ID = :id AND PID = :pid"),
-                         {{":id", l.id}, {":pid", work.id}});
-                continue;
-            case LineState::Unchanged:
-                break;
-            }
-            kept << l;
-        }
-        work.lines.setLoaded(kept);
+                               {{":id", l.id}, {":pid", work.id}});
+            }});
+        work.lines.settle();
         return work.id;
     });
     bill = work;

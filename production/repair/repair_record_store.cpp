@@ -141,50 +141,45 @@ qint64 RepairRecordStore::write(RepairRecordBill& bill) {
                 p) != 1)
             throw RepairRefusal(QStringLiteral("该维修记录已被删除，不能保存!"));
     }
-    QList<RepairRecordLine> kept;
-    for (RepairRecordLine l : bill.lines.all()) {
-        l.cutToWidths();
-        const db::Params p{{":pid", h.id},
-                           {":mb", l.componentBarcode},
-                           {":mn", productRef(l.componentProduct)},
-                           {":man", l.repairMan},
-                           {":d", dateText(l.repairDate)},
-                           {":ci", productRef(l.partProduct)},
-                           {":cw", l.partStation},
-                           {":cb", l.partBarcode},
-                           {":cn", numberOf(l.partQuantity)},
-                           {":jw", l.defectStation},
-                           {":jd", l.defectProcess},
-                           {":er", l.responsibility},
-                           {":jn", l.defectQuantity.trimmed().isEmpty() ? QStringLiteral("0") : l.defectQuantity},
-                           {":id", l.id}};
-        switch (l.state) {
-        case LineState::New:
-            l.id = db::scalar(db_, QStringLiteral(
-                       "INSERT INTO tabRepairRecordSub (PID, moduleBarcode, moduleNa, repairMan, reDate, ComId, "
-                       "componentWork, combarcode, componentNum, joinWork, joindescribe, errorReason, joinnum) "
-                       "VALUES (:pid, :mb, :mn, :man, :d, :ci, :cw, :cb, :cn, :jw, :jd, :er, :jn) RETURNING ID"),
-                       p)
-                       .toLongLong();
-            break;
-        case LineState::Changed:
+    for (RepairRecordLine& l : bill.lines.all()) l.cutToWidths();
+    const auto lineValues = [&](const RepairRecordLine& l) {
+        return db::Params{{":pid", h.id},
+                          {":mb", l.componentBarcode},
+                          {":mn", productRef(l.componentProduct)},
+                          {":man", l.repairMan},
+                          {":d", dateText(l.repairDate)},
+                          {":ci", productRef(l.partProduct)},
+                          {":cw", l.partStation},
+                          {":cb", l.partBarcode},
+                          {":cn", numberOf(l.partQuantity)},
+                          {":jw", l.defectStation},
+                          {":jd", l.defectProcess},
+                          {":er", l.responsibility},
+                          {":jn", l.defectQuantity.trimmed().isEmpty() ? QStringLiteral("0") : l.defectQuantity},
+                          {":id", l.id}};
+    };
+    bills::writeLines<RepairRecordLine>(bill.lines, {
+        [&](RepairRecordLine& l) {
+            return bills::insertReturningId(
+                db_, QStringLiteral("INSERT INTO tabRepairRecordSub (PID, moduleBarcode, moduleNa, repairMan, reDate, "
+                                    "ComId, componentWork, combarcode, componentNum, joinWork, joindescribe, "
+                                    "errorReason, joinnum) VALUES (:pid, :mb, :mn, :man, :d, :ci, :cw, :cb, :cn, :jw, "
+                                    ":jd, :er, :jn) RETURNING ID"),
+                lineValues(l));
+        },
+        [&](RepairRecordLine& l) {
             bills::execOne(db_, QStringLiteral(
                 "UPDATE tabRepairRecordSub SET moduleBarcode = :mb, moduleNa = :mn, repairMan = :man, reDate = :d, "
                 "ComId = :ci, componentWork = :cw, combarcode = :cb, componentNum = :cn, joinWork = :jw, "
                 "joindescribe = :jd, errorReason = :er, joinnum = :jn WHERE ID = :id AND PID = :pid"),
-                p);
-            break;
-        case LineState::Deleted:
+                lineValues(l));
+        },
+        [&](RepairRecordLine& l) {
             bills::execOne(db_, QStringLiteral("DELETE FROM tabRepairRecordSub WHERE ID = :id AND PID = :pid"),
-                     {{":id", l.id}, {":pid", h.id}});
-            continue;
-        case LineState::Unchanged:
-            break;
-        }
-        l.pid = h.id;
-        kept << l;
-    }
-    bill.lines.setLoaded(kept);
+                           {{":id", l.id}, {":pid", h.id}});
+        }});
+    for (RepairRecordLine& l : bill.lines.all()) l.pid = h.id;
+    bill.lines.settle();
     return h.id;
 }
 
