@@ -11,8 +11,7 @@
 # mes_apply_qt_pch() runs once, at the end of the top CMakeLists, over every
 # target defined by then.
 
-# Off until a whole build with it has been checked; then ON.
-option(MES_PCH "Precompile the Qt headers shared by the targets" OFF)
+option(MES_PCH "Precompile the Qt headers shared by the targets" ON)
 
 set(MES_PCH_DIR ${CMAKE_CURRENT_LIST_DIR})
 

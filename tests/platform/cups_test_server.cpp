@@ -18,7 +18,10 @@ namespace {
 const char kCupsd[] = "/usr/sbin/cupsd";
 
 int runScript(const std::string& args) {
-    const std::string cmd = std::string("bash '") + MES_CUPS_TEST_SERVER + "' " + args;
+    // Appended piece by piece: GCC 12 warns falsely (-Warray-bounds) on a
+    // chain of + over a literal-built string.
+    std::string cmd = "bash '";
+    cmd.append(MES_CUPS_TEST_SERVER).append("' ").append(args);
     return std::system(cmd.c_str());
 }
 

@@ -61,17 +61,19 @@ const std::string kPictureGraphic = fromHex(
 // commands as the printer's manual writes them, the graphics as hex.
 std::string expectedCupsJob()
 {
-    return std::string("{D0380,0780,0350|}\r\n{AX;+000,+000,+00|}\r\n{AY;+05,0|}\r\n{C|}\r\n"
-                       "{LC;0000,0000,0780,0350,1,1|}\r\n"
-                       "{XB00;0050,0040,9,1,03,0,0100=A-0001|}\r\n"
-                       "{XB01;0400,0040,5,1,03,3,0100=690123456789|}\r\n"
-                       "{XB02;0050,0180,T,M,04,A,0,M2=QR \xCB\x7B\xC9\xAB|}\r\n")
-           + "{SG;0300,0180," + kPdfGraphic + "|}\r\n"
-           + "{SG;0600,0250," + kPictureGraphic + "|}\r\n"
-           + "{LC;0010,0010,0700,0010,0,2|}\r\n"
-             "{PC000;0050,0300,1,1,B,00,B=A-0001|}\r\n"
-             "{XS;I,0002,0010D6201|}\r\n"
-             "TEC BARCODE PRINTER PAGE END\r\nTEC BARCODE PRINTER JOB END\r\n";
+    // Appended piece by piece: GCC 12 warns falsely (-Warray-bounds) on a
+    // chain of + over a literal-built string.
+    std::string job = "{D0380,0780,0350|}\r\n{AX;+000,+000,+00|}\r\n{AY;+05,0|}\r\n{C|}\r\n"
+                      "{LC;0000,0000,0780,0350,1,1|}\r\n"
+                      "{XB00;0050,0040,9,1,03,0,0100=A-0001|}\r\n"
+                      "{XB01;0400,0040,5,1,03,3,0100=690123456789|}\r\n"
+                      "{XB02;0050,0180,T,M,04,A,0,M2=QR \xCB\x7B\xC9\xAB|}\r\n";
+    job.append("{SG;0300,0180,").append(kPdfGraphic).append("|}\r\n");
+    job.append("{SG;0600,0250,").append(kPictureGraphic).append("|}\r\n");
+    return job.append("{LC;0010,0010,0700,0010,0,2|}\r\n"
+                      "{PC000;0050,0300,1,1,B,00,B=A-0001|}\r\n"
+                      "{XS;I,0002,0010D6201|}\r\n"
+                      "TEC BARCODE PRINTER PAGE END\r\nTEC BARCODE PRINTER JOB END\r\n");
 }
 
 std::string readFile(const std::string& path)
