@@ -17,10 +17,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
-#include <QSplitter>
 #include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <chrono>
 
@@ -69,43 +66,16 @@ TFrm_client::TFrm_client(production::PlanningContext context, QWidget* parent)
     categories_->onChanged = [this] { loadList(); };
     connect(tree(), &QTreeWidget::currentItemChanged, this, [this] { loadList(); });
 
-    auto tool = [this](const QString& text, const QString& key, auto fn) {
-        QAction* a = bar_->addAction(text);
-        if (!key.isEmpty()) a->setShortcut(QKeySequence(key));
-        connect(a, &QAction::triggered, this, fn);
-    };
-    tool(QStringLiteral("新增客户"), QStringLiteral("Alt+A"), [this] { newClient(); });
-    tool(QStringLiteral("修改客户"), QStringLiteral("Alt+E"), [this] { changeClient(); });
-    tool(QStringLiteral("删除客户"), QStringLiteral("Alt+D"), [this] { deleteClients(); });
-    auto* importMenu = new QMenu(this);
-    connect(importMenu->addAction(QStringLiteral("从Excel导入客户资料")), &QAction::triggered, this,
-            [this] { importWorkbook(); });
-    connect(importMenu->addAction(QStringLiteral("打开导入文件")), &QAction::triggered, this, [this] {
-        openImportTemplate(this, context_, QStringLiteral("客户资料模板.xlsx"), clientImportHeadings());
-    });
-    auto* importButton = new QToolButton(bar_);
-    importButton->setText(QStringLiteral("从Excel导入"));
-    importButton->setMenu(importMenu);
-    importButton->setPopupMode(QToolButton::InstantPopup);
-    bar_->addWidget(importButton);
-    tool(QStringLiteral("刷新"), QStringLiteral("F5"), [this] { refresh(); });
-    auto* columnsButton = new QToolButton(bar_);
-    columnsButton->setText(QStringLiteral("可视列选择"));
-    columnsButton->setMenu(columnsMenu_);
-    columnsButton->setPopupMode(QToolButton::InstantPopup);
-    bar_->addWidget(columnsButton);
-    tool(QStringLiteral("导出到EXCEL"), QString(), [this] { exportWorkbook(); });
-    tool(QStringLiteral("打印预览"), QStringLiteral("Ctrl+P"), [this] { preview(); });
-
-    auto* split = new QSplitter(this);
-    split->addWidget(categories_);
-    split->addWidget(grid_);
-    split->setStretchFactor(1, 1);
-    split->setSizes({200, 800});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar_);
-    layout->addWidget(split, 1);
+    addTool(bar_, QStringLiteral("新增客户"), QStringLiteral("Alt+A"), [this] { newClient(); });
+    addTool(bar_, QStringLiteral("修改客户"), QStringLiteral("Alt+E"), [this] { changeClient(); });
+    addTool(bar_, QStringLiteral("删除客户"), QStringLiteral("Alt+D"), [this] { deleteClients(); });
+    addImportButton(bar_, QStringLiteral("从Excel导入"), QStringLiteral("从Excel导入客户资料"), [this] { importWorkbook(); },
+                    context_, QStringLiteral("客户资料模板.xlsx"), clientImportHeadings());
+    addTool(bar_, QStringLiteral("刷新"), QStringLiteral("F5"), [this] { refresh(); });
+    addMenuButton(bar_, QStringLiteral("可视列选择"), columnsMenu_);
+    addTool(bar_, QStringLiteral("导出到EXCEL"), QString(), [this] { exportWorkbook(); });
+    addTool(bar_, QStringLiteral("打印预览"), QStringLiteral("Ctrl+P"), [this] { preview(); });
+    layOutRegister(this, bar_, categories_, grid_);
 
     categories_->reload();
     refresh();

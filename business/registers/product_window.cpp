@@ -15,12 +15,8 @@
 
 #include <QAction>
 #include <QFileDialog>
-#include <QMenu>
-#include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace mes::registers {
 namespace {
@@ -63,38 +59,15 @@ TFrm_Product::TFrm_Product(production::PlanningContext context, QWidget* parent)
     categories_->selectedMembers = [this] { return selectedIds(*grid_); };
     categories_->onChanged = [this] { loadList(); };
 
-    auto tool = [this](const QString& text, const QString& key, auto fn) {
-        QAction* a = bar_->addAction(text);
-        if (!key.isEmpty()) a->setShortcut(QKeySequence(key));
-        connect(a, &QAction::triggered, this, fn);
-    };
-    tool(QStringLiteral("刷新"), QStringLiteral("F5"), [this] { refreshCategories(); });
-    tool(QStringLiteral("新建"), QStringLiteral("Alt+A"), [this] { newProduct(); });
-    tool(QStringLiteral("修改"), QStringLiteral("Alt+E"), [this] { changeProduct(); });
-    tool(QStringLiteral("删除"), QStringLiteral("Alt+D"), [this] { deleteProducts(); });
-    auto* importMenu = new QMenu(this);
-    connect(importMenu->addAction(QStringLiteral("从Excel导入商品资料")), &QAction::triggered, this,
-            [this] { importWorkbook(); });
-    connect(importMenu->addAction(QStringLiteral("打开导入文件")), &QAction::triggered, this, [this] {
-        openImportTemplate(this, context_, QStringLiteral("商品资料模板.xlsx"), productImportHeadings());
-    });
-    auto* importButton = new QToolButton(bar_);
-    importButton->setText(QStringLiteral("导入商品资料"));
-    importButton->setMenu(importMenu);
-    importButton->setPopupMode(QToolButton::InstantPopup);
-    bar_->addWidget(importButton);
-    tool(QStringLiteral("保存到Excel表"), QString(), [this] { exportWorkbook(); });
-    tool(QStringLiteral("打印"), QStringLiteral("Ctrl+P"), [this] { preview(); });
-
-    auto* split = new QSplitter(this);
-    split->addWidget(categories_);
-    split->addWidget(grid_);
-    split->setStretchFactor(1, 1);
-    split->setSizes({200, 800});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar_);
-    layout->addWidget(split, 1);
+    addTool(bar_, QStringLiteral("刷新"), QStringLiteral("F5"), [this] { refreshCategories(); });
+    addTool(bar_, QStringLiteral("新建"), QStringLiteral("Alt+A"), [this] { newProduct(); });
+    addTool(bar_, QStringLiteral("修改"), QStringLiteral("Alt+E"), [this] { changeProduct(); });
+    addTool(bar_, QStringLiteral("删除"), QStringLiteral("Alt+D"), [this] { deleteProducts(); });
+    addImportButton(bar_, QStringLiteral("导入商品资料"), QStringLiteral("从Excel导入商品资料"), [this] { importWorkbook(); },
+                    context_, QStringLiteral("商品资料模板.xlsx"), productImportHeadings());
+    addTool(bar_, QStringLiteral("保存到Excel表"), QString(), [this] { exportWorkbook(); });
+    addTool(bar_, QStringLiteral("打印"), QStringLiteral("Ctrl+P"), [this] { preview(); });
+    layOutRegister(this, bar_, categories_, grid_);
 
     refreshCategories();
     loadList();

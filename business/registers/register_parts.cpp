@@ -7,12 +7,18 @@
 #include "wait_cursor.h"
 #include "workbook.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QMenu>
+#include <QSplitter>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace mes::registers {
 namespace {
@@ -74,6 +80,41 @@ void openImportTemplate(QWidget* parent, const production::PlanningContext& cont
         Dialogs::information(parent, kCaption,
                              QStringLiteral("格式文件打开失败！请检查格式文件是否存在或Excel是否安装...") +
                                  (fault.isEmpty() ? QString() : QLatin1Char('\n') + fault));
+}
+
+void addTool(QToolBar* bar, const QString& text, const QString& key, std::function<void()> fn) {
+    QAction* a = bar->addAction(text);
+    if (!key.isEmpty()) a->setShortcut(QKeySequence(key));
+    QObject::connect(a, &QAction::triggered, bar, [fn = std::move(fn)] { fn(); });
+}
+
+void addMenuButton(QToolBar* bar, const QString& text, QMenu* menu) {
+    auto* button = new QToolButton(bar);
+    button->setText(text);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(button);
+}
+
+void addImportButton(QToolBar* bar, const QString& text, const QString& importText, std::function<void()> import,
+                     const production::PlanningContext& context, const QString& file, const QStringList& headings) {
+    auto* menu = new QMenu(bar);
+    QObject::connect(menu->addAction(importText), &QAction::triggered, bar, [import = std::move(import)] { import(); });
+    QObject::connect(menu->addAction(QStringLiteral("打开导入文件")), &QAction::triggered, bar,
+                     [bar, context, file, headings] { openImportTemplate(bar->parentWidget(), context, file, headings); });
+    addMenuButton(bar, text, menu);
+}
+
+void layOutRegister(QWidget* window, QToolBar* bar, QWidget* categories, QWidget* grid) {
+    auto* split = new QSplitter(window);
+    split->addWidget(categories);
+    split->addWidget(grid);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 800});
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(split, 1);
 }
 
 }  // namespace mes::registers

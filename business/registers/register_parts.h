@@ -1,6 +1,6 @@
 // What the product and client register windows share around their grid:
-// its set-up, the selected rows, the workbook import's messages and the
-// import template.
+// its set-up, the tool bar's pieces, the layout, the selected rows, the
+// workbook import's messages and the import template.
 #pragma once
 
 #include "planning_context.h"
@@ -12,6 +12,8 @@
 #include <functional>
 #include <utility>
 
+class QMenu;
+class QToolBar;
 class QWidget;
 
 namespace mes::grid {
@@ -22,6 +24,17 @@ namespace mes::registers {
 
 // Whole rows, several selectable, draggable onto the category tree.
 void setupRegisterGrid(grid::GridPanel& grid, const QString& caption);
+
+// A tool-bar action with shortcut KEY (none when empty) that runs FN.
+void addTool(QToolBar* bar, const QString& text, const QString& key, std::function<void()> fn);
+// A tool-bar button that drops MENU down.
+void addMenuButton(QToolBar* bar, const QString& text, QMenu* menu);
+// The workbook import button TEXT: IMPORTTEXT runs IMPORT, "打开导入文件"
+// opens the template FILE with HEADINGS (openImportTemplate()).
+void addImportButton(QToolBar* bar, const QString& text, const QString& importText, std::function<void()> import,
+                     const production::PlanningContext& context, const QString& file, const QStringList& headings);
+// BAR above the category pane and the grid beside it, filling WINDOW.
+void layOutRegister(QWidget* window, QToolBar* bar, QWidget* categories, QWidget* grid);
 
 // The IDs (column 0) of the selected rows, else of the current row.
 QList<qint64> selectedIds(const grid::GridPanel& grid);
