@@ -70,13 +70,7 @@ TfrmComeInBill::TfrmComeInBill(production::PlanningContext context, QWidget* par
 
     auto* panel = new QWidget(this);
     auto* outer = new QVBoxLayout(panel);
-    auto* title = new QLabel(QStringLiteral("采购入库单"), panel);
-    QFont f = title->font();
-    f.setPointSize(f.pointSize() + 6);
-    f.setBold(true);
-    title->setFont(f);
-    title->setAlignment(Qt::AlignCenter);
-    outer->addWidget(title);
+    outer->addWidget(newTitle(QStringLiteral("采购入库单"), panel));
     auto* row = new QHBoxLayout;
     auto* left = new QFormLayout;
     auto* right = new QFormLayout;
@@ -84,9 +78,7 @@ TfrmComeInBill::TfrmComeInBill(production::PlanningContext context, QWidget* par
     number_ = new QLineEdit(panel);
     place_ = new QComboBox(panel);
     man_ = new QComboBox(panel);
-    date_ = new QDateEdit(panel);
-    date_->setCalendarPopup(true);
-    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date_ = newDateBox(panel);
     contract_ = new QLineEdit(panel);
     contract_->setReadOnly(true);
     remark_ = new QLineEdit(panel);

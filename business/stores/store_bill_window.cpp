@@ -79,13 +79,8 @@ void StoreBillWindow::buildHeader() {
     pal.setColor(QPalette::Window, QColor(255, 248, 226));
     panel->setPalette(pal);
     auto* outer = new QVBoxLayout(panel);
-    auto* title = new QLabel(kind_ == BillKind::In ? QStringLiteral("采 购 入 库 单") : QStringLiteral("销 售 出 库 单"), panel);
-    QFont f = title->font();
-    f.setPointSize(f.pointSize() + 6);
-    f.setBold(true);
-    title->setFont(f);
-    title->setAlignment(Qt::AlignCenter);
-    outer->addWidget(title);
+    outer->addWidget(
+        newTitle(kind_ == BillKind::In ? QStringLiteral("采 购 入 库 单") : QStringLiteral("销 售 出 库 单"), panel));
     auto* row = new QHBoxLayout;
     auto* left = new QFormLayout;
     auto* right = new QFormLayout;
@@ -93,9 +88,7 @@ void StoreBillWindow::buildHeader() {
     billType_ = new QLineEdit(panel);
     place_ = new QLineEdit(panel);
     number_ = new QLineEdit(panel);
-    date_ = new QDateEdit(panel);
-    date_->setCalendarPopup(true);
-    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date_ = newDateBox(panel);
     printCount_ = new QLabel(QStringLiteral("0"), panel);
     man_ = new QComboBox(panel);
     inOutType_ = new QComboBox(panel);

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QToolBar>
@@ -154,6 +156,28 @@ void BillWindow::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+QLabel* BillWindow::newTitle(const QString& text, QWidget* parent) {
+    auto* title = new QLabel(text, parent);
+    QFont f = title->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    title->setFont(f);
+    title->setAlignment(Qt::AlignCenter);
+    return title;
+}
+
+QDateEdit* BillWindow::newDateBox(QWidget* parent) {
+    auto* d = new QDateEdit(parent);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+void BillWindow::putLabelled(QGridLayout* grid, int row, int col, const QString& label, QWidget* w) {
+    grid->addWidget(new QLabel(label, this), row, col * 2);
+    grid->addWidget(w, row, col * 2 + 1);
 }
 
 }  // namespace mes::bills

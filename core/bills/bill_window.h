@@ -19,6 +19,8 @@
 #include <functional>
 
 class QAction;
+class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QToolBar;
 class QVBoxLayout;
@@ -117,6 +119,12 @@ protected:
     QLabel* hintLabel() const { return hint_; }
     // Where the window puts its header and grid (below the tool bar).
     QVBoxLayout* body() const { return body_; }
+    // The header's pieces every bill window lays out alike: the big bold
+    // title, a date box with its calendar ("yyyy-MM-dd"), and LABEL with W
+    // in cell (ROW, COL) of a grid of label-and-box pairs.
+    QLabel* newTitle(const QString& text, QWidget* parent);
+    QDateEdit* newDateBox(QWidget* parent);
+    void putLabelled(QGridLayout* grid, int row, int col, const QString& label, QWidget* w);
     // Runs FN through the error path; a mes::Refusal shows as a warning.
     bool run(const QString& failure, const std::function<void()>& fn);
 

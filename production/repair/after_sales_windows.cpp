@@ -49,7 +49,7 @@ AfterSalesBillWindow::AfterSalesBillWindow(production::PlanningContext ctx, bool
     for (Action a : {NewLine, EditLine, DeleteLine, RefreshBill}) addLockedAction(action(a));
 
     billNo_ = new QLineEdit(this);
-    date_ = new QDateEdit(this);
+    date_ = newDateBox(this);
     client_ = new QComboBox(this);
     clientType_ = new QComboBox(this);
     man_ = new QComboBox(this);
@@ -63,15 +63,12 @@ AfterSalesBillWindow::AfterSalesBillWindow(production::PlanningContext ctx, bool
     goto_->addItems({QStringLiteral("退厂"), kRefund});
     remark_ = new QLineEdit(this);
     auto* head = new QGridLayout;
-    auto put = [&](int r, int c, const QString& label, QWidget* w) {
-        head->addWidget(new QLabel(label, this), r, c * 2);
-        head->addWidget(w, r, c * 2 + 1);
-    };
+    auto put = [&](int r, int c, const QString& label, QWidget* w) { putLabelled(head, r, c, label, w); };
     put(0, 0, QStringLiteral("单    号："), billNo_);
     put(0, 1, QStringLiteral("客户名称："), client_);
     put(0, 2, receipt_ ? QStringLiteral("到货日期：") : QStringLiteral("发货日期："), date_);
     if (receipt_) {
-        willDate_ = new QDateEdit(this);
+        willDate_ = newDateBox(this);
         put(1, 0, QStringLiteral("要求完成日期："), willDate_);
         put(1, 1, QStringLiteral("接 收 人："), man_);
         put(1, 2, QStringLiteral("去   向："), goto_);
@@ -97,11 +94,6 @@ AfterSalesBillWindow::AfterSalesBillWindow(production::PlanningContext ctx, bool
             if (clientViewer_) clientViewer_(client_->currentIndex() >= 0 ? client_->currentData().toLongLong() : 2);
         });
         clients_->setVisible(false);
-    }
-    for (QDateEdit* d : {date_, willDate_}) {
-        if (!d) continue;
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
     const QStringList& columns = receipt_ ? kReceiptColumns : kIssueColumns;
     grid_ = new QTableWidget(this);

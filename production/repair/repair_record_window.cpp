@@ -60,9 +60,7 @@ RepairRecordWindow::RepairRecordWindow(production::PlanningContext ctx, int winF
                                     [this] { replaceCode(); });
 
     billNo_ = new QLineEdit(this);
-    date_ = new QDateEdit(this);
-    date_->setCalendarPopup(true);
-    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date_ = newDateBox(this);
     barcode_ = new QLineEdit(this);
     model_ = new QComboBox(this);
     man_ = new QLineEdit(this);
@@ -70,10 +68,7 @@ RepairRecordWindow::RepairRecordWindow(production::PlanningContext ctx, int winF
     reason_->setEditable(true);
     remark_ = new QLineEdit(this);
     auto* head = new QGridLayout;
-    auto put = [&](int r, int c, const QString& label, QWidget* w) {
-        head->addWidget(new QLabel(label, this), r, c * 2);
-        head->addWidget(w, r, c * 2 + 1);
-    };
+    auto put = [&](int r, int c, const QString& label, QWidget* w) { putLabelled(head, r, c, label, w); };
     put(0, 0, QStringLiteral("单    号："), billNo_);
     put(0, 1, QStringLiteral("日    期："), date_);
     put(0, 2, production ? QStringLiteral("条    码：") : QStringLiteral("机器条码："), barcode_);
