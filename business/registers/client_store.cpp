@@ -3,6 +3,7 @@
 #include "db_error.h"
 #include "dbtab_store.h"
 #include "ids.h"
+#include "row_uses.h"
 #include "sql.h"
 #include "transaction.h"
 
@@ -11,12 +12,7 @@
 namespace mes::registers {
 namespace {
 
-struct Use {
-    const char* table;
-    const char* column;
-    const char* what;
-};
-const Use kUses[] = {
+const RowUse kUses[] = {
     {"tabCrtCode", "ClientNo", "条码登记"},  {"TovicStore", "ClientID", "出入库单"},
     {"tabErrDuct", "Clientid", "不合格品单"}, {"tabRepairComein", "ClientID", "维修入库单"},
     {"tabRepairOut", "ClientID", "维修出库单"},
@@ -45,16 +41,12 @@ ClientDelete deleteClients(db::Database& db, const QList<qint64>& ids) {
         for (qint64 id : ids) {
             if (id == 1 || id == 2) continue;
             doomed << id;
-            for (const Use& u : kUses) {
-                const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id LIMIT 1")
-                                        .arg(QLatin1String(u.table), QLatin1String(u.column));
-                if (!db::scalar(db, sql, {{":id", id}}).isValid()) continue;
-                const QString name = db::scalar(db, QStringLiteral("SELECT COALESCE(ClientNO, '') || ' ' || "
-                                                                   "COALESCE(ClientName, '') FROM tabClient WHERE ID = :id"),
-                                                {{":id", id}}).toString();
-                used << QStringLiteral("%1（%2）").arg(name, QString::fromUtf8(u.what));
-                break;
-            }
+            const QString use = firstUse(db, kUses, id);
+            if (use.isEmpty()) continue;
+            const QString name = db::scalar(db, QStringLiteral("SELECT COALESCE(ClientNO, '') || ' ' || "
+                                                               "COALESCE(ClientName, '') FROM tabClient WHERE ID = :id"),
+                                            {{":id", id}}).toString();
+            used << QStringLiteral("%1（%2）").arg(name, use);
         }
         if (!used.isEmpty()) {
             out.refusal = QStringLiteral("这些客户已被使用，不能删除：\n") + used.join(QLatin1Char('\n'));

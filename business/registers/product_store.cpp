@@ -2,6 +2,7 @@
 
 #include "db_error.h"
 #include "ids.h"
+#include "row_uses.h"
 #include "sql.h"
 #include "transaction.h"
 
@@ -9,12 +10,7 @@ namespace mes::registers {
 namespace {
 
 // Tables that point at a product, with the column and the use's name.
-struct Use {
-    const char* table;
-    const char* column;
-    const char* what;
-};
-const Use kUses[] = {
+const RowUse kUses[] = {
     {"tabStoreduct", "Ductid", "出入库记录"},      {"tabStorage", "ProductID", "库存"},
     {"TovicStore", "DuctID", "成品库存"},          {"tabCrtCode", "DuctID", "条码登记"},
     {"tabCodeBring", "DuctID", "生产流转记录"},     {"tabWorkFlow", "DuctID", "工艺路线"},
@@ -133,12 +129,7 @@ qint64 saveProduct(db::Database& db, const ProductRecord& r) {
 }
 
 QString productUse(db::Database& db, qint64 id) {
-    for (const Use& u : kUses) {
-        const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id LIMIT 1")
-                                .arg(QLatin1String(u.table), QLatin1String(u.column));
-        if (db::scalar(db, sql, {{":id", id}}).isValid()) return QString::fromUtf8(u.what);
-    }
-    return {};
+    return firstUse(db, kUses, id);
 }
 
 ProductDelete deleteProducts(db::Database& db, const QList<qint64>& ids) {
