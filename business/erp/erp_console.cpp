@@ -31,8 +31,7 @@ bool isSingleSelect(const QString& sql) {
     return head.match(s).hasMatch() && !writes.match(s).hasMatch();
 }
 
-TfrmOrcaletest::TfrmOrcaletest(production::PlanningContext context, QString configFile, SqlTrace* trace,
-                               QWidget* parent)
+TfrmOrcaletest::TfrmOrcaletest(WindowContext context, QString configFile, SqlTrace* trace, QWidget* parent)
     : QWidget(parent),
       context_(std::move(context)),
       configFile_(std::move(configFile)),

@@ -4,7 +4,7 @@
 // data) may run statements; anything but one SELECT is refused.
 #pragma once
 
-#include "planning_context.h"
+#include "window_context.h"
 
 #include <QWidget>
 
@@ -34,8 +34,7 @@ bool isSingleSelect(const QString& sql);
 class TfrmOrcaletest : public QWidget {
 public:
     // CONFIGFILE holds the ERP settings; TRACE (may be null) the trace.
-    TfrmOrcaletest(production::PlanningContext context, QString configFile, SqlTrace* trace,
-                   QWidget* parent = nullptr);
+    TfrmOrcaletest(WindowContext context, QString configFile, SqlTrace* trace, QWidget* parent = nullptr);
     ~TfrmOrcaletest() override;
 
     QPlainTextEdit* statementBox() const { return sql_; }
@@ -46,7 +45,7 @@ public:
     void runStatement();
 
 private:
-    production::PlanningContext context_;
+    WindowContext context_;
     QString configFile_;
     std::unique_ptr<TOracleDB> erp_;
     QPlainTextEdit* sql_;

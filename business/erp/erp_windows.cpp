@@ -7,8 +7,8 @@
 #include "erp_import.h"
 #include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
-#include "planning_windows.h"
 #include "progress_window.h"
+#include "window_context.h"
 
 #include <QDir>
 
@@ -59,14 +59,14 @@ bool UpdateBaseData(QWidget* parent, db::Database& db, SqlTrace* trace, const QS
 void registerErpWindows() {
     WindowFactory console;
     console.create = [](TfrmMain& main, int) -> QWidget* {
-        production::PlanningContext c = production::contextOf(main);
+        WindowContext c = contextOf(main);
         const QString config = QDir(c.home).filePath(QStringLiteral("Config.ini"));
         return new TfrmOrcaletest(std::move(c), config, programTrace());
     };
     registerWindow(QStringLiteral("TfrmOrcaletest"), std::move(console));
 
     mainWindowHooks().erpImport = [](TfrmMain& main, int kind) {
-        const production::PlanningContext c = production::contextOf(main);
+        const WindowContext c = contextOf(main);
         if (!c.db) return false;
         return UpdateBaseData(&main, *c.db, programTrace(), QDir(c.home).filePath(QStringLiteral("Config.ini")),
                               kind);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "category_store.h"
-#include "planning_context.h"
+#include "window_context.h"
 
 #include <QWidget>
 
@@ -28,7 +28,7 @@ struct CategoryTexts {
 class CategoryPane : public QWidget {
 public:
     // CONTEXT must outlive the pane (the window holds it).
-    CategoryPane(const production::PlanningContext& context, const CategoryTable& table, CategoryTexts texts,
+    CategoryPane(const WindowContext& context, const CategoryTable& table, CategoryTexts texts,
                  QWidget* parent = nullptr);
 
     CategoryTree* tree() const { return tree_; }
@@ -49,7 +49,7 @@ public:
     std::function<void()> onChanged;
 
 private:
-    const production::PlanningContext& context_;
+    const WindowContext& context_;
     const CategoryTable& table_;
     CategoryTexts texts_;
     CategoryTree* tree_;

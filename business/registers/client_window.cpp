@@ -48,15 +48,18 @@ std::function<qint64()>& tickSource() {
 void TFrm_client::setOpenChooser(FileChooser chooser) { openChooser() = std::move(chooser); }
 void TFrm_client::setTickSource(std::function<qint64()> tick) { tickSource() = std::move(tick); }
 
-TFrm_client::TFrm_client(production::PlanningContext context, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)),
-      categories_(new CategoryPane(context_, clientCategories(),
-                                   {QStringLiteral("   客户分类结构图："), kTitle, QStringLiteral("客户分类--新增"),
-                                    QStringLiteral("客户分类--修改"), QStringLiteral("客户分类不能为空，请重新输入!"),
-                                    QStringLiteral("删除分类将删除此相关的配件各子分类，确认删除吗？"),
-                                    QStringLiteral("新增客户")},
-                                   this)),
-      grid_(new grid::GridPanel(this)), bar_(new QToolBar(this)), columnsMenu_(new QMenu(this)) {
+TFrm_client::TFrm_client(WindowContext context, QWidget* parent)
+    : QWidget(parent),
+      context_(std::move(context)),
+      categories_(new CategoryPane(
+          context_, clientCategories(),
+          {QStringLiteral("   客户分类结构图："), kTitle, QStringLiteral("客户分类--新增"),
+           QStringLiteral("客户分类--修改"), QStringLiteral("客户分类不能为空，请重新输入!"),
+           QStringLiteral("删除分类将删除此相关的配件各子分类，确认删除吗？"), QStringLiteral("新增客户")},
+          this)),
+      grid_(new grid::GridPanel(this)),
+      bar_(new QToolBar(this)),
+      columnsMenu_(new QMenu(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kTitle);
     setupRegisterGrid(*grid_, kTitle);

@@ -3,7 +3,7 @@
 // dialog, the workbook import, export and print.
 #pragma once
 
-#include "planning_context.h"
+#include "window_context.h"
 
 #include <QWidget>
 
@@ -23,7 +23,7 @@ class CategoryTree;
 
 class TFrm_client : public QWidget {
 public:
-    explicit TFrm_client(production::PlanningContext context, QWidget* parent = nullptr);
+    explicit TFrm_client(WindowContext context, QWidget* parent = nullptr);
 
     using FileChooser = std::function<QString(QWidget* parent)>;
     static void setOpenChooser(FileChooser chooser);
@@ -44,7 +44,7 @@ public:
     CategoryTree* tree() const;
 
 private:
-    production::PlanningContext context_;
+    WindowContext context_;
     CategoryPane* categories_;
     grid::GridPanel* grid_;
     QToolBar* bar_;

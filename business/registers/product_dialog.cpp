@@ -23,9 +23,12 @@ namespace {
 const QString kCaption = QStringLiteral("系统提示");
 }
 
-TFrmPrdtEdt::TFrmPrdtEdt(production::PlanningContext context, qint64 category, std::function<qint64(int)> browseTo,
+TFrmPrdtEdt::TFrmPrdtEdt(WindowContext context, qint64 category, std::function<qint64(int)> browseTo,
                          std::function<void()> saved, QWidget* parent)
-    : QDialog(parent), context_(std::move(context)), category_(category), browse_(std::move(browseTo)),
+    : QDialog(parent),
+      context_(std::move(context)),
+      category_(category),
+      browse_(std::move(browseTo)),
       saved_(std::move(saved)) {
     auto line = [this] { return new QLineEdit(this); };
     no_ = line(), name_ = line(), barcode_ = line(), specs_ = line(), unit_ = line(), ccode_ = line();

@@ -3,8 +3,8 @@
 // register window's list.
 #pragma once
 
-#include "planning_context.h"
 #include "product_store.h"
+#include "window_context.h"
 
 #include <QDialog>
 
@@ -20,8 +20,8 @@ class TFrmPrdtEdt : public QDialog {
 public:
     // BROWSE moves the register's list by -1 or +1 and returns the ID of
     // the row it reached (0 when it cannot move); SAVED follows each save.
-    TFrmPrdtEdt(production::PlanningContext context, qint64 category, std::function<qint64(int)> browse,
-                std::function<void()> saved, QWidget* parent = nullptr);
+    TFrmPrdtEdt(WindowContext context, qint64 category, std::function<qint64(int)> browse, std::function<void()> saved,
+                QWidget* parent = nullptr);
 
     // Mode 5 (new) with empty fields, or mode 6 (change) of product ID.
     void startNew();
@@ -45,7 +45,7 @@ private:
     void show(const ProductRecord& r);
     ProductRecord collect() const;
 
-    production::PlanningContext context_;
+    WindowContext context_;
     qint64 category_;
     std::function<qint64(int)> browse_;
     std::function<void()> saved_;

@@ -42,15 +42,17 @@ TFrm_Product::DialogRunner& dialogRunner() {
 void TFrm_Product::setOpenChooser(FileChooser chooser) { openChooser() = std::move(chooser); }
 void TFrm_Product::setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
 
-TFrm_Product::TFrm_Product(production::PlanningContext context, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)),
-      categories_(new CategoryPane(context_, productCategories(),
-                                   {QStringLiteral("   商品分类结构图："), kTitle, QStringLiteral("商品类别--新增"),
-                                    QStringLiteral("商品类型--修改"), QStringLiteral("配件类别名称不能为空，请重新输入!"),
-                                    QStringLiteral("删除分类将删除此相关的种类各子分类，确认删除吗？"),
-                                    QStringLiteral("新增商品")},
-                                   this)),
-      grid_(new grid::GridPanel(this)), bar_(new QToolBar(this)) {
+TFrm_Product::TFrm_Product(WindowContext context, QWidget* parent)
+    : QWidget(parent),
+      context_(std::move(context)),
+      categories_(new CategoryPane(
+          context_, productCategories(),
+          {QStringLiteral("   商品分类结构图："), kTitle, QStringLiteral("商品类别--新增"),
+           QStringLiteral("商品类型--修改"), QStringLiteral("配件类别名称不能为空，请重新输入!"),
+           QStringLiteral("删除分类将删除此相关的种类各子分类，确认删除吗？"), QStringLiteral("新增商品")},
+          this)),
+      grid_(new grid::GridPanel(this)),
+      bar_(new QToolBar(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kTitle);
     setupRegisterGrid(*grid_, kTitle);

@@ -3,7 +3,7 @@
 // export, print.
 #pragma once
 
-#include "planning_context.h"
+#include "window_context.h"
 
 #include <QWidget>
 
@@ -23,7 +23,7 @@ class TFrmPrdtEdt;
 
 class TFrm_Product : public QWidget {
 public:
-    explicit TFrm_Product(production::PlanningContext context, QWidget* parent = nullptr);
+    explicit TFrm_Product(WindowContext context, QWidget* parent = nullptr);
 
     // How the import asks for its workbook (tests answer it).
     using FileChooser = std::function<QString(QWidget* parent)>;
@@ -49,7 +49,7 @@ private:
     // The grid's current row moved by STEP; returns its product's ID.
     qint64 step(int by);
 
-    production::PlanningContext context_;
+    WindowContext context_;
     CategoryPane* categories_;
     grid::GridPanel* grid_;
     QToolBar* bar_;

@@ -71,7 +71,7 @@ bool runWorkbookImport(QWidget* parent, const QString& path, const QString& what
     return imported > 0;
 }
 
-void openImportTemplate(QWidget* parent, const production::PlanningContext& context, const QString& file,
+void openImportTemplate(QWidget* parent, const WindowContext& context, const QString& file,
                         const QStringList& headings) {
     const QString path = QDir(context.home).filePath(QStringLiteral("DB/") + file);
     QString fault;
@@ -97,7 +97,7 @@ void addMenuButton(QToolBar* bar, const QString& text, QMenu* menu) {
 }
 
 void addImportButton(QToolBar* bar, const QString& text, const QString& importText, std::function<void()> import,
-                     const production::PlanningContext& context, const QString& file, const QStringList& headings) {
+                     const WindowContext& context, const QString& file, const QStringList& headings) {
     auto* menu = new QMenu(bar);
     QObject::connect(menu->addAction(importText), &QAction::triggered, bar, [import = std::move(import)] { import(); });
     QObject::connect(menu->addAction(QStringLiteral("打开导入文件")), &QAction::triggered, bar,

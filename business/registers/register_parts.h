@@ -3,7 +3,7 @@
 // workbook import's messages and the import template.
 #pragma once
 
-#include "planning_context.h"
+#include "window_context.h"
 
 #include <QList>
 #include <QString>
@@ -32,7 +32,7 @@ void addMenuButton(QToolBar* bar, const QString& text, QMenu* menu);
 // The workbook import button TEXT: IMPORTTEXT runs IMPORT, "打开导入文件"
 // opens the template FILE with HEADINGS (openImportTemplate()).
 void addImportButton(QToolBar* bar, const QString& text, const QString& importText, std::function<void()> import,
-                     const production::PlanningContext& context, const QString& file, const QStringList& headings);
+                     const WindowContext& context, const QString& file, const QStringList& headings);
 // BAR above the category pane and the grid beside it, filling WINDOW.
 void layOutRegister(QWidget* window, QToolBar* bar, QWidget* categories, QWidget* grid);
 
@@ -47,7 +47,7 @@ bool runWorkbookImport(QWidget* parent, const QString& path, const QString& what
 
 // "打开导入文件": writes FILE under DB/ of the home folder with HEADINGS when
 // missing, then opens it.
-void openImportTemplate(QWidget* parent, const production::PlanningContext& context, const QString& file,
+void openImportTemplate(QWidget* parent, const WindowContext& context, const QString& file,
                         const QStringList& headings);
 
 }  // namespace mes::registers

@@ -53,7 +53,7 @@ std::optional<InspectionRequest> pickRequest(QWidget* parent, const QList<Inspec
 
 QString receiptTemplatePath(const QString& home) { return QDir(home).filePath(QStringLiteral("DB/ComeInBill.html")); }
 
-TfrmComeInBill::TfrmComeInBill(production::PlanningContext context, QWidget* parent)
+TfrmComeInBill::TfrmComeInBill(WindowContext context, QWidget* parent)
     : BillWindow(parent), ctx_(std::move(context)), service_(*ctx_.db) {
     setWindowTitle(QStringLiteral("采购入库单"));
     action(NewBill)->setText(QStringLiteral("新建采购入库单(Ctrl+N)"));

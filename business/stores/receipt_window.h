@@ -6,9 +6,9 @@
 
 #include "bill_lines.h"
 #include "bill_window.h"
-#include "planning_context.h"
 #include "receipt_service.h"
 #include "report_template.h"
+#include "window_context.h"
 
 #include <functional>
 #include <optional>
@@ -24,7 +24,7 @@ namespace mes::stores {
 class TfrmComeInBill : public bills::BillWindow {
     Q_OBJECT
 public:
-    explicit TfrmComeInBill(production::PlanningContext context, QWidget* parent = nullptr);
+    explicit TfrmComeInBill(WindowContext context, QWidget* parent = nullptr);
 
     // The window's operations other windows and tests call.
     void AddLine(const ReceiptLine& line);
@@ -75,7 +75,7 @@ private:
     void showLines();
     void collectHeader();
 
-    production::PlanningContext ctx_;
+    WindowContext ctx_;
     ReceiptService service_;
     ReceiptHeader header_;
     bills::BillLines<ReceiptLine> lines_;

@@ -44,7 +44,7 @@ QStringList outHeaders() {
 
 QString storeBillTemplatePath(const QString& home) { return QDir(home).filePath(QStringLiteral("DB/StoreBill.html")); }
 
-StoreBillWindow::StoreBillWindow(BillKind kind, production::PlanningContext context, QWidget* parent)
+StoreBillWindow::StoreBillWindow(BillKind kind, WindowContext context, QWidget* parent)
     : BillWindow(parent), kind_(kind), ctx_(std::move(context)), repo_(*ctx_.db, kind) {
     setWindowTitle(kind_ == BillKind::In ? QStringLiteral("采购入库单") : QStringLiteral("销售出库单"));
     buildHeader();

@@ -10,9 +10,9 @@
 #include "bill_window.h"
 #include "erp_store_bills.h"
 #include "out_bill_rules.h"
-#include "planning_context.h"
 #include "report_template.h"
 #include "store_bill.h"
+#include "window_context.h"
 
 #include <QList>
 
@@ -27,7 +27,7 @@ namespace mes::stores {
 class StoreBillWindow : public bills::BillWindow {
     Q_OBJECT
 public:
-    StoreBillWindow(BillKind kind, production::PlanningContext context, QWidget* parent = nullptr);
+    StoreBillWindow(BillKind kind, WindowContext context, QWidget* parent = nullptr);
 
     BillKind kind() const { return kind_; }
     // Loads the bill with that number; true when it has rows. Invokable: the
@@ -95,7 +95,7 @@ private:
     grid::ReportData reportData() const;
 
     BillKind kind_;
-    production::PlanningContext ctx_;
+    WindowContext ctx_;
     StoreBillRepo repo_;
     StoreHeader header_;
     QString proposal_;
@@ -122,14 +122,14 @@ private:
 class TfrmInStore : public StoreBillWindow {
     Q_OBJECT
 public:
-    explicit TfrmInStore(production::PlanningContext context, QWidget* parent = nullptr)
+    explicit TfrmInStore(WindowContext context, QWidget* parent = nullptr)
         : StoreBillWindow(BillKind::In, std::move(context), parent) {}
 };
 
 class TfrmOutStore : public StoreBillWindow {
     Q_OBJECT
 public:
-    explicit TfrmOutStore(production::PlanningContext context, QWidget* parent = nullptr)
+    explicit TfrmOutStore(WindowContext context, QWidget* parent = nullptr)
         : StoreBillWindow(BillKind::Out, std::move(context), parent) {}
 };
 

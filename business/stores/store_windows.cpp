@@ -1,16 +1,16 @@
 #include "store_windows.h"
 
 #include "mainwin/window_catalogue.h"
-#include "planning_windows.h"
 #include "receipt_window.h"
 #include "store_bill_window.h"
+#include "window_context.h"
 
 namespace mes::stores {
 
 void registerStoreWindows() {
-    registerWindow(QStringLiteral("TfrmInStore"), production::contextWindow<TfrmInStore>());
-    registerWindow(QStringLiteral("TfrmOutStore"), production::contextWindow<TfrmOutStore>());
-    registerWindow(QStringLiteral("TfrmComeInBill"), production::contextWindow<TfrmComeInBill>());
+    registerWindow(QStringLiteral("TfrmInStore"), contextWindow<TfrmInStore>());
+    registerWindow(QStringLiteral("TfrmOutStore"), contextWindow<TfrmOutStore>());
+    registerWindow(QStringLiteral("TfrmComeInBill"), contextWindow<TfrmComeInBill>());
 }
 
 }  // namespace mes::stores

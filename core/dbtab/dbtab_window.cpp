@@ -70,7 +70,7 @@ QString deleteRemark(int type, const QString& name) {
 void TfrmDBTab::setOpenChooser(OpenChooser chooser) { openChooser() = std::move(chooser); }
 void TfrmDBTab::setTickSource(std::function<qint64()> tick) { tickSource() = std::move(tick); }
 
-TfrmDBTab::TfrmDBTab(production::PlanningContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
+TfrmDBTab::TfrmDBTab(WindowContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
     setAttribute(Qt::WA_DeleteOnClose);
     bar_ = new QToolBar(this);
     // The buttons show per type; the keys are actions of their own, so they
@@ -211,7 +211,7 @@ void TfrmDBTab::edit(bool isNew) {
     if (spec_->edit == EditWith::StepEditor) {
         production::TfrmAddWork dlg(ctx_, [this] { refresh(); }, this);
         if (!isNew) dlg.LoadStep(key.toLongLong());
-        production::runDialog(dlg);
+        runDialog(dlg);
     } else {
         editRecord(ctx_, this, spec_->type, isNew, isNew ? 0 : key.toLongLong(), [this] { refresh(); });
     }

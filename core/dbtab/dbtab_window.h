@@ -5,7 +5,7 @@
 #pragma once
 
 #include "list_specs.h"
-#include "planning_context.h"
+#include "window_context.h"
 
 #include <QWidget>
 
@@ -24,7 +24,7 @@ namespace mes::dbtab {
 class TfrmDBTab : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmDBTab(production::PlanningContext ctx, QWidget* parent = nullptr);
+    explicit TfrmDBTab(WindowContext ctx, QWidget* parent = nullptr);
 
     void LoadModule(int type);
     void LoadDetail();
@@ -62,7 +62,7 @@ private:
     void setColumns(grid::GridPanel* g, const GridSpec& spec);
     QVariant currentKey() const;
 
-    production::PlanningContext ctx_;
+    WindowContext ctx_;
     const ListSpec* spec_ = nullptr;
     bool detailFollows_ = false;
     grid::GridPanel* grid_;

@@ -4,15 +4,15 @@
 #include "edit_dialog.h"
 #include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
-#include "planning_windows.h"
 #include "schedule_list_window.h"
+#include "window_context.h"
 
 namespace mes::dbtab {
 
 void registerDbTabWindows() {
     WindowFactory lists;
     lists.create = [](TfrmMain& main, int type) -> QWidget* {
-        production::PlanningContext c = production::contextOf(main);
+        WindowContext c = contextOf(main);
         if (!c.db || !listSpec(type)) return nullptr;
         auto* w = new TfrmDBTab(std::move(c));
         w->LoadModule(type);
@@ -23,12 +23,12 @@ void registerDbTabWindows() {
     };
     registerWindow(QStringLiteral("TfrmDBTab"), std::move(lists));
 
-    installErrBillEditor(production::programContext);
+    installErrBillEditor(programContext);
 }
 
-void installErrBillEditor(std::function<production::PlanningContext()> context) {
+void installErrBillEditor(std::function<WindowContext()> context) {
     production::TfrmDBTabw::setErrBillEditor([context = std::move(context)](QWidget* parent, qint64 id) {
-        const production::PlanningContext c = context();
+        const WindowContext c = context();
         if (c.db) editRecord(c, parent, kErrBill, id == 0, id, {});
     });
 }

@@ -3,7 +3,7 @@
 // dialog's defective-goods page from the scheduling list (kind 81).
 #pragma once
 
-#include "planning_context.h"
+#include "window_context.h"
 
 #include <functional>
 
@@ -13,6 +13,6 @@ void registerDbTabWindows();
 
 // The scheduling list's new and change of defective-goods bills open the
 // edit dialog's kind 81 over the context CONTEXT gives at that moment.
-void installErrBillEditor(std::function<production::PlanningContext()> context);
+void installErrBillEditor(std::function<WindowContext()> context);
 
 }  // namespace mes::dbtab

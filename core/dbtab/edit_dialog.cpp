@@ -74,7 +74,7 @@ QString quantityText(const QString& v) {
 
 }  // namespace
 
-TfrmDBEdit::TfrmDBEdit(production::PlanningContext ctx, QWidget* parent) : QDialog(parent), ctx_(std::move(ctx)) {
+TfrmDBEdit::TfrmDBEdit(WindowContext ctx, QWidget* parent) : QDialog(parent), ctx_(std::move(ctx)) {
     pages_ = new QStackedWidget(this);
     pageOf_[kClient] = buildPartnerPage(true);
     pageOf_[kPartner] = buildPartnerPage(false);
@@ -399,7 +399,7 @@ bool TfrmDBEdit::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-int editRecord(const production::PlanningContext& ctx, QWidget* parent, int kind, bool isNew, qint64 id,
+int editRecord(const WindowContext& ctx, QWidget* parent, int kind, bool isNew, qint64 id,
                std::function<void()> afterSave, qint64 clientClass) {
     TfrmDBEdit dlg(ctx, parent);
     dlg.setRecord(id, isNew);
@@ -410,7 +410,7 @@ int editRecord(const production::PlanningContext& ctx, QWidget* parent, int kind
     dlg.FillLookups(kind);
     if (isNew) dlg.ClearPage(kind);
     else if (!dlg.LoadRecord(kind)) return QDialog::Rejected;
-    return production::runDialog(dlg);
+    return runDialog(dlg);
 }
 
 }  // namespace mes::dbtab

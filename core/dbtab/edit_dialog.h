@@ -5,7 +5,7 @@
 #pragma once
 
 #include "edit_rules.h"
-#include "planning_context.h"
+#include "window_context.h"
 
 #include <QDialog>
 
@@ -22,7 +22,7 @@ namespace mes::dbtab {
 class TfrmDBEdit : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmDBEdit(production::PlanningContext ctx, QWidget* parent = nullptr);
+    explicit TfrmDBEdit(WindowContext ctx, QWidget* parent = nullptr);
 
     // The row to change (ID) or a new one; the client class for kind 7.
     void setRecord(qint64 id, bool isNew);
@@ -59,7 +59,7 @@ private:
     void setValues(const PageValues& v);
     void fillCategory(const QString& combo, int typeId);
 
-    production::PlanningContext ctx_;
+    WindowContext ctx_;
     int kind_ = 0;
     EditState state_;
     QStackedWidget* pages_;
@@ -70,8 +70,8 @@ private:
 
 // The set-up sequence every caller runs: record, kind, caption, lookups,
 // defaults or the stored row, then the dialog modally (through the
-// planning dialog runner). AFTERSAVE reloads the caller's list.
-int editRecord(const production::PlanningContext& ctx, QWidget* parent, int kind, bool isNew, qint64 id,
+// window dialog runner). AFTERSAVE reloads the caller's list.
+int editRecord(const WindowContext& ctx, QWidget* parent, int kind, bool isNew, qint64 id,
                std::function<void()> afterSave, qint64 clientClass = 0);
 
 }  // namespace mes::dbtab

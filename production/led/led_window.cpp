@@ -7,9 +7,9 @@
 #include "led_figures.h"
 #include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
-#include "planning_context.h"
 #include "pickers/product_box.h"
 #include "settings_values.h"
+#include "window_context.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -21,7 +21,7 @@ namespace {
 const QString kNumbers = QStringLiteral(",0.;-,0.");
 }
 
-TfrmAddMaterialGrid::TfrmAddMaterialGrid(PlanningContext ctx, int kind, QWidget* parent)
+TfrmAddMaterialGrid::TfrmAddMaterialGrid(WindowContext ctx, int kind, QWidget* parent)
     : QWidget(parent), ctx_(std::move(ctx)), kind_(static_cast<MaterialRegister>(qBound(0, kind, 4))) {
     setWindowTitle(registerCaption(kind_));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "material_service.h"
-#include "planning_context.h"
+#include "window_context.h"
 
 #include <QWidget>
 
@@ -19,7 +19,7 @@ namespace mes::production {
 class TfrmAddMaterialGrid : public QWidget {
     Q_OBJECT
 public:
-    TfrmAddMaterialGrid(PlanningContext ctx, int kind, QWidget* parent = nullptr);
+    TfrmAddMaterialGrid(WindowContext ctx, int kind, QWidget* parent = nullptr);
 
     MaterialRegister kind() const { return kind_; }
     grid::GridPanel* grid() const { return grid_; }
@@ -38,7 +38,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    PlanningContext ctx_;
+    WindowContext ctx_;
     MaterialRegister kind_;
     grid::GridPanel* grid_ = nullptr;
     bool maximised_ = false;

@@ -31,7 +31,7 @@ QString quantity(double v) { return QLocale(QLocale::Chinese).toString(v, 'f', v
 
 }  // namespace
 
-TfrmAddMaterial::TfrmAddMaterial(PlanningContext ctx, std::function<void()> openRegister, QWidget* parent)
+TfrmAddMaterial::TfrmAddMaterial(WindowContext ctx, std::function<void()> openRegister, QWidget* parent)
     : QWidget(parent), ctx_(std::move(ctx)), openRegister_(std::move(openRegister)) {
     setWindowTitle(QStringLiteral("生产上料"));
     setAttribute(Qt::WA_DeleteOnClose);

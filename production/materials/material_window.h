@@ -4,7 +4,7 @@
 #pragma once
 
 #include "material_service.h"
-#include "planning_context.h"
+#include "window_context.h"
 
 #include <QWidget>
 
@@ -23,7 +23,7 @@ class TfrmAddMaterial : public QWidget {
     Q_OBJECT
 public:
     // OPENREGISTER opens the loadings register ("查看上料明细").
-    TfrmAddMaterial(PlanningContext ctx, std::function<void()> openRegister = {}, QWidget* parent = nullptr);
+    TfrmAddMaterial(WindowContext ctx, std::function<void()> openRegister = {}, QWidget* parent = nullptr);
 
     QComboBox* edt_Line = nullptr;
     QLineEdit* edt_LineName = nullptr;
@@ -57,7 +57,7 @@ private:
     bool takeEdits(QString* why);
     void showError(const QString& text);
 
-    PlanningContext ctx_;
+    WindowContext ctx_;
     std::function<void()> openRegister_;
     QList<LineChoice> lines_;
     QList<TaskChoice> tasks_;

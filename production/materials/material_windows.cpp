@@ -4,14 +4,14 @@
 #include "mainwin/window_catalogue.h"
 #include "material_register.h"
 #include "material_window.h"
-#include "planning_windows.h"
+#include "window_context.h"
 
 namespace mes::production {
 
 void registerMaterialWindows() {
     WindowFactory loading;
     loading.create = [](TfrmMain& main, int) -> QWidget* {
-        PlanningContext c = contextOf(main);
+        WindowContext c = contextOf(main);
         if (!c.db) return nullptr;
         TfrmMain* m = &main;
         return new TfrmAddMaterial(std::move(c), [m] { m->triggerNumber(QStringLiteral("410")); });
@@ -20,7 +20,7 @@ void registerMaterialWindows() {
 
     WindowFactory registers;
     registers.create = [](TfrmMain& main, int kind) -> QWidget* {
-        PlanningContext c = contextOf(main);
+        WindowContext c = contextOf(main);
         return c.db ? new TfrmAddMaterialGrid(std::move(c), kind) : nullptr;
     };
     registerWindow(QStringLiteral("TfrmAddMaterialGrid"), std::move(registers));

@@ -12,7 +12,7 @@
 
 namespace mes::production {
 
-TfrmOpenAddMaterial::TfrmOpenAddMaterial(PlanningContext ctx, QWidget* parent) : QDialog(parent), ctx_(std::move(ctx)) {
+TfrmOpenAddMaterial::TfrmOpenAddMaterial(WindowContext ctx, QWidget* parent) : QDialog(parent), ctx_(std::move(ctx)) {
     setWindowTitle(QStringLiteral("退料定义"));
     auto* form = new QFormLayout;
     edt_Line = new QComboBox(this);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "material_service.h"
-#include "planning_context.h"
+#include "window_context.h"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ namespace mes::production {
 class TfrmOpenAddMaterial : public QDialog {
     Q_OBJECT
 public:
-    TfrmOpenAddMaterial(PlanningContext ctx, QWidget* parent = nullptr);
+    TfrmOpenAddMaterial(WindowContext ctx, QWidget* parent = nullptr);
 
     QComboBox* edt_Line = nullptr;
     QLineEdit* edt_LineName = nullptr;
@@ -35,7 +35,7 @@ public:
 private:
     bool placeChosen();
 
-    PlanningContext ctx_;
+    WindowContext ctx_;
     QList<LineChoice> lines_;
     QList<LineChoice> stations_;
     BatchStock batch_;

@@ -25,7 +25,7 @@ const QString kCaption = QStringLiteral("生产流水线定义");
 const QString kPrompt = QStringLiteral("系统提示");
 }  // namespace
 
-TfrmDBGrid::TfrmDBGrid(PlanningContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
+TfrmDBGrid::TfrmDBGrid(WindowContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
     setWindowTitle(kCaption);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* bar = new QToolBar(this);
@@ -92,7 +92,7 @@ void TfrmDBGrid::print() {
     grid::printGrid(*grid_, QString(), printer);
 }
 
-TfrmAddLine::TfrmAddLine(PlanningContext ctx, qint64 id, std::function<void()> afterSave, QWidget* parent)
+TfrmAddLine::TfrmAddLine(WindowContext ctx, qint64 id, std::function<void()> afterSave, QWidget* parent)
     : QDialog(parent), ctx_(std::move(ctx)), id_(id), afterSave_(std::move(afterSave)) {
     setWindowTitle(QStringLiteral("编辑流水线"));
     num_ = new QSpinBox(this);

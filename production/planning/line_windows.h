@@ -4,7 +4,7 @@
 #pragma once
 
 #include "line_store.h"
-#include "planning_context.h"
+#include "window_context.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -22,7 +22,7 @@ namespace mes::production {
 class TfrmDBGrid : public QWidget {
     Q_OBJECT
 public:
-    TfrmDBGrid(PlanningContext ctx, QWidget* parent = nullptr);
+    TfrmDBGrid(WindowContext ctx, QWidget* parent = nullptr);
     grid::GridPanel* grid() const { return grid_; }
 
     void reload();
@@ -33,7 +33,7 @@ public:
     void print();
 
 private:
-    PlanningContext ctx_;
+    WindowContext ctx_;
     grid::GridPanel* grid_;
 };
 
@@ -41,7 +41,7 @@ class TfrmAddLine : public QDialog {
     Q_OBJECT
 public:
     // ID 0: a new line; AFTERSAVE runs after each successful new line.
-    TfrmAddLine(PlanningContext ctx, qint64 id, std::function<void()> afterSave, QWidget* parent = nullptr);
+    TfrmAddLine(WindowContext ctx, qint64 id, std::function<void()> afterSave, QWidget* parent = nullptr);
 
     QSpinBox* lineNum() const { return num_; }
     QLineEdit* lineName() const { return name_; }
@@ -52,7 +52,7 @@ public:
 
 private:
     void resetFields();
-    PlanningContext ctx_;
+    WindowContext ctx_;
     qint64 id_;
     std::function<void()> afterSave_;
     QSpinBox* num_;

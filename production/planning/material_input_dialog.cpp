@@ -15,7 +15,7 @@
 
 namespace mes::production {
 
-TfrmMaterialInput::TfrmMaterialInput(PlanningContext ctx, qint64 productId, std::function<void(const MaterSub&)> onAdd,
+TfrmMaterialInput::TfrmMaterialInput(WindowContext ctx, qint64 productId, std::function<void(const MaterSub&)> onAdd,
                                      QWidget* parent)
     : QDialog(parent), ctx_(std::move(ctx)), onAdd_(std::move(onAdd)) {
     setWindowTitle(QStringLiteral("上料明细定义"));

@@ -3,9 +3,9 @@
 // and the automatic tick.
 #pragma once
 
-#include "planning_context.h"
 #include "pickers/product_box.h"
 #include "profile_draft.h"
+#include "window_context.h"
 
 #include <QDialog>
 
@@ -20,7 +20,7 @@ class TfrmMaterialInput : public QDialog {
 public:
     // The steps offered are those of product PRODUCTID. In new mode each
     // accepted line goes to ONADD and the dialog stays open.
-    TfrmMaterialInput(PlanningContext ctx, qint64 productId, std::function<void(const MaterSub&)> onAdd,
+    TfrmMaterialInput(WindowContext ctx, qint64 productId, std::function<void(const MaterSub&)> onAdd,
                       QWidget* parent = nullptr);
     // Edit mode with LINE's values; the result is line() after Accepted.
     void setLine(const MaterSub& line);
@@ -35,7 +35,7 @@ public:
     void confirm();
 
 private:
-    PlanningContext ctx_;
+    WindowContext ctx_;
     std::function<void(const MaterSub&)> onAdd_;
     bool editing_ = false;
     MaterSub line_;

@@ -3,43 +3,20 @@
 #include "planning_windows.h"
 
 #include "dialogs.h"
-#include "dm_public.h"
 #include "line_windows.h"
 #include "mainwin/main_window.h"
-#include "station_file.h"
 #include "mainwin/window_catalogue.h"
 #include "profile_window.h"
 #include "schedule_list_window.h"
-#include "session.h"
 #include "shift_window.h"
+#include "station_file.h"
 #include "station_setup_dialog.h"
 #include "stopped_files_window.h"
+#include "window_context.h"
 
 #include <QFile>
 
 namespace mes::production {
-
-PlanningContext programContext() {
-    PlanningContext c;
-    TdmPublic* dm = dmPublic();
-    if (!dm || !dm->acnDB()) return c;
-    c.db = dm->acnDB();
-    c.home = dm->home();
-    c.serverNow = [] { return session().hasServerTime() ? session().ServerTime() : QDateTime::currentDateTime(); };
-    c.account = session().CurUser;
-    c.log = [](const QString& type, const QString& window, const QString& remark) {
-        if (TdmPublic* d = dmPublic()) d->LogOperation(type, window, remark);
-    };
-    return c;
-}
-
-PlanningContext contextOf(TfrmMain& main) {
-    PlanningContext c = programContext();
-    if (!c.db) return c;
-    TfrmMain* m = &main;
-    c.hasRight = [m](const QString& no) { return m->rights().contains(no); };
-    return c;
-}
 
 void registerPlanningWindows() {
     registerWindow(QStringLiteral("TfrmDBGrid"), contextWindow<TfrmDBGrid>());
@@ -49,7 +26,7 @@ void registerPlanningWindows() {
 
     WindowFactory lists;
     lists.create = [](TfrmMain& main, int kind) -> QWidget* {
-        PlanningContext c = contextOf(main);
+        WindowContext c = contextOf(main);
         if (!c.db) return nullptr;
         auto* w = new TfrmDBTabw(std::move(c));
         w->LoadKind(kind);
@@ -62,7 +39,7 @@ void registerPlanningWindows() {
 
     WindowFactory setup;
     setup.runModal = [](TfrmMain& main, int) -> int {
-        PlanningContext c = contextOf(main);
+        WindowContext c = contextOf(main);
         if (!c.db) return QDialog::Rejected;
         const QString path = stationFilePath(c.home);
         if (!QFile::exists(path)) {

@@ -34,7 +34,7 @@ const QStringList kLineHeaders{QStringLiteral("序号"), QStringLiteral("工位"
                                QStringLiteral("数量"), QStringLiteral("技术要求"), QStringLiteral("类别")};
 }  // namespace
 
-TfrmProFile::TfrmProFile(PlanningContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
+TfrmProFile::TfrmProFile(WindowContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
     setWindowTitle(QStringLiteral("产品工艺文件定义"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* bar = new QToolBar(this);

@@ -3,9 +3,9 @@
 // ones red). Audit and un-audit need right 307, checked again when acted.
 #pragma once
 
-#include "planning_context.h"
 #include "pickers/product_box.h"
 #include "profile_store.h"
+#include "window_context.h"
 
 #include <QWidget>
 
@@ -25,7 +25,7 @@ namespace mes::production {
 class TfrmProFile : public QWidget {
     Q_OBJECT
 public:
-    TfrmProFile(PlanningContext ctx, QWidget* parent = nullptr);
+    TfrmProFile(WindowContext ctx, QWidget* parent = nullptr);
 
     QLineEdit* profileNo() const { return profileNo_; }
     QDateEdit* curDate() const { return curDate_; }
@@ -63,7 +63,7 @@ private:
     void fileGone();
     QString today() const;
     QDate dateOrToday(const QString& text) const;
-    PlanningContext ctx_;
+    WindowContext ctx_;
     ProcessFileHead head_;
     ProcessFileDraft draft_;
     QLineEdit *profileNo_, *productName_, *remark_, *editionNo_;

@@ -35,7 +35,7 @@ std::function<void(QWidget*, qint64)>& errBillEditor() {
 
 void TfrmDBTabw::setErrBillEditor(std::function<void(QWidget*, qint64)> editor) { errBillEditor() = std::move(editor); }
 
-TfrmDBTabw::TfrmDBTabw(PlanningContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
+TfrmDBTabw::TfrmDBTabw(WindowContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* bar = bar_ = new QToolBar(this);
     auto act = [&](const QString& text, const QString& key, auto fn) {

@@ -3,8 +3,8 @@
 // export, print and the task-day report.
 #pragma once
 
-#include "planning_context.h"
 #include "task_store.h"
+#include "window_context.h"
 
 #include <QWidget>
 
@@ -22,7 +22,7 @@ namespace mes::production {
 class TfrmDBTabw : public QWidget {
     Q_OBJECT
 public:
-    TfrmDBTabw(PlanningContext ctx, QWidget* parent = nullptr);
+    TfrmDBTabw(WindowContext ctx, QWidget* parent = nullptr);
 
     void LoadKind(int kind);
     int kind() const { return kind_; }
@@ -49,7 +49,7 @@ public:
 
 private:
     void setColumns();
-    PlanningContext ctx_;
+    WindowContext ctx_;
     int kind_ = -1;
     grid::GridPanel* grid_;
     QWidget* datePanel_;

@@ -20,7 +20,7 @@ namespace {
 const QString kPrompt = QStringLiteral("系统提示");
 }  // namespace
 
-TfrmSetWrkGrp::TfrmSetWrkGrp(PlanningContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
+TfrmSetWrkGrp::TfrmSetWrkGrp(WindowContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
     setWindowTitle(QStringLiteral("生产排班"));
     setAttribute(Qt::WA_DeleteOnClose);
     unit_ = new QComboBox(this);

@@ -2,8 +2,8 @@
 // open tasks, put a worker at each route step, save the schedule.
 #pragma once
 
-#include "planning_context.h"
 #include "shift_store.h"
+#include "window_context.h"
 
 #include <QWidget>
 
@@ -21,7 +21,7 @@ namespace mes::production {
 class TfrmSetWrkGrp : public QWidget {
     Q_OBJECT
 public:
-    TfrmSetWrkGrp(PlanningContext ctx, QWidget* parent = nullptr);
+    TfrmSetWrkGrp(WindowContext ctx, QWidget* parent = nullptr);
 
     QComboBox* unit() const { return unit_; }
     QComboBox* line() const { return line_; }
@@ -39,7 +39,7 @@ public:
     void reloadLatest();
 
 private:
-    PlanningContext ctx_;
+    WindowContext ctx_;
     QList<OrgUnit> units_;
     QList<qint64> lineIds_;
     QList<QString> lineRemarks_;

@@ -36,7 +36,7 @@ QString stationClassWord(const QVariant& wholeNo) {
     return wholeNo.toString();
 }
 
-TfrminiSet::TfrminiSet(PlanningContext ctx, QString path, QWidget* parent)
+TfrminiSet::TfrminiSet(WindowContext ctx, QString path, QWidget* parent)
     : QDialog(parent), ctx_(std::move(ctx)), path_(std::move(path)) {
     setWindowTitle(QStringLiteral("初始设定"));
     lines_ = makeTable(this, {QStringLiteral("选择"), QStringLiteral("ID"), QStringLiteral("流水线编号"),

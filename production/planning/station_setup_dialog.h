@@ -3,8 +3,8 @@
 // was written and the program is to end.
 #pragma once
 
-#include "planning_context.h"
 #include "station_file_edit.h"
+#include "window_context.h"
 
 #include <QDialog>
 
@@ -21,7 +21,7 @@ class TfrminiSet : public QDialog {
 public:
     // PATH is the station file; a missing file shows "配置文件inifile.txt不存在！"
     // when confirmed (the lists still open).
-    TfrminiSet(PlanningContext ctx, QString path, QWidget* parent = nullptr);
+    TfrminiSet(WindowContext ctx, QString path, QWidget* parent = nullptr);
 
     QTableWidget* lines() const { return lines_; }
     QTableWidget* stations() const { return stations_; }
@@ -33,7 +33,7 @@ public:
 private:
     void fill();
     void showTicks();
-    PlanningContext ctx_;
+    WindowContext ctx_;
     QString path_;
     QTableWidget* lines_;
     QTableWidget* stations_;

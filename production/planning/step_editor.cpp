@@ -17,7 +17,7 @@
 
 namespace mes::production {
 
-TfrmAddWork::TfrmAddWork(PlanningContext ctx, std::function<void()> afterSave, QWidget* parent)
+TfrmAddWork::TfrmAddWork(WindowContext ctx, std::function<void()> afterSave, QWidget* parent)
     : QDialog(parent), ctx_(std::move(ctx)), afterSave_(std::move(afterSave)) {
     setWindowTitle(QStringLiteral("编辑工艺"));
     product_ = new ProductBox(*ctx_.db, this);

@@ -2,9 +2,9 @@
 // of one loaded with LoadStep. saveStep keeps one finishing step a route.
 #pragma once
 
-#include "planning_context.h"
 #include "pickers/product_box.h"
 #include "step_store.h"
+#include "window_context.h"
 
 #include <QDialog>
 
@@ -20,7 +20,7 @@ class TfrmAddWork : public QDialog {
     Q_OBJECT
 public:
     // AFTERSAVE runs after each insert attempt (the route-step list re-reads).
-    TfrmAddWork(PlanningContext ctx, std::function<void()> afterSave, QWidget* parent = nullptr);
+    TfrmAddWork(WindowContext ctx, std::function<void()> afterSave, QWidget* parent = nullptr);
     void LoadStep(qint64 id);
 
     ProductBox* product() const { return product_; }
@@ -34,7 +34,7 @@ public:
 
 private:
     void resetFields();
-    PlanningContext ctx_;
+    WindowContext ctx_;
     std::function<void()> afterSave_;
     qint64 id_ = 0;
     ProductBox* product_;

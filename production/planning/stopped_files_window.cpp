@@ -26,7 +26,7 @@ const QStringList kStepColumns{QStringLiteral("序号"), QStringLiteral("工位"
                                QStringLiteral("完工工位")};
 }  // namespace
 
-TfrmDelProFile::TfrmDelProFile(PlanningContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
+TfrmDelProFile::TfrmDelProFile(WindowContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
     setWindowTitle(QStringLiteral("停用的工艺文件"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* bar = new QToolBar(this);

@@ -2,8 +2,8 @@
 // at a time; "重新使用" puts the shown file back into use, Del deletes it.
 #pragma once
 
-#include "planning_context.h"
 #include "profile_store.h"
+#include "window_context.h"
 
 #include <QWidget>
 
@@ -19,7 +19,7 @@ namespace mes::production {
 class TfrmDelProFile : public QWidget {
     Q_OBJECT
 public:
-    TfrmDelProFile(PlanningContext ctx, QWidget* parent = nullptr);
+    TfrmDelProFile(WindowContext ctx, QWidget* parent = nullptr);
 
     grid::GridPanel* files() const { return files_; }
     QTableWidget* materials() const { return materials_; }
@@ -33,7 +33,7 @@ public:
     void deleteShown();
 
 private:
-    PlanningContext ctx_;
+    WindowContext ctx_;
     ProcessFileHead shown_;
     grid::GridPanel* files_;
     QLabel* head_;

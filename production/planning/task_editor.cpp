@@ -15,7 +15,7 @@
 
 namespace mes::production {
 
-TfrmTestFlow::TfrmTestFlow(PlanningContext ctx, std::function<void()> afterInsert, QWidget* parent)
+TfrmTestFlow::TfrmTestFlow(WindowContext ctx, std::function<void()> afterInsert, QWidget* parent)
     : QDialog(parent), ctx_(std::move(ctx)), afterInsert_(std::move(afterInsert)) {
     line_ = new QComboBox(this);
     lineRemark_ = new QLineEdit(this);

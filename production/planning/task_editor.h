@@ -3,9 +3,9 @@
 // flag from the counts as they stand.
 #pragma once
 
-#include "planning_context.h"
 #include "pickers/product_box.h"
 #include "task_store.h"
+#include "window_context.h"
 
 #include <QDialog>
 
@@ -20,7 +20,7 @@ class TfrmTestFlow : public QDialog {
     Q_OBJECT
 public:
     // AFTERINSERT runs after each new task (the schedule list re-reads).
-    TfrmTestFlow(PlanningContext ctx, std::function<void()> afterInsert, QWidget* parent = nullptr);
+    TfrmTestFlow(WindowContext ctx, std::function<void()> afterInsert, QWidget* parent = nullptr);
 
     void LoadTask(qint64 id);
 
@@ -38,7 +38,7 @@ public:
 
 private:
     void resetFields();
-    PlanningContext ctx_;
+    WindowContext ctx_;
     std::function<void()> afterInsert_;
     qint64 id_ = 0;
     QList<LineChoice> lines_;

@@ -15,7 +15,7 @@
 
 namespace mes::quality {
 
-TfrmCodeSelect::TfrmCodeSelect(production::PlanningContext ctx, QWidget* parent)
+TfrmCodeSelect::TfrmCodeSelect(WindowContext ctx, QWidget* parent)
     : QualityWindow(std::move(ctx), QStringLiteral("产品销售追溯"), parent) {
     auto* bar = new QToolBar(this);
     bar->addWidget(new QLabel(QStringLiteral("商品条码："), this));

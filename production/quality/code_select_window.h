@@ -16,7 +16,7 @@ namespace mes::quality {
 
 class TfrmCodeSelect : public QualityWindow {
 public:
-    explicit TfrmCodeSelect(production::PlanningContext ctx, QWidget* parent = nullptr);
+    explicit TfrmCodeSelect(WindowContext ctx, QWidget* parent = nullptr);
 
     // 查询.
     void search();

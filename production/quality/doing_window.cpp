@@ -32,7 +32,7 @@ QString doingReportHtml(const QString& templateText, const QList<WipCount>& summ
     return t.render(data);
 }
 
-TfrmDoingWrk::TfrmDoingWrk(production::PlanningContext ctx, QWidget* parent)
+TfrmDoingWrk::TfrmDoingWrk(WindowContext ctx, QWidget* parent)
     : QualityWindow(std::move(ctx), QStringLiteral("在制品的查询"), parent) {
     auto* bar = new QToolBar(this);
     bar->addAction(QStringLiteral("刷新"), this, [this] { reload(); });
@@ -101,7 +101,7 @@ void TfrmDoingWrk::printDetail() {
 
 void TfrmDoingWrk::showChart() {
     TfrmDoingChart chart(summary_, this);
-    production::runDialog(chart);
+    runDialog(chart);
 }
 
 }  // namespace mes::quality

@@ -21,7 +21,7 @@ QString doingReportHtml(const QString& templateText, const QList<WipCount>& summ
 
 class TfrmDoingWrk : public QualityWindow {
 public:
-    explicit TfrmDoingWrk(production::PlanningContext ctx, QWidget* parent = nullptr);
+    explicit TfrmDoingWrk(WindowContext ctx, QWidget* parent = nullptr);
 
     bool reload();
     // 打印汇总表: the summary through the template (preview).

@@ -40,7 +40,7 @@ void rightAlign(grid::GridPanel* g, int from, int to) {
 
 // ---- first-pass yield ------------------------------------------------------------------------
 
-TfrmWorkCollect::TfrmWorkCollect(production::PlanningContext ctx, QWidget* parent)
+TfrmWorkCollect::TfrmWorkCollect(WindowContext ctx, QWidget* parent)
     : QualityWindow(std::move(ctx), QStringLiteral("一次合格率统计"), parent) {
     auto* bar = new QToolBar(this);
     bar->addAction(QStringLiteral("重新计算"), this, [this] { compute(); })->setShortcut(Qt::Key_F5);
@@ -83,12 +83,12 @@ void TfrmWorkCollect::showChart() {
     for (const FirstPassRow& r : rows_)
         bars << ChartBar{r.productName + QLatin1Char(' ') + rateText(r.rate()) + QLatin1Char('%'), r.rate().value_or(0)};
     TfrmShwChart chart(TfrmShwChart::Page::Bar, QStringLiteral("产品一次性合格率"), bars, this);
-    production::runDialog(chart);
+    runDialog(chart);
 }
 
 // ---- inspection stations ---------------------------------------------------------------------
 
-TfrmCollectOpen::TfrmCollectOpen(production::PlanningContext ctx, int kind, QWidget* parent)
+TfrmCollectOpen::TfrmCollectOpen(WindowContext ctx, int kind, QWidget* parent)
     : QualityWindow(std::move(ctx), QString(), parent), kind_(kind) {
     auto* bar = new QToolBar(this);
     bar->addAction(QStringLiteral("重新计算"), this, [this] { compute(); })->setShortcut(Qt::Key_F5);
@@ -180,18 +180,18 @@ void TfrmCollectOpen::applyColumnChoice() {
 void TfrmCollectOpen::chooseColumns() {
     TfrmColSelect dlg(*ctx_.db, this);
     dlg.LoadColumns(kind_, summary_->model()->columnNames());
-    production::runDialog(dlg);
+    runDialog(dlg);
     applyColumnChoice();
 }
 
 void TfrmCollectOpen::showRateChart() {
     TfrmOpenChart chart(rows_, windowTitle(), this);
-    production::runDialog(chart);
+    runDialog(chart);
 }
 
 void TfrmCollectOpen::showFailureChart() {
     TfrmpicChart chart(rows_, this);
-    production::runDialog(chart);
+    runDialog(chart);
 }
 
 }  // namespace mes::quality

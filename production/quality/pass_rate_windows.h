@@ -18,7 +18,7 @@ namespace mes::quality {
 
 class TfrmWorkCollect : public QualityWindow {
 public:
-    explicit TfrmWorkCollect(production::PlanningContext ctx, QWidget* parent = nullptr);
+    explicit TfrmWorkCollect(WindowContext ctx, QWidget* parent = nullptr);
     // 重新计算.
     bool compute();
     void showChart();
@@ -35,7 +35,7 @@ private:
 
 class TfrmCollectOpen : public QualityWindow {
 public:
-    TfrmCollectOpen(production::PlanningContext ctx, int kind, QWidget* parent = nullptr);
+    TfrmCollectOpen(WindowContext ctx, int kind, QWidget* parent = nullptr);
     // The kind again (its menu item while it is open): computes anew.
     void SetupKind(int kind);
     // 重新计算: the summary and, behind it, the failures.

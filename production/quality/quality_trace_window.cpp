@@ -24,7 +24,7 @@ const QString kCaption = QStringLiteral("系统提示");
 constexpr int kLoadedRole = Qt::UserRole + 1;
 }  // namespace
 
-TfrmQuality::TfrmQuality(production::PlanningContext ctx, QWidget* parent)
+TfrmQuality::TfrmQuality(WindowContext ctx, QWidget* parent)
     : QualityWindow(std::move(ctx), QStringLiteral("产品质量追溯"), parent) {
     codeBox_ = new QLineEdit(this);
     auto* query = new QPushButton(QStringLiteral("查询"), this);

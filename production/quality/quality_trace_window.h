@@ -17,7 +17,7 @@ namespace mes::quality {
 
 class TfrmQuality : public QualityWindow {
 public:
-    explicit TfrmQuality(production::PlanningContext ctx, QWidget* parent = nullptr);
+    explicit TfrmQuality(WindowContext ctx, QWidget* parent = nullptr);
 
     // 查询: the tree from the code in the edit.
     void search();

@@ -4,7 +4,7 @@
 
 namespace mes::quality {
 
-QualityWindow::QualityWindow(production::PlanningContext ctx, const QString& caption, QWidget* parent)
+QualityWindow::QualityWindow(WindowContext ctx, const QString& caption, QWidget* parent)
     : QWidget(parent), ctx_(std::move(ctx)) {
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose);

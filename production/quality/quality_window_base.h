@@ -2,7 +2,7 @@
 // child that frees itself on close, and the hooks into the main window.
 #pragma once
 
-#include "planning_context.h"
+#include "window_context.h"
 
 #include <QWidget>
 
@@ -12,12 +12,12 @@ namespace mes::quality {
 
 class QualityWindow : public QWidget {
 public:
-    QualityWindow(production::PlanningContext ctx, const QString& caption, QWidget* parent = nullptr);
-    const production::PlanningContext& context() const { return ctx_; }
+    QualityWindow(WindowContext ctx, const QString& caption, QWidget* parent = nullptr);
+    const WindowContext& context() const { return ctx_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
-    production::PlanningContext ctx_;
+    WindowContext ctx_;
 
 private:
     bool maximised_ = false;

@@ -5,9 +5,9 @@
 #include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
 #include "pass_rate_windows.h"
-#include "planning_windows.h"
 #include "quality_trace_window.h"
 #include "report_centre_window.h"
+#include "window_context.h"
 #include "work_step_window.h"
 
 #include <QLineEdit>
@@ -18,7 +18,7 @@ namespace {
 
 template <class Window>
 void registerPlain(const QString& name) {
-    registerWindow(name, production::contextWindow<Window>());
+    registerWindow(name, contextWindow<Window>());
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ void registerQualityWindows() {
     // The trace's Go buttons open the store bills when the program has them.
     WindowFactory quality;
     quality.create = [](TfrmMain& main, int) -> QWidget* {
-        production::PlanningContext c = production::contextOf(main);
+        WindowContext c = contextOf(main);
         if (!c.db) return nullptr;
         TfrmMain* m = &main;
         if (windowFactory(QStringLiteral("TfrmInStore")) && windowFactory(QStringLiteral("TfrmOutStore")))
@@ -46,7 +46,7 @@ void registerQualityWindows() {
 
     WindowFactory doing;
     doing.create = [](TfrmMain& main, int) -> QWidget* {
-        production::PlanningContext c = production::contextOf(main);
+        WindowContext c = contextOf(main);
         if (!c.db) return nullptr;
         TfrmMain* m = &main;
         qualityHooks().showWorkStep = [m](const QString& code) {
@@ -62,7 +62,7 @@ void registerQualityWindows() {
 
     WindowFactory rates;
     rates.create = [](TfrmMain& main, int kind) -> QWidget* {
-        production::PlanningContext c = production::contextOf(main);
+        WindowContext c = contextOf(main);
         return c.db && passRateKind(kind) ? new TfrmCollectOpen(std::move(c), kind) : nullptr;
     };
     rates.reload = [](QWidget* w, int kind) {
@@ -73,7 +73,7 @@ void registerQualityWindows() {
 
     WindowFactory reports;
     reports.create = [](TfrmMain& main, int kind) -> QWidget* {
-        production::PlanningContext c = production::contextOf(main);
+        WindowContext c = contextOf(main);
         return c.db && reportKindAvailable(kind) ? new TfrmRepairCollect(std::move(c), kind) : nullptr;
     };
     reports.reload = [](QWidget* w, int kind) {

@@ -21,7 +21,7 @@
 
 namespace mes::quality {
 
-TfrmRepairCollect::TfrmRepairCollect(production::PlanningContext ctx, int kind, QWidget* parent)
+TfrmRepairCollect::TfrmRepairCollect(WindowContext ctx, int kind, QWidget* parent)
     : QualityWindow(std::move(ctx), QString(), parent) {
     auto* bar = new QToolBar(this);
     bar->addAction(QStringLiteral("刷新"), this, [this] { reload(); });
@@ -119,13 +119,13 @@ void TfrmRepairCollect::applyColumnChoice() {
 void TfrmRepairCollect::chooseColumns() {
     TfrmColSelect dlg(*ctx_.db, this);
     dlg.LoadColumns(kind_, grid_->model()->columnNames());
-    production::runDialog(dlg);
+    runDialog(dlg);
     applyColumnChoice();
 }
 
 void TfrmRepairCollect::newCodes() {
     production::TfrmAddCode dlg(*ctx_.db, ctx_.today(), [this] { reload(); }, this);
-    production::runDialog(dlg);
+    runDialog(dlg);
 }
 
 bool TfrmRepairCollect::printFocusedLabel() {

@@ -18,7 +18,7 @@ namespace mes::quality {
 
 class TfrmRepairCollect : public QualityWindow {
 public:
-    TfrmRepairCollect(production::PlanningContext ctx, int kind, QWidget* parent = nullptr);
+    TfrmRepairCollect(WindowContext ctx, int kind, QWidget* parent = nullptr);
 
     // Sets the kind, its caption and tool bar, and loads it.
     void SetupKind(int kind);

@@ -37,7 +37,7 @@ PasswordBox::PasswordBox(QWidget* parent) : QDialog(parent) {
 
 QString PasswordBox::password() const { return edit_->text(); }
 
-TfrmWorkStep::TfrmWorkStep(production::PlanningContext ctx, QWidget* parent)
+TfrmWorkStep::TfrmWorkStep(WindowContext ctx, QWidget* parent)
     : QualityWindow(std::move(ctx), QStringLiteral("随工单查询"), parent) {
     auto* bar = new QToolBar(this);
     QAction* show = bar->addAction(QStringLiteral("显示"));
@@ -136,7 +136,7 @@ void TfrmWorkStep::ShowBill(bool warn, const QString& code) {
 bool TfrmWorkStep::deleteFocusedStep() {
     if (billId_ == 0) return false;
     PasswordBox box(this);
-    if (production::runDialog(box) != QDialog::Accepted) return false;
+    if (runDialog(box) != QDialog::Accepted) return false;
     bool ok = false;
     if (!runAction(this, QStringLiteral("密码检查失败！"), [&] { ok = adminPasswordMatches(*ctx_.db, box.password()); }))
         return false;

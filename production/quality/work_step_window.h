@@ -27,7 +27,7 @@ private:
 
 class TfrmWorkStep : public QualityWindow {
 public:
-    explicit TfrmWorkStep(production::PlanningContext ctx, QWidget* parent = nullptr);
+    explicit TfrmWorkStep(WindowContext ctx, QWidget* parent = nullptr);
 
     // Shows the bill of CODE; with WARN, a barcode without a bill shows
     // the warning for two seconds.

@@ -35,7 +35,7 @@ const QString kRefund = QStringLiteral("退库");
 QString chosenText(const QComboBox* box) { return box->currentIndex() < 0 ? QString() : box->itemText(box->currentIndex()); }
 }  // namespace
 
-AfterSalesBillWindow::AfterSalesBillWindow(production::PlanningContext ctx, bool receipt, QWidget* parent)
+AfterSalesBillWindow::AfterSalesBillWindow(WindowContext ctx, bool receipt, QWidget* parent)
     : BillWindow(parent), ctx_(std::move(ctx)), receipt_(receipt), store_(*ctx_.db) {
     setWindowTitle(receipt_ ? QStringLiteral("售后维修入库单") : QStringLiteral("售后维修出库单"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -329,7 +329,7 @@ void AfterSalesBillWindow::openLineDialog(int row) {
         index < 0 ? void(out_.lines.add(l)) : void(out_.lines.update(index, l));
         showLines();
     };
-    production::runDialog(dialog);
+    runDialog(dialog);
 }
 
 void AfterSalesBillWindow::newLine() { openLineDialog(-1); }

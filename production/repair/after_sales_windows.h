@@ -8,9 +8,9 @@
 
 #include "after_sales_store.h"
 #include "bill_window.h"
-#include "planning_context.h"
-#include "report_template.h"
 #include "category_store.h"
+#include "report_template.h"
+#include "window_context.h"
 
 #include <functional>
 
@@ -24,7 +24,7 @@ namespace mes::repair {
 class AfterSalesBillWindow : public bills::BillWindow {
     Q_OBJECT
 public:
-    AfterSalesBillWindow(production::PlanningContext ctx, bool receipt, QWidget* parent = nullptr);
+    AfterSalesBillWindow(WindowContext ctx, bool receipt, QWidget* parent = nullptr);
 
     bool LoadBill(qint64 id);
     // "审核" (true) and "销审".
@@ -76,7 +76,7 @@ private:
     void openLineDialog(int row);
     QStringList cells(int row) const;
 
-    production::PlanningContext ctx_;
+    WindowContext ctx_;
     bool receipt_;
     AfterSalesStore store_;
     ReceiptBill in_;
@@ -95,14 +95,14 @@ private:
 class TfrmRepairComein : public AfterSalesBillWindow {
     Q_OBJECT
 public:
-    explicit TfrmRepairComein(production::PlanningContext ctx, QWidget* parent = nullptr)
+    explicit TfrmRepairComein(WindowContext ctx, QWidget* parent = nullptr)
         : AfterSalesBillWindow(std::move(ctx), true, parent) {}
 };
 
 class TfrmRepairOut : public AfterSalesBillWindow {
     Q_OBJECT
 public:
-    explicit TfrmRepairOut(production::PlanningContext ctx, QWidget* parent = nullptr)
+    explicit TfrmRepairOut(WindowContext ctx, QWidget* parent = nullptr)
         : AfterSalesBillWindow(std::move(ctx), false, parent) {}
 };
 

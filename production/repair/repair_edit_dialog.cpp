@@ -45,18 +45,18 @@ QString TfrmRepairEdit::rightOf(Mode mode) {
     return mode == ReplaceFinished ? QStringLiteral("503") : QStringLiteral("504");
 }
 
-bool TfrmRepairEdit::openReplacement(production::PlanningContext ctx, Mode mode, QWidget* parent) {
+bool TfrmRepairEdit::openReplacement(WindowContext ctx, Mode mode, QWidget* parent) {
     if (!ctx.right(rightOf(mode))) {
         Dialogs::warning(parent, text::caption, text::noRight);
         return false;
     }
     TfrmRepairEdit dialog(std::move(ctx), parent);
     dialog.SetupMode(mode, -1, Owner::Record);
-    production::runDialog(dialog);
+    runDialog(dialog);
     return true;
 }
 
-TfrmRepairEdit::TfrmRepairEdit(production::PlanningContext ctx, QWidget* parent) : QDialog(parent), ctx_(std::move(ctx)) {
+TfrmRepairEdit::TfrmRepairEdit(WindowContext ctx, QWidget* parent) : QDialog(parent), ctx_(std::move(ctx)) {
     pages_ = new QStackedWidget(this);
     pages_->addWidget(machinePage());
     pages_->addWidget(recordPage());

@@ -10,9 +10,9 @@
 #pragma once
 
 #include "after_sales_store.h"
-#include "planning_context.h"
 #include "repair_lines.h"
 #include "repair_record_store.h"
+#include "window_context.h"
 
 #include <QDialog>
 
@@ -40,13 +40,13 @@ public:
     enum Mode { MachineLine = 0, RecordLine = 1, ReplaceInside = 2, ReplaceFinished = 3 };
     enum class Owner { Receipt, Issue, Record };
 
-    explicit TfrmRepairEdit(production::PlanningContext ctx, QWidget* parent = nullptr);
+    explicit TfrmRepairEdit(WindowContext ctx, QWidget* parent = nullptr);
 
     // Shows the page of MODE for a new line (INDEX -1) or grid row INDEX.
     void SetupMode(Mode mode, int index, Owner owner);
     // Opens a replacement page after checking its right (504 inside a
     // product, 503 a finished product); false, with the message, without it.
-    static bool openReplacement(production::PlanningContext ctx, Mode mode, QWidget* parent);
+    static bool openReplacement(WindowContext ctx, Mode mode, QWidget* parent);
     // The right a replacement page needs.
     static QString rightOf(Mode mode);
 
@@ -115,7 +115,7 @@ private:
     QStringList codes(int type);
     void warn(const QString& text);
 
-    production::PlanningContext ctx_;
+    WindowContext ctx_;
     Mode mode_ = RecordLine;
     Owner owner_ = Owner::Record;
     int index_ = -1;

@@ -35,7 +35,7 @@ QStringList cellsOf(const RepairRecordLine& l) {
 }
 }  // namespace
 
-RepairRecordWindow::RepairRecordWindow(production::PlanningContext ctx, int winFlag, QWidget* parent)
+RepairRecordWindow::RepairRecordWindow(WindowContext ctx, int winFlag, QWidget* parent)
     : BillWindow(parent), ctx_(std::move(ctx)), winFlag_(winFlag), store_(*ctx_.db, winFlag) {
     const bool production = winFlag_ == 0;
     setWindowTitle(production ? QStringLiteral("生产维修记录") : QStringLiteral("售后维修记录单"));
@@ -292,7 +292,7 @@ void RepairRecordWindow::newLine() {
     TfrmRepairEdit dialog(ctx_, this);
     dialog.SetupMode(TfrmRepairEdit::RecordLine, -1, TfrmRepairEdit::Owner::Record);
     dialog.onRecordLine = [this](int index, const RepairRecordLine& l) { index < 0 ? AddLine(l) : UpdateLine(index, l); };
-    production::runDialog(dialog);
+    runDialog(dialog);
 }
 
 void RepairRecordWindow::editLine() {
@@ -302,7 +302,7 @@ void RepairRecordWindow::editLine() {
     dialog.SetupMode(TfrmRepairEdit::RecordLine, row, TfrmRepairEdit::Owner::Record);
     dialog.LoadRecordLine(bill_.lines.at(row));
     dialog.onRecordLine = [this](int index, const RepairRecordLine& l) { index < 0 ? AddLine(l) : UpdateLine(index, l); };
-    production::runDialog(dialog);
+    runDialog(dialog);
 }
 
 void RepairRecordWindow::deleteLine() {

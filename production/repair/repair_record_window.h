@@ -7,8 +7,8 @@
 #pragma once
 
 #include "bill_window.h"
-#include "planning_context.h"
 #include "repair_record_store.h"
+#include "window_context.h"
 
 class QComboBox;
 class QDateEdit;
@@ -21,7 +21,7 @@ namespace mes::repair {
 class RepairRecordWindow : public bills::BillWindow {
     Q_OBJECT
 public:
-    RepairRecordWindow(production::PlanningContext ctx, int winFlag, QWidget* parent = nullptr);
+    RepairRecordWindow(WindowContext ctx, int winFlag, QWidget* parent = nullptr);
 
     // The line dialog hands its lines back here (INDEX -1: a new line).
     void AddLine(const RepairRecordLine& line);
@@ -74,7 +74,7 @@ private:
     void showLines();
     void fillLists();
 
-    production::PlanningContext ctx_;
+    WindowContext ctx_;
     int winFlag_;
     RepairRecordStore store_;
     RepairRecordBill bill_;
@@ -90,14 +90,14 @@ private:
 class TfrmpRepairRecord : public RepairRecordWindow {
     Q_OBJECT
 public:
-    explicit TfrmpRepairRecord(production::PlanningContext ctx, QWidget* parent = nullptr)
+    explicit TfrmpRepairRecord(WindowContext ctx, QWidget* parent = nullptr)
         : RepairRecordWindow(std::move(ctx), 0, parent) {}
 };
 
 class TfrmRepairRecord : public RepairRecordWindow {
     Q_OBJECT
 public:
-    explicit TfrmRepairRecord(production::PlanningContext ctx, QWidget* parent = nullptr)
+    explicit TfrmRepairRecord(WindowContext ctx, QWidget* parent = nullptr)
         : RepairRecordWindow(std::move(ctx), 1, parent) {}
 };
 

@@ -30,7 +30,7 @@ QStringList TfrmRepirReport::columnNames() {
             QStringLiteral("本期维修完成数"), QStringLiteral("本期未完成数")};
 }
 
-TfrmRepirReport::TfrmRepirReport(production::PlanningContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
+TfrmRepirReport::TfrmRepirReport(WindowContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
     setWindowTitle(QStringLiteral("维修月统计"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* bar = new QToolBar(this);
@@ -98,7 +98,7 @@ void TfrmRepirReport::applyColumnChoice() {
 void TfrmRepirReport::chooseColumns() {
     TfrmColSelect chooser(*ctx_.db, this);
     chooser.LoadColumns(kind_, columnNames());
-    production::runDialog(chooser);
+    runDialog(chooser);
     applyColumnChoice();
 }
 
@@ -122,8 +122,7 @@ void TfrmRepirReport::preview() {
     grid::previewGrid(this, *grid_, windowTitle());
 }
 
-TfrmCollectRepair::TfrmCollectRepair(production::PlanningContext ctx, QWidget* parent)
-    : QWidget(parent), ctx_(std::move(ctx)) {
+TfrmCollectRepair::TfrmCollectRepair(WindowContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
     setWindowTitle(QStringLiteral("产品缺陷分析"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* bar = new QToolBar(this);
@@ -177,7 +176,7 @@ void TfrmCollectRepair::showChart() {
     quality::TfrmShwChart chart(quality::TfrmShwChart::Page::Pie, QStringLiteral("分析项--") + item_->currentText(),
                                 slices, this);
     chart.setWindowTitle(QStringLiteral("产品缺陷分析 "));
-    production::runDialog(chart);
+    runDialog(chart);
 }
 
 QString TfrmCollectRepair::exportExcel() {

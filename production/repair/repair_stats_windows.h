@@ -6,8 +6,8 @@
 // print.
 #pragma once
 
-#include "planning_context.h"
 #include "repair_stats.h"
+#include "window_context.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -26,7 +26,7 @@ class TfrmRepirReport : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kKind = 206;
-    explicit TfrmRepirReport(production::PlanningContext ctx, QWidget* parent = nullptr);
+    explicit TfrmRepirReport(WindowContext ctx, QWidget* parent = nullptr);
 
     void LoadKind(int kind);
     void recompute();
@@ -43,7 +43,7 @@ public:
     static QStringList columnNames();
 
 private:
-    production::PlanningContext ctx_;
+    WindowContext ctx_;
     int kind_ = kKind;
     QDateEdit* month_;
     grid::GridPanel* grid_;
@@ -53,7 +53,7 @@ private:
 class TfrmCollectRepair : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmCollectRepair(production::PlanningContext ctx, QWidget* parent = nullptr);
+    explicit TfrmCollectRepair(WindowContext ctx, QWidget* parent = nullptr);
 
     void rebuild();   // reads the records of the range again
     void regroup();   // groups by the chosen item
@@ -67,7 +67,7 @@ public:
     const QList<DefectGroup>& groups() const { return groups_; }
 
 private:
-    production::PlanningContext ctx_;
+    WindowContext ctx_;
     grid::DateRangePanel* range_;
     QComboBox* item_;
     grid::GridPanel* grid_;

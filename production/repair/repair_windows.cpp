@@ -5,24 +5,24 @@
 #include "after_sales_windows.h"
 #include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
-#include "planning_windows.h"
 #include "repair_edit_dialog.h"
 #include "repair_record_window.h"
 #include "repair_stats_windows.h"
+#include "window_context.h"
 
 #include <QPointer>
 
 namespace mes::repair {
 
 void registerRepairWindows() {
-    registerWindow(QStringLiteral("TfrmpRepairRecord"), production::contextWindow<TfrmpRepairRecord>());
-    registerWindow(QStringLiteral("TfrmRepairRecord"), production::contextWindow<TfrmRepairRecord>());
-    registerWindow(QStringLiteral("TfrmCollectRepair"), production::contextWindow<TfrmCollectRepair>());
+    registerWindow(QStringLiteral("TfrmpRepairRecord"), contextWindow<TfrmpRepairRecord>());
+    registerWindow(QStringLiteral("TfrmRepairRecord"), contextWindow<TfrmRepairRecord>());
+    registerWindow(QStringLiteral("TfrmCollectRepair"), contextWindow<TfrmCollectRepair>());
     // The receipt's "查看客户资料..." opens the client register as its menu
     // item does.
     WindowFactory receipt;
     receipt.create = [](TfrmMain& main, int) -> QWidget* {
-        production::PlanningContext c = production::contextOf(main);
+        WindowContext c = contextOf(main);
         if (!c.db) return nullptr;
         auto* w = new TfrmRepairComein(std::move(c));
         QPointer<TfrmMain> owner(&main);
@@ -32,11 +32,11 @@ void registerRepairWindows() {
         return w;
     };
     registerWindow(QStringLiteral("TfrmRepairComein"), std::move(receipt));
-    registerWindow(QStringLiteral("TfrmRepairOut"), production::contextWindow<TfrmRepairOut>());
+    registerWindow(QStringLiteral("TfrmRepairOut"), contextWindow<TfrmRepairOut>());
 
     WindowFactory report;
     report.create = [](TfrmMain& main, int kind) -> QWidget* {
-        production::PlanningContext c = production::contextOf(main);
+        WindowContext c = contextOf(main);
         if (!c.db) return nullptr;
         auto* w = new TfrmRepirReport(std::move(c));
         w->LoadKind(kind);
@@ -48,7 +48,7 @@ void registerRepairWindows() {
     // code, 504 a code inside a product; each checks its right.
     WindowFactory replace;
     replace.runModal = [](TfrmMain& main, int mode) -> int {
-        production::PlanningContext c = production::contextOf(main);
+        WindowContext c = contextOf(main);
         if (!c.db || (mode != TfrmRepairEdit::ReplaceInside && mode != TfrmRepairEdit::ReplaceFinished))
             return QDialog::Rejected;
         return TfrmRepairEdit::openReplacement(std::move(c), static_cast<TfrmRepairEdit::Mode>(mode), nullptr)

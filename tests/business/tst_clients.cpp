@@ -45,8 +45,8 @@ protected:
                      "(12, 'S12', '某供应商', 1, :c, 0)",
                  {{":e", east}, {":c", city}});
     }
-    production::PlanningContext context() {
-        production::PlanningContext c;
+    WindowContext context() {
+        WindowContext c;
         c.db = &db;
         c.home = dir.path();
         c.hasRight = [](const QString&) { return true; };

@@ -26,8 +26,8 @@ using namespace mes::erp;
 
 namespace {
 
-production::PlanningContext contextWith(db::Database* db, QStringList rights) {
-    production::PlanningContext c;
+WindowContext contextWith(db::Database* db, QStringList rights) {
+    WindowContext c;
     c.db = db;
     c.account = QStringLiteral("Admin");
     c.hasRight = [rights](const QString& no) { return rights.contains(no); };

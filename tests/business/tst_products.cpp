@@ -64,8 +64,8 @@ protected:
         r.typeId = type;
         return saveProduct(db, r);
     }
-    production::PlanningContext context() {
-        production::PlanningContext c;
+    WindowContext context() {
+        WindowContext c;
         c.db = &db;
         c.home = dir.path();
         c.hasRight = [](const QString&) { return true; };

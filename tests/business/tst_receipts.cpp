@@ -204,7 +204,7 @@ TEST_P(Receipts, WindowTakesARequestSavesPrintsAndAudits) {
     QTemporaryDir home;
     QDir(home.path()).mkpath("DB");
     ASSERT_TRUE(QFile::copy(MES_SOURCE_DIR "/db/demo/DB/ComeInBill.html", home.filePath("DB/ComeInBill.html")));
-    production::PlanningContext c;
+    WindowContext c;
     c.db = &t.db();
     c.home = home.path();
     c.serverNow = [] { return QDateTime(QDate(2024, 3, 9), QTime(9, 0)); };

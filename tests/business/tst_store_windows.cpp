@@ -45,8 +45,8 @@ protected:
         QDir(home.path()).mkpath("DB");
         ASSERT_TRUE(QFile::copy(MES_SOURCE_DIR "/db/demo/DB/StoreBill.html", home.filePath("DB/StoreBill.html")));
     }
-    production::PlanningContext context(QStringList rights = {"604", "605"}) {
-        production::PlanningContext c;
+    WindowContext context(QStringList rights = {"604", "605"}) {
+        WindowContext c;
         c.db = &t.db();
         c.home = home.path();
         c.serverNow = [] { return QDateTime(QDate(2024, 1, 5), QTime(9, 30)); };
@@ -287,7 +287,7 @@ TEST_P(StoreWindows, ErpBillsImportedFromTheErpFixture) {
     erpDb.exec("CREATE TABLE KCCKD2 (KCCKD2_LSBH TEXT, KCCKD2_WLBH TEXT, KCCKD2_SL NUMERIC, KCCKD2_PCH TEXT)");
     erpDb.exec("INSERT INTO KCCKD2 VALUES ('C0001', '1003', 1, ''), ('C0001', '1003', 1, '')");
     QString wanted;  // the serial the picker chooses
-    production::PlanningContext c = context();
+    WindowContext c = context();
     c.home = erpDb.folder();
     {
         TfrmInStore w(c);

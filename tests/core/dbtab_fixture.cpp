@@ -19,8 +19,8 @@ QString outputPath(const QString& name) {
 
 DbTabFixture::DbTabFixture(const std::string& engine) : PlanningFixture(engine) {}
 
-production::PlanningContext DbTabFixture::context(const QString& home) {
-    production::PlanningContext c = PlanningFixture::context(home);
+WindowContext DbTabFixture::context(const QString& home) {
+    WindowContext c = PlanningFixture::context(home);
     c.log = [this](const QString& type, const QString& window, const QString& remark) {
         db::exec(db(), QStringLiteral("INSERT INTO TabOperRecord (ManID, OperType, WinFlag, Remark) VALUES ('Admin', :t, :w, :r)"),
                  {{QStringLiteral(":t"), type}, {QStringLiteral(":w"), window}, {QStringLiteral(":r"), remark}});

@@ -16,7 +16,7 @@ QString outputPath(const QString& name);
 class DbTabFixture : public PlanningFixture {
 public:
     explicit DbTabFixture(const std::string& engine);
-    production::PlanningContext context(const QString& home = {});
+    WindowContext context(const QString& home = {});
     // Fills the ledgers and registers (the rows the list tests count).
     void fill();
     // Rows of TabOperRecord with REMARK.

@@ -120,7 +120,7 @@ protected:
     }
     void TearDown() override {
         Dialogs::setHandler({});
-        production::setDialogRunner({});
+        setDialogRunner({});
     }
     // A dialog set up as the callers do, without showing it.
     std::unique_ptr<TfrmDBEdit> open(int kind, bool isNew, qint64 id = 0) {
@@ -241,7 +241,7 @@ TEST_P(DbEditDialog, SchedulingListOpensTheBillPage) {
     list.LoadKind(production::kErrBills);
     f.addStaff(QStringLiteral("01001"), QStringLiteral("01"), QStringLiteral("张三"));
     int opened = 0;
-    production::setDialogRunner([&](QDialog& dlg) {
+    setDialogRunner([&](QDialog& dlg) {
         auto* d = dynamic_cast<TfrmDBEdit*>(&dlg);
         EXPECT_NE(d, nullptr);
         if (!d) return int(QDialog::Rejected);
@@ -285,7 +285,7 @@ TEST_P(DbEditDialog, SchedulingListOpensTheBillPage) {
     EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT errNum FROM tabErrDuct")).toDouble(), 3.0);
     // An audited bill is not changed.
     db::exec(f.db(), QStringLiteral("UPDATE tabErrDuct SET AuditFlag = 1"));
-    production::setDialogRunner([&](QDialog& dlg) {
+    setDialogRunner([&](QDialog& dlg) {
         auto* d = dynamic_cast<TfrmDBEdit*>(&dlg);
         d->setValue(QStringLiteral("errnum"), QStringLiteral("5"));
         EXPECT_FALSE(d->confirm());

@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override {
         Dialogs::setHandler({});
-        production::setDialogRunner({});
+        setDialogRunner({});
     }
     qint64 id(const QString& sql) { return db::scalar(f.db(), sql).toLongLong(); }
     test::DbTabFixture f{GetParam()};
@@ -61,12 +61,12 @@ protected:
 };
 
 TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
-    const production::PlanningContext ctx = f.context(home.path());
+    const WindowContext ctx = f.context(home.path());
     ASSERT_EQ(id(QStringLiteral("SELECT COUNT(*) FROM TabWorkProcedure")), 0);
 
     // The line, through its register and editor.
     production::TfrmDBGrid lines(ctx);
-    production::setDialogRunner([&](QDialog& d) {
+    setDialogRunner([&](QDialog& d) {
         auto& dlg = static_cast<production::TfrmAddLine&>(d);
         dlg.lineName()->setText(QStringLiteral("一号线"));
         dlg.confirm();
@@ -80,7 +80,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     dbtab::TfrmDBTab stations(ctx);
     stations.LoadModule(11);
     for (const QString& name : {QStringLiteral("上料"), QStringLiteral("检测"), QStringLiteral("包装")}) {
-        production::setDialogRunner([&](QDialog& d) {
+        setDialogRunner([&](QDialog& d) {
             auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
             dlg.setValue(QStringLiteral("edtInSubNo"), name);
             dlg.confirm();
@@ -93,7 +93,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     RebuildTaskTable(f.db());
 
     // A client through the edit dialog's client page, for the barcodes.
-    production::setDialogRunner([&](QDialog& d) {
+    setDialogRunner([&](QDialog& d) {
         auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
         dlg.setValue(QStringLiteral("edtCNO"), QStringLiteral("K001"));
         dlg.setValue(QStringLiteral("edtCName"), QStringLiteral("华东电力"));
@@ -113,7 +113,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     // The route: three steps with their station functions, through the step list.
     dbtab::TfrmDBTab steps(ctx);
     steps.LoadModule(20);
-    production::setDialogRunner([&](QDialog& d) {
+    setDialogRunner([&](QDialog& d) {
         auto& dlg = dynamic_cast<production::TfrmAddWork&>(d);
         for (int i = 0; i < 3; ++i) {
             dlg.product()->setText(QStringLiteral("P001"));
@@ -135,7 +135,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     // A routing code back to the first step.
     dbtab::TfrmDBTab codes(ctx);
     codes.LoadModule(19);
-    production::setDialogRunner([&](QDialog& d) {
+    setDialogRunner([&](QDialog& d) {
         auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
         dlg.setValue(QStringLiteral("Edt_RoutBarcode"), QStringLiteral("R01"));
         dlg.setValue(QStringLiteral("EdtRoutname"), QStringLiteral("返工"));
@@ -153,7 +153,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     files.product()->setText(QStringLiteral("P001"));
     files.product()->lookUp();
     files.profileNo()->setText(QStringLiteral("GY-001"));
-    production::setDialogRunner([&](QDialog& d) {
+    setDialogRunner([&](QDialog& d) {
         auto& dlg = static_cast<production::TfrmMaterialInput&>(d);
         dlg.material()->setProduct(ProductHit{material, QStringLiteral("M001"), QStringLiteral("外壳"), QStringLiteral("个")});
         dlg.quantity()->setText(QStringLiteral("1"));
@@ -168,7 +168,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     // A task from the schedule list.
     production::TfrmDBTabw schedule(ctx);
     schedule.LoadKind(production::kSchedule);
-    production::setDialogRunner([&](QDialog& d) {
+    setDialogRunner([&](QDialog& d) {
         auto& dlg = static_cast<production::TfrmTestFlow&>(d);
         dlg.product()->setText(QStringLiteral("P001"));
         dlg.product()->lookUp();

@@ -15,8 +15,8 @@ PlanningFixture::PlanningFixture(const std::string& engine) : tdb(engine) {
     }
 }
 
-production::PlanningContext PlanningFixture::context(const QString& home) {
-    production::PlanningContext c;
+WindowContext PlanningFixture::context(const QString& home) {
+    WindowContext c;
     c.db = &db();
     c.home = home;
     c.serverNow = [this] { return now; };

@@ -2,8 +2,8 @@
 // helpers that add staff, stations and products.
 #pragma once
 
-#include "planning_context.h"
 #include "test_db.h"
+#include "window_context.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,7 +15,7 @@ public:
     explicit PlanningFixture(const std::string& engine);
     TestDatabase tdb;
     db::Database& db() { return tdb.db(); }
-    production::PlanningContext context(const QString& home = {});
+    WindowContext context(const QString& home = {});
 
     qint64 addStation(const QString& name, int workFlag = 0, int wholeNo = 0);
     qint64 addProduct(const QString& no, const QString& name, const QString& ductClass = {});

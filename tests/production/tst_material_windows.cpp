@@ -70,8 +70,8 @@ protected:
         Dialogs::setHandler({});
         setDialogRunner({});
     }
-    PlanningContext context() {
-        PlanningContext c;
+    WindowContext context() {
+        WindowContext c;
         c.db = &t.db();
         c.home = home.path();
         c.account = "store";

@@ -265,7 +265,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(closeSecondTask());
     }
 
-    PlanningContext ctx = f.context(home.path());
+    WindowContext ctx = f.context(home.path());
     const QStringList stationNames{QStringLiteral("装配工位"), QStringLiteral("检验工位"), QStringLiteral("包装工位")};
     qint64 line = 0;
     qint64 product = 0;

@@ -59,10 +59,10 @@ protected:
     QStringList rights;
 
     void SetUp() override { h = test::RouteHistory::build(t.db()); }
-    void TearDown() override { production::setDialogRunner({}); }
+    void TearDown() override { setDialogRunner({}); }
 
-    production::PlanningContext ctx() {
-        production::PlanningContext c;
+    WindowContext ctx() {
+        WindowContext c;
         c.db = &t.db();
         c.home = home.path();
         c.serverNow = [] { return QDateTime(QDate(2026, 11, 30), QTime(12, 0)); };
@@ -92,7 +92,7 @@ TEST_P(QualityWindows, WorkStepBillAndItsGuardedDelete) {
     db::exec(t.db(), "INSERT INTO tabPower (Acct, Pwd) VALUES ('admin', :p)", {{":p", hashPassword("s3cret")}});
     QString typed = QStringLiteral("wrong");
     bool hidden = false;
-    production::setDialogRunner([&](QDialog& d) {
+    setDialogRunner([&](QDialog& d) {
         auto* box = dynamic_cast<PasswordBox*>(&d);
         if (!box) return int(QDialog::Rejected);
         hidden = box->edit()->echoMode() == QLineEdit::Password;
@@ -135,7 +135,7 @@ TEST_P(QualityWindows, WorkInProgressListSummaryChartAndDoubleClick) {
     EXPECT_TRUE(html.contains(QStringLiteral("G3(初调)")));
 
     int bars = -1;
-    production::setDialogRunner([&](QDialog& d) {
+    setDialogRunner([&](QDialog& d) {
         auto* chart = dynamic_cast<TfrmDoingChart*>(&d);
         if (!chart) return int(QDialog::Rejected);
         bars = chart->chart()->series().size() ? 2 : 0;
@@ -241,7 +241,7 @@ TEST_P(QualityWindows, PassRateWindowsAndCharts) {
     rates.compute();
 
     QStringList saved;
-    production::setDialogRunner([&](QDialog& d) {
+    setDialogRunner([&](QDialog& d) {
         auto* chart = dynamic_cast<ChartDialog*>(&d);
         if (!chart) return int(QDialog::Rejected);
         chart->resize(720, 480);
@@ -305,7 +305,7 @@ TEST_P(QualityWindows, ReportCentreKinds) {
     TfrmRepairCollect codes(ctx(), 218);
     EXPECT_EQ(codes.grid()->shownRows(), 401);
     bool addCode = false;
-    production::setDialogRunner([&](QDialog& d) {
+    setDialogRunner([&](QDialog& d) {
         addCode = dynamic_cast<production::TfrmAddCode*>(&d) != nullptr;
         return int(QDialog::Rejected);
     });

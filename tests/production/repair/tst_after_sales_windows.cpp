@@ -81,9 +81,9 @@ protected:
             ASSERT_TRUE(QFile::copy(QStringLiteral(MES_SOURCE_DIR "/db/demo/DB/") + name,
                                     home.filePath(QStringLiteral("DB/") + name)));
     }
-    void TearDown() override { production::setDialogRunner({}); }
-    production::PlanningContext context() {
-        production::PlanningContext c;
+    void TearDown() override { setDialogRunner({}); }
+    WindowContext context() {
+        WindowContext c;
         c.db = &t.db();
         c.home = home.path();
         c.account = "维修员";
@@ -140,7 +140,7 @@ TEST_P(AfterSalesWindows, TheReceiptTakesTheMachinesTypeAndPrintsExactlyTheBill)
     TfrmRepairComein in(context());
     in.client()->setEditText("bjdbc");
     pressEnter(in.client()->lineEdit());
-    production::setDialogRunner([&](QDialog& d) {
+    setDialogRunner([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         QStringList types = items(dlg.productType());
         EXPECT_EQ(types, QStringList({"总分类", "  电表", "    单相表"}));
@@ -173,7 +173,7 @@ TEST_P(AfterSalesWindows, TheReceiptTakesTheMachinesTypeAndPrintsExactlyTheBill)
 
     // The issue bill prints its destination and the machine it issues.
     TfrmRepairOut out(context());
-    production::setDialogRunner([&](QDialog& d) {
+    setDialogRunner([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         dlg.machineBarcode()->setText(code);
         pressEnter(dlg.machineBarcode());
