@@ -45,7 +45,7 @@ QString stationInTasks(db::Database& db, qint64 id) {
     const QString name = db::scalar(db, QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE ID = :id"),
                                     {{QStringLiteral(":id"), id}})
                              .toString();
-    if (name.isEmpty() || !production::stationColumnNames(db).contains(name)) return {};
+    if (name.isEmpty() || !schedule::stationColumnNames(db).contains(name)) return {};
     if (db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM tabCurTask")).toLongLong() == 0) return {};
     return QStringLiteral("该工位已用于生产任务，不能删除！");
 }

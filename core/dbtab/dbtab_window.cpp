@@ -209,7 +209,7 @@ void TfrmDBTab::edit(bool isNew) {
     const QVariant key = currentKey();
     if (!isNew && !key.isValid()) return;
     if (spec_->edit == EditWith::StepEditor) {
-        production::TfrmAddWork dlg(ctx_, [this] { refresh(); }, this);
+        schedule::TfrmAddWork dlg(ctx_, [this] { refresh(); }, this);
         if (!isNew) dlg.LoadStep(key.toLongLong());
         runDialog(dlg);
     } else {

@@ -27,7 +27,7 @@ void registerDbTabWindows() {
 }
 
 void installErrBillEditor(std::function<WindowContext()> context) {
-    production::TfrmDBTabw::setErrBillEditor([context = std::move(context)](QWidget* parent, qint64 id) {
+    schedule::TfrmDBTabw::setErrBillEditor([context = std::move(context)](QWidget* parent, qint64 id) {
         const WindowContext c = context();
         if (c.db) editRecord(c, parent, kErrBill, id == 0, id, {});
     });

@@ -16,8 +16,8 @@
 
 namespace mes::dbtab {
 
-using production::DateRange;
-using production::makeRange;
+using schedule::DateRange;
+using schedule::makeRange;
 
 // What a footer shows under a column position.
 struct FooterSpec {

@@ -35,7 +35,7 @@ TfrmMaterialInput::TfrmMaterialInput(WindowContext ctx, qint64 productId, std::f
     remark_ = new QLineEdit(this);
     auto_ = new QCheckBox(QStringLiteral("自动组装"), this);
     runAction(this, QStringLiteral("数据读取失败！"), [&] {
-        const db::ResultSet rs = productSteps(*ctx_.db, productId);
+        const db::ResultSet rs = schedule::productSteps(*ctx_.db, productId);
         for (int i = 0; i < rs.size(); ++i) {
             steps_ << QStringList{rs.text(i, QStringLiteral("ID")), rs.text(i, QStringLiteral("WorkNo")),
                                   rs.text(i, QStringLiteral("WorkName"))};

@@ -28,12 +28,12 @@ void registerPlanningWindows() {
     lists.create = [](TfrmMain& main, int kind) -> QWidget* {
         WindowContext c = contextOf(main);
         if (!c.db) return nullptr;
-        auto* w = new TfrmDBTabw(std::move(c));
+        auto* w = new schedule::TfrmDBTabw(std::move(c));
         w->LoadKind(kind);
         return w;
     };
     lists.reload = [](QWidget* w, int kind) {
-        if (auto* l = qobject_cast<TfrmDBTabw*>(w)) l->LoadKind(kind);
+        if (auto* l = qobject_cast<schedule::TfrmDBTabw*>(w)) l->LoadKind(kind);
     };
     registerWindow(QStringLiteral("TfrmDBTabw"), std::move(lists));
 

@@ -136,7 +136,7 @@ QString TfrmProFile::today() const { return ctx_.today().toString(Qt::ISODate); 
 
 QDate TfrmProFile::dateOrToday(const QString& text) const {
     // Dates stored in another form before are read as the dates they name.
-    const QDate d = production::storedDate(text);
+    const QDate d = schedule::storedDate(text);
     return d.isValid() ? d : ctx_.today();
 }
 

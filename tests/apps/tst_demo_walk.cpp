@@ -205,7 +205,7 @@ TEST_P(DemoWalk, Demo0001PassesTheFiveStationsAndTheOfficeCountsIt) {
 
     // The office's schedule shows the done count.
     main->triggerNumber(QStringLiteral("401"));
-    auto* list = dynamic_cast<production::TfrmDBTabw*>(main->openWindow(QStringLiteral("TfrmDBTabw"), 0));
+    auto* list = dynamic_cast<schedule::TfrmDBTabw*>(main->openWindow(QStringLiteral("TfrmDBTabw"), 0));
     ASSERT_NE(list, nullptr) << takeShown().toStdString();
     EXPECT_EQ(takeShown(), QString());
     grid::GridPanel* g = list->grid();

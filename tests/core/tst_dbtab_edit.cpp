@@ -237,8 +237,8 @@ TEST_P(DbEditDialog, PartnerPageKeepsClientsInTheirOwnCategory) {
 
 TEST_P(DbEditDialog, SchedulingListOpensTheBillPage) {
     installErrBillEditor([this] { return f.context(); });
-    production::TfrmDBTabw list(f.context());
-    list.LoadKind(production::kErrBills);
+    schedule::TfrmDBTabw list(f.context());
+    list.LoadKind(schedule::kErrBills);
     f.addStaff(QStringLiteral("01001"), QStringLiteral("01"), QStringLiteral("张三"));
     int opened = 0;
     setDialogRunner([&](QDialog& dlg) {
@@ -294,7 +294,7 @@ TEST_P(DbEditDialog, SchedulingListOpensTheBillPage) {
     list.editCurrent();
     EXPECT_EQ(shown.last(), QStringLiteral("是已审核不能修改"));
     EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT errNum FROM tabErrDuct")).toDouble(), 3.0);
-    production::TfrmDBTabw::setErrBillEditor({});
+    schedule::TfrmDBTabw::setErrBillEditor({});
 }
 
 MES_INSTANTIATE_ENGINES(DbEditDialog);

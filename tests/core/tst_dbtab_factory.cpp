@@ -114,7 +114,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     dbtab::TfrmDBTab steps(ctx);
     steps.LoadModule(20);
     setDialogRunner([&](QDialog& d) {
-        auto& dlg = dynamic_cast<production::TfrmAddWork&>(d);
+        auto& dlg = dynamic_cast<schedule::TfrmAddWork&>(d);
         for (int i = 0; i < 3; ++i) {
             dlg.product()->setText(QStringLiteral("P001"));
             dlg.product()->lookUp();
@@ -166,10 +166,10 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     files.audit();
 
     // A task from the schedule list.
-    production::TfrmDBTabw schedule(ctx);
-    schedule.LoadKind(production::kSchedule);
+    schedule::TfrmDBTabw schedule(ctx);
+    schedule.LoadKind(schedule::kSchedule);
     setDialogRunner([&](QDialog& d) {
-        auto& dlg = static_cast<production::TfrmTestFlow&>(d);
+        auto& dlg = static_cast<schedule::TfrmTestFlow&>(d);
         dlg.product()->setText(QStringLiteral("P001"));
         dlg.product()->lookUp();
         dlg.line()->setCurrentIndex(dlg.line()->findData(line));

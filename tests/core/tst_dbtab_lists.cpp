@@ -271,7 +271,7 @@ TEST(DbTabRegistration, CommandsFindTheListWindow) {
     const WindowFactory* f = windowFactory(QStringLiteral("TfrmDBTab"));
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->create && f->reload);
-    production::TfrmDBTabw::setErrBillEditor({});
+    schedule::TfrmDBTabw::setErrBillEditor({});
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 using namespace mes;
 using namespace mes::production;
+using namespace mes::schedule;
 
 namespace {
 

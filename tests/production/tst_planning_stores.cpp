@@ -14,6 +14,7 @@
 
 using namespace mes;
 using namespace mes::production;
+using namespace mes::schedule;
 
 namespace {
 

@@ -39,6 +39,7 @@
 
 using namespace mes;
 using namespace mes::production;
+using namespace mes::schedule;
 
 namespace {
 

@@ -2,8 +2,8 @@
 // every engine: products finished on two lines are packed at the packing
 // place of their own line, booked once and counted once on their line; and
 // many packing PCs at once through the station's own service.
-#include "../production/label_recorder.h"
 #include "floorpost_home.h"
+#include "label_recorder.h"
 #include "packing_fixture.h"
 
 #include "barcode_text.h"

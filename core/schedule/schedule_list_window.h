@@ -17,7 +17,7 @@ namespace mes::grid {
 class GridPanel;
 }
 
-namespace mes::production {
+namespace mes::schedule {
 
 class TfrmDBTabw : public QWidget {
     Q_OBJECT
@@ -59,4 +59,4 @@ private:
     QAction *add_, *edit_, *del_, *preview_, *template_;
 };
 
-}  // namespace mes::production
+}  // namespace mes::schedule

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace mes::production {
+namespace mes::schedule {
 
 // The list kinds of the scheduling window.
 enum ScheduleKind { kSchedule = 0, kStatus = 1, kErrBills = 81 };
@@ -93,4 +93,4 @@ struct LineChoice {
 };
 QList<LineChoice> lineChoices(db::Database& db);
 
-}  // namespace mes::production
+}  // namespace mes::schedule

@@ -4,7 +4,7 @@
 #include "sql.h"
 #include "transaction.h"
 
-namespace mes::production {
+namespace mes::schedule {
 
 namespace {
 const QString kStations = QStringLiteral("SELECT ID, WorkName FROM TabWorkProcedure ORDER BY ID");
@@ -105,4 +105,4 @@ db::ResultSet productSteps(db::Database& db, qint64 productId) {
     return db::query(db, kSteps, {{QStringLiteral(":duct"), productId}});
 }
 
-}  // namespace mes::production
+}  // namespace mes::schedule

@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-namespace mes::production {
+namespace mes::schedule {
 
 QString taskDayTemplatePath(const QString& home) { return QDir(home).filePath(QStringLiteral("DB/TaskDay.html")); }
 
@@ -25,4 +25,4 @@ grid::ReportData taskDayData(const grid::GridPanel& g, const QDate& endDate, con
     return d;
 }
 
-}  // namespace mes::production
+}  // namespace mes::schedule

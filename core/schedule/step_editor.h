@@ -14,7 +14,7 @@ class QDoubleSpinBox;
 class QLineEdit;
 class QSpinBox;
 
-namespace mes::production {
+namespace mes::schedule {
 
 class TfrmAddWork : public QDialog {
     Q_OBJECT
@@ -45,4 +45,4 @@ private:
     QCheckBox *scheduled_, *finishing_;
 };
 
-}  // namespace mes::production
+}  // namespace mes::schedule

@@ -12,10 +12,10 @@ namespace mes::grid {
 class GridPanel;
 }
 
-namespace mes::production {
+namespace mes::schedule {
 
 // The template's path in the home folder.
 QString taskDayTemplatePath(const QString& home);
 grid::ReportData taskDayData(const grid::GridPanel& schedule, const QDate& endDate, const QString& account);
 
-}  // namespace mes::production
+}  // namespace mes::schedule

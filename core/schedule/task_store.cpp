@@ -7,7 +7,7 @@
 #include "task_table.h"
 #include "transaction.h"
 
-namespace mes::production {
+namespace mes::schedule {
 
 namespace {
 const QString kScheduleSql = QStringLiteral(
@@ -209,4 +209,4 @@ QList<LineChoice> lineChoices(db::Database& db) {
     return out;
 }
 
-}  // namespace mes::production
+}  // namespace mes::schedule

@@ -10,7 +10,7 @@
 #include <QList>
 #include <QString>
 
-namespace mes::production {
+namespace mes::schedule {
 
 struct StepRecord {
     qint64 id = 0;  // 0: a new step
@@ -47,4 +47,4 @@ StepSave saveStep(db::Database& db, StepRecord& step);
 // The product's steps by OrderID (ID, OrderID, WorkNo, WorkName, isEnd).
 db::ResultSet productSteps(db::Database& db, qint64 productId);
 
-}  // namespace mes::production
+}  // namespace mes::schedule

@@ -13,7 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace mes::production {
+namespace mes::schedule {
 
 TfrmTestFlow::TfrmTestFlow(WindowContext ctx, std::function<void()> afterInsert, QWidget* parent)
     : QDialog(parent), ctx_(std::move(ctx)), afterInsert_(std::move(afterInsert)) {
@@ -131,4 +131,4 @@ void TfrmTestFlow::confirm() {
     accept();
 }
 
-}  // namespace mes::production
+}  // namespace mes::schedule

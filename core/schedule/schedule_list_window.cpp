@@ -22,7 +22,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace mes::production {
+namespace mes::schedule {
 
 namespace {
 const QString kSum = QStringLiteral("合计:# ,0.00;-,0.00");
@@ -244,4 +244,4 @@ void TfrmDBTabw::templatePrint() {
     if (!html.isEmpty()) grid::previewReport(this, html);
 }
 
-}  // namespace mes::production
+}  // namespace mes::schedule

@@ -14,7 +14,7 @@ class QDateEdit;
 class QLineEdit;
 class QSpinBox;
 
-namespace mes::production {
+namespace mes::schedule {
 
 class TfrmTestFlow : public QDialog {
     Q_OBJECT
@@ -51,4 +51,4 @@ private:
     QLineEdit *taskNo_, *remark_;
 };
 
-}  // namespace mes::production
+}  // namespace mes::schedule

@@ -15,7 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace mes::production {
+namespace mes::schedule {
 
 TfrmAddWork::TfrmAddWork(WindowContext ctx, std::function<void()> afterSave, QWidget* parent)
     : QDialog(parent), ctx_(std::move(ctx)), afterSave_(std::move(afterSave)) {
@@ -162,4 +162,4 @@ void TfrmAddWork::confirm() {
     accept();
 }
 
-}  // namespace mes::production
+}  // namespace mes::schedule
