@@ -7,6 +7,6 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     mes::installQtTranslation(app);
-    mes::production::registerOfficeWindows();
+    mes::registerOfficeWindows();
     return mes::runTovicMES(app);
 }

@@ -133,7 +133,7 @@ TEST_P(DemoWalk, Demo0001PassesTheFiveStationsAndTheOfficeCountsIt) {
     ASSERT_TRUE(dm.DataModuleCreate()) << takeShown().toStdString();
     db::seedDemoFactory(*dm.acnDB(), hashPassword(kPassword));
     registerCoreWindows();
-    production::registerOfficeWindows();
+    registerOfficeWindows();
     mainWindowHooks().login = [](TdmPublic& data, QWidget* parent) { return runLogin(data, parent); };
     answerLoginDialog();
     auto main = std::make_unique<TfrmMain>(dm);

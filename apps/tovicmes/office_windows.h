@@ -3,8 +3,8 @@
 // same set.
 #pragma once
 
-namespace mes::production {
+namespace mes {
 
 void registerOfficeWindows();
 
-}  // namespace mes::production
+}  // namespace mes

@@ -10,18 +10,18 @@
 #include "planning_windows.h"
 #include "quality_windows.h"
 #include "register_windows.h"
-#include "store_windows.h"
 #include "repair_windows.h"
+#include "store_windows.h"
 
-namespace mes::production {
+namespace mes {
 
 void registerOfficeWindows() {
-    registerBarcodeWindows();
-    registerPlanningWindows();
-    registerLedWindow();
-    registerMaterialWindows();
+    production::registerBarcodeWindows();
+    production::registerPlanningWindows();
+    production::registerLedWindow();
+    production::registerMaterialWindows();
     assembly::registerAssemblyWindows();
-    registerPackingWindows();
+    production::registerPackingWindows();
     dbtab::registerDbTabWindows();
     quality::registerQualityWindows();
     erp::registerErpWindows();
@@ -30,4 +30,4 @@ void registerOfficeWindows() {
     repair::registerRepairWindows();
 }
 
-}  // namespace mes::production
+}  // namespace mes
