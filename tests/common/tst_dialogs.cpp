@@ -37,7 +37,9 @@ TEST(DialogBoxes, EnterAndEscTakeThePresetButton) {
             box->open();
             ASSERT_TRUE(box->isVisible());
             EXPECT_EQ(box->focusWidget(), box->button(c.preset));
-            QTest::keyClick(box->focusWidget(), Qt::Key(key));
+            // The key goes where a user's would: to the focused button, else the box.
+            QWidget* target = box->focusWidget() ? box->focusWidget() : box.get();
+            QTest::keyClick(target, Qt::Key(key));
             EXPECT_FALSE(box->isVisible());
             EXPECT_EQ(box->clickedButton(), box->button(c.preset));
             EXPECT_EQ(answerOf(*box, m), c.onEnter);
