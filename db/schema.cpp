@@ -145,6 +145,14 @@ void applyRepairViewsStep(Database& db) {
     exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_tabRepairOut_BillNO ON tabRepairOut (BillNO)"));
 }
 
+// Step 8: a password that user management hands out is good for one login,
+// which must replace it (PwdOnce 1); an account without a password is
+// locked until one is handed out.
+void applyOneTimePasswordStep(Database& db) {
+    if (!columnExists(db, QStringLiteral("tabPower"), QStringLiteral("PwdOnce")))
+        exec(db, QStringLiteral("ALTER TABLE tabPower ADD COLUMN PwdOnce SMALLINT NOT NULL DEFAULT 0"));
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
@@ -154,6 +162,7 @@ std::vector<SchemaStep>& registeredSteps() {
         {5, QStringLiteral("ERP往来单位编号"), applyErpPartnerStep},
         {6, QStringLiteral("出入库单条码"), applyStoreBillCodesStep},
         {7, QStringLiteral("售后维修视图与单号唯一"), applyRepairViewsStep},
+        {8, QStringLiteral("一次性密码"), applyOneTimePasswordStep},
     };
     return steps;
 }

@@ -54,10 +54,18 @@ TEST_P(Users, NamesAreUniqueWithoutCaseAndPasswordsAreHashed) {
 
     EXPECT_EQ(refusal([&] { store.create("zhou", "x", ""); }), user_text::accountExists);
     EXPECT_EQ(refusal([&] { store.create("   ", "x", ""); }), user_text::emptyAccount);
-    // No password typed: none stored, the first login sets one.
+    // No password typed: none stored, the account is locked until one is given.
     const qint64 li = store.create("Li", "", "");
     EXPECT_EQ(column(li, "Pwd"), "");
     EXPECT_FALSE(store.account(li)->hasPassword);
+    // A password handed out is good for one login; one's own is not.
+    EXPECT_EQ(column(zhou, "PwdOnce"), "1");
+    EXPECT_EQ(column(li, "PwdOnce"), "0");
+    store.change(li, "Li", QString("temp"), "");
+    EXPECT_EQ(column(li, "PwdOnce"), "1");
+    UserStore own(t.db(), li);
+    own.change(li, "Li", QString("mine"), "");
+    EXPECT_EQ(column(li, "PwdOnce"), "0");
 
     // Keeping one's own name passes; taking another's (any case) does not.
     store.change(zhou, "Zhou", std::nullopt, "组长");
