@@ -133,7 +133,10 @@ int runFloorpost(QApplication& app) {
         };
     Start s = startFloorpost(dm, login);
     if (s.outcome == Start::Outcome::Exit) return s.code;
-    if (auto* main = dynamic_cast<TfrmMain*>(s.window.get())) return main->exec() == QDialog::Accepted ? 0 : 0;
+    if (auto* main = dynamic_cast<TfrmMain*>(s.window.get())) {
+        main->exec();  // a station without a function: its window closes the program
+        return 0;
+    }
     s.window->showMaximized();
     // A connection lost and made good again is told once in the status bar.
     if (auto* w = qobject_cast<QMainWindow*>(s.window.get()))

@@ -387,7 +387,7 @@ TEST_P(CheckInTest, NoSaveStrandsAProductAndNoRefusalNamesAnEmptyStation) {
     EXPECT_EQ(stranded.message, "本工位之后没有下一工位，保存后产品将无法继续流转，本次没有保存，请检查工艺路线！");
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub WHERE WorkID = :w", {{":w", f.steps[1]}}), 1);
 
-    // A record stranded before this mend is named as such at every station.
+    // A record already stranded (no next station) is named as such at every station.
     ASSERT_EQ(pass(a, codes[2]).kind, SaveResult::Kind::Saved);
     db::exec(t.db(), "UPDATE tabCodeBringSub SET ToworkID = 0, ToWork = '' WHERE isEnd = 1 AND pID = "
                      "(SELECT ID FROM tabCodeBring WHERE CrtCode = :c)", {{":c", codes[2]}});
