@@ -249,9 +249,10 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
             deductMaterials(barcode, &warnings);
             if (options && options->alsoInSave) options->alsoInSave(barcode);
             if (v->finishes && (!options || options->finishAtEnd)) {
-                store_.finish(id);
                 finished = true;
-                counted = IncTaskCounter(db_, QString::number(step.DuctID), QStringLiteral("DoNumber"), setup_.lineId);
+                // A product stored before its route ended was counted then.
+                counted = store_.finish(id) &&
+                          IncTaskCounter(db_, QString::number(step.DuctID), QStringLiteral("DoNumber"), setup_.lineId);
                 CloseFinishedTasks(db_);
             }
             return id;
