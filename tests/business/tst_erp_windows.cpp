@@ -124,7 +124,7 @@ TEST(ErpConsole, StatementsOnAPostgresErpRunReadOnlyAndRolledBack) {
         EXPECT_FALSE(run(w, "SELECT * INTO stolen FROM goods"));
         EXPECT_FALSE(run(w, "SELECT set_config('transaction_read_only','off',false)"));
         EXPECT_FALSE(run(w, "SELECT * INTO stolen FROM goods"));
-        EXPECT_FALSE(db::scalar(admin, "SELECT to_regclass('stolen')::text").isValid()) << "a table was made";
+        EXPECT_EQ(db::scalar(admin, "SELECT COUNT(*) FROM pg_class WHERE relname = 'stolen'").toInt(), 0) << "a table was made";
         ASSERT_TRUE(run(w, "SELECT current_setting('transaction_read_only') AS ro FROM goods"));
         EXPECT_EQ(w.grid()->model()->value(0, 0).toString(), "on");
     }

@@ -2,6 +2,7 @@
 // damaged SQLite backup, another program's SQLite file, another
 // database's pg_dump. A good backup still restores.
 #include "mainwin/backup.h"
+#include "schema.h"
 #include "sql.h"
 #include "test_db.h"
 
@@ -141,10 +142,13 @@ TEST_P(Restore, AShellIsRefusedAndEachFailureSaysWhy) {
     }
     BackupOutcome r = restore(shell);
     EXPECT_FALSE(r.ok) << "an empty shell replaced the data";
-    EXPECT_TRUE(r.error.contains(shell) && r.error.contains("tabline")) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(shell)) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains("缺少") && r.error.contains("tabauthor")) << r.error.toStdString();
     EXPECT_FALSE(r.error.contains('\n')) << r.error.toStdString();
     EXPECT_EQ(lines(), 1);
-    if (!t.isPostgres()) EXPECT_FALSE(checkBackupFile(t.settings(), shell).ok) << "asked before the confirmation";
+    if (!t.isPostgres()) {
+        EXPECT_FALSE(checkBackupFile(t.settings(), shell).ok) << "asked before the confirmation";
+    }
 
     if (t.isPostgres()) {
         // The dump grants a right to a role the server no longer has.
