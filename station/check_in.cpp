@@ -265,8 +265,7 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
         out.counted = counted;
         out.done = DuctRec{setup_.product.DuctID, setup_.product.ProductNO, setup_.product.ProductName, 1, barcode};
     } catch (const Refusal& r) {
-        // A routing off the route keeps the barcode for another routing.
-        if (r.kind == SaveResult::Kind::Refused) kept_.clear();
+        // A refused save keeps the barcode until the next scan or "清   空".
         out.kind = r.kind;
         out.message = r.message;
     } catch (const db::DbError& e) {

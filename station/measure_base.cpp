@@ -346,9 +346,12 @@ bool TfrmMeasureBase::saveJudged(CheckIn& check, const QString& routing, bool ad
         Dialogs::warning(this, kCaption, r.message);
         return false;
     case SaveResult::Kind::NoBarcode:
-    case SaveResult::Kind::Refused:
         Dialogs::information(this, kCaption, r.message);
         clearKept();
+        return false;
+    case SaveResult::Kind::Refused:
+        // The barcode stays until the next scan or "清   空".
+        Dialogs::information(this, kCaption, r.message);
         return false;
     case SaveResult::Kind::Failed:
         Dialogs::critical(this, kCaption, r.message);
