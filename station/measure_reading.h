@@ -83,10 +83,10 @@ struct ReadingStep {
 // One station's measurement of the current product. Weight judges each
 // changed reading; height and resistance store a changed reading and judge
 // it when it arrives a second time unchanged. A changed reading withdraws
-// the earlier judgement: what stands is always the latest reading. Every third block counts at
-// weight and height stations; at the resistance station only the first
-// block after a poll; at the two-step station every block. Nothing counts
-// while no barcode is in the scan box.
+// the earlier judgement: what stands is always the latest reading. Every
+// third block counts at weight and height stations; at the resistance
+// station only the first block after a poll; at the two-step station every
+// block. Nothing counts while no barcode is in the scan box.
 class ReadingInterpreter {
 public:
     explicit ReadingInterpreter(MeasureKind kind);
