@@ -1,6 +1,7 @@
 // Accounts and rights as user management keeps them: names unique without
 // case, the Admin and last-manager guards, passwords, store rights, the
 // staff import, and the rights text that keeps what no box carries.
+#include "demo_data.h"
 #include "mainwin/command_table.h"
 #include "password.h"
 #include "sql.h"
@@ -158,6 +159,17 @@ TEST_P(Users, StoreRightsAndPlaces) {
     ASSERT_EQ(places.size(), 2);
     store.setStores(id, buildIdList({places[1].id}));
     EXPECT_EQ(idListNumbers(store.account(id)->placeId), QList<qint64>{places[1].id});
+}
+
+// The first account may use everything: every right a box of the rights
+// pages carries, the stations' port settings (10001) among them, so the
+// demo walk's "通讯设置" shows for Admin.
+TEST_P(Users, TheFirstAdminHoldsEveryRightOfThePages) {
+    db::createFirstAccount(t.db(), hashPassword("admin123"));
+    const QStringList held =
+        rightNumbers(db::scalar(t.db(), "SELECT Qx FROM tabPower WHERE Acct = 'Admin'").toString());
+    for (const RightBox& b : rightBoxes())
+        EXPECT_TRUE(held.contains(b.number)) << b.number.toStdString() << " " << b.caption.toStdString();
 }
 
 MES_INSTANTIATE_ENGINES(Users);
