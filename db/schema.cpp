@@ -145,6 +145,18 @@ void applyRepairViewsStep(Database& db) {
     exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_tabRepairOut_BillNO ON tabRepairOut (BillNO)"));
 }
 
+// Step 8: an after-sales repair record names the receipt line it closed
+// (ComeId), so the monthly statistics count it for that line's client only,
+// however many clients returned the machine. Older records name the newest
+// line of their machine.
+void applyRepairRecordLineStep(Database& db) {
+    if (!columnExists(db, QStringLiteral("tabRepairRecord"), QStringLiteral("ComeId"))) {
+        exec(db, QStringLiteral("ALTER TABLE tabRepairRecord ADD COLUMN ComeId INTEGER"));
+        exec(db, QStringLiteral("UPDATE tabRepairRecord SET ComeId = (SELECT MAX(s.ID) FROM tabRepairComeinSub s "
+                                "WHERE s.MachineBarCode = tabRepairRecord.MachineBarCode) WHERE WinFlag = 1"));
+    }
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
@@ -154,6 +166,7 @@ std::vector<SchemaStep>& registeredSteps() {
         {5, QStringLiteral("ERP往来单位编号"), applyErpPartnerStep},
         {6, QStringLiteral("出入库单条码"), applyStoreBillCodesStep},
         {7, QStringLiteral("售后维修视图与单号唯一"), applyRepairViewsStep},
+        {8, QStringLiteral("售后维修记录的入库明细"), applyRepairRecordLineStep},
     };
     return steps;
 }

@@ -186,10 +186,14 @@ TEST_P(AfterSales, MonthlyStatisticsCountEachMachineOnce) {
     const QDate dec(2026, 12, 1);
     receive("WX-1", {"OLD"}, QDate(2026, 11, 20));                          // carried over, then issued
     receive("WX-2", {"NEW1", "NEW2"}, dec);                                  // in on the first day
-    receive("WX-3", {"NEW1"}, QDate(2026, 12, 5));                           // the same machine again
+    receive("WX-3", {"NEW3"}, QDate(2026, 12, 5));
     record("WXR-2026-12-001", "OLD", QDate(2026, 12, 2));
     record("WXR-2026-12-002", "NEW1", QDate(2026, 12, 3));
     record("WXR-2026-12-003", "NEW1", QDate(2026, 12, 9));                 // repaired twice: one machine
+    // A production record of a received machine is no after-sales repair.
+    db::exec(t.db(), "INSERT INTO tabRepairRecord (BillNO, MachineBarCode, RepairType, ReDate, WinFlag, ComeId) "
+                     "SELECT 'WXR-26-12-004', 'NEW2', '维修', '2026-12-04', 0, ID FROM tabRepairComeinSub "
+                     "WHERE MachineBarCode = 'NEW2'");
     IssueBill out = issueOf("CK-1", {"OLD"}, QDate(2026, 12, 10), "退库");
     store.saveIssue(out);
     const QList<MonthlyRepairRow> rows = MonthlyRepairStats::compute(t.db(), QDate(2026, 12, 15));
@@ -209,6 +213,58 @@ TEST_P(AfterSales, MonthlyStatisticsCountEachMachineOnce) {
     ASSERT_EQ(nov.size(), 1);
     EXPECT_EQ(nov[0].in, 1);
     EXPECT_EQ(nov[0].carriedOver, 0);
+}
+
+// Two clients returned one machine: the record counts for the receipt line
+// it closed, under that line's client only.
+TEST_P(AfterSales, ARecordCountsForTheReceiptLineItClosed) {
+    const qint64 first = client;
+    receive("WX-1", {"M1"}, QDate(2026, 12, 1));
+    record("WXR-2026-12-001", "M1", QDate(2026, 12, 3));
+    IssueBill out = issueOf("CK-1", {"M1"}, QDate(2026, 12, 5), "退库");
+    store.saveIssue(out);
+    client = db::scalar(t.db(), "INSERT INTO tabClient (ClientName, CSFlag) VALUES ('华北电网', 0) RETURNING ID")
+                 .toLongLong();
+    receive("WX-2", {"M1"}, QDate(2026, 12, 10));  // back again, from another client, not repaired yet
+    const QList<MonthlyRepairRow> rows = MonthlyRepairStats::compute(t.db(), QDate(2026, 12, 15));
+    ASSERT_EQ(rows.size(), 2);
+    qint64 repaired = 0;
+    for (const MonthlyRepairRow& r : rows) {
+        EXPECT_EQ(r.in, 1);
+        EXPECT_EQ(r.repaired, r.clientId == first ? 1 : 0) << r.clientName.toStdString();
+        repaired += r.repaired;
+    }
+    EXPECT_EQ(repaired, 1);
+    // Repaired now for the second client: one each.
+    record("WXR-2026-12-002", "M1", QDate(2026, 12, 12));
+    for (const MonthlyRepairRow& r : MonthlyRepairStats::compute(t.db(), QDate(2026, 12, 15)))
+        EXPECT_EQ(r.repaired, 1) << r.clientName.toStdString();
+}
+
+// A machine on an open receipt line is not received again, on this bill or
+// another, until it is issued.
+TEST_P(AfterSales, AMachineWithAnOpenReceiptLineIsRefused) {
+    receive("WX-1", {"M1"}, QDate(2026, 12, 1));
+    const QString open = QStringLiteral("条码M1") + after_sales_text::stillOpen + "WX-1" + after_sales_text::stillOpenEnd;
+    EXPECT_EQ(refusal([&] { receive("WX-2", {"M2", " M1 "}, QDate(2026, 12, 2)); }), open);
+    EXPECT_EQ(refusal([&] { receive("WX-3", {"M3", "M3"}, QDate(2026, 12, 2)); }),
+              QStringLiteral("条码M3") + after_sales_text::stillOpen + "WX-3" + after_sales_text::stillOpenEnd);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComein"), 1);
+    // Changing another line to the machine is refused the same way.
+    const qint64 id = receive("WX-4", {"M4"}, QDate(2026, 12, 2));
+    std::optional<ReceiptBill> b = store.loadReceipt(id);
+    ASSERT_TRUE(b);
+    ReceiptLine l = b->lines.at(0);
+    l.barcode = "M1";
+    b->lines.update(0, l);
+    EXPECT_EQ(refusal([&] { store.saveReceipt(*b); }), open);
+    // Once issued it may come back.
+    record("WXR-2026-12-001", "M1", QDate(2026, 12, 3));
+    IssueBill out = issueOf("CK-1", {"M1"}, QDate(2026, 12, 5));
+    store.saveIssue(out);
+    receive("WX-5", {"M1"}, QDate(2026, 12, 10));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = 'M1'"), 2);
 }
 
 TEST_P(AfterSales, SalesViewsShowEachSoldMachineOnceWithItsReturn) {
