@@ -134,10 +134,11 @@ qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum
         // The unique barcode makes a concurrent second insert a no-op; the
         // select then sees the winner's row.
         if (!id.isValid()) id = scalar(db, find, {{":c", barCode}});
-        if (!id.isValid())
+        if (!id.isValid()) {
+            // Not made: the code is retired (PostgreSQL's insert skips it).
             if (const QString now = replacedBy(db, barCode); !now.isEmpty()) refuseRetired(barCode, now);
-        if (!id.isValid())
             throw DbError(DbError::Kind::Statement, QStringLiteral("没有找到条码记录: %1").arg(barCode));
+        }
         return id.toLongLong();
     });
 }

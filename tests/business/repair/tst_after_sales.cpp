@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace mes;
 using namespace mes::repair;
 
@@ -267,18 +269,50 @@ TEST_P(AfterSales, AMachineWithAnOpenReceiptLineIsRefused) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = 'M1'"), 2);
 }
 
+// PCs receiving one machine at once: one receipt line stands.
+TEST_P(AfterSales, PcsReceivingOneMachineAtOnceMakeOneOpenLine) {
+    constexpr int kPcs = 4;
+    const qint64 c = client, p = product;
+    std::atomic<int> saved{0}, refused{0};
+    const QStringList errors = test::onEveryPc(t, kPcs, [&](int pc, db::Database& pcDb) {
+        ReceiptBill b;
+        b.no = QString("WX-PC%1").arg(pc);
+        b.clientId = c;
+        b.comeDate = QDate(2026, 12, 1);
+        b.completeDate = QDate(2026, 12, 8);
+        ReceiptLine l;
+        l.productId = p;
+        l.barcode = "M1";
+        b.lines.add(l);
+        try {
+            AfterSalesStore(pcDb).saveReceipt(b);
+            ++saved;
+        } catch (const RepairRefusal&) {
+            ++refused;
+        }
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(saved.load(), 1);
+    EXPECT_EQ(refused.load(), kPcs - 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = 'M1'"), 1);
+}
+
 TEST_P(AfterSales, SalesViewsShowEachSoldMachineOnceWithItsReturn) {
     for (const char* code : {"S1", "S2"})
         db::exec(t.db(), "INSERT INTO TovicStore (billNO, WinFlag, xFlag, Curdate, ClientID, DuctID, BarCode, number, wholeNO) "
                          "VALUES ('XS-1', 2, 2, '2026-12-01', :c, :p, :b, 1, 1)",
                  {{":c", client}, {":p", product}, {":b", QString::fromLatin1(code)}});
     receive("WX-1", {"S1"}, QDate(2026, 12, 5));
+    record("WXR-2026-12-001", "S1", QDate(2026, 12, 6));
+    IssueBill out = issueOf("CK-1", {"S1"}, QDate(2026, 12, 7));
+    store.saveIssue(out);
     receive("WX-2", {"S1"}, QDate(2026, 12, 20));  // the same machine back again
     db::exec(t.db(), "UPDATE tabRepairComeinSub SET isok = 1 WHERE PID = (SELECT ID FROM tabRepairComein WHERE ComeinNO = 'WX-2')");
     EXPECT_EQ(count("SELECT SUM(CurNumber) FROM salerepiarVIEW"), 2);
     EXPECT_EQ(count("SELECT SUM(Num) FROM salerepiarVIEW"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM saleRepairview2 WHERE isOk = 1 AND barcode = 'S1' AND ComeReason = '不通电'"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM RepairView WHERE MachineBarCode = 'S1' AND Outdate IS NULL"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RepairView WHERE MachineBarCode = 'S1'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RepairView WHERE MachineBarCode = 'S1' AND Outdate IS NULL"), 1);
 }
 
 TEST(DefectAnalysis, GroupsByWhitelistedItemsAndSharesAddUp) {

@@ -7,6 +7,7 @@
 #include "repair_fixture.h"
 #include "repair_record_store.h"
 
+#include "db_error.h"
 #include "procedures.h"
 #include "route_store.h"
 #include "sql.h"
