@@ -201,8 +201,9 @@ qint64 saveCodeBringSub(Database& db, const CodeBringStep& s) {
 void saveCodeRelation(Database& db, const QString& pBarCode, const QString& subBarCode) {
     inTransaction(db, [&] {
         // Neither code may be retired; only a refused insert looks up why.
-        if (exec(db, QStringLiteral("INSERT INTO tabCodeRelation (ptCode, cldCode) SELECT CAST(:p AS TEXT), CAST(:c AS TEXT) WHERE NOT EXISTS "
-                                    "(SELECT 1 FROM tabReplaceCode WHERE iFlag = 2 AND oldCode IN (:p2, :c2)) "
+        if (exec(db, QStringLiteral("INSERT INTO tabCodeRelation (ptCode, cldCode) SELECT CAST(:p AS TEXT), "
+                                    "CAST(:c AS TEXT) WHERE NOT EXISTS (SELECT 1 FROM tabReplaceCode "
+                                    "WHERE iFlag = 2 AND oldCode IN (:p2, :c2)) "
                                     "ON CONFLICT (ptCode, cldCode) DO NOTHING"),
                  {{":p", pBarCode}, {":c", subBarCode}, {":p2", pBarCode}, {":c2", subBarCode}}) > 0)
             return;

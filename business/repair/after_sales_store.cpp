@@ -112,7 +112,8 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
                                     "ORDER BY s.ID LIMIT 1"),
                 {{":b", l.barcode}, {":id", l.id}});
             if (bill.isValid())
-                throw RepairRefusal(QStringLiteral("条码") + l.barcode + t::stillOpen + bill.toString() + t::stillOpenEnd);
+                throw RepairRefusal(QStringLiteral("条码") + l.barcode + t::stillOpen + bill.toString() +
+                                    t::stillOpenEnd);
         };
         // A machine already repaired or issued keeps its line as it is.
         const auto refuseInUse = [&](const ReceiptLine& l, bool deleting) {

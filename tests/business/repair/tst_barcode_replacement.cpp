@@ -143,8 +143,8 @@ TEST_P(Replacement, AReplacedCodeIsRetiredAndEitherCodeTracesTheWholeLife) {
         ASSERT_EQ(c.save("0001").kind, station::SaveResult::Kind::Saved) << i;
     }
     ASSERT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :t", {{":t", line.task}}), 1);
-    db::exec(t.db(), "INSERT INTO TovicStore (billNO, WinFlag, xFlag, Curdate, ClientID, DuctID, BarCode, number, wholeNO) "
-                     "VALUES ('CK-20261217-0001', 2, -1, '2026-12-17', 2, :p, :c, 1, 1)",
+    db::exec(t.db(), "INSERT INTO TovicStore (billNO, WinFlag, xFlag, Curdate, ClientID, DuctID, BarCode, number, "
+                     "wholeNO) VALUES ('CK-20261217-0001', 2, -1, '2026-12-17', 2, :p, :c, 1, 1)",
              {{":p", line.f.product}, {":c", product}});
     db::exec(t.db(), "UPDATE tabCrtCode SET ClientNo = 2 WHERE TmpCode = :c", {{":c", product}});
     db::exec(t.db(), "INSERT INTO tabRepairComein (ID, ComeinNO, ClientID, ComeinDate, Wgoto) "
@@ -205,7 +205,8 @@ TEST_P(Replacement, AReplacedCodeIsRetiredAndEitherCodeTracesTheWholeLife) {
     }
     EXPECT_EQ(count("SELECT ClientNo FROM tabCrtCode WHERE TmpCode = :c", {{":c", fresh}}), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairRecord WHERE MachineBarCode = :c", {{":c", fresh}}), 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = :c AND CSflag = 1", {{":c", fresh}}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = :c AND CSflag = 1",
+                    {{":c", fresh}}), 1);
     EXPECT_TRUE(AfterSalesStore(t.db()).receivedMachine(fresh).has_value());
 }
 
