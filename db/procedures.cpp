@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -80,6 +81,29 @@ qint64 addBarCode(Database& db, const QString& crtDate, int ductId, const QStrin
     });
 }
 
+QString replacedBy(Database& db, const QString& code) {
+    QString now;
+    QSet<QString> seen{code};
+    for (QString c = code;;) {
+        const QVariant next = scalar(db, QStringLiteral("SELECT newCode FROM tabReplaceCode WHERE iFlag = 2 AND "
+                                                        "oldCode = :c ORDER BY ID DESC LIMIT 1"),
+                                     {{":c", c}});
+        if (!next.isValid() || next.isNull() || seen.contains(next.toString())) return now;
+        now = c = next.toString();
+        seen.insert(c);
+    }
+}
+
+QString retiredCodeText(const QString& code, const QString& newCode) {
+    return QStringLiteral("条码") + code + QStringLiteral("已被替换为新条码") + newCode + QStringLiteral("，不能再使用!");
+}
+
+namespace {
+[[noreturn]] void refuseRetired(const QString& code, const QString& newCode) {
+    throw DbError(DbError::Kind::Statement, retiredCodeText(code, newCode));
+}
+}  // namespace
+
 qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum,
                     const QString& barCode, const QString& editionNo) {
     const QString now = db.dialect().serverNow();
@@ -94,13 +118,16 @@ qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum
                      "WITH found AS (SELECT ID FROM tabCodeBring WHERE CrtCode = :c), "
                      "made AS (INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
                      "SELECT CAST(:c2 AS TEXT), CAST(:p AS INTEGER), %1, 0, CAST(:g AS INTEGER), 0, CAST(:e AS TEXT) "
-                     "WHERE NOT EXISTS (SELECT 1 FROM found) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID) "
+                     "WHERE NOT EXISTS (SELECT 1 FROM found) AND NOT EXISTS (SELECT 1 FROM tabReplaceCode "
+                     "WHERE iFlag = 2 AND oldCode = :c3) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID) "
                      "SELECT ID FROM found UNION ALL SELECT ID FROM made").arg(now),
-                 {{":c", barCode}, {":c2", barCode}, {":p", ductId.toInt()}, {":g", groupNum.toInt()}, {":e", editionNo}});
+                 {{":c", barCode}, {":c2", barCode}, {":c3", barCode}, {":p", ductId.toInt()}, {":g", groupNum.toInt()},
+                  {":e", editionNo}});
         } else {
             // Most scans find the record; only a product's first station makes it.
             id = scalar(db, find, {{":c", barCode}});
             if (id.isValid()) return id.toLongLong();
+            if (const QString now = replacedBy(db, barCode); !now.isEmpty()) refuseRetired(barCode, now);
             id = scalar(db, QStringLiteral(
                      "INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
                      "VALUES (:c, :p, %1, 0, :g, 0, :e) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID").arg(now),
@@ -109,8 +136,11 @@ qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum
         // The unique barcode makes a concurrent second insert a no-op; the
         // select then sees the winner's row.
         if (!id.isValid()) id = scalar(db, find, {{":c", barCode}});
-        if (!id.isValid())
+        if (!id.isValid()) {
+            // Not made: the code is retired (PostgreSQL's insert skips it).
+            if (const QString now = replacedBy(db, barCode); !now.isEmpty()) refuseRetired(barCode, now);
             throw DbError(DbError::Kind::Statement, QStringLiteral("没有找到条码记录: %1").arg(barCode));
+        }
         return id.toLongLong();
     });
 }
@@ -172,9 +202,15 @@ qint64 saveCodeBringSub(Database& db, const CodeBringStep& s) {
 
 void saveCodeRelation(Database& db, const QString& pBarCode, const QString& subBarCode) {
     inTransaction(db, [&] {
-        exec(db, QStringLiteral("INSERT INTO tabCodeRelation (ptCode, cldCode) VALUES (:p, :c) "
-                                "ON CONFLICT (ptCode, cldCode) DO NOTHING"),
-             {{":p", pBarCode}, {":c", subBarCode}});
+        // Neither code may be retired; only a refused insert looks up why.
+        if (exec(db, QStringLiteral("INSERT INTO tabCodeRelation (ptCode, cldCode) SELECT CAST(:p AS TEXT), "
+                                    "CAST(:c AS TEXT) WHERE NOT EXISTS (SELECT 1 FROM tabReplaceCode "
+                                    "WHERE iFlag = 2 AND oldCode IN (:p2, :c2)) "
+                                    "ON CONFLICT (ptCode, cldCode) DO NOTHING"),
+                 {{":p", pBarCode}, {":c", subBarCode}, {":p2", pBarCode}, {":c2", subBarCode}}) > 0)
+            return;
+        for (const QString& code : {pBarCode, subBarCode})
+            if (const QString now = replacedBy(db, code); !now.isEmpty()) refuseRetired(code, now);
     });
 }
 

@@ -42,9 +42,18 @@ qint64 addBarCode(Database& db, const QString& crtDate, int ductId, const QStrin
 
 // The route record id of BARCODE, made when it has none (product DUCTID on
 // line GROUPNUM, process-file edition EDITIONNO). Safe under concurrent
-// callers: one record per barcode.
+// callers: one record per barcode. A code retired by a replacement gets no
+// record (DbError naming the code that replaced it).
 qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum,
                     const QString& barCode, const QString& editionNo);
+
+// A finished product's replaced barcode is retired: its replacement
+// (tabReplaceCode, iFlag 2) names the code the product carries now. The
+// newest code of CODE's chain of replacements; empty when CODE was never
+// replaced.
+QString replacedBy(Database& db, const QString& code);
+// The message that refuses retired CODE, naming NEWCODE.
+QString retiredCodeText(const QString& code, const QString& newCode);
 
 // One station step of route record PID. It becomes the record's latest step
 // (isEnd 1) and the step that was latest gets isEnd 0; the record's row is
@@ -68,7 +77,8 @@ struct CodeBringStep {
 qint64 saveCodeBringSub(Database& db, const CodeBringStep& step);
 
 // Binds component or batch SUBBARCODE to product PBARCODE; binding the same
-// pair again changes nothing.
+// pair again changes nothing. A code retired by a replacement is refused
+// (DbError naming the code that replaced it).
 void saveCodeRelation(Database& db, const QString& pBarCode, const QString& subBarCode);
 
 // Books every product of PLACE's packing list into store under CCODE (may be

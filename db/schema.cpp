@@ -198,6 +198,18 @@ void applyOneTimePasswordStep(Database& db) {
         exec(db, QStringLiteral("ALTER TABLE tabPower ADD COLUMN PwdOnce SMALLINT NOT NULL DEFAULT 0"));
 }
 
+// Step 9: an after-sales repair record names the receipt line it closed
+// (ComeId), so the monthly statistics count it for that line's client only,
+// however many clients returned the machine. Older records name the newest
+// line of their machine.
+void applyRepairRecordLineStep(Database& db) {
+    if (!columnExists(db, QStringLiteral("tabRepairRecord"), QStringLiteral("ComeId"))) {
+        exec(db, QStringLiteral("ALTER TABLE tabRepairRecord ADD COLUMN ComeId INTEGER"));
+        exec(db, QStringLiteral("UPDATE tabRepairRecord SET ComeId = (SELECT MAX(s.ID) FROM tabRepairComeinSub s "
+                                "WHERE s.MachineBarCode = tabRepairRecord.MachineBarCode) WHERE WinFlag = 1"));
+    }
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
@@ -208,6 +220,7 @@ std::vector<SchemaStep>& registeredSteps() {
         {6, QStringLiteral("出入库单条码"), applyStoreBillCodesStep, barcodesSoldTwice},
         {7, QStringLiteral("售后维修视图与单号唯一"), applyRepairViewsStep, repairNumbersTwice},
         {8, QStringLiteral("一次性密码"), applyOneTimePasswordStep},
+        {9, QStringLiteral("售后维修记录的入库明细"), applyRepairRecordLineStep},
     };
     return steps;
 }

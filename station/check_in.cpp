@@ -72,6 +72,15 @@ ScanResult CheckIn::scan(const QString& text) {
             return r;
         }
         const route::OrderCheck c = store_.checkStationOrderOf(code, setup_.step.ID, setup_.step.DuctID);
+        // A replaced code lost its record to the code that replaced it: the
+        // product walks on under that one only.
+        if (c.recordId == 0) {
+            if (const QString now = db::replacedBy(db_, code); !now.isEmpty()) {
+                r.kind = ScanResult::Kind::Refused;
+                r.message = db::retiredCodeText(code, now);
+                return r;
+            }
+        }
         if (c.stepless) r.notices << checkin_text::steplessRecord;
         if (!c.accepted()) {
             r.kind = ScanResult::Kind::Refused;

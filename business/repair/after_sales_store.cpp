@@ -100,6 +100,21 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
                               {":cm", l.clientModel},   {":why", l.reason},              {":rm", l.remark},
                               {":ok", l.isok},          {":id", l.id}};
         };
+        // A machine is received once until it is issued: a second open line
+        // would never close. Savers take turns so two PCs cannot both pass.
+        if (db_.isPostgres())
+            db::exec(db_, QStringLiteral("LOCK TABLE tabRepairComeinSub IN SHARE ROW EXCLUSIVE MODE"));
+        const auto refuseOpenElsewhere = [&](const ReceiptLine& l) {
+            if (l.barcode.isEmpty()) return;
+            const QVariant bill = db::scalar(
+                db_, QStringLiteral("SELECT c.ComeinNO FROM tabRepairComeinSub s INNER JOIN tabRepairComein c "
+                                    "ON c.ID = s.PID WHERE s.MachineBarCode = :b AND s.FinFlag = 0 AND s.ID <> :id "
+                                    "ORDER BY s.ID LIMIT 1"),
+                {{":b", l.barcode}, {":id", l.id}});
+            if (bill.isValid())
+                throw RepairRefusal(QStringLiteral("条码") + l.barcode + t::stillOpen + bill.toString() +
+                                    t::stillOpenEnd);
+        };
         // A machine already repaired or issued keeps its line as it is.
         const auto refuseInUse = [&](const ReceiptLine& l, bool deleting) {
             const db::ResultSet was = db::query(
@@ -110,6 +125,7 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
         };
         bills::writeLines<ReceiptLine>(work.lines, {
             [&](ReceiptLine& l) {
+                refuseOpenElsewhere(l);
                 return bills::insertReturningId(
                     db_, QStringLiteral("INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, ClientModel, "
                                         "ComeReason, remark, isok, CSflag, FinFlag) "
@@ -118,6 +134,7 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
             },
             [&](ReceiptLine& l) {
                 refuseInUse(l, false);
+                refuseOpenElsewhere(l);
                 bills::execOne(db_, QStringLiteral("UPDATE tabRepairComeinSub SET ProductID = :pr, MachineBarCode = :b, "
                                                    "ClientModel = :cm, ComeReason = :why, remark = :rm, isok = :ok "
                                                    "WHERE ID = :id AND PID = :pid"),

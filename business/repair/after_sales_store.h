@@ -26,6 +26,9 @@ inline const QString auditDone = QStringLiteral("审 核 完 毕 ！");
 inline const QString unauditDone = QStringLiteral("销 审 完 毕 ！");
 inline const QString notReady = QStringLiteral("该机器不在维修库或尚未维修完成，不能出库: ");
 inline const QString lineInUse = QStringLiteral("该机器已有维修记录或已出库，不能删除: ");
+// A machine is on one open receipt line at a time: "条码" + code + this + bill + stillOpenEnd.
+inline const QString stillOpen = QStringLiteral("已在维修入库单");
+inline const QString stillOpenEnd = QStringLiteral("中尚未出库，不能重复入库!");
 inline const QString stateWaiting = QStringLiteral("待维修");
 inline const QString stateRepaired = QStringLiteral("维修完成");
 inline const QString stateIssued = QStringLiteral("出 库");

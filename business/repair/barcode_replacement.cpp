@@ -97,15 +97,20 @@ void BarcodeReplacement::replaceFinished(const QString& oldText, const QString& 
         if (!productOf(newCode, &b)) throw RepairRefusal(replace_text::newUnknown, Field::BillNo);
         if (!productOf(oldCode, &a) || a.id != b.id) throw RepairRefusal(replace_text::otherProduct, Field::BillNo);
         if (oldCode == newCode) throw RepairRefusal(replace_text::sameCode, Field::BillNo);
-        // The new code must have no history of its own, or two products'
-        // histories would merge.
+        // The new code must have no history of its own (nor be a retired
+        // one), or two products' histories would merge.
         const QString used = QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM tabCodeBring WHERE CrtCode = :n1) + "
             "(SELECT COUNT(*) FROM tabCodeRelation WHERE ptCode = :n2 OR cldCode = :n3) + "
             "(SELECT COUNT(*) FROM tabCodeRelation2 WHERE ptCode = :n4 OR cldCode = :n5) + "
-            "(SELECT COUNT(*) FROM tabProEnter WHERE BarCode = :n6)");
+            "(SELECT COUNT(*) FROM tabProEnter WHERE BarCode = :n6) + "
+            "(SELECT COUNT(*) FROM TovicStore WHERE BarCode = :n7) + "
+            "(SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = :n8) + "
+            "(SELECT COUNT(*) FROM tabRepairRecord WHERE MachineBarCode = :n9) + "
+            "(SELECT COUNT(*) FROM tabReplaceCode WHERE iFlag = 2 AND oldCode = :n10)");
         if (db::scalar(db_, used, {{":n1", newCode}, {":n2", newCode}, {":n3", newCode}, {":n4", newCode},
-                                   {":n5", newCode}, {":n6", newCode}})
+                                   {":n5", newCode}, {":n6", newCode}, {":n7", newCode}, {":n8", newCode},
+                                   {":n9", newCode}, {":n10", newCode}})
                 .toLongLong() > 0)
             throw RepairRefusal(replace_text::newInUse, Field::BillNo);
         const db::Params p{{":o", oldCode}, {":n", newCode}};
@@ -116,6 +121,17 @@ void BarcodeReplacement::replaceFinished(const QString& oldText, const QString& 
         db::exec(db_, QStringLiteral("UPDATE tabCodeRelation2 SET cldCode = :n WHERE cldCode = :o"), p);
         db::exec(db_, QStringLiteral("UPDATE tabProEnter SET BarCode = :n WHERE BarCode = :o"), p);
         if (changed == 0) throw RepairRefusal(replace_text::oldUnknown, Field::Barcode);
+        // The product's sales, returns and repairs go with it: every view
+        // keyed by barcode finds its whole life under the code it carries.
+        db::exec(db_, QStringLiteral("UPDATE TovicStore SET BarCode = :n WHERE BarCode = :o"), p);
+        db::exec(db_, QStringLiteral("UPDATE tabRepairComeinSub SET MachineBarCode = :n WHERE MachineBarCode = :o"), p);
+        db::exec(db_, QStringLiteral("UPDATE tabRepairOutSub SET MachineBarCode = :n WHERE MachineBarCode = :o"), p);
+        db::exec(db_, QStringLiteral("UPDATE tabRepairRecord SET MachineBarCode = :n WHERE MachineBarCode = :o"), p);
+        db::exec(db_, QStringLiteral("UPDATE tabCrtCode SET ClientNo = (SELECT ClientNo FROM tabCrtCode WHERE "
+                                     "TmpCode = :o) WHERE TmpCode = :n AND ClientNo IS NULL"),
+                 p);
+        // The log row retires the old code in this same transaction: stations
+        // and bindings refuse it from now on, naming the new code.
         log(QStringLiteral(""), oldCode, newCode, 2);  // a finished product has no parent: empty, not NULL
     });
 }

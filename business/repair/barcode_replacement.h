@@ -47,8 +47,10 @@ public:
     // (iFlag 1). NEW must be free: bound nowhere, and not holding PARENT.
     ReplacedProduct replaceInside(const QString& parent, const QString& oldCode, const QString& newCode);
     // Moves finished product OLD's route record, bindings, packing and store
-    // entries to NEW, a registered code of the same product that has no
-    // history of its own, and logs it (iFlag 2).
+    // entries, sales bills, repair receipts, issues and records (and its
+    // client) to NEW, a registered code of the same product that has no
+    // history of its own and was never replaced, and logs it (iFlag 2). The
+    // log row retires OLD in the same transaction (db::replacedBy).
     void replaceFinished(const QString& oldCode, const QString& newCode);
 
     // The "成功"/"失败" line of an inside replacement.

@@ -42,15 +42,11 @@ double numberOf(const QString& digits) { return digits.trimmed().toDouble(); }
 QVariant productRef(qint64 id) { return id > 0 ? QVariant(id) : QVariant(QMetaType(QMetaType::LongLong)); }
 }  // namespace
 
-QString RepairRecordStore::billNo(int winFlag, const QDate& today, qint64 counter) {
-    if (winFlag == 0)
-        return QStringLiteral("WXR-") + today.toString(QStringLiteral("yy-MM")) + QLatin1Char('-') + seq3(counter + 1);
+QString RepairRecordStore::billNo(const QDate& today, qint64 counter) {
     return QStringLiteral("WXR-") + today.toString(QStringLiteral("yyyy-MM")) + QLatin1Char('-') + seq3(counter);
 }
 
-QString RepairRecordStore::nextBillNo(const QDate& today) {
-    return billNo(winFlag_, today, db::nextAuthorNum(db_, 33));
-}
+QString RepairRecordStore::nextBillNo(const QDate& today) { return billNo(today, db::nextAuthorNum(db_, 33)); }
 
 bool RepairRecordStore::billNoTaken(const QString& billNo) {
     return db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabRepairRecord WHERE BillNO = :b"),
@@ -125,12 +121,20 @@ qint64 RepairRecordStore::write(RepairRecordBill& bill) {
                    ":wf, 0) RETURNING ID"),
                    values)
                    .toLongLong();
-        // The machine's open receipt line is repaired now; issued lines of
-        // earlier receipts keep their state.
-        if (winFlag_ == 1)
-            db::exec(db_, QStringLiteral("UPDATE tabRepairComeinSub SET CSflag = 1 WHERE ID = (SELECT MAX(ID) FROM "
-                                         "tabRepairComeinSub WHERE MachineBarCode = :c AND CSflag = 0 AND FinFlag = 0)"),
-                     {{":c", h.barcode}});
+        // The machine's open receipt line is repaired now, and the record
+        // names it (the statistics count it for that line's client); issued
+        // lines of earlier receipts keep their state.
+        if (winFlag_ == 1) {
+            const QVariant line = db::scalar(db_, QStringLiteral(
+                "SELECT MAX(ID) FROM tabRepairComeinSub WHERE MachineBarCode = :c AND CSflag = 0 AND FinFlag = 0"),
+                {{":c", h.barcode}});
+            if (line.isValid() && !line.isNull()) {
+                db::exec(db_, QStringLiteral("UPDATE tabRepairComeinSub SET CSflag = 1 WHERE ID = :l AND CSflag = 0"),
+                         {{":l", line}});
+                db::exec(db_, QStringLiteral("UPDATE tabRepairRecord SET ComeId = :l WHERE ID = :id"),
+                         {{":l", line}, {":id", h.id}});
+            }
+        }
     } else {
         db::Params p = values;
         p.add(QStringLiteral(":id"), h.id);

@@ -74,12 +74,12 @@ public:
     // WINFLAG 0: production records, 1: after-sales records.
     RepairRecordStore(db::Database& db, int winFlag) : db_(db), winFlag_(winFlag) {}
 
-    // Raises counter row 33 and returns the next bill number of TODAY:
-    // production "WXR-yy-mm-NNN" with the raised counter plus one,
-    // after-sales "WXR-yyyy-mm-NNN" with the raised counter (NNN: the last
-    // three digits).
+    // Raises counter row 33 and returns the next bill number of TODAY,
+    // "WXR-yyyy-mm-NNN" with the raised counter (NNN: its last three
+    // digits). Production and after-sales records share the row and the
+    // format, so neither kind repeats or skips the other's numbers.
     QString nextBillNo(const QDate& today);
-    static QString billNo(int winFlag, const QDate& today, qint64 counter);
+    static QString billNo(const QDate& today, qint64 counter);
     bool billNoTaken(const QString& billNo);
 
     // Production: the product of BARCODE and whether it waits for repair.

@@ -33,12 +33,15 @@ QList<MonthlyRepairRow> MonthlyRepairStats::compute(db::Database& db, const QDat
     const db::ResultSet r = db::query(db, sql,
         {{":s1", S}, {":s2", S}, {":s3", S}, {":e1", E}, {":s4", S}, {":e2", E}, {":s5", S}, {":e3", E},
          {":s6", S}, {":e4", E}, {":s7", S}, {":s8", S}});
-    // Repaired: each machine of the pair with an after-sales record this month, once.
+    // Repaired: the receipt lines closed by an after-sales record this month,
+    // each once, under the client and model of that line's receipt (a
+    // machine two clients returned counts for the one whose line it closed).
     const db::ResultSet rep = db::query(db, QStringLiteral(
-        "SELECT m.ClientId, m.productID, COUNT(*) FROM (SELECT DISTINCT v.ClientId, v.productID, v.MachineBarCode "
-        "FROM tabRepairRecord r INNER JOIN RepairView v ON v.MachineBarCode = r.MachineBarCode "
+        "SELECT m.ClientID, m.ProductID, COUNT(*) FROM (SELECT DISTINCT h.ClientID, s.ProductID, s.ID "
+        "FROM tabRepairRecord r INNER JOIN tabRepairComeinSub s ON s.ID = r.ComeId "
+        "INNER JOIN tabRepairComein h ON h.ID = s.PID "
         "WHERE r.WinFlag = 1 AND substr(r.ReDate, 1, 10) >= :s AND substr(r.ReDate, 1, 10) <= :e) m "
-        "GROUP BY m.ClientId, m.productID"),
+        "GROUP BY m.ClientID, m.ProductID"),
         {{":s", S}, {":e", E}});
     QHash<QPair<qint64, qint64>, qint64> repaired;
     for (int i = 0; i < rep.size(); ++i) repaired[{rep.integer(i, 0), rep.integer(i, 1)}] = rep.integer(i, 2);

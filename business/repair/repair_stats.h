@@ -13,8 +13,8 @@
 namespace mes::repair {
 
 // One (client, product) row of a month. A machine counts once in each
-// count: "repaired" counts the distinct machines of the pair that got an
-// after-sales record in the month.
+// count: "repaired" counts the receipt lines of the pair that an
+// after-sales record of the month closed (tabRepairRecord.ComeId).
 struct MonthlyRepairRow {
     qint64 clientId = 0;
     qint64 productId = 0;

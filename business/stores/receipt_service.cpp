@@ -101,6 +101,24 @@ QList<ReceiptLine> ReceiptService::importRequest(qint64 id, const QString& no) {
 
 QString ReceiptService::newReceiptNo(const QDate& date) { return receiptNo(date, bills::takeCounter(db_, 2)); }
 
+namespace {
+// The header as stored, in one text: a save compares the stored header with
+// the one its receipt was loaded with.
+const QString kStampColumns =
+    QStringLiteral("ComeInNo, InDate, SupplyID, PayModeID, ManID, Remark, PayDate, FinFlag, Contract, PlaceID");
+QString stampOf(const db::ResultSet& rs) {
+    QStringList parts;
+    for (const QString& c : kStampColumns.split(QStringLiteral(", ")))
+        parts << (rs.value(0, c).isNull() ? QStringLiteral("\\N") : rs.text(0, c));
+    return parts.join(QChar(0x1f));
+}
+QString storedStamp(db::Database& db, qint64 id) {
+    const db::ResultSet rs = db::query(
+        db, QStringLiteral("SELECT %1 FROM tabComeIn WHERE ComeInID = :id").arg(kStampColumns), {{":id", id}});
+    return rs.size() > 0 ? stampOf(rs) : QString();
+}
+}  // namespace
+
 std::optional<Receipt> ReceiptService::load(qint64 id) {
     const db::ResultSet h = db::query(db_, QStringLiteral(
         "SELECT ComeInID, ComeInNo, InDate, SupplyID, PayModeID, ManID, Remark, PayDate, FinFlag, Contract, PlaceID, "
@@ -121,6 +139,7 @@ std::optional<Receipt> ReceiptService::load(qint64 id) {
     x.placeId = h.value(0, "PlaceID").toLongLong();
     x.wholeNo = h.value(0, "WholeNo").toLongLong();
     x.audited = h.value(0, "AuditFlag").toInt() == 1;
+    x.stamp = stampOf(h);
     const db::ResultSet rs = db::query(db_, QStringLiteral(
         "SELECT s.ID, s.ProductID, p.ProductNO, p.ProductName, p.CUnit, p.specs, s.CNumber, s.UPrice, s.TaxRate, "
         "s.TolMoney, s.OrderSubId, s.OrderNO, s.BackNum, s.priBillID, s.BarCode, s.PriBillNO FROM tabComeInSub s "
@@ -188,6 +207,10 @@ qint64 ReceiptService::save(ReceiptHeader& h, bills::BillLines<ReceiptLine>& lin
             if (!audited.isValid())
                 throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该单据已被其他电脑修改或删除"));
             if (audited.toInt() == 1) throw Refusal(QStringLiteral("采购单已审核，请销审后再修改."));
+            // Its header changed by another PC since it was loaded: this save
+            // would overwrite what that PC saved.
+            if (!h.stamp.isEmpty() && storedStamp(db_, h.id) != h.stamp)
+                throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该单据已被其他电脑修改或删除"));
         }
         if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabComeIn WHERE ComeInNo = :no AND ComeInID <> :id"),
                        {{":no", h.no}, {":id", newReceipt ? qint64(-1) : h.id}}).toLongLong() > 0)
@@ -234,6 +257,7 @@ qint64 ReceiptService::save(ReceiptHeader& h, bills::BillLines<ReceiptLine>& lin
                 bookToRequest(l, receiptDelta(l));
             },
         });
+        h.stamp = storedStamp(db_, receipt);
         return receipt;
     });
 }
@@ -282,10 +306,13 @@ void ReceiptService::audit(qint64 id) {
             db::exec(db_, QStringLiteral(
                 "UPDATE TabInOrder SET FinFlag = 1 WHERE OrderNo = :o AND NOT EXISTS (SELECT 1 FROM TabInOrderSub s "
                 "WHERE s.OrderID = TabInOrder.OrderID AND s.CurNumber > s.FetchNum)"), {{":o", o}});
+        // A request the receipt took whole is finished. Its own audit mark is
+        // not the receipt's to set: un-auditing refuses while the request is
+        // audited, so marking it here would lock the receipt for good.
         const QString c = r->header.contract.trimmed();
         if (!c.isEmpty())
             db::exec(db_, QStringLiteral(
-                "UPDATE tabToTest SET FinFlag = 1, AuditFlag = 1 WHERE ComeInNo = :c AND NOT EXISTS "
+                "UPDATE tabToTest SET FinFlag = 1 WHERE ComeInNo = :c AND NOT EXISTS "
                 "(SELECT 1 FROM tabToTestSub s WHERE s.ComeInID = tabToTest.ComeInID AND s.RecNumber > s.CNumber)"),
                 {{":c", c}});
     });
@@ -314,7 +341,7 @@ void ReceiptService::unaudit(qint64 id) {
         for (const ReceiptLine& l : r->lines)
             if (!l.orderNo.isEmpty())
                 db::exec(db_, QStringLiteral("UPDATE TabInOrder SET FinFlag = 0 WHERE OrderNo = :o"), {{":o", l.orderNo}});
-        db::exec(db_, QStringLiteral("UPDATE tabToTest SET FinFlag = 0, AuditFlag = 0 WHERE ComeInNo = :c"), {{":c", c}});
+        db::exec(db_, QStringLiteral("UPDATE tabToTest SET FinFlag = 0 WHERE ComeInNo = :c"), {{":c", c}});
     });
 }
 

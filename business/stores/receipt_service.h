@@ -59,6 +59,7 @@ struct ReceiptHeader {
     qint64 placeId = 0;
     qint64 wholeNo = 0;
     bool audited = false;
+    QString stamp;  // the stored header as loaded; a save refuses a header changed since
 };
 
 struct Receipt {

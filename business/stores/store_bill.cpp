@@ -35,6 +35,16 @@ const QString kUpdateHeader = QStringLiteral(
 
 QVariant idOrNull(qint64 id) { return id > 0 ? QVariant(id) : QVariant(QMetaType(QMetaType::LongLong)); }
 
+// The header as stored, in one text: a save compares the stored header with
+// the one its bill was loaded with.
+const QString kHeaderColumns = QStringLiteral("billNO, Curdate, PlaceID, ClientID, InOutType, man, Remark");
+QString headerStamp(const db::ResultSet& rs, int row) {
+    QStringList parts;
+    for (const char* c : {"billNO", "Curdate", "PlaceID", "ClientID", "InOutType", "man", "Remark"})
+        parts << (rs.value(row, c).isNull() ? QStringLiteral("\\N") : rs.text(row, c));
+    return parts.join(QChar(0x1f));
+}
+
 }  // namespace
 
 QString billPrefix(BillKind kind) { return kind == BillKind::In ? QStringLiteral("RK-") : QStringLiteral("CK-"); }
@@ -65,6 +75,7 @@ std::optional<StoreBill> StoreBillRepo::load(const QString& where, const QVarian
     h.inOutType = rs.text(0, "InOutType");
     h.man = rs.text(0, "man");
     h.billType = rs.text(0, "Remark");
+    h.stamp = headerStamp(rs, 0);
     for (int i = 0; i < rs.size(); ++i) {
         if (rs.value(i, "wholeNO").toLongLong() != h.wholeNo) continue;  // a number two bills share: the first
         h.printCount = std::max(h.printCount, rs.value(i, "isSend").toInt());
@@ -149,7 +160,8 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
     if (header.billNo.isEmpty()) throw Refusal(QStringLiteral("编号不能为空!"), QStringLiteral("系统提示"), 1);
     if (header.clientId <= 0) throw Refusal(QStringLiteral("客户不能为空!"));
     for (const StoreLine& l : lines.visible())
-        if (l.labelCount < 0) throw Refusal(QStringLiteral("相同签数必须是不小于0的整数!"));
+        if (l.labelCount < 0 || l.labelCount > kMaxLabelCount)
+            throw Refusal(QStringLiteral("相同签数必须是0到%1之间的整数!").arg(kMaxLabelCount));
 
     const int kind = static_cast<int>(kind_);
     if (newBill) {
@@ -170,9 +182,12 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
         qint64 oldClient = 0;
         if (!newBill) {
             const db::ResultSet rs = db::query(
-                db_, QStringLiteral("SELECT BarCode, ClientID, isSend FROM TovicStore WHERE wholeNO = :w AND WinFlag = :k"),
+                db_, QStringLiteral("SELECT BarCode, isSend, %1 FROM TovicStore WHERE wholeNO = :w AND WinFlag = :k "
+                                    "ORDER BY ID").arg(kHeaderColumns),
                 {{":w", header.wholeNo}, {":k", kind}});
-            if (rs.size() == 0)
+            // Gone, or its header changed by another PC since it was loaded:
+            // a save would overwrite what that PC saved.
+            if (rs.size() == 0 || (!header.stamp.isEmpty() && headerStamp(rs, 0) != header.stamp))
                 throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该单据已被其他电脑修改或删除"));
             for (int i = 0; i < rs.size(); ++i) {
                 if (rs.value(i, "isSend").toInt() > 0 && kind_ == BillKind::In)
@@ -186,8 +201,11 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
             no = billNoFor(kind_, header.date, bills::takeCounter(db_, counterRow(kind_)));
         if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM TovicStore WHERE billNO = :no AND wholeNO <> :w"),
                        {{":no", no}, {":w", newBill ? qint64(-1) : header.wholeNo}})
-                .toLongLong() > 0)
+                .toLongLong() > 0) {
+            // A new out-bill delivers the ERP bill of its number: once.
+            if (newBill && kind_ == BillKind::Out) throw Refusal(QStringLiteral("该出库单已经引用过!"));
             throw Refusal(QStringLiteral("已有相同入库单号, 请重新输入入库单号。"), QStringLiteral("系统提示"), 1);
+        }
         const qint64 wholeNo =
             newBill ? db::reserveNumber(db_, QStringLiteral("TovicStore"), QStringLiteral("wholeNO")) : header.wholeNo;
         if (kind_ == BillKind::Out) checkSold(wholeNo, lines.visible());
@@ -234,6 +252,11 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
         }
         header.wholeNo = wholeNo;
         header.billNo = no;
+        const db::ResultSet now = db::query(
+            db_, QStringLiteral("SELECT %1 FROM TovicStore WHERE wholeNO = :w AND WinFlag = :k ORDER BY ID LIMIT 1")
+                     .arg(kHeaderColumns),
+            {{":w", wholeNo}, {":k", kind}});
+        header.stamp = now.size() > 0 ? headerStamp(now, 0) : QString();
         return wholeNo;
     });
 }

@@ -17,6 +17,10 @@ namespace mes::stores {
 
 enum class BillKind { In = 1, Out = 2 };
 
+// The most copies of one batch label a line may ask for: a label run is a
+// roll, not a typo's hundred million sheets.
+inline constexpr int kMaxLabelCount = 999;
+
 // One line (tagStore). Quantities and prices carry four decimals.
 struct StoreLine {
     bills::LineState state = bills::LineState::New;
@@ -28,7 +32,7 @@ struct StoreLine {
     QString productBarcode;  // tabProduct.BarCode, shown nowhere
     QString barcode;         // the line's barcode or batch text
     double amount = 0;       // out-bills: quantity times price
-    int labelCount = 1;      // in-bills: copies of each batch label
+    int labelCount = 1;      // in-bills: copies of each batch label, 0 to kMaxLabelCount
     QString remark;
     QString batchCode;       // in-bills: the batch code its labels carry, once printed
 };
@@ -43,6 +47,7 @@ struct StoreHeader {
     QString man;
     QString billType;    // stored in Remark
     int printCount = 0;  // isSend
+    QString stamp;       // the stored header as loaded; a save refuses a header changed since
 };
 
 struct StoreBill {
@@ -79,7 +84,9 @@ public:
     // takes its wholeNO from the database; when its number is still
     // PROPOSAL it takes the counter's next number at this moment (so two
     // PCs never share one), a typed number raises nothing. A loaded bill
-    // keeps its keys: changed lines are updated, removed ones deleted. For
+    // keeps its keys: changed lines are updated, removed ones deleted; it is
+    // refused (DbError "该单据已被其他电脑修改或删除") when it is gone or its
+    // stored header is no longer the one it was loaded with. For
     // out-bills every line barcode gets the client (tabCrtCode.ClientNo) and
     // barcodes no longer on the bill lose it again. Throws mes::Refusal for
     // a check (the system's messages), db::DbError for a failed statement;

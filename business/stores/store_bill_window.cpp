@@ -188,6 +188,10 @@ void StoreBillWindow::startNewBill() {
     printCount_->setText(QStringLiteral("0"));
     lines_.clear();
     totals_.clear();
+    // ERP lines belong to the bill that took them over: a new bill (or a
+    // take-over that failed) delivers no ERP bill until one is taken over.
+    erpLines_.clear();
+    if (erpList_) erpList_->setRowCount(0);
     showLines();
     setHint(QStringLiteral("状态: 新建单据"));
 }
@@ -264,6 +268,8 @@ void StoreBillWindow::postLabelCounts() {
         const int count = text.toInt(&ok);
         if (!ok || count < 0)
             throw Refusal(QStringLiteral("第%1行的相同签数不是有效的整数!").arg(r + 1));
+        if (count > kMaxLabelCount)
+            throw Refusal(QStringLiteral("第%1行的相同签数不能超过%2!").arg(r + 1).arg(kMaxLabelCount));
         if (count != lines_.at(r).labelCount) {
             StoreLine l = lines_.at(r);
             l.labelCount = count;
@@ -511,6 +517,9 @@ void StoreBillWindow::importErpBill(const ErpStoreBill& bill) {
         lines_.setTakenOver(read);
         showLines();
     } else {
+        // The bill is saved under the ERP bill's number: that is what marks
+        // the ERP bill as delivered.
+        number_->setReadOnly(true);
         erpList_->setRowCount(static_cast<int>(erpLines_.size()));
         for (int r = 0; r < erpLines_.size(); ++r) {
             erpList_->setItem(r, 0, new QTableWidgetItem(erpLines_[r].productNo));

@@ -57,6 +57,7 @@ public:
     QLineEdit* numberBox() const { return number_; }
     QLineEdit* placeBox() const { return place_; }
     QDateEdit* dateBox() const { return date_; }
+    QLineEdit* billTypeBox() const { return billType_; }
     QAction* batchLabelAction() const { return batchLabels_; }
     QAction* erpAction() const { return erpImport_; }
     // The row the line actions work on.

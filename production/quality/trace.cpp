@@ -1,6 +1,7 @@
 #include "trace.h"
 
 #include "dialect.h"
+#include "procedures.h"
 #include "sql.h"
 
 #include <QHash>
@@ -20,6 +21,8 @@ QStringList column(const db::ResultSet& rs) {
 }  // namespace
 
 QString resolveSearchCode(db::Database& db, const QString& text) {
+    // A replaced code's product lives on under the code that replaced it.
+    if (const QString now = db::replacedBy(db, text); !now.isEmpty()) return now;
     if (text.size() != 4) return text;
     // An exact code wins over a longer one that contains it.
     if (db::scalar(db, QStringLiteral("SELECT ID FROM tabCrtCode WHERE TmpCode = :c"), {{":c", text}}).isValid())
@@ -139,7 +142,9 @@ QStringList traceTopProducts(const QString& code, RelationLookup& lookup) {
     return tops;
 }
 
-db::ResultSet salesHeader(db::Database& db, const QString& code) {
+db::ResultSet salesHeader(db::Database& db, const QString& asked) {
+    const QString now = db::replacedBy(db, asked);
+    const QString code = now.isEmpty() ? asked : now;
     return db::query(
         db, QStringLiteral("SELECT s.ID, s.billNO, s.Curdate, s.ClientID, k.ClientName, k.Address, p.ProductNO, "
                            "p.ProductName, s.number FROM tabCrtCode c INNER JOIN tabProduct p ON p.ID = c.DuctID "

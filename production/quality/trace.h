@@ -17,9 +17,10 @@ namespace mes::quality {
 
 enum class TraceDirection { Down, Up };  // 由上往下 (components), 由下往上 (parents)
 
-// The code a quality search takes for TEXT: a 4-character text that is not a
-// registered code itself stands for the first registered code (by id) that
-// contains it; any other text is taken as typed.
+// The code a quality search takes for TEXT: a replaced code stands for the
+// code that replaced it; a 4-character text that is not a registered code
+// itself stands for the first registered code (by id) that contains it; any
+// other text is taken as typed.
 QString resolveSearchCode(db::Database& db, const QString& text);
 
 // The codes one step away from CODE, in binding order.
@@ -73,7 +74,8 @@ QStringList traceTopProducts(const QString& code, RelationLookup& lookup);
 
 // The sales header of CODE: 销售单号 (billNO), 销售日期 (Curdate), 销售数量
 // (number) of its sales out-bill row, 单位名称 and 单位地址 of its customer,
-// 商品编号 and 商品名称. Empty when CODE is no registered code with a product.
+// 商品编号 and 商品名称, read under the code that replaced CODE when it was
+// replaced. Empty when CODE is no registered code with a product.
 db::ResultSet salesHeader(db::Database& db, const QString& code);
 // The grid of the sales trace: the registered products (iflag 1) among
 // CODES with their customer and sales bill, in CODES' order.

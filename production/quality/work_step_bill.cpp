@@ -1,13 +1,17 @@
 #include "work_step_bill.h"
 
 #include "password.h"
+#include "procedures.h"
 #include "sql.h"
 #include "transaction.h"
 
 namespace mes::quality {
 
-WorkStepBill loadWorkStepBill(db::Database& db, const QString& code) {
+WorkStepBill loadWorkStepBill(db::Database& db, const QString& asked) {
     WorkStepBill bill;
+    // A replaced code shows the bill of the code that replaced it: one product, one life.
+    const QString now = db::replacedBy(db, asked);
+    const QString code = now.isEmpty() ? asked : now;
     const db::ResultSet h = db::query(
         db, QStringLiteral("SELECT b.ID, b.CurDate, b.iType, p.ProductNO, p.ProductName, b.EditionNo "
                            "FROM tabCodeBring b INNER JOIN tabProduct p ON b.DuctID = p.ID WHERE b.CrtCode = :c"),

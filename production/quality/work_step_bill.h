@@ -46,7 +46,8 @@ struct WorkStepBill {
     QList<ComponentRow> components;    // bound into the barcode, whether or not it has a record
 };
 
-// The bill of CODE.
+// The bill of CODE; of the code that replaced it when CODE was replaced
+// (the header names that code).
 WorkStepBill loadWorkStepBill(db::Database& db, const QString& code);
 
 // Words of the bill: the record's state and a step's state.

@@ -2,6 +2,7 @@
 // taken quantities booked back, changed, deleted, audited into stock and
 // un-audited, on both engines; and the window driven offscreen.
 #include "bill_store.h"
+#include "db_error.h"
 #include "dialog_capture.h"
 #include "receipt_input_dialog.h"
 #include "receipt_service.h"
@@ -91,6 +92,55 @@ protected:
         return h;
     }
 };
+
+// A receipt that takes its whole request finishes the request when audited
+// and still un-audits; only a request audited on its own holds it.
+TEST_P(Receipts, AReceiptTakingItsWholeRequestUnaudits) {
+    bills::BillLines<ReceiptLine> lines;
+    for (const ReceiptLine& l : s.importRequest(request, "SJ-001")) lines.add(l);
+    ReceiptHeader h = header("CG-24-03-009");
+    const qint64 id = s.save(h, lines, true);
+    s.audit(id);
+    EXPECT_EQ(count("SELECT FinFlag FROM tabToTest WHERE ComeInNo = 'SJ-001'"), 1);
+    s.unaudit(id);
+    EXPECT_FALSE(s.load(id)->header.audited);
+    EXPECT_EQ(stock(f.meter), 0);
+    EXPECT_EQ(count("SELECT FinFlag FROM tabToTest WHERE ComeInNo = 'SJ-001'"), 0);
+    s.audit(id);
+    db::exec(t.db(), "UPDATE tabToTest SET AuditFlag = 1 WHERE ComeInNo = 'SJ-001'");
+    try {
+        s.unaudit(id);
+        ADD_FAILURE() << "un-audited under an audited request";
+    } catch (const Refusal& e) {
+        EXPECT_EQ(e.text(), "请先将送捡单销审，否则入库单不能销审！");
+    }
+}
+
+// Two PCs loaded one receipt; the first saves a new header, the second's
+// save of its own header is refused and overwrites nothing.
+TEST_P(Receipts, AHeaderChangedByAnotherPcIsNotOverwritten) {
+    bills::BillLines<ReceiptLine> lines;
+    for (const ReceiptLine& l : s.importRequest(request, "SJ-001")) lines.add(l);
+    ReceiptHeader h = header("CG-24-03-009");
+    const qint64 id = s.save(h, lines, true);
+    Receipt a = *s.load(id), b = *s.load(id);
+    bills::BillLines<ReceiptLine> la, lb;
+    la.setLoaded(a.lines);
+    lb.setLoaded(b.lines);
+    a.header.remark = "甲电脑";
+    s.save(a.header, la, false);
+    b.header.remark = "乙电脑";
+    try {
+        s.save(b.header, lb, false);
+        ADD_FAILURE() << "the second header overwrote the first";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.text(), "该单据已被其他电脑修改或删除");
+    }
+    EXPECT_EQ(db::scalar(t.db(), "SELECT Remark FROM tabComeIn WHERE ComeInID = :i", {{":i", id}}).toString(), "甲电脑");
+    // The first PC saves again from what it saved: no conflict with itself.
+    a.header.remark = "甲电脑二";
+    s.save(a.header, la, false);
+}
 
 TEST_P(Receipts, SavedChangedAuditedUnauditedAndDeleted) {
     ASSERT_EQ(s.openRequests().size(), 1);

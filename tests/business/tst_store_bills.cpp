@@ -2,6 +2,7 @@
 // lock, sold barcodes and their clients, scanned totals against the ERP
 // bill, batch codes, and several PCs saving at once.
 #include "bill_store.h"
+#include "db_error.h"
 #include "out_bill_rules.h"
 #include "sql.h"
 #include "store_bill.h"
@@ -250,6 +251,96 @@ TEST_P(StoreBills, PcsSavingAtOnceKeepBillsNumbersAndSellEachBarcodeOnce) {
     EXPECT_EQ(sold.load(), 1);
     EXPECT_EQ(refused.load(), kPcs - 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE BarCode = 'SN0003'"), 1);
+}
+
+// PCs that loaded one bill each save a header of their own: the first
+// stands, every later one is refused as a line conflict is, and writes nothing.
+TEST_P(StoreBills, AHeaderChangedByAnotherPcIsNotOverwritten) {
+    constexpr int kPcs = 4;
+    const StoreHeader a = saveNew(BillKind::In, {f.line(f.meter, 2)}, f.supplier);
+    QList<StoreBill> copies;
+    for (int pc = 0; pc < kPcs; ++pc) copies << *StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo);
+    std::atomic<int> saved{0}, refused{0};
+    const QStringList errors = test::onEveryPc(t, kPcs, [&](int pc, db::Database& pcDb) {
+        StoreBill b = copies[pc];
+        b.header.place = QString("库%1").arg(pc);
+        bills::BillLines<StoreLine> bl;
+        bl.setLoaded(b.lines);
+        try {
+            StoreBillRepo(pcDb, BillKind::In).save(b.header, bl, false, {});
+            ++saved;
+        } catch (const db::DbError& e) {
+            if (e.text() == "该单据已被其他电脑修改或删除") ++refused;
+            else throw;
+        }
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(saved.load(), 1);
+    EXPECT_EQ(refused.load(), kPcs - 1);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT PlaceID) FROM TovicStore WHERE wholeNO = :w", {{":w", a.wholeNo}}), 1);
+    // The header as saved is the one a save is compared with: saving on from it works.
+    StoreBill now = *StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo);
+    bills::BillLines<StoreLine> bl;
+    bl.setLoaded(now.lines);
+    now.header.man = "王五";
+    StoreBillRepo(db(), BillKind::In).save(now.header, bl, false, {});
+    now.header.man = "赵六";
+    StoreBillRepo(db(), BillKind::In).save(now.header, bl, false, {});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE man = '赵六'"), 1);
+}
+
+// Every PC delivers one ERP out-bill (its number) with barcodes of its own:
+// one delivery stands, the others are told the ERP bill was taken.
+TEST_P(StoreBills, AnErpOutBillIsDeliveredOnce) {
+    constexpr int kPcs = 4;
+    for (int pc = 0; pc < kPcs; ++pc)
+        db::exec(db(), "INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) VALUES (:c, '2024-01-05', :p, 1)",
+                 {{":c", QString("ERPSN%1").arg(pc)}, {":p", f.meter}});
+    const qint64 client = f.client, meter = f.meter;
+    const QDate d = day;
+    std::atomic<int> saved{0}, refused{0};
+    const QStringList errors = test::onEveryPc(t, kPcs, [&](int pc, db::Database& pcDb) {
+        StoreHeader h;
+        h.billNo = "ERP-CK-1";
+        h.date = d;
+        h.clientId = client;
+        bills::BillLines<StoreLine> bl;
+        StoreLine l;
+        l.productId = meter;
+        l.quantity = 1;
+        l.barcode = QString("ERPSN%1").arg(pc);
+        bl.add(l);
+        try {
+            StoreBillRepo(pcDb, BillKind::Out).save(h, bl, true, {});
+            ++saved;
+        } catch (const Refusal& r) {
+            if (r.text() == "该出库单已经引用过!") ++refused;
+            else throw;
+        }
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(saved.load(), 1);
+    EXPECT_EQ(refused.load(), kPcs - 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE billNO = 'ERP-CK-1'"), 1);
+}
+
+// 相同签数 is a label run: 0 to 999 copies, a typo beyond is refused.
+TEST_P(StoreBills, LabelCountIsBounded) {
+    for (const int n : {-1, kMaxLabelCount + 1, 100000000}) {
+        StoreLine l = f.line(f.meter, 1);
+        l.labelCount = n;
+        try {
+            saveNew(BillKind::In, {l}, f.supplier);
+            ADD_FAILURE() << n;
+        } catch (const Refusal& r) {
+            EXPECT_EQ(r.text(), "相同签数必须是0到999之间的整数!") << n;
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore"), 0);
+    StoreLine l = f.line(f.meter, 1);
+    l.labelCount = kMaxLabelCount;
+    saveNew(BillKind::In, {l}, f.supplier);
+    EXPECT_EQ(count("SELECT AllMoney FROM TovicStore"), kMaxLabelCount);
 }
 
 MES_INSTANTIATE_ENGINES(StoreBills);

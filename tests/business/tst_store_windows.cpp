@@ -269,6 +269,61 @@ TEST_P(StoreWindows, OutBillScannedAgainstTheErpBillAndDeleted) {
     EXPECT_EQ(w.numberBox()->text(), "CK-20240105-0001") << "a bill under its ERP number raised no counter";
 }
 
+// The ERP lines belong to the bill that took them over: a new bill or a
+// failed take-over delivers nothing against them, and the delivered bill
+// keeps the ERP bill's number.
+TEST_P(StoreWindows, ErpLinesServeOnlyTheBillThatTookThemOver) {
+    ErpStoreBill erp;
+    erp.found = true;
+    erp.billNo = "ERP-CK-1";
+    erp.date = "20240104";
+    erp.partnerNo = "1001";
+    erp.storeName = "成品库";
+    erp.lines = {{"M100", "智能电表", "台", "DDS-1", 1}};
+    TfrmOutStore w(context());
+    w.erpSource = [&](StoreBillWindow&) { return erp; };
+    w.erpAction()->trigger();
+    ASSERT_EQ(w.erpLines().size(), 1);
+    EXPECT_TRUE(w.numberBox()->isReadOnly()) << "delivered under the ERP bill's number";
+    w.AddLine(f.line(f.meter, 1, "SN0001"));
+    ASSERT_TRUE(w.saveCommand()) << dialogs.shown.join('\n').toStdString();
+
+    w.newBillCommand();
+    EXPECT_TRUE(w.erpLines().isEmpty());
+    w.AddLine(f.line(f.meter, 1, "SN0002"));
+    dialogs.clear();
+    EXPECT_FALSE(w.saveCommand());
+    EXPECT_TRUE(dialogs.anyContains("不存在导入出库单中!")) << dialogs.shown.join('\n').toStdString();
+
+    // A take-over that fails leaves no ERP lines behind either.
+    erp.billNo = "ERP-CK-2";
+    erp.partnerNo = "999";
+    w.erpAction()->trigger();
+    EXPECT_TRUE(w.erpLines().isEmpty());
+    w.AddLine(f.line(f.meter, 1, "SN0002"));
+    dialogs.clear();
+    EXPECT_FALSE(w.saveCommand());
+    EXPECT_TRUE(dialogs.anyContains("不存在导入出库单中!")) << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE ClientNo IS NOT NULL"), 1);
+}
+
+// Two PCs edit one saved bill: the later header save is refused, as a line
+// conflict is, and the earlier header stays.
+TEST_P(StoreWindows, AHeaderChangedByAnotherPcIsRefused) {
+    TfrmInStore a(context()), b(context());
+    a.AddLine(f.line(f.meter, 1));
+    ASSERT_TRUE(a.saveCommand());
+    ASSERT_TRUE(b.LoadBill(a.numberBox()->text()));
+    a.placeBox()->setText("甲库");
+    ASSERT_TRUE(a.saveCommand());
+    b.placeBox()->setText("乙库");
+    dialogs.clear();
+    EXPECT_FALSE(b.saveCommand());
+    EXPECT_TRUE(dialogs.anyContains("该单据已被其他电脑修改或删除")) << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE PlaceID = '甲库'"), 1);
+}
+
 TEST_P(StoreWindows, WithoutTheErpLinkTheImportSaysSo) {
     TfrmOutStore w(context());
     w.erpAction()->trigger();
@@ -279,13 +334,7 @@ TEST_P(StoreWindows, WithoutTheErpLinkTheImportSaysSo) {
 TEST_P(StoreWindows, ErpBillsImportedFromTheErpFixture) {
     test::ErpFixture erpDb;
     erpDb.writeConfig();
-    erpDb.exec("ALTER TABLE KCRKD1 ADD COLUMN KCRKD1_PJLX TEXT");
-    erpDb.exec("UPDATE KCRKD1 SET KCRKD1_PJLX = '采购入库'");
-    erpDb.exec("ALTER TABLE KCCKD1 ADD COLUMN KCCKD1_PJLX TEXT");
-    erpDb.exec("CREATE TABLE KCRKD2 (KCRKD2_LSBH TEXT, KCRKD2_WLBH TEXT, KCRKD2_SSSL NUMERIC, KCRKD2_PCH TEXT)");
-    erpDb.exec("INSERT INTO KCRKD2 VALUES ('R0002', '1001', 200, 'P1'), ('R0002', '1003', 5, 'P2')");
-    erpDb.exec("CREATE TABLE KCCKD2 (KCCKD2_LSBH TEXT, KCCKD2_WLBH TEXT, KCCKD2_SL NUMERIC, KCCKD2_PCH TEXT)");
-    erpDb.exec("INSERT INTO KCCKD2 VALUES ('C0001', '1003', 1, ''), ('C0001', '1003', 1, '')");
+    // The fixture as it is: the one ERP copy the README's walk uses too.
     QString wanted;  // the serial the picker chooses
     WindowContext c = context();
     c.home = erpDb.folder();
@@ -309,6 +358,7 @@ TEST_P(StoreWindows, ErpBillsImportedFromTheErpFixture) {
         EXPECT_EQ(w.numberBox()->text(), "RK-1201") << dialogs.shown.join('\n').toStdString();
         EXPECT_EQ(w.dateBox()->date(), QDate(2024, 12, 1));
         EXPECT_EQ(w.placeBox()->text(), "原料库");
+        EXPECT_EQ(w.billTypeBox()->text(), "采购入库");
         EXPECT_EQ(w.clientBox()->currentData().toLongLong(), f.supplier) << "ERP partner 2 is our supplier";
         ASSERT_EQ(w.lines().visibleCount(), 2);
         EXPECT_EQ(w.lines().at(0).quantity, 200);
@@ -320,6 +370,7 @@ TEST_P(StoreWindows, ErpBillsImportedFromTheErpFixture) {
         wanted = "C0001";
         w.erpAction()->trigger();
         ASSERT_EQ(w.erpLines().size(), 2);
+        EXPECT_EQ(w.billTypeBox()->text(), "销售出库");
         EXPECT_EQ(w.clientBox()->currentData().toLongLong(), f.client);
         StoreLine a = f.line(f.meter, 1, "SN0001"), b = f.line(f.meter, 1, "SN0002");
         const qint64 erpMeter = db::scalar(t.db(), "SELECT ID FROM tabProduct WHERE ProductNO = '1003'").toLongLong();

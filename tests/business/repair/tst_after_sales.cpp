@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace mes;
 using namespace mes::repair;
 
@@ -186,10 +188,14 @@ TEST_P(AfterSales, MonthlyStatisticsCountEachMachineOnce) {
     const QDate dec(2026, 12, 1);
     receive("WX-1", {"OLD"}, QDate(2026, 11, 20));                          // carried over, then issued
     receive("WX-2", {"NEW1", "NEW2"}, dec);                                  // in on the first day
-    receive("WX-3", {"NEW1"}, QDate(2026, 12, 5));                           // the same machine again
+    receive("WX-3", {"NEW3"}, QDate(2026, 12, 5));
     record("WXR-2026-12-001", "OLD", QDate(2026, 12, 2));
     record("WXR-2026-12-002", "NEW1", QDate(2026, 12, 3));
     record("WXR-2026-12-003", "NEW1", QDate(2026, 12, 9));                 // repaired twice: one machine
+    // A production record of a received machine is no after-sales repair.
+    db::exec(t.db(), "INSERT INTO tabRepairRecord (BillNO, MachineBarCode, RepairType, ReDate, WinFlag, ComeId) "
+                     "SELECT 'WXR-26-12-004', 'NEW2', '维修', '2026-12-04', 0, ID FROM tabRepairComeinSub "
+                     "WHERE MachineBarCode = 'NEW2'");
     IssueBill out = issueOf("CK-1", {"OLD"}, QDate(2026, 12, 10), "退库");
     store.saveIssue(out);
     const QList<MonthlyRepairRow> rows = MonthlyRepairStats::compute(t.db(), QDate(2026, 12, 15));
@@ -211,18 +217,102 @@ TEST_P(AfterSales, MonthlyStatisticsCountEachMachineOnce) {
     EXPECT_EQ(nov[0].carriedOver, 0);
 }
 
+// Two clients returned one machine: the record counts for the receipt line
+// it closed, under that line's client only.
+TEST_P(AfterSales, ARecordCountsForTheReceiptLineItClosed) {
+    const qint64 first = client;
+    receive("WX-1", {"M1"}, QDate(2026, 12, 1));
+    record("WXR-2026-12-001", "M1", QDate(2026, 12, 3));
+    IssueBill out = issueOf("CK-1", {"M1"}, QDate(2026, 12, 5), "退库");
+    store.saveIssue(out);
+    client = db::scalar(t.db(), "INSERT INTO tabClient (ClientName, CSFlag) VALUES ('华北电网', 0) RETURNING ID")
+                 .toLongLong();
+    receive("WX-2", {"M1"}, QDate(2026, 12, 10));  // back again, from another client, not repaired yet
+    const QList<MonthlyRepairRow> rows = MonthlyRepairStats::compute(t.db(), QDate(2026, 12, 15));
+    ASSERT_EQ(rows.size(), 2);
+    qint64 repaired = 0;
+    for (const MonthlyRepairRow& r : rows) {
+        EXPECT_EQ(r.in, 1);
+        EXPECT_EQ(r.repaired, r.clientId == first ? 1 : 0) << r.clientName.toStdString();
+        repaired += r.repaired;
+    }
+    EXPECT_EQ(repaired, 1);
+    // Repaired now for the second client: one each.
+    record("WXR-2026-12-002", "M1", QDate(2026, 12, 12));
+    for (const MonthlyRepairRow& r : MonthlyRepairStats::compute(t.db(), QDate(2026, 12, 15)))
+        EXPECT_EQ(r.repaired, 1) << r.clientName.toStdString();
+}
+
+// A machine on an open receipt line is not received again, on this bill or
+// another, until it is issued.
+TEST_P(AfterSales, AMachineWithAnOpenReceiptLineIsRefused) {
+    receive("WX-1", {"M1"}, QDate(2026, 12, 1));
+    const QString open = QStringLiteral("条码M1") + after_sales_text::stillOpen + "WX-1" + after_sales_text::stillOpenEnd;
+    EXPECT_EQ(refusal([&] { receive("WX-2", {"M2", " M1 "}, QDate(2026, 12, 2)); }), open);
+    EXPECT_EQ(refusal([&] { receive("WX-3", {"M3", "M3"}, QDate(2026, 12, 2)); }),
+              QStringLiteral("条码M3") + after_sales_text::stillOpen + "WX-3" + after_sales_text::stillOpenEnd);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComein"), 1);
+    // Changing another line to the machine is refused the same way.
+    const qint64 id = receive("WX-4", {"M4"}, QDate(2026, 12, 2));
+    std::optional<ReceiptBill> b = store.loadReceipt(id);
+    ASSERT_TRUE(b);
+    ReceiptLine l = b->lines.at(0);
+    l.barcode = "M1";
+    b->lines.update(0, l);
+    EXPECT_EQ(refusal([&] { store.saveReceipt(*b); }), open);
+    // Once issued it may come back.
+    record("WXR-2026-12-001", "M1", QDate(2026, 12, 3));
+    IssueBill out = issueOf("CK-1", {"M1"}, QDate(2026, 12, 5));
+    store.saveIssue(out);
+    receive("WX-5", {"M1"}, QDate(2026, 12, 10));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = 'M1'"), 2);
+}
+
+// PCs receiving one machine at once: one receipt line stands.
+TEST_P(AfterSales, PcsReceivingOneMachineAtOnceMakeOneOpenLine) {
+    constexpr int kPcs = 4;
+    const qint64 c = client, p = product;
+    std::atomic<int> saved{0}, refused{0};
+    const QStringList errors = test::onEveryPc(t, kPcs, [&](int pc, db::Database& pcDb) {
+        ReceiptBill b;
+        b.no = QString("WX-PC%1").arg(pc);
+        b.clientId = c;
+        b.comeDate = QDate(2026, 12, 1);
+        b.completeDate = QDate(2026, 12, 8);
+        ReceiptLine l;
+        l.productId = p;
+        l.barcode = "M1";
+        b.lines.add(l);
+        try {
+            AfterSalesStore(pcDb).saveReceipt(b);
+            ++saved;
+        } catch (const RepairRefusal&) {
+            ++refused;
+        }
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(saved.load(), 1);
+    EXPECT_EQ(refused.load(), kPcs - 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = 'M1'"), 1);
+}
+
 TEST_P(AfterSales, SalesViewsShowEachSoldMachineOnceWithItsReturn) {
     for (const char* code : {"S1", "S2"})
         db::exec(t.db(), "INSERT INTO TovicStore (billNO, WinFlag, xFlag, Curdate, ClientID, DuctID, BarCode, number, wholeNO) "
                          "VALUES ('XS-1', 2, 2, '2026-12-01', :c, :p, :b, 1, 1)",
                  {{":c", client}, {":p", product}, {":b", QString::fromLatin1(code)}});
     receive("WX-1", {"S1"}, QDate(2026, 12, 5));
+    record("WXR-2026-12-001", "S1", QDate(2026, 12, 6));
+    IssueBill out = issueOf("CK-1", {"S1"}, QDate(2026, 12, 7));
+    store.saveIssue(out);
     receive("WX-2", {"S1"}, QDate(2026, 12, 20));  // the same machine back again
     db::exec(t.db(), "UPDATE tabRepairComeinSub SET isok = 1 WHERE PID = (SELECT ID FROM tabRepairComein WHERE ComeinNO = 'WX-2')");
     EXPECT_EQ(count("SELECT SUM(CurNumber) FROM salerepiarVIEW"), 2);
     EXPECT_EQ(count("SELECT SUM(Num) FROM salerepiarVIEW"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM saleRepairview2 WHERE isOk = 1 AND barcode = 'S1' AND ComeReason = '不通电'"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM RepairView WHERE MachineBarCode = 'S1' AND Outdate IS NULL"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RepairView WHERE MachineBarCode = 'S1'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RepairView WHERE MachineBarCode = 'S1' AND Outdate IS NULL"), 1);
 }
 
 TEST(DefectAnalysis, GroupsByWhitelistedItemsAndSharesAddUp) {

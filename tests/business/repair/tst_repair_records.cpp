@@ -173,12 +173,14 @@ TEST_P(RepairRecords, ScrapKeepsTheLinesAndNoStationTakesTheProductAgain) {
 TEST_P(RepairRecords, BillNumbersFollowTheSharedCounter) {
     db::exec(t.db(), "INSERT INTO TabAuthor (ID, AuthorNum) VALUES (33, 41) ON CONFLICT (ID) DO UPDATE SET AuthorNum = 41");
     const QDate may(2008, 5, 20);
-    EXPECT_EQ(store.nextBillNo(may), "WXR-08-05-043");
-    EXPECT_EQ(store.nextBillNo(may), "WXR-08-05-044");
+    // Both kinds number from the one counter in one format: each number once.
+    EXPECT_EQ(store.nextBillNo(may), "WXR-2008-05-042");
+    EXPECT_EQ(store.nextBillNo(may), "WXR-2008-05-043");
     RepairRecordStore afterSales(t.db(), 1);
     EXPECT_EQ(afterSales.nextBillNo(may), "WXR-2008-05-044");
-    EXPECT_EQ(RepairRecordStore::billNo(0, may, 1998), "WXR-08-05-999");
-    EXPECT_EQ(RepairRecordStore::billNo(1, may, 7), "WXR-2008-05-007");
+    EXPECT_EQ(store.nextBillNo(may), "WXR-2008-05-045");
+    EXPECT_EQ(RepairRecordStore::billNo(may, 1998), "WXR-2008-05-998");
+    EXPECT_EQ(RepairRecordStore::billNo(may, 7), "WXR-2008-05-007");
 }
 
 TEST_P(RepairRecords, LinesAreWrittenByStateAndBillsLoadMoveAndDeleteByKind) {
