@@ -212,6 +212,27 @@ TEST_P(ReportKinds, EveryBuiltKindGivesTheHandCount) {
         }
 }
 
+TEST_P(ReportKinds, UnpackingReportAndStatisticsGiveOneRate) {
+    // A0003 came back too and passed unpacking: returns A0001 (failed at
+    // unpacking), A0002 (twice) and A0003.
+    db::exec(db(), "INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, ComeReason, isok, CSflag, FinFlag) "
+                   "VALUES (1, :p, 'A0003', '按键失灵', 0, 2, 1)",
+             {{":p", h.singlePhase}});
+    const QList<GroupRate> groups = unpackingRates(db(), kNov1, kNov30);
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].inspected, 5);
+    EXPECT_EQ(groups[0].failed, 3);
+    EXPECT_EQ(groups[0].unpackFailed, 1);
+    const db::ResultSet report = runReport(db(), *reportSpec(209), kNov1, kNov30);
+    ASSERT_EQ(report.size(), 1);
+    EXPECT_EQ(report.integer(0, 3), groups[0].inspected);
+    // 返修数量: the returns that passed unpacking; the rate subtracts the failures at unpacking.
+    EXPECT_EQ(report.integer(0, 4), 2);
+    EXPECT_EQ(report.integer(0, 4), groups[0].failed - *groups[0].unpackFailed);
+    EXPECT_EQ(rateText(report.value(0, 5).toDouble()), rateText(groups[0].rate()));
+    EXPECT_EQ(rateText(groups[0].rate()), QStringLiteral("80.00"));
+}
+
 TEST_P(ReportKinds, SavedColumnChoice) {
     EXPECT_FALSE(savedColumnChoice(db(), 212));
     db::exec(db(), "INSERT INTO tabvisible (WinFlag, Colflag) VALUES (212, '1,3, 5,x,0')");
