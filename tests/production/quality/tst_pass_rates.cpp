@@ -190,13 +190,14 @@ TEST_P(ReportKinds, EveryBuiltKindGivesTheHandCount) {
     ASSERT_EQ(bad.size(), 1);
     EXPECT_EQ(sum(bad, 7), 3);
 
-    // Unpacking per product: P100 sold 5, A0001 failed at unpacking.
+    // Unpacking per product: P100 sold 5, A0001 failed at unpacking; A0002
+    // and A0003 (its repair-store line above) came back and passed it.
     const db::ResultSet unpacking = runReport(db(), *reportSpec(209), kNov1, QDate(2026, 11, 20));
     ASSERT_EQ(unpacking.size(), 1);
     EXPECT_EQ(unpacking.text(0, 0), QStringLiteral("单相表"));
     EXPECT_EQ(unpacking.text(0, 1), QStringLiteral("P100"));
     EXPECT_EQ(unpacking.integer(0, 3), 5);
-    EXPECT_EQ(unpacking.integer(0, 4), 1);
+    EXPECT_EQ(unpacking.integer(0, 4), 2);
     EXPECT_EQ(rateText(unpacking.value(0, 5).toDouble()), QStringLiteral("80.00"));
     EXPECT_EQ(unpacking.value(0, 6).toDouble(), 98);
     EXPECT_EQ(rows(209, kNov1, QDate(2026, 11, 19)), 0);
