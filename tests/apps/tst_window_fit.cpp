@@ -33,6 +33,10 @@
 
 #include <memory>
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+QT_END_NAMESPACE
+
 using namespace mes;
 
 namespace {
@@ -65,7 +69,10 @@ QStringList hiddenCommands(QToolBar* bar) {
 class WindowFit : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        Dialogs::setHandler([](QWidget*, const Dialogs::Message&) { return Dialogs::Answer::No; });
+        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
+            shown << m.text;
+            return Dialogs::Answer::No;
+        });
         setDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
     }
     void TearDown() override {
@@ -74,6 +81,7 @@ protected:
         mainWindowHooks().login = {};
     }
     test::TestDatabase t{GetParam()};
+    QStringList shown;
 };
 
 TEST_P(WindowFit, EveryWorkingWindowOpensMaximisedAndShowsAllItsCommands) {
@@ -111,15 +119,22 @@ TEST_P(WindowFit, EveryWorkingWindowOpensMaximisedAndShowsAllItsCommands) {
     for (int i = 0; i < table.size(); ++i) {
         const Command& c = table.at(i);
         if (c.action != CommandAction::Window && c.action != CommandAction::SchedulingList) continue;
+        if (c.placement == Placement::Hidden) continue;  // the same windows as shown commands
         const WindowFactory* f = windowFactory(c.window);
         if (!f || !f->create || (f->hasKind && !f->hasKind(c.arg))) continue;
         SCOPED_TRACE(c.caption.toStdString());
         main->CloseAllChildren();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
+        shown.clear();
         main->trigger(i);
         QApplication::processEvents();
-        QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
-        ASSERT_NE(sub, nullptr);
+        const QList<QMdiSubWindow*> subs = main->mdiArea()->subWindowList();
+        if (subs.isEmpty()) {
+            ADD_FAILURE() << "no window: " << shown.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        QMdiSubWindow* sub = subs.last();
         ++opened;
         QWidget* w = sub->widget();
         EXPECT_TRUE(sub->isMaximized());
