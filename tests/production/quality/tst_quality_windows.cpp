@@ -337,9 +337,20 @@ TEST_P(QualityWindows, RatesShowTwoDecimalsAndThePieNamesEveryGroup) {
     ASSERT_EQ(groups.size(), 3);
     QStringList slices;
     setDialogRunner([&](QDialog& d) {
-        if (auto* pie = dynamic_cast<TfrmpicChart*>(&d)) slices = pie->labels();
+        if (auto* pie = dynamic_cast<TfrmpicChart*>(&d)) {
+            slices = pie->labels();
+            pie->resize(720, 480);
+            EXPECT_FALSE(pie->grab().isNull());
+        }
         return int(QDialog::Accepted);
     });
+    rates.showFailureChart();
+    EXPECT_EQ(slices, groups);
+    // No failures at all: every group still has its slice.
+    rates.dates()->from()->setDate(QDate(2026, 12, 1));
+    rates.dates()->to()->setDate(QDate(2026, 12, 2));
+    rates.compute();
+    slices.clear();
     rates.showFailureChart();
     EXPECT_EQ(slices, groups);
 }
