@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QStatusBar>
 
 #include <cstdio>
@@ -72,6 +73,9 @@ int runTovicMES(QApplication& app) {
     mainWindowHooks().login = [](TdmPublic& data, QWidget* parent) { return runLogin(data, parent); };
     TfrmMain main(dm);
     if (!main.FormCreate()) return 0;
+    // Without a window manager a maximise request is not honoured: the
+    // window still takes the screen's size first.
+    if (const QScreen* screen = main.screen()) main.setGeometry(screen->availableGeometry());
     main.showMaximized();
     // A connection lost and made good again is told once in the status bar.
     db::setReconnectNotice([&main](const QString& text) { main.statusBar()->showMessage(text, 15000); });

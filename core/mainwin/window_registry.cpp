@@ -1,9 +1,60 @@
 #include "window_registry.h"
 
+#include <QBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+#include <QToolBar>
 
 namespace mes {
+namespace {
+
+// The width BAR's visible commands need, its margins included.
+int commandsWidth(QToolBar* bar, const QList<QAction*>& actions) {
+    const QMargins m = bar->contentsMargins();
+    int width = m.left() + m.right() + 2 * bar->layout()->contentsMargins().left() +
+                bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, bar);
+    for (QAction* a : actions) {
+        if (!a->isVisible()) continue;
+        QWidget* w = bar->widgetForAction(a);
+        width += (w ? w->sizeHint().width() : 0) + bar->layout()->spacing();
+    }
+    return width;
+}
+
+// Splits the tool bars of WINDOW that are wider than WIDTH into rows, one
+// under the other, so that no command waits behind a bar's extension
+// button. A bar stays one row while it fits.
+void fitToolBars(QWidget* window, int width) {
+    for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+        auto* box = bar->parentWidget() ? qobject_cast<QBoxLayout*>(bar->parentWidget()->layout()) : nullptr;
+        if (!box || box->indexOf(bar) < 0 || bar->orientation() != Qt::Horizontal) continue;
+        QToolBar* row = bar;
+        while (commandsWidth(row, row->actions()) > width) {
+            QList<QAction*> kept;
+            const QList<QAction*> all = row->actions();
+            int cut = int(all.size());
+            for (int i = 0; i < all.size(); ++i) {
+                kept << all[i];
+                if (i > 0 && commandsWidth(row, kept) > width) {
+                    cut = i;
+                    break;
+                }
+            }
+            if (cut >= all.size()) break;
+            auto* next = new QToolBar(row->parentWidget());
+            next->setToolButtonStyle(row->toolButtonStyle());
+            next->setMovable(row->isMovable());
+            const QList<QAction*> moved = all.mid(cut);
+            for (QAction* a : moved) row->removeAction(a);
+            next->addActions(moved);
+            box->insertWidget(box->indexOf(row) + 1, next);
+            row = next;
+        }
+    }
+}
+
+}  // namespace
 
 WindowRegistry::WindowRegistry(QMdiArea* area, QObject* parent) : QObject(parent), area_(area) {}
 
@@ -30,6 +81,7 @@ QMdiSubWindow* WindowRegistry::open(QWidget* widget, const QString& windowClass,
         sub->show();
     else
         sub->showMaximized();
+    fitToolBars(widget, area_->viewport()->width() - 2 * sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
     area_->setActiveSubWindow(sub);
     return sub;
 }

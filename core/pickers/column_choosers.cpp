@@ -1,5 +1,6 @@
 #include "column_choosers.h"
 
+#include "dialogs.h"
 #include "session.h"
 #include "settings_values.h"
 #include "sql.h"
@@ -97,7 +98,14 @@ void TfrmColSelect::LoadColumns(int winFlag, const QStringList& captions) {
 }
 
 void TfrmColSelect::accept() {
-    writeColflag(db_, winFlag_, colflagOf(checksOf(ClboxColVis)));
+    const QString chosen = colflagOf(checksOf(ClboxColVis));
+    // An empty choice would hide every column but the first, while the
+    // chooser reads an empty text as all of them.
+    if (chosen.isEmpty()) {
+        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("请至少选择一列！"));
+        return;
+    }
+    writeColflag(db_, winFlag_, chosen);
     QDialog::accept();
 }
 

@@ -33,7 +33,8 @@ public:
     explicit TfrmColSelect(db::Database& db, QWidget* parent = nullptr);
     // Offers CAPTIONS from the second on, checked as stored for WINFLAG.
     void LoadColumns(int winFlag, const QStringList& captions);
-    // 确定: stores the checked positions and closes with OK.
+    // 确定: stores the checked positions and closes with OK; with nothing
+    // checked it says so and stays open.
     void accept() override;
     QListWidget* ClboxColVis = nullptr;
 

@@ -52,8 +52,7 @@ QChart* pieChart(const QString& title, const QList<ChartBar>& slices) {
     auto* chart = new QChart;
     chart->setTitle(title);
     auto* series = new QPieSeries;
-    for (const ChartBar& s : slices)
-        if (s.value > 0) series->append(s.label, s.value);
+    for (const ChartBar& s : slices) series->append(s.label, s.value);
     series->setLabelsVisible(true);
     chart->addSeries(series);
     return chart;
@@ -132,7 +131,7 @@ QChart* targetAndRate(const QList<GroupRate>& rows, const QString& title) {
 
 QList<ChartBar> failedSlices(const QList<GroupRate>& rows) {
     QList<ChartBar> out;
-    for (const GroupRate& r : rows) out << ChartBar{QStringLiteral("%1 %2").arg(r.group).arg(r.failed), double(r.failed)};
+    for (const GroupRate& r : rows) out << ChartBar{r.group, double(r.failed)};
     return out;
 }
 
@@ -158,7 +157,7 @@ TfrmShwChart::TfrmShwChart(Page page, const QString& title, const QList<ChartBar
                   page == Page::Pie ? pieChart(title, largestFirst(points)) : barChart(title, points), parent),
       page_(page) {}
 
-QStringList TfrmShwChart::labels() const {
+QStringList ChartDialog::labels() const {
     QStringList out;
     for (QAbstractSeries* s : chart()->series()) {
         if (auto* pie = qobject_cast<QPieSeries*>(s))

@@ -27,6 +27,8 @@ public:
     // cannot be written.
     bool saveChart(const QString& path) const;
     void printChart();
+    // The labels of the shown points (slices or bar sets), in the chart's order.
+    QStringList labels() const;
 
 private:
     QChartView* view_;
@@ -44,7 +46,8 @@ public:
     TfrmOpenChart(const QList<GroupRate>& rows, const QString& title, QWidget* parent = nullptr);
 };
 
-// "图形汇总": the failed inspections of each group as a pie.
+// "图形汇总": the failed inspections of each group as a pie, a slice per
+// group labelled with its name, groups without failures included.
 class TfrmpicChart : public ChartDialog {
 public:
     explicit TfrmpicChart(const QList<GroupRate>& rows, QWidget* parent = nullptr);
@@ -58,15 +61,13 @@ public:
     enum class Page { Bar, Pie };
     TfrmShwChart(Page page, const QString& title, const QList<ChartBar>& points, QWidget* parent = nullptr);
     Page page() const { return page_; }
-    // The labels of the shown points, in the chart's order.
-    QStringList labels() const;
 
 private:
     Page page_;
 };
 
 QChart* barChart(const QString& title, const QList<ChartBar>& bars);
-// One slice per point with its label as given; points of no value are left out.
+// One slice per point with its label as given, points of no value included.
 QChart* pieChart(const QString& title, const QList<ChartBar>& slices);
 
 }  // namespace mes::quality

@@ -59,6 +59,8 @@ TfrmWorkCollect::TfrmWorkCollect(WindowContext ctx, QWidget* parent)
     compute();
 }
 
+void TfrmWorkCollect::SetupKind(int) { compute(); }
+
 bool TfrmWorkCollect::compute() {
     QList<FirstPassRow> rows;
     if (!runAction(this, QStringLiteral("一次合格率计算失败！"),

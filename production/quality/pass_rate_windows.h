@@ -19,6 +19,8 @@ namespace mes::quality {
 class TfrmWorkCollect : public QualityWindow {
 public:
     explicit TfrmWorkCollect(WindowContext ctx, QWidget* parent = nullptr);
+    // Its menu item again (kind 0): computes anew.
+    void SetupKind(int kind);
     // 重新计算.
     bool compute();
     void showChart();

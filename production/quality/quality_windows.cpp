@@ -42,7 +42,12 @@ void registerQualityWindows() {
     };
     registerWindow(QStringLiteral("TfrmQuality"), std::move(quality));
     registerPlain<TfrmCodeSelect>(QStringLiteral("TfrmCodeSelect"));
-    registerPlain<TfrmWorkCollect>(QStringLiteral("TfrmWorkCollect"));
+    // 一次合格率统计 chosen again computes anew.
+    WindowFactory firstPass = contextWindow<TfrmWorkCollect>();
+    firstPass.reload = [](QWidget* w, int kind) {
+        if (auto* f = dynamic_cast<TfrmWorkCollect*>(w)) f->SetupKind(kind);
+    };
+    registerWindow(QStringLiteral("TfrmWorkCollect"), std::move(firstPass));
 
     WindowFactory doing;
     doing.create = [](TfrmMain& main, int) -> QWidget* {

@@ -97,11 +97,13 @@ bool TfrmRepairCollect::reload() {
         if (c < columns) grid_->spec(c).hidden = true;
     for (int c : spec_->wholeNumbers)
         if (c < columns) grid_->spec(c).numberFormat = QStringLiteral(",0.;-,0.");
+    for (int c : spec_->rates)
+        if (c < columns) grid_->spec(c).numberFormat = QStringLiteral("0.00");
     for (int c : spec_->sums)
         if (c < columns)
             grid_->spec(c).footer = grid::Footer::sum(spec_->plainSums ? QStringLiteral("#") : QStringLiteral("# ,0.00;-,0.00"));
     for (int c = 0; c < columns; ++c) {
-        if (spec_->sums.contains(c) || spec_->wholeNumbers.contains(c))
+        if (spec_->sums.contains(c) || spec_->wholeNumbers.contains(c) || spec_->rates.contains(c))
             grid_->spec(c).align = Qt::AlignRight | Qt::AlignVCenter;
     }
     applyColumnChoice();

@@ -41,15 +41,17 @@ QList<ReportSpec> buildSpecs() {
         all << s;
     }
     {
-        // Returned and rate count the machines that failed at unpacking
-        // (ISoK 1), so the two columns agree; no rate when nothing was sold.
+        // 返修数量 counts the returns that passed unpacking (ISoK 0); the
+        // rate subtracts the machines that failed at unpacking (ISoK 1), as
+        // the unpacking statistics do, so both reports give one rate; no
+        // rate when nothing was sold.
         ReportSpec s{209, QStringLiteral("开箱合格率统计"),
                      QStringLiteral(
                          "SELECT p.grouptype AS 产品分类, p.ProductNO AS 产品编号, p.ProductName AS 产品名称, "
                          "COALESCE(SUM(v.CurNumber), 0) AS 销售数量, "
-                         "COALESCE(SUM(CASE WHEN v.ISoK = 1 THEN v.Num ELSE 0 END), 0) AS 返修数量, "
+                         "COALESCE(SUM(CASE WHEN v.ISoK = 0 THEN v.Num ELSE 0 END), 0) AS 返修数量, "
                          "CASE WHEN COALESCE(SUM(v.CurNumber), 0) = 0 THEN NULL ELSE "
-                         "(SUM(v.CurNumber) - SUM(CASE WHEN v.ISoK = 1 THEN v.Num ELSE 0 END)) * 100.0 / SUM(v.CurNumber) "
+                         "(SUM(v.CurNumber) - SUM(v.ISoK)) * 100.0 / SUM(v.CurNumber) "
                          "END AS \"开箱合格率%\", "
                          "(SELECT MAX(t.OpenOk) FROM tabTestType t WHERE t.typeName = p.grouptype) AS \"质量目标%\" "
                          "FROM tabProduct p INNER JOIN salerepiarVIEW v ON v.ProductId = p.ID "
@@ -57,6 +59,7 @@ QList<ReportSpec> buildSpecs() {
                          "GROUP BY p.ID, p.grouptype, p.ProductNO, p.ProductName ORDER BY p.ProductNO")};
         s.widths = {100, 120, 100, 100, 100, 100, 100};
         s.sums = {3, 4, 5, 6};
+        s.rates = {5, 6};
         all << s;
     }
     {
@@ -253,7 +256,10 @@ QSet<int> parseColumnChoice(const QString& text) {
 std::optional<QSet<int>> savedColumnChoice(db::Database& db, int kind) {
     const QVariant v = db::scalar(db, QStringLiteral("SELECT Colflag FROM tabvisible WHERE WinFlag = :k"), {{":k", kind}});
     if (!v.isValid()) return std::nullopt;
-    return parseColumnChoice(v.toString());
+    // A choice of no column reads as none saved, as the chooser reads it.
+    const QSet<int> chosen = parseColumnChoice(v.toString());
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen;
 }
 
 }  // namespace mes::quality

@@ -30,6 +30,7 @@ struct ReportSpec {
     QList<int> hidden{};
     QList<int> wholeNumbers{};  // shown ",0.;-,0."
     QList<int> sums{};          // sum footers
+    QList<int> rates{};         // percentages, shown "0.00"
     bool plainSums = false;     // the sums keep the grid's plain format
     bool newCodes = false;      // 新建 registers codes
     bool printCodes = false;    // 打印条码, without 打印 and Excel
@@ -52,7 +53,7 @@ db::ResultSet runReport(db::Database& db, const ReportSpec& spec, const QDate& f
 QList<QPair<int, QString>> reportStations(db::Database& db);
 
 // The saved column choice of window KIND: the listed column positions, or
-// none when nothing is saved.
+// none when nothing (or no column) is saved.
 QSet<int> parseColumnChoice(const QString& text);
 std::optional<QSet<int>> savedColumnChoice(db::Database& db, int kind);
 

@@ -62,10 +62,14 @@ struct BadFrameRow {
 // Each is not a frame: decoding gives 0.
 const BadFrameRow kBadFrames[] = {
     {"crc bit flipped", "55 31 32 33 34 35 36 37 38 39 4B 36 AA"},
+    {"crc high byte bit flipped", "55 31 32 33 34 35 36 37 38 39 4A 37 AA"},
     {"no start byte", "54 31 32 33 34 35 36 37 38 39 4B 37 AA"},
     {"no end byte", "55 31 32 33 34 35 36 37 38 39 4B 37 AB"},
     {"too short", "55 4B 37 AA"},
     {"escape before the end byte", "55 31 32 33 34 35 36 37 38 39 4B 37 BB AA"},
+    // 60 36 has the CRC A6 A9: read as an escape of the end byte (AA - 1)
+    // the CRC would match, so only the escape rule refuses it.
+    {"escape before the end byte, crc matching", "55 60 36 A6 BB AA"},
     {"single byte", "55"},
     {"empty content", "55 AA"},
 };

@@ -327,6 +327,16 @@ TEST(Commands, AnswerMatchesTheFirstQueuedCommandEvenBeforeItWasSent) {
     EXPECT_EQ(h.protocol.pendingCommands(), 0u);
     h.deliver(answer(1, 0, kCmdGetPower, 1));  // matches nothing
     EXPECT_EQ(h.log.withCode(kNotifyAnswer).size(), 1u);
+    // A sent command answered with another kind keeps waiting, then times out.
+    h.protocol.queueCommand(1, kCtrl, commandBlock(kCmdGetPower, 1, 0, nullptr));
+    h.protocol.step(0);
+    h.deliver(answer(1, 0, kCmdQuery, 1));
+    EXPECT_EQ(h.log.withCode(kNotifyAnswer).size(), 1u);
+    EXPECT_EQ(h.protocol.pendingCommands(), 1u);
+    h.clock.advance(1800);
+    h.protocol.step(0);
+    EXPECT_EQ(h.log.withCode(kNotifyNoAnswer).size(), 1u);
+    EXPECT_EQ(h.protocol.pendingCommands(), 0u);
 }
 
 TEST(Receiver, TransferOf3000BytesArrivesWhole) {
@@ -388,6 +398,7 @@ TEST(Receiver, WindowRefusesRepeatsAndChecks) {
         {"end before a missing block is refused with the base", {data(2, 10), header(1, 9, 0, 3)}, ans(1, 2, 0), 10},
         {"a block longer than 512 bytes is ignored", {data(1, 513)}, {}, -1},
         {"a body shorter than a header is ignored", {Bytes{2, 0, 9, 0, 1}}, {}, -1},
+        {"a request one byte shorter than a header is not read", {Bytes{10, 0, 9, 0, 1, 0, 0}}, {}, -1},
         {"another peer id is ignored", {header(2, 8, 0, 1)}, {}, -1},
         {"another destination is ignored", {header(2, 9, 3, 1)}, {}, -1},
         {"window slides after the base arrives", {data(2, 512), data(1, 512), data(3, 512)}, ans(3, 2, 1), 1536},
@@ -434,6 +445,22 @@ TEST(Receiver, SecondPeerDoesNotInterleave) {
     h.deliver(header(0, 9, 0, 100), other);  // a start while receiving: no answer
     EXPECT_EQ(h.transport.sent.size(), 1u);
     EXPECT_TRUE(h.log.withCode(kNotifyReceiveProgress).empty());
+}
+
+TEST(Receiver, TransferFillingTheBufferExactlyArrivesWhole) {
+    Harness h(1024);
+    h.deliver(header(0, 9, 0, 1024));
+    for (int b = 1; b <= 2; ++b) {
+        Bytes body = header(2, 9, 0, b);
+        body.resize(8 + 512, static_cast<uint8_t>(0x30 + b));
+        h.deliver(body);
+    }
+    h.deliver(header(1, 9, 0, 3));
+    const auto done = h.log.withCode(kNotifyReceived);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].rec.length, 1024);
+    ASSERT_EQ(done[0].data.size(), 1024u);
+    EXPECT_EQ(done[0].data[1023], 0x32);
 }
 
 TEST(Receiver, OverflowStopsWithRefusalAndNoNotification) {

@@ -190,13 +190,14 @@ TEST_P(ReportKinds, EveryBuiltKindGivesTheHandCount) {
     ASSERT_EQ(bad.size(), 1);
     EXPECT_EQ(sum(bad, 7), 3);
 
-    // Unpacking per product: P100 sold 5, A0001 failed at unpacking.
+    // Unpacking per product: P100 sold 5, A0001 failed at unpacking; A0002
+    // and A0003 (its repair-store line above) came back and passed it.
     const db::ResultSet unpacking = runReport(db(), *reportSpec(209), kNov1, QDate(2026, 11, 20));
     ASSERT_EQ(unpacking.size(), 1);
     EXPECT_EQ(unpacking.text(0, 0), QStringLiteral("单相表"));
     EXPECT_EQ(unpacking.text(0, 1), QStringLiteral("P100"));
     EXPECT_EQ(unpacking.integer(0, 3), 5);
-    EXPECT_EQ(unpacking.integer(0, 4), 1);
+    EXPECT_EQ(unpacking.integer(0, 4), 2);
     EXPECT_EQ(rateText(unpacking.value(0, 5).toDouble()), QStringLiteral("80.00"));
     EXPECT_EQ(unpacking.value(0, 6).toDouble(), 98);
     EXPECT_EQ(rows(209, kNov1, QDate(2026, 11, 19)), 0);
@@ -210,6 +211,27 @@ TEST_P(ReportKinds, EveryBuiltKindGivesTheHandCount) {
         if (s.missing.isEmpty()) {
             EXPECT_NO_THROW(runReport(db(), s, kNov1, kNov30, h.steps[0])) << s.kind;
         }
+}
+
+TEST_P(ReportKinds, UnpackingReportAndStatisticsGiveOneRate) {
+    // A0003 came back too and passed unpacking: returns A0001 (failed at
+    // unpacking), A0002 (twice) and A0003.
+    db::exec(db(), "INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, ComeReason, isok, CSflag, FinFlag) "
+                   "VALUES (1, :p, 'A0003', '按键失灵', 0, 2, 1)",
+             {{":p", h.singlePhase}});
+    const QList<GroupRate> groups = unpackingRates(db(), kNov1, kNov30);
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].inspected, 5);
+    EXPECT_EQ(groups[0].failed, 3);
+    EXPECT_EQ(groups[0].unpackFailed, 1);
+    const db::ResultSet report = runReport(db(), *reportSpec(209), kNov1, kNov30);
+    ASSERT_EQ(report.size(), 1);
+    EXPECT_EQ(report.integer(0, 3), groups[0].inspected);
+    // 返修数量: the returns that passed unpacking; the rate subtracts the failures at unpacking.
+    EXPECT_EQ(report.integer(0, 4), 2);
+    EXPECT_EQ(report.integer(0, 4), groups[0].failed - *groups[0].unpackFailed);
+    EXPECT_EQ(rateText(report.value(0, 5).toDouble()), rateText(groups[0].rate()));
+    EXPECT_EQ(rateText(groups[0].rate()), QStringLiteral("80.00"));
 }
 
 TEST_P(ReportKinds, SavedColumnChoice) {

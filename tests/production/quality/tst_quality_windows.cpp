@@ -8,10 +8,12 @@
 
 #include "chart_dialogs.h"
 #include "code_select_window.h"
+#include "pickers/column_choosers.h"
 #include "dialog_capture.h"
 #include "doing_window.h"
 #include "grid_model.h"
 #include "grid_panel.h"
+#include "mainwin/command_table.h"
 #include "mainwin/window_catalogue.h"
 #include "pass_rate_windows.h"
 #include "password.h"
@@ -33,6 +35,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -311,6 +314,115 @@ TEST_P(QualityWindows, ReportCentreKinds) {
     });
     codes.newCodes();
     EXPECT_TRUE(addCode);
+}
+
+TEST_P(QualityWindows, RatesShowTwoDecimalsAndThePieNamesEveryGroup) {
+    test::DialogCapture dialogs;
+    // A sixth machine sold: 5 of 6 passed unpacking.
+    db::exec(t.db(), "INSERT INTO TovicStore (billNO, WinFlag, xFlag, Curdate, PlaceID, ClientID, DuctID, BarCode, number, wholeNO) "
+                     "VALUES ('XS001', 2, -1, '2026-11-20 10:00:00', '成品库', :c, :p, 'A0006', 1, 2)",
+             {{":c", h.client}, {":p", h.singlePhase}});
+    TfrmRepairCollect report(ctx(), 209);
+    ASSERT_EQ(report.grid()->shownRows(), 1);
+    EXPECT_EQ(report.grid()->model()->shownText(0, 5), QStringLiteral("83.33"));
+    EXPECT_EQ(report.grid()->model()->shownText(0, 6), QStringLiteral("98.00"));
+    TfrmCollectOpen unpacking(ctx(), 300);
+    ASSERT_EQ(unpacking.summary()->shownRows(), 1);
+    EXPECT_EQ(unpacking.summary()->model()->shownText(0, 4), QStringLiteral("83.33"));
+
+    // One slice per group, named by the group, 集抄器 without failures included.
+    TfrmCollectOpen rates(ctx(), 301);
+    QStringList groups;
+    for (const GroupRate& r : rates.rows()) groups << r.group;
+    ASSERT_EQ(groups.size(), 3);
+    QStringList slices;
+    setDialogRunner([&](QDialog& d) {
+        if (auto* pie = dynamic_cast<TfrmpicChart*>(&d)) {
+            slices = pie->labels();
+            pie->resize(720, 480);
+            EXPECT_FALSE(pie->grab().isNull());
+        }
+        return int(QDialog::Accepted);
+    });
+    rates.showFailureChart();
+    EXPECT_EQ(slices, groups);
+    // No failures at all: every group still has its slice.
+    rates.dates()->from()->setDate(QDate(2026, 12, 1));
+    rates.dates()->to()->setDate(QDate(2026, 12, 2));
+    rates.compute();
+    slices.clear();
+    rates.showFailureChart();
+    EXPECT_EQ(slices, groups);
+}
+
+TEST_P(QualityWindows, ColumnChooserRefusesNoColumnAndShowsTheStoredChoice) {
+    test::DialogCapture dialogs;
+    TfrmRepairCollect steps(ctx(), 212);
+    auto ticked = [](const TfrmColSelect& c) {
+        QList<int> out;
+        for (int i = 0; i < c.ClboxColVis->count(); ++i)
+            if (c.ClboxColVis->item(i)->checkState() == Qt::Checked) out << i + 1;
+        return out;
+    };
+    // Every box unticked: refused, the chooser stays open, nothing is stored.
+    int result = -1;
+    setDialogRunner([&](QDialog& d) {
+        auto* c = dynamic_cast<TfrmColSelect*>(&d);
+        if (!c) return int(QDialog::Rejected);
+        for (int i = 0; i < c->ClboxColVis->count(); ++i) c->ClboxColVis->item(i)->setCheckState(Qt::Unchecked);
+        c->accept();
+        result = c->result();
+        return c->result();
+    });
+    steps.chooseColumns();
+    EXPECT_NE(result, int(QDialog::Accepted));
+    EXPECT_TRUE(dialogs.anyContains(QStringLiteral("请至少选择一列")));
+    EXPECT_EQ(db::scalar(t.db(), "SELECT COUNT(*) FROM tabvisible WHERE WinFlag = 212").toInt(), 0);
+    EXPECT_FALSE(steps.grid()->model()->spec(3).hidden);
+
+    // A choice of two columns shows them, and the chooser opens on it again.
+    setDialogRunner([&](QDialog& d) {
+        auto* c = dynamic_cast<TfrmColSelect*>(&d);
+        if (!c) return int(QDialog::Rejected);
+        for (int i = 0; i < c->ClboxColVis->count(); ++i)
+            c->ClboxColVis->item(i)->setCheckState(i == 1 || i == 3 ? Qt::Checked : Qt::Unchecked);
+        c->accept();
+        return c->result();
+    });
+    steps.chooseColumns();
+    EXPECT_FALSE(steps.grid()->model()->spec(2).hidden);
+    EXPECT_TRUE(steps.grid()->model()->spec(3).hidden);
+    QList<int> reopened;
+    setDialogRunner([&](QDialog& d) {
+        if (auto* c = dynamic_cast<TfrmColSelect*>(&d)) reopened = ticked(*c);
+        return int(QDialog::Rejected);
+    });
+    steps.chooseColumns();
+    EXPECT_EQ(reopened, QList<int>({2, 4}));
+
+    // An empty choice stored before shows the columns, as the chooser offers them all.
+    db::exec(t.db(), "UPDATE tabvisible SET Colflag = '' WHERE WinFlag = 212");
+    steps.reload();
+    EXPECT_FALSE(steps.grid()->model()->spec(3).hidden);
+    EXPECT_FALSE(steps.grid()->model()->spec(13).hidden);
+}
+
+TEST_P(QualityWindows, WindowsChosenAgainComputeAnew) {
+    test::DialogCapture dialogs;
+    registerQualityWindows();
+    // Every command that reloads its open window has a window that reloads.
+    for (const Command& c : CommandTable::standard().commands()) {
+        const WindowFactory* f = windowFactory(c.window);
+        if (c.style == OpenStyle::KindReload && f)
+            EXPECT_TRUE(f->reload) << c.caption.toStdString();
+    }
+    const WindowFactory* firstPass = windowFactory(QStringLiteral("TfrmWorkCollect"));
+    ASSERT_TRUE(firstPass && firstPass->reload);
+    TfrmWorkCollect w(ctx());
+    ASSERT_EQ(w.grid()->shownRows(), 3);
+    db::exec(t.db(), "DELETE FROM tabCodeBring WHERE DuctID = :p", {{":p", h.board}});
+    firstPass->reload(&w, 0);
+    EXPECT_EQ(w.grid()->shownRows(), 2);
 }
 
 TEST(QualityRegistration, OnlyBuiltKindsAreOffered) {
