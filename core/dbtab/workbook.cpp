@@ -222,7 +222,10 @@ Workbook readXlsx(const QString& path) {
         }
         QXmlStreamReader x(data);
         readSheet(x, strings, wb);
-        if (x.hasError()) wb.error = QStringLiteral("工作表格式错误: ") + x.errorString();
+        if (x.hasError()) {
+            wb.rows.clear();
+            wb.error = QStringLiteral("工作表格式错误: ") + x.errorString();
+        }
     } catch (const Refused& r) {
         wb.rows.clear();
         wb.error = r.reason;
