@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "dialog_box.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -22,31 +24,9 @@ Dialogs::Answer showBox(QWidget* parent, const Dialogs::Message& m) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(m.caption), qPrintable(m.text));
         return m.kind == Dialogs::Kind::Question ? Dialogs::Answer::No : Dialogs::Answer::Ok;
     }
-    switch (m.kind) {
-    case Dialogs::Kind::Information:
-        QMessageBox::information(parent, m.caption, m.text);
-        return Dialogs::Answer::Ok;
-    case Dialogs::Kind::Warning:
-        QMessageBox::warning(parent, m.caption, m.text);
-        return Dialogs::Answer::Ok;
-    case Dialogs::Kind::Critical:
-        QMessageBox::critical(parent, m.caption, m.text);
-        return Dialogs::Answer::Ok;
-    case Dialogs::Kind::Question:
-        if (m.withCancel) {
-            switch (QMessageBox::question(parent, m.caption, m.text,
-                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-            case QMessageBox::Yes: return Dialogs::Answer::Yes;
-            case QMessageBox::No: return Dialogs::Answer::No;
-            default: return Dialogs::Answer::Cancel;
-            }
-        }
-        return QMessageBox::question(parent, m.caption, m.text,
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
-                   ? Dialogs::Answer::Yes
-                   : Dialogs::Answer::No;
-    }
-    return Dialogs::Answer::Ok;
+    const std::unique_ptr<QMessageBox> box = messageBox(parent, m);
+    box->exec();
+    return answerOf(*box, m);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ QString hashPassword(const QString& typed) {
 
 bool checkPassword(const QString& typed, const QString& stored) {
     const QByteArray pw = trimPassword(typed).toUtf8();
-    if (stored.isEmpty()) return pw.isEmpty();
+    if (stored.isEmpty()) return false;
     ensureSodium();
     const QByteArray s = stored.toLatin1();
     if (s.size() >= crypto_pwhash_STRBYTES) return false;

@@ -1,9 +1,9 @@
 // Passwords kept in tabPower: salted Argon2id strings (libsodium). This one
 // pair serves every login, password change, user management and guarded
 // delete. A typed password loses its surrounding blanks and control
-// characters first, as users have always been able to rely on; an empty
+// characters first, as users have always been able to rely on. An empty
 // stored text is an account without a password (the staff import makes
-// them), which takes a password that trims to empty.
+// them): it is locked, no typed text opens it.
 #pragma once
 
 #include <QString>
@@ -18,8 +18,8 @@ QString trimPassword(const QString& text);
 // libsodium cannot start or runs out of memory.
 QString hashPassword(const QString& typed);
 
-// True when TYPED opens an account whose stored text is STORED. A stored
-// text that is neither empty nor such a hash never matches.
+// True when TYPED opens an account whose stored text is STORED. An empty
+// stored text, or one that is no such hash, never matches.
 bool checkPassword(const QString& typed, const QString& stored);
 
 }  // namespace mes

@@ -45,7 +45,6 @@ TdmPublic::TdmPublic(QString home) : home_(std::move(home)), trace_(tracePath(ho
 
 TdmPublic::~TdmPublic() {
     Disconnect();
-    acnLocal_.reset();
     if (g_dm == this) g_dm = nullptr;
     if (actionTrace() == &trace_) setActionTrace(nullptr);
 }
@@ -99,32 +98,8 @@ QString TdmPublic::ConnectFailureText() const {
     return QStringLiteral("服务器连接失败！请检查网络!\n") + lastError_;
 }
 
-bool TdmPublic::ConnectLocal() {
-    acnLocal_.reset();
-    try {
-        acnLocal_ = std::make_unique<db::Database>(connectionSettings(Book, home_));
-        return true;
-    } catch (const db::DbError& e) {
-        lastError_ = e.text();
-        return false;
-    }
-}
-
 void TdmPublic::Disconnect() {
     if (acnDB_) acnDB_->close();
-}
-
-bool TdmPublic::UseMaster() {
-    acnLocal_.reset();
-    db::ConnectionSettings s = connectionSettings(Book, home_);
-    if (s.driver == QLatin1String("QPSQL")) s.database = QStringLiteral("postgres");
-    try {
-        acnLocal_ = std::make_unique<db::Database>(s);
-        return true;
-    } catch (const db::DbError& e) {
-        lastError_ = e.text();
-        return false;
-    }
 }
 
 void TdmPublic::CheckDatabaseVersion() {

@@ -44,12 +44,7 @@ public:
     // 网络!" and the server's own text when the server could not be reached,
     // the schema's fault alone when the database does not fit this program.
     QString ConnectFailureText() const;
-    // Opens acnLocal, the connection the restore works on.
-    bool ConnectLocal();
     void Disconnect();
-    // Connects acnLocal to the server's maintenance database (PostgreSQL)
-    // or to the same file (SQLite).
-    bool UseMaster();
     // Reads the shift-record switch (tabini row 10 with int1 7).
     void CheckDatabaseVersion();
 
@@ -81,7 +76,6 @@ public:
     // The open connection for store functions; throws DbError(Connection)
     // when there is none.
     db::Database& database();
-    db::Database* acnLocal() { return acnLocal_.get(); }
     SqlTrace& trace() { return trace_; }
     const QString& home() const { return home_; }
 
@@ -96,7 +90,6 @@ private:
     QString home_;
     SqlTrace trace_;
     std::unique_ptr<db::Database> acnDB_;
-    std::unique_ptr<db::Database> acnLocal_;
     QString lastError_;
     bool schemaFault_ = false;
     int rowsAffected_ = 0;

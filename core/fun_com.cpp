@@ -38,8 +38,7 @@ QString GetLocalIP() {
 }
 
 QString NextWholeNo(db::Database& db, const QString& table) {
-    // A failure used to give "0", a bill number every later failure shares;
-    // it now reaches the caller's action, and no bill is numbered 0.
+    // A failure reaches the caller's action: no bill is ever numbered 0.
     return QString::number(db::reserveNumber(db, table, QStringLiteral("WholeNO")));
 }
 

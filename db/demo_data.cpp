@@ -12,6 +12,13 @@ namespace {
 QString allRights() {
     QString qx;
     for (int n = 1; n <= 999; ++n) qx += QString::number(n) + QLatin1Char(',');
+    // The rights above 999 that the rights pages carry (hidden boxes
+    // included): the stations' port settings 10001, the repair bills'
+    // audit 11001, the ERP and LED menus, the hidden boxes and the menu's
+    // hidden analysis commands.
+    qx += QStringLiteral("10001,11001,10009,10010,2121,2122,2123,2124,2125,2126,2127,3320,4310,5330,7210,7310,7320,"
+                         "8220,8310,8320,8330,8340,8350,8360,8430,8440,8450,"
+                         "80003,80004,80005,80006,80007,80008,80010,80015,80016,80017,");
     // The purchase receipt's line, audit and un-audit rights.
     qx += QStringLiteral("100001,100002,100003,");
     return qx;

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace mes::db {
 
 bool proSaveWorkShopNum(Database& db, const WorkShopNum& m) {
@@ -176,26 +178,42 @@ void saveCodeRelation(Database& db, const QString& pBarCode, const QString& subB
     });
 }
 
-QStringList addStore(Database& db, const QString& cCode, const QString& place) {
-    const QString now = db.dialect().serverNow();
+QList<ClaimedEntry> claimPackingList(Database& db, const QString& place) {
     return inTransaction(db, [&] {
         // Taking the rows off the list is the claim: a concurrent call on
         // the same place finds them gone.
         const ResultSet rows = query(db, QStringLiteral(
-            "DELETE FROM tempEnter WHERE PlaceID = :place RETURNING barcode, DuctNO, Ductname"),
+            "DELETE FROM tempEnter WHERE PlaceID = :place RETURNING ID, barcode, DuctNO, Ductname"),
             {{":place", place}});
+        QList<std::pair<qint64, ClaimedEntry>> byId;
+        for (int i = 0; i < rows.size(); ++i)
+            byId.append({rows.integer(i, QStringLiteral("ID")),
+                         ClaimedEntry{rows.text(i, QStringLiteral("barcode")), rows.text(i, QStringLiteral("DuctNO")),
+                                      rows.text(i, QStringLiteral("Ductname"))}});
+        std::sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QList<ClaimedEntry> out;
+        for (const auto& [id, row] : byId) out << row;
+        return out;
+    });
+}
+
+QStringList bookIntoStore(Database& db, const QString& cCode, const QList<ClaimedEntry>& rows) {
+    const QString now = db.dialect().serverNow();
+    return inTransaction(db, [&] {
         QStringList booked;
-        for (int i = 0; i < rows.size(); ++i) {
-            const QString code = rows.text(i, QStringLiteral("barcode"));
+        for (const ClaimedEntry& row : rows) {
             exec(db, QStringLiteral("INSERT INTO tabProEnter (BarCode, FCode, EnterDate, DuctNO, DuctName) "
                                     "VALUES (:b, :f, %1, :no, :name)").arg(now),
-                 {{":b", code}, {":f", cCode}, {":no", rows.text(i, QStringLiteral("DuctNO"))},
-                  {":name", rows.text(i, QStringLiteral("Ductname"))}});
-            exec(db, QStringLiteral("UPDATE tabCodeBring SET Instore = 1 WHERE CrtCode = :b"), {{":b", code}});
-            booked << code;
+                 {{":b", row.barcode}, {":f", cCode}, {":no", row.ductNo}, {":name", row.ductName}});
+            exec(db, QStringLiteral("UPDATE tabCodeBring SET Instore = 1 WHERE CrtCode = :b"), {{":b", row.barcode}});
+            booked << row.barcode;
         }
         return booked;
     });
+}
+
+QStringList addStore(Database& db, const QString& cCode, const QString& place) {
+    return inTransaction(db, [&] { return bookIntoStore(db, cCode, claimPackingList(db, place)); });
 }
 
 }  // namespace mes::db

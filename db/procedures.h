@@ -5,6 +5,7 @@
 
 #include "database.h"
 
+#include <QList>
 #include <QString>
 
 namespace mes::db {
@@ -75,6 +76,20 @@ void saveCodeRelation(Database& db, const QString& pBarCode, const QString& subB
 // gone. Only rows this call takes off the list are booked, so concurrent
 // calls never book a product twice. Returns the barcodes booked.
 QStringList addStore(Database& db, const QString& cCode, const QString& place);
+
+// One packing-list row taken off the list.
+struct ClaimedEntry {
+    QString barcode;
+    QString ductNo;
+    QString ductName;
+};
+// Takes every row of PLACE's packing list off it and returns them: the claim
+// that addStore makes first. Inside the caller's transaction the rows stay
+// the caller's; a concurrent claim of the same place waits and gets none.
+QList<ClaimedEntry> claimPackingList(Database& db, const QString& place);
+// Books the claimed ROWS into store under CCODE as addStore does; returns
+// their barcodes.
+QStringList bookIntoStore(Database& db, const QString& cCode, const QList<ClaimedEntry>& rows);
 
 // Normalises the date texts callers pass ('2024-3-5', '2024/03/05 8:01:02',
 // ...) to 'yyyy-MM-dd HH:mm:ss'; empty when TEXT holds no date.

@@ -73,15 +73,50 @@ void applyFirstStep(Database& db) {
     for (const QString& sql : schemaStatements(db.dialect())) exec(db, sql);
 }
 
+// Values of COLUMN that rows of TABLE (those WHERE picks) hold more than
+// once, each with the KEY of its rows: what stops a unique index on COLUMN.
+QStringList heldTwice(Database& db, const QString& table, const QString& column, const QString& key,
+                      const QString& where) {
+    const ResultSet rs = query(db, QStringLiteral(
+        "SELECT t.%2, t.%3 FROM %1 t WHERE t.%2 IS NOT NULL AND %4 AND t.%2 IN "
+        "(SELECT %2 FROM %1 t WHERE %4 GROUP BY %2 HAVING COUNT(*) > 1) ORDER BY t.%2, t.%3")
+                                       .arg(table, column, key, where));
+    QStringList out;
+    QString value;
+    QStringList keys;
+    const auto flush = [&] {
+        if (!keys.isEmpty())
+            out << QStringLiteral("%1.%2 重复「%3」(%4 %5)").arg(table, column, value, key, keys.join(QStringLiteral(", ")));
+        keys.clear();
+    };
+    for (int i = 0; i < rs.size(); ++i) {
+        if (rs.text(i, 0) != value) {
+            flush();
+            value = rs.text(i, 0);
+        }
+        keys << rs.text(i, 1);
+    }
+    flush();
+    return out;
+}
+
 // Step 2: a routing code's name is unique, backing the edit dialog's check
-// (two PCs could both pass it). Names made twice before stop the step with
-// the database's text; they are renamed by hand, then the program starts.
+// (two PCs could both pass it). Names made twice before stop the step, named;
+// they are renamed by hand, then the program starts.
+QStringList routingNamesTwice(Database& db) {
+    return heldTwice(db, QStringLiteral("tabRouting"), QStringLiteral("Routname"), QStringLiteral("RoutNo"),
+                     QStringLiteral("1 = 1"));
+}
 void applyRoutingNameStep(Database& db) {
     exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_tabRouting_Routname ON tabRouting (Routname)"));
 }
 
 // Step 3: a staff badge belongs to one staff member (the login turns a badge
 // into a name).
+QStringList badgesTwice(Database& db) {
+    return heldTwice(db, QStringLiteral("TabMan"), QStringLiteral("Barcode"), QStringLiteral("ManID"),
+                     QStringLiteral("t.Barcode <> ''"));
+}
 void applyStaffBadgeStep(Database& db) {
     exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_TabMan_Barcode ON TabMan (Barcode) WHERE Barcode <> ''"));
 }
@@ -111,6 +146,10 @@ void applyErpPartnerStep(Database& db) {
 // Step 6: store bills. An in-bill keeps the batch codes its labels carry
 // (BatchCode), so a reprint prints the same codes; a product barcode is
 // sold on one out-bill only, whichever PC saves it.
+QStringList barcodesSoldTwice(Database& db) {
+    return heldTwice(db, QStringLiteral("TovicStore"), QStringLiteral("BarCode"), QStringLiteral("billNO"),
+                     QStringLiteral("t.WinFlag = 2 AND t.BarCode <> ''"));
+}
 void applyStoreBillCodesStep(Database& db) {
     if (!columnExists(db, QStringLiteral("TovicStore"), QStringLiteral("BatchCode")))
         exec(db, QStringLiteral("ALTER TABLE TovicStore ADD COLUMN BatchCode TEXT"));
@@ -125,6 +164,12 @@ void applyStoreBillCodesStep(Database& db) {
 // unpacking flag (1 = failed at unpacking, the one meaning every reader
 // uses). Repair receipt and issue numbers are unique, backing the windows'
 // checks against two PCs saving one number.
+QStringList repairNumbersTwice(Database& db) {
+    return heldTwice(db, QStringLiteral("tabRepairComein"), QStringLiteral("ComeinNO"), QStringLiteral("ID"),
+                     QStringLiteral("1 = 1")) +
+           heldTwice(db, QStringLiteral("tabRepairOut"), QStringLiteral("BillNO"), QStringLiteral("ID"),
+                     QStringLiteral("1 = 1"));
+}
 void applyRepairViewsStep(Database& db) {
     const QString returns = QStringLiteral(
         "LEFT JOIN (SELECT MachineBarCode, MAX(isok) AS isok, MAX(ComeReason) AS ComeReason "
@@ -145,15 +190,24 @@ void applyRepairViewsStep(Database& db) {
     exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_tabRepairOut_BillNO ON tabRepairOut (BillNO)"));
 }
 
+// Step 8: a password that user management hands out is good for one login,
+// which must replace it (PwdOnce 1); an account without a password is
+// locked until one is handed out.
+void applyOneTimePasswordStep(Database& db) {
+    if (!columnExists(db, QStringLiteral("tabPower"), QStringLiteral("PwdOnce")))
+        exec(db, QStringLiteral("ALTER TABLE tabPower ADD COLUMN PwdOnce SMALLINT NOT NULL DEFAULT 0"));
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
-        {2, QStringLiteral("转向代码名称唯一"), applyRoutingNameStep},
-        {3, QStringLiteral("员工卡号唯一"), applyStaffBadgeStep},
+        {2, QStringLiteral("转向代码名称唯一"), applyRoutingNameStep, routingNamesTwice},
+        {3, QStringLiteral("员工卡号唯一"), applyStaffBadgeStep, badgesTwice},
         {4, QStringLiteral("追溯与统计的索引"), applyBindingPrefixStep},
         {5, QStringLiteral("ERP往来单位编号"), applyErpPartnerStep},
-        {6, QStringLiteral("出入库单条码"), applyStoreBillCodesStep},
-        {7, QStringLiteral("售后维修视图与单号唯一"), applyRepairViewsStep},
+        {6, QStringLiteral("出入库单条码"), applyStoreBillCodesStep, barcodesSoldTwice},
+        {7, QStringLiteral("售后维修视图与单号唯一"), applyRepairViewsStep, repairNumbersTwice},
+        {8, QStringLiteral("一次性密码"), applyOneTimePasswordStep},
     };
     return steps;
 }
@@ -309,7 +363,22 @@ void applySchema(Database& db, const std::vector<SchemaStep>& steps) {
                 const int now = databaseSchemaVersion(db);
                 if (now > target) throw tooNew(now);
                 if (now >= step.version) return;  // another PC did it meanwhile
-                step.apply(db);
+                const auto stopped = [&](const QString& why) {
+                    return DbError(DbError::Kind::Schema,
+                                   QStringLiteral("数据库升级步骤 %1「%2」无法完成: %3。请先改正这些数据，再启动程序。")
+                                       .arg(step.version).arg(step.what, why));
+                };
+                if (step.blockers) {
+                    const QStringList rows = step.blockers(db);
+                    if (!rows.isEmpty()) throw stopped(rows.join(QStringLiteral("; ")));
+                }
+                try {
+                    step.apply(db);
+                } catch (const DbError& e) {
+                    // A lost connection is one; anything else is the step's own.
+                    if (e.kind() == DbError::Kind::Connection || e.retryable()) throw;
+                    throw stopped(e.text());
+                }
                 setVersion(db, step.version, step.version == target ? digest : QString());
             });
         }

@@ -20,10 +20,14 @@ namespace mes::db {
 // One step: APPLY takes a database at VERSION - 1 to VERSION. It runs in a
 // transaction of its own, under the schema lock, and must read the same on
 // both engines.
+// BLOCKERS (may be empty) names the rows that would stop APPLY (a unique
+// index over values held twice); any refuses the step, naming them, before
+// it is tried.
 struct SchemaStep {
     int version = 0;
     QString what;
     std::function<void(Database&)> apply;
+    std::function<QStringList(Database&)> blockers = {};
 };
 
 // The statements of step 1 on DIALECT, in order.
@@ -48,7 +52,8 @@ int databaseSchemaVersion(Database& db);
 // SQLite), then checks that the tables and columns the steps imply are all
 // there. PCs that start together wait for the one that migrates and then
 // find nothing to do. Throws DbError (Kind::Schema for a database that does
-// not fit this program, with what differs).
+// not fit this program, with what differs, and for a step its data stops,
+// naming the step and the rows).
 void applySchema(Database& db, const std::vector<SchemaStep>& steps = schemaSteps());
 
 // What the database lacks against the structure STEPS imply ("tabX.col",

@@ -2,7 +2,9 @@
 
 #include "db_error.h"
 #include "reconnect.h"
+#include "transaction.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -35,8 +37,10 @@ QSqlQuery* runOnce(Database& db, const QString& sql, const Params& params, QSqlQ
     return &q;
 }
 
-// A read outside a transaction may run again on a new connection; a write
-// may have landed before the connection went, so it is reported instead.
+// A read outside a transaction may run again on a new connection; any
+// other statement may have landed before the connection went, so it is
+// reported instead (data writes run in a transaction of their own, see
+// settled()).
 bool isRead(const QString& sql) {
     return sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 }
@@ -60,37 +64,71 @@ QSqlQuery* run(Database& db, const QString& sql, const Params& params, QSqlQuery
     return runOnce(db, sql, params, adhoc, kept);
 }
 
+bool isDataWrite(const QString& sql) {
+    const QString s = sql.trimmed();
+    for (const char* head : {"INSERT", "UPDATE", "DELETE", "MERGE"})
+        if (s.startsWith(QLatin1String(head), Qt::CaseInsensitive)) return true;
+    static const QRegularExpression writes(QStringLiteral("\\b(INSERT|UPDATE|DELETE)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return s.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive) && writes.match(s).hasMatch();
+}
+
+// A data write outside a transaction runs, on PostgreSQL, in a transaction
+// of its own, so that its answer lost with the connection is settled as a
+// transaction's is (Transaction::commit asks the server by the
+// transaction's id): saved, or not saved, never a guess. A connection lost
+// before its commit leaves nothing written.
+template <class Fn>
+auto settled(Database& db, const QString& sql, Fn&& fn) -> decltype(fn()) {
+    if (!db.isPostgres() || db.transactionDepth() > 0 || !isDataWrite(sql)) return fn();
+    try {
+        return inTransaction(db, fn);
+    } catch (const DbError& e) {
+        if (!connectionLost(db, e)) throw;
+        reconnect(db);
+        throw DbError(DbError::Kind::Connection,
+                      QStringLiteral("与数据库服务器的连接中断（已重新连接），这次保存没有完成: ") + e.text(), sql,
+                      e.nativeCode());
+    }
+}
+
 }  // namespace
 
 ResultSet query(Database& db, const QString& sql, const Params& params) {
-    QSqlQuery adhoc;
-    Database::Statement* kept = nullptr;
-    QSqlQuery& q = *run(db, sql, params, adhoc, &kept);
-    if (!kept || !kept->fixedColumns) return ResultSet::fromQuery(q);
-    if (!kept->columnsKnown) {
-        kept->columns = ResultSet::columnsOf(q);
-        kept->columnsKnown = true;
-    }
-    return ResultSet::fromQuery(q, kept->columns);
+    return settled(db, sql, [&] {
+        QSqlQuery adhoc;
+        Database::Statement* kept = nullptr;
+        QSqlQuery& q = *run(db, sql, params, adhoc, &kept);
+        if (!kept || !kept->fixedColumns) return ResultSet::fromQuery(q);
+        if (!kept->columnsKnown) {
+            kept->columns = ResultSet::columnsOf(q);
+            kept->columnsKnown = true;
+        }
+        return ResultSet::fromQuery(q, kept->columns);
+    });
 }
 
 int exec(Database& db, const QString& sql, const Params& params) {
-    QSqlQuery adhoc;
-    QSqlQuery* q = run(db, sql, params, adhoc);
-    const int n = q->numRowsAffected();
-    q->finish();
-    return n;
+    return settled(db, sql, [&] {
+        QSqlQuery adhoc;
+        QSqlQuery* q = run(db, sql, params, adhoc);
+        const int n = q->numRowsAffected();
+        q->finish();
+        return n;
+    });
 }
 
 QVariant scalar(Database& db, const QString& sql, const Params& params) {
-    QSqlQuery adhoc;
-    QSqlQuery* q = run(db, sql, params, adhoc);
-    QVariant v;
-    if (q->next()) v = q->value(0);
-    // Read the rest, so a RETURNING statement has done all its work.
-    while (q->next()) {}
-    q->finish();
-    return v;
+    return settled(db, sql, [&] {
+        QSqlQuery adhoc;
+        QSqlQuery* q = run(db, sql, params, adhoc);
+        QVariant v;
+        if (q->next()) v = q->value(0);
+        // Read the rest, so a RETURNING statement has done all its work.
+        while (q->next()) {}
+        q->finish();
+        return v;
+    });
 }
 
 QVariant nullText() { return QVariant(QMetaType(QMetaType::QString)); }

@@ -249,9 +249,10 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
             deductMaterials(barcode, &warnings);
             if (options && options->alsoInSave) options->alsoInSave(barcode);
             if (v->finishes && (!options || options->finishAtEnd)) {
-                store_.finish(id);
                 finished = true;
-                counted = IncTaskCounter(db_, QString::number(step.DuctID), QStringLiteral("DoNumber"), setup_.lineId);
+                // A product stored before its route ended was counted then.
+                counted = store_.finish(id) &&
+                          IncTaskCounter(db_, QString::number(step.DuctID), QStringLiteral("DoNumber"), setup_.lineId);
                 CloseFinishedTasks(db_);
             }
             return id;
@@ -264,8 +265,7 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
         out.counted = counted;
         out.done = DuctRec{setup_.product.DuctID, setup_.product.ProductNO, setup_.product.ProductName, 1, barcode};
     } catch (const Refusal& r) {
-        // A routing off the route keeps the barcode for another routing.
-        if (r.kind == SaveResult::Kind::Refused) kept_.clear();
+        // A refused save keeps the barcode until the next scan or "清   空".
         out.kind = r.kind;
         out.message = r.message;
     } catch (const db::DbError& e) {

@@ -107,7 +107,7 @@ public:
     ScanResult scan(const QString& text);
     // Saves this station's step for the kept barcode with ROUTING ("0001"
     // or a routing code) and measured VALUE. Forgets the barcode after a
-    // save or a refusal.
+    // save; a refused save keeps it until the next scan or clear().
     // OPTIONS, when given, replace the step's texts and add to its save.
     SaveResult save(const QString& routing, double value = 0, const StepSaveOptions* options = nullptr);
     // Forgets the kept barcode.

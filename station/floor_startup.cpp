@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QStatusBar>
 
 #include <cstdio>
@@ -30,6 +31,19 @@ Start exitWith(int code) {
     Start s;
     s.code = code;
     return s;
+}
+
+// A station PC shows its one window maximised. It is given the screen's
+// working area as well, so that it fills the screen and shows all of its
+// content even where no window manager maximises it (a kiosk session); a
+// screen smaller than the content leaves the window at the content's size.
+void fitToScreen(QWidget& w) {
+    QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    const QSize need = w.sizeHint();
+    QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), need);
+    area.setSize(area.size().expandedTo(need));
+    w.setGeometry(area);
+    w.setWindowState(w.windowState() | Qt::WindowMaximized);
 }
 
 }  // namespace
@@ -118,6 +132,8 @@ Start startFloorpost(TdmPublic& dm, const LoginStep& login) {
     } else {
         return exitWith(1);  // an unknown function opens no window
     }
+    // The station windows; the no-function notice stays a small dialog.
+    if (qobject_cast<QMainWindow*>(s.window.get())) fitToScreen(*s.window);
     return s;
 }
 
@@ -133,7 +149,10 @@ int runFloorpost(QApplication& app) {
         };
     Start s = startFloorpost(dm, login);
     if (s.outcome == Start::Outcome::Exit) return s.code;
-    if (auto* main = dynamic_cast<TfrmMain*>(s.window.get())) return main->exec() == QDialog::Accepted ? 0 : 0;
+    if (auto* main = dynamic_cast<TfrmMain*>(s.window.get())) {
+        main->exec();  // a station without a function: its window closes the program
+        return 0;
+    }
     s.window->showMaximized();
     // A connection lost and made good again is told once in the status bar.
     if (auto* w = qobject_cast<QMainWindow*>(s.window.get()))

@@ -137,6 +137,7 @@ TfrmMeasureBase::TfrmMeasureBase(TdmPublic& dm, MeasureKind kind, QWidget* paren
     connect(openPortAction, &QAction::triggered, this, [this] { OpenPort(); });
     connect(portSettingsAction, &QAction::triggered, this, [this] { showPortSettings(); });
     port_->onBlock = [this](const QByteArray& b) { receiveBlock(b); };
+    port_->onLost = [this](const QString& why) { portLost(why); };
 
     scanBox->installEventFilter(this);
     routingBox->installEventFilter(this);
@@ -156,6 +157,7 @@ TfrmMeasureBase::TfrmMeasureBase(TdmPublic& dm, MeasureKind kind, QWidget* paren
 
 TfrmMeasureBase::~TfrmMeasureBase() {
     port_->onBlock = {};
+    port_->onLost = {};
     port_->close();
 }
 
@@ -201,6 +203,13 @@ void TfrmMeasureBase::ClosePort() {
     showPort(false);
 }
 
+void TfrmMeasureBase::portLost(const QString& why) {
+    showPort(false);
+    portProblem_ = port_->applied().name + QStringLiteral(": ") + why;
+    portOffImage->setToolTip(portProblem_);
+    Dialogs::warning(this, kCaption, measure_text::portLost.arg(port_->applied().name, why));
+}
+
 void TfrmMeasureBase::showPort(bool on) {
     portOnImage->setVisible(on);
     portOffImage->setVisible(!on);
@@ -224,6 +233,10 @@ void TfrmMeasureBase::receiveBlock(const QByteArray& block) {
 
 void TfrmMeasureBase::apply(const ReadingStep& s) {
     if (s.toggleYellow) toggle(yellowLamp);
+    if (s.unjudged) {
+        greenLamp->hide();
+        redLamp->hide();
+    }
     if (!s.judged) return;
     greenLamp->setVisible(s.inLimits);
     redLamp->setVisible(!s.inLimits);
@@ -270,7 +283,7 @@ void TfrmMeasureBase::ScanProduct(const QString& code) {
     routingBox->setEnabled(false);
     greenLamp->hide();
     redLamp->hide();
-    valueBox->setText(measure_text::clearedValue);
+    valueBox->setText(measure_text::clearedValue(kind()));
     CheckIn* c = stepCheckIn();
     if (!c) return;
     const ScanResult r = c->scan(text);
@@ -304,7 +317,9 @@ void TfrmMeasureBase::ScanProduct(const QString& code) {
 }
 
 bool TfrmMeasureBase::saveJudged(CheckIn& check, const QString& routing, bool addDone) {
-    if (reading_.judged() && !reading_.judgedInLimits()) {
+    // The latest reading counts, judged or not: one outside the limits
+    // alarms even when an earlier one was good.
+    if (reading_.hasReading() && !reading_.latestInLimits()) {
         StartAlarm();
         return false;
     }
@@ -315,7 +330,8 @@ bool TfrmMeasureBase::saveJudged(CheckIn& check, const QString& routing, bool ad
         return false;
     }
     if (!reading_.judged()) {
-        warn(measure_text::noReading);
+        // A changed reading within the limits is saved once it holds.
+        warn(reading_.hasReading() ? measure_text::unsteadyReading : measure_text::noReading);
         routingBox->setFocus();
         return false;
     }
@@ -346,9 +362,12 @@ bool TfrmMeasureBase::saveJudged(CheckIn& check, const QString& routing, bool ad
         Dialogs::warning(this, kCaption, r.message);
         return false;
     case SaveResult::Kind::NoBarcode:
-    case SaveResult::Kind::Refused:
         Dialogs::information(this, kCaption, r.message);
         clearKept();
+        return false;
+    case SaveResult::Kind::Refused:
+        // The barcode stays until the next scan or "清   空".
+        Dialogs::information(this, kCaption, r.message);
         return false;
     case SaveResult::Kind::Failed:
         Dialogs::critical(this, kCaption, r.message);
@@ -394,7 +413,7 @@ void TfrmMeasureBase::ClearMeasure() {
     greenLamp->hide();
     redLamp->hide();
     reading_.restart();
-    valueBox->setText(measure_text::clearedValue);
+    valueBox->setText(measure_text::clearedValue(kind()));
 }
 
 void TfrmMeasureBase::clearKept() { ClearMeasure(); }

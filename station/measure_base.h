@@ -86,6 +86,8 @@ protected:
     bool saveJudged(CheckIn& check, const QString& routing, bool addDone);
     void apply(const ReadingStep& step);
     void showPort(bool on);
+    // The port's device went away: the port is closed; told once.
+    void portLost(const QString& why);
     void showPortSettings();
 
 private:
@@ -117,9 +119,12 @@ public:
 // Texts of the measuring stations.
 namespace measure_text {
 inline const QString noReading = QStringLiteral("还没有测量值，请先测量！");
+inline const QString portLost = QStringLiteral("串口 %1 已断开（%2），请检查仪器的连接，然后按“打开端口”。");
+inline const QString unsteadyReading = QStringLiteral("测量值有变化，请等待测量值稳定！");
 inline const QString typedMark = QStringLiteral(" (手工输入)");
 inline const QString valueLabel = QStringLiteral(" 测量值:");
-inline const QString clearedValue = QStringLiteral("0.00g");
+// The value box with nothing measured, in the station's own unit.
+inline QString clearedValue(MeasureKind kind) { return QStringLiteral("0.00") + unitOf(kind); }
 }  // namespace measure_text
 
 }  // namespace mes::station

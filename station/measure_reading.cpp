@@ -227,8 +227,11 @@ ReadingStep ReadingInterpreter::onBlock(const QByteArray& block, bool hasBarcode
     }
     if (changed) {
         stored_ = r.value;
+        judged_.reset();
+        byHand_ = false;
         ReadingStep s;
         s.toggleYellow = true;
+        s.unjudged = true;
         return s;
     }
     return judge(r.value, false);

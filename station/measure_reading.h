@@ -74,6 +74,7 @@ std::optional<double> parseTypedValue(const QString& text);
 // What a block or a typed value changes on the window.
 struct ReadingStep {
     bool toggleYellow = false;  // the reading changed, or was malformed
+    bool unjudged = false;      // a changed reading withdrew the earlier judgement: lamps off
     bool judged = false;        // lamps and the value box change:
     bool inLimits = false;      //   green when in limits, else red
     QString shown;              //   the value box's text
@@ -81,10 +82,11 @@ struct ReadingStep {
 
 // One station's measurement of the current product. Weight judges each
 // changed reading; height and resistance store a changed reading and judge
-// it when it arrives a second time unchanged. Every third block counts at
-// weight and height stations; at the resistance station only the first
-// block after a poll; at the two-step station every block. Nothing counts
-// while no barcode is in the scan box.
+// it when it arrives a second time unchanged. A changed reading withdraws
+// the earlier judgement: what stands is always the latest reading. Every
+// third block counts at weight and height stations; at the resistance
+// station only the first block after a poll; at the two-step station every
+// block. Nothing counts while no barcode is in the scan box.
 class ReadingInterpreter {
 public:
     explicit ReadingInterpreter(MeasureKind kind);
@@ -101,12 +103,16 @@ public:
     // A value typed into the value box.
     ReadingStep typed(const QString& text);
 
-    // A reading judged since the last restart.
+    // The latest reading is judged (it has not changed since).
     bool judged() const { return judged_.has_value(); }
     double judgedValue() const { return judged_.value_or(0); }
     bool judgedInLimits() const { return judgedIn_; }
     // The judged value was typed, not read.
     bool judgedByHand() const { return byHand_; }
+    // A reading came since the last restart; the latest of them and
+    // whether it lies within the limits, judged or not yet.
+    bool hasReading() const { return stored_.has_value(); }
+    bool latestInLimits() const { return stored_ && withinLimits(*stored_, min_, max_); }
 
 private:
     ReadingStep judge(double v, bool byHand);

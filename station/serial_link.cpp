@@ -97,6 +97,16 @@ QString PortSettings::line() const {
 
 SerialLink::SerialLink(int gapMs) : port_(std::make_unique<QSerialPort>()), blocks_(gapMs) {
     QObject::connect(port_.get(), &QSerialPort::readyRead, port_.get(), [this] { blocks_.feed(port_->readAll()); });
+    // A device that is gone keeps the read notifier firing with nothing to
+    // read: the port is closed at the first such error, not read again.
+    QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(), [this](QSerialPort::SerialPortError e) {
+        if (e != QSerialPort::ResourceError && e != QSerialPort::ReadError) return;
+        if (!port_->isOpen()) return;
+        const QString why = port_->errorString();
+        close();
+        error_ = why;
+        if (onLost) onLost(why);
+    });
     blocks_.onBlock = [this](const QByteArray& b) {
         if (onBlock) onBlock(b);
     };

@@ -56,6 +56,10 @@ public:
 
     // Each received block, on the GUI thread.
     std::function<void(const QByteArray&)> onBlock;
+    // The device went away (an unplugged adapter, the far end of a
+    // pseudo-terminal closed): the port is already closed when this is
+    // called, once per open, with the system's reason.
+    std::function<void(const QString&)> onLost;
 
 private:
     std::unique_ptr<QSerialPort> port_;

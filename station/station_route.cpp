@@ -97,11 +97,20 @@ QString GetCodeBringId(db::Database& db, const QString& barcode) {
     return id.isValid() ? QString::number(id.toLongLong()) : QString();
 }
 
+namespace {
+// The product's file in use: its first audited file that is not stopped.
+// The loading window spreads material by this file alone, so the station
+// takes by it alone too.
+db::ResultSet fileInUse(db::Database& db, int productId) {
+    return db::query(db, QStringLiteral("SELECT ID, editionNO FROM tabProFile WHERE DuctID = :p AND isdel = 0 "
+                                        "AND AuditFlag = 1 ORDER BY ID LIMIT 1"),
+                     {{":p", productId}});
+}
+}  // namespace
+
 QString GetProcessEdition(db::Database& db, int productId) {
-    return db::scalar(db, QStringLiteral("SELECT editionNO FROM tabProFile WHERE DuctID = :p AND isdel = 0 "
-                                         "AND AuditFlag = 1 ORDER BY ID LIMIT 1"),
-                      {{":p", productId}})
-        .toString();
+    const db::ResultSet f = fileInUse(db, productId);
+    return f.isEmpty() ? QString() : f.text(0, QStringLiteral("editionNO"));
 }
 
 std::optional<ProductCode> IsProductCode(db::Database& db, const QString& barcode) {
@@ -128,7 +137,8 @@ StationProduct LoadProduct(db::Database& db, int lineId, const QString& stationI
         out.product.OwnBarcode = p.text(0, QStringLiteral("BarCode"));
         if (out.product.OwnBarcode.isEmpty()) out.product.OwnBarcode = QStringLiteral("000001");
     }
-    out.product.EditionNO = GetProcessEdition(db, productId);
+    const db::ResultSet file = fileInUse(db, productId);
+    out.product.EditionNO = file.isEmpty() ? QString() : file.text(0, QStringLiteral("editionNO"));
 
     const db::ResultSet s = db::query(
         db, QStringLiteral("SELECT ID, proworkID, WorkNo, WorkName, OrderID FROM tabWorkFlow "
@@ -151,10 +161,14 @@ StationProduct LoadProduct(db::Database& db, int lineId, const QString& stationI
         out.siblings << w;
     }
 
+    // Without a file in use the station takes nothing by itself.
+    const qint64 fileId = file.isEmpty() ? 0 : file.integer(0, QStringLiteral("ID"));
     auto materialsOf = [&](int stepId, const QString& station) {
+        if (fileId == 0) return;
         const db::ResultSet m = db::query(
-            db, QStringLiteral("SELECT DuctID, Number FROM tabProFileSub WHERE WorkID = :w AND isAuto = 1 ORDER BY ID"),
-            {{":w", stepId}});
+            db, QStringLiteral("SELECT DuctID, Number FROM tabProFileSub WHERE PID = :f AND WorkID = :w AND isAuto = 1 "
+                               "ORDER BY ID"),
+            {{":f", fileId}, {":w", stepId}});
         for (int i = 0; i < m.size(); ++i)
             out.materials << DMDuctRec{m.text(i, QStringLiteral("DuctID")), station,
                                        static_cast<int>(m.integer(i, QStringLiteral("Number")))};

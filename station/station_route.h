@@ -43,7 +43,8 @@ std::optional<WorkRec> LoadRouteStep(db::Database& db, int stepId, bool* deadEnd
 int GetStepModule(db::Database& db, int stepId);
 // The route record id of BARCODE as text; empty when it has none.
 QString GetCodeBringId(db::Database& db, const QString& barcode);
-// The edition of the product's audited process file; empty when it has none.
+// The edition of the product's file in use (its first audited file that is
+// not stopped); empty when it has none.
 QString GetProcessEdition(db::Database& db, int productId);
 
 // A registered product barcode (kind 1) and its product.
@@ -55,7 +56,8 @@ struct ProductCode {
 std::optional<ProductCode> IsProductCode(db::Database& db, const QString& barcode);
 
 // The product, its sibling steps (same control point) with their scheduled
-// operators, and the materials this station consumes by itself.
+// operators, and the materials this station consumes by itself: the
+// automatic lines of the product's file in use only.
 struct StationProduct {
     bool found = false;
     CDuctRec product;

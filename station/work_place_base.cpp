@@ -183,8 +183,11 @@ SaveResult::Kind TfrmWorkPlaceBase::showSaveResult(const SaveResult& r) {
         Dialogs::warning(this, kCaption, r.message);
         break;
     case SaveResult::Kind::NoBarcode:
-    case SaveResult::Kind::Refused:
         clearKept();
+        Dialogs::information(this, kCaption, r.message);
+        break;
+    case SaveResult::Kind::Refused:
+        // The barcode stays until the next scan or "清   空".
         Dialogs::information(this, kCaption, r.message);
         break;
     case SaveResult::Kind::Failed:

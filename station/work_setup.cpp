@@ -135,8 +135,11 @@ void TfrmWorkSetup::RemoveFocused() {
 
 void TfrmWorkSetup::ShowComponents() {
     tlSetWrkGrp->clear();
+    // 组件编号 is the component's product number (M001), as the scan-list
+    // dialog and every other list show it; the register's row id means
+    // nothing to the operator.
     for (const assembly::CodeRec& r : list_.items())
-        tlSetWrkGrp->addTopLevelItem(new QTreeWidgetItem({r.barcode, QString::number(r.productId), r.productName}));
+        tlSetWrkGrp->addTopLevelItem(new QTreeWidgetItem({r.barcode, r.productNo, r.productName}));
     componentCountLabel->setText(QStringLiteral("合计: %1 项").arg(list_.items().size()));
 }
 

@@ -131,21 +131,42 @@ bool TOracleDB::RunQuery(const QString& sql, const db::Params& params, db::Resul
         if (trace_) trace_->write(false, sql);
         return false;
     }
-    QSqlQuery q(QSqlDatabase::database(name_, false));
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const auto& [name, value] : params.named()) q.bindValue(name, value);
-        for (int i = 0; i < params.positionalValues().size(); ++i)
-            q.bindValue(i, params.positionalValues()[i]);
-        ok = q.exec();
-    }
-    if (trace_) trace_->write(ok, sql);
-    if (!ok) {
-        lastError_ = errorText(q.lastError());
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    // Every statement runs in a transaction begun read only and always
+    // rolled back: a session setting the statement itself changes
+    // (set_config of default_transaction_read_only) cannot open a way to
+    // write, and whatever it did is undone. SQLite's file is opened read only.
+    const bool server = db.driverName() != QLatin1String("QSQLITE");
+    if (server && !db.transaction()) {
+        lastError_ = errorText(db.lastError());
+        if (trace_) trace_->write(false, sql);
         return false;
     }
-    if (rows) *rows = db::ResultSet::fromQuery(q);
+    bool ok = true;
+    QString error;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (server && !q.exec(QStringLiteral("SET TRANSACTION READ ONLY"))) {
+            ok = false;
+            error = errorText(q.lastError());
+        }
+        if (ok) ok = q.prepare(sql);
+        if (ok) {
+            for (const auto& [name, value] : params.named()) q.bindValue(name, value);
+            for (int i = 0; i < params.positionalValues().size(); ++i)
+                q.bindValue(i, params.positionalValues()[i]);
+            ok = q.exec();
+        }
+        if (!ok && error.isEmpty()) error = errorText(q.lastError());
+        if (ok && rows) *rows = db::ResultSet::fromQuery(q);
+    }
+    if (server) db.rollback();
+    if (trace_) trace_->write(ok, sql);
+    if (!ok) {
+        lastError_ = error;
+        return false;
+    }
     lastError_.clear();
     return true;
 }

@@ -10,15 +10,6 @@
 #include <QSet>
 
 namespace mes::registers {
-namespace {
-
-const RowUse kUses[] = {
-    {"tabCrtCode", "ClientNo", "条码登记"},  {"TovicStore", "ClientID", "出入库单"},
-    {"tabErrDuct", "Clientid", "不合格品单"}, {"tabRepairComein", "ClientID", "维修入库单"},
-    {"tabRepairOut", "ClientID", "维修出库单"},
-};
-
-}  // namespace
 
 db::ResultSet listClients(db::Database& db, qint64 category, bool all) {
     return db::query(
@@ -41,12 +32,12 @@ ClientDelete deleteClients(db::Database& db, const QList<qint64>& ids) {
         for (qint64 id : ids) {
             if (id == 1 || id == 2) continue;
             doomed << id;
-            const QString use = firstUse(db, kUses, id);
-            if (use.isEmpty()) continue;
+            const std::optional<db::RowUse> use = db::firstUse(db, db::RowKind::Partner, id);
+            if (!use) continue;
             const QString name = db::scalar(db, QStringLiteral("SELECT COALESCE(ClientNO, '') || ' ' || "
                                                                "COALESCE(ClientName, '') FROM tabClient WHERE ID = :id"),
                                             {{":id", id}}).toString();
-            used << QStringLiteral("%1（%2）").arg(name, use);
+            used << QStringLiteral("%1（%2）").arg(name, use->text());
         }
         if (!used.isEmpty()) {
             out.refusal = QStringLiteral("这些客户已被使用，不能删除：\n") + used.join(QLatin1Char('\n'));

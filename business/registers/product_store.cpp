@@ -12,21 +12,6 @@
 namespace mes::registers {
 namespace {
 
-// Tables that point at a product, with the column and the use's name.
-const RowUse kUses[] = {
-    {"tabStoreduct", "Ductid", "出入库记录"},      {"tabStorage", "ProductID", "库存"},
-    {"TovicStore", "DuctID", "成品库存"},          {"tabCrtCode", "DuctID", "条码登记"},
-    {"tabCodeBring", "DuctID", "生产流转记录"},     {"tabWorkFlow", "DuctID", "工艺路线"},
-    {"tabProFile", "DuctID", "工艺文件"},           {"tabProFileSub", "DuctID", "工艺文件"},
-    {"tabCurTask", "DuctId", "生产任务"},           {"tabSetWrkGrp", "DuctID", "生产排产"},
-    {"tabProducePlanSub", "ProductId", "生产计划"}, {"tabWorkshopDuct", "DuctID", "工位物料"},
-    {"tabAddMaterial", "MDuctID", "生产上料"},      {"tempEnter", "DuctID", "包装清单"},
-    {"tabErrDuct", "DuctID", "不良品记录"},         {"TabGroupMateriel", "DuctId", "物料清单"},
-    {"TabMateriel", "ductId", "物料清单"},          {"tabToTestSub", "ProductID", "报检单"},
-    {"tabComeInSub", "ProductID", "采购入库"},      {"tabRepairComeinSub", "ProductID", "维修单"},
-    {"tabRepairRecordSub", "moduleNa", "维修记录"}, {"tabRepairRecordSub", "ComId", "维修记录"},
-};
-
 // The digits a NUMERIC(18,4) column keeps before and after the point.
 constexpr int kWholeDigits = 14;
 constexpr int kScale = 4;
@@ -135,7 +120,8 @@ qint64 saveProduct(db::Database& db, const ProductRecord& r) {
 }
 
 QString productUse(db::Database& db, qint64 id) {
-    return firstUse(db, kUses, id);
+    const std::optional<db::RowUse> use = db::firstUse(db, db::RowKind::Product, id);
+    return use ? use->text() : QString();
 }
 
 ProductDelete deleteProducts(db::Database& db, const QList<qint64>& ids) {

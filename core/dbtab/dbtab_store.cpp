@@ -3,6 +3,7 @@
 #include "db_error.h"
 #include "ids.h"
 #include "number_text.h"
+#include "row_uses.h"
 #include "sql.h"
 #include "task_store.h"
 #include "transaction.h"
@@ -12,36 +13,6 @@
 namespace mes::dbtab {
 
 namespace {
-
-struct Use {
-    const char* sql;  // counts rows that use :id
-    const char* why;
-};
-
-// Where a partner, a station and a route step are still used.
-const Use kPartnerUses[] = {
-    {"SELECT COUNT(*) FROM tabErrDuct WHERE Clientid = :id", "该单位已用于不合格品单，不能删除！"},
-    {"SELECT COUNT(*) FROM TovicStore WHERE ClientID = :id", "该单位已用于出入库单，不能删除！"},
-    {"SELECT COUNT(*) FROM tabComeIn WHERE SupplyID = :id", "该单位已用于采购入库单，不能删除！"},
-    {"SELECT COUNT(*) FROM tabRepairComein WHERE ClientID = :id", "该单位已用于维修入库单，不能删除！"},
-    {"SELECT COUNT(*) FROM tabRepairOut WHERE ClientID = :id", "该单位已用于维修出库单，不能删除！"},
-    {"SELECT COUNT(*) FROM tabCrtCode WHERE ClientNo = :id", "该单位已用于条码登记，不能删除！"},
-};
-const Use kStationUses[] = {
-    {"SELECT COUNT(*) FROM tabWorkFlow WHERE proworkID = :id", "该工位已用于工艺路线，不能删除！"},
-    {"SELECT COUNT(*) FROM tabWorkshopDuct WHERE ProWorkID = :id", "该工位还有上料库存，不能删除！"},
-};
-const Use kStepUses[] = {
-    {"SELECT COUNT(*) FROM tabRouting WHERE toWorkID = :id", "该工序已被工艺条码用作转向工序，不能删除！"},
-};
-
-template <std::size_t N>
-QString firstUse(db::Database& db, const Use (&uses)[N], qint64 id) {
-    for (const Use& u : uses)
-        if (db::scalar(db, QString::fromUtf8(u.sql), {{QStringLiteral(":id"), id}}).toLongLong() > 0)
-            return QString::fromUtf8(u.why);
-    return {};
-}
 
 // A station with its own column in the task table is counted by every task.
 QString stationInTasks(db::Database& db, qint64 id) {
@@ -57,6 +28,13 @@ QString stationInTasks(db::Database& db, qint64 id) {
 constexpr int kMoneyWhole = 14;
 constexpr int kMoneyScale = 4;
 
+// The refusal of a row of KIND that something still uses; empty when
+// nothing does. PHRASE takes the use ("该工位已用于%1，不能删除！").
+QString refusalOf(db::Database& db, db::RowKind kind, qint64 id, const QString& phrase) {
+    const std::optional<db::RowUse> use = db::firstUse(db, kind, id);
+    return use ? phrase.arg(use->text()) : QString();
+}
+
 }  // namespace
 
 DeleteResult deleteListRow(db::Database& db, int type, qint64 id) {
@@ -69,12 +47,12 @@ DeleteResult deleteListRow(db::Database& db, int type, qint64 id) {
                 r.refusal = QStringLiteral("此记录为系统默认记录不能删除！");
                 return r;
             }
-            r.refusal = firstUse(db, kPartnerUses, id);
+            r.refusal = refusalOf(db, db::RowKind::Partner, id, QStringLiteral("该单位已用于%1，不能删除！"));
             if (r.refusal.isEmpty())
                 r.deleted = db::exec(db, QStringLiteral("DELETE FROM tabClient WHERE ID = :id"), key) > 0;
             return r;
         case 11:
-            r.refusal = firstUse(db, kStationUses, id);
+            r.refusal = refusalOf(db, db::RowKind::Station, id, QStringLiteral("该工位已用于%1，不能删除！"));
             if (r.refusal.isEmpty()) r.refusal = stationInTasks(db, id);
             if (r.refusal.isEmpty())
                 r.deleted = db::exec(db, QStringLiteral("DELETE FROM TabWorkProcedure WHERE ID = :id"), key) > 0;
@@ -90,7 +68,7 @@ DeleteResult deleteListRow(db::Database& db, int type, qint64 id) {
             return r;
         }
         case 20:
-            r.refusal = firstUse(db, kStepUses, id);
+            r.refusal = refusalOf(db, db::RowKind::RouteStep, id, QStringLiteral("该工序已用于%1，不能删除！"));
             if (r.refusal.isEmpty())
                 r.deleted = db::exec(db, QStringLiteral("DELETE FROM tabWorkFlow WHERE ID = :id"), key) > 0;
             return r;

@@ -19,9 +19,9 @@ struct DeleteResult {
 };
 
 // Deletes row ID of module type TYPE (8, 11, 19, 20) in one transaction,
-// unless the row is still used: a default partner or one named in bills,
-// a station in route steps, stock or tasks, a route step that a routing
-// code points to. A deleted routing code's registered barcode goes too.
+// unless the row is still used (the uses of row_uses.h, and a station's
+// column in the task table); the refusal names the use. A default partner
+// stays too. A deleted routing code's registered barcode goes with it.
 // Throws DbError.
 DeleteResult deleteListRow(db::Database& db, int type, qint64 id);
 

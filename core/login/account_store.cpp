@@ -28,7 +28,7 @@ std::optional<AccountRow> findAccountRow(db::Database& db, const QString& acct) 
     // Account names are unique without case (index on lower(Acct)), so at
     // most one row comes back.
     const db::ResultSet q = db::query(
-        db, QStringLiteral("SELECT Pwd, Qx, Remark, ID FROM tabPower WHERE lower(Acct) = lower(:acct)"),
+        db, QStringLiteral("SELECT Pwd, Qx, Remark, ID, PwdOnce FROM tabPower WHERE lower(Acct) = lower(:acct)"),
         {{QStringLiteral(":acct"), acct}});
     if (q.isEmpty()) return std::nullopt;
     AccountRow row;
@@ -36,6 +36,7 @@ std::optional<AccountRow> findAccountRow(db::Database& db, const QString& acct) 
     row.qx = q.text(0, QStringLiteral("Qx"));
     row.remark = q.text(0, QStringLiteral("Remark"));
     row.id = q.text(0, QStringLiteral("ID"));
+    row.once = q.integer(0, QStringLiteral("PwdOnce")) != 0;
     return row;
 }
 
@@ -59,7 +60,7 @@ int storePassword(db::Database& db, const AccountKey& key, const QString& stored
     db::Params params;
     params.add(QStringLiteral(":pwd"), stored);
     const QString where = keyCondition(key, &params);
-    return db::exec(db, QStringLiteral("UPDATE tabPower SET Pwd = :pwd WHERE ") + where, params);
+    return db::exec(db, QStringLiteral("UPDATE tabPower SET Pwd = :pwd, PwdOnce = 0 WHERE ") + where, params);
 }
 
 template <class Fn>

@@ -23,7 +23,8 @@ enum class Lookup {
 // The columns of a tabPower row that the login reads.
 struct AccountRow {
     QString id;      // tabPower.ID as text
-    QString pwd;     // stored password: a hash, or empty for "no password"
+    QString pwd;     // stored password: a hash, or empty: locked until one is given
+    bool once = false;  // a password handed out by user management: the login must replace it
     QString qx;      // rights list
     QString remark;
 };
@@ -47,7 +48,8 @@ std::optional<AccountRow> findAccountRow(db::Database& db, const QString& acct);
 std::optional<QString> findBadgeName(db::Database& db, const QString& barcode);
 // The stored password of KEY's row; none when there is no such row.
 std::optional<QString> findStoredPassword(db::Database& db, const AccountKey& key);
-// Stores STORED as KEY's password; returns the number of rows changed.
+// Stores STORED as KEY's own password (no longer one-time); returns the
+// number of rows changed.
 int storePassword(db::Database& db, const AccountKey& key, const QString& stored);
 
 class AccountStore {

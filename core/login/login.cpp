@@ -27,7 +27,7 @@ bool runLogin(TdmPublic& dm, QWidget* parent, QString* rights) {
 
 bool requireFirstPassword(AccountStore& store, const LoginController& logic, QWidget* parent,
                           const QString& caption) {
-    if (!logic.row().pwd.isEmpty()) return true;
+    if (!logic.row().once) return true;
     Dialogs::information(parent, pwd_text::caption, pwd_text::firstLogin);
     PasswordChange first(store, AccountKey::byId(logic.row().id));
     TfrmPwd pwd(first, parent, caption);

@@ -20,10 +20,11 @@ bool runLogin(TdmPublic& dm, QWidget* parent, QString* rights);
 class AccountStore;
 class LoginController;
 
-// After LOGIC accepted a login: an account without a password (made by the
-// staff import) must set one now. True when the account has a password
-// (now or before); false when the user gave up, which ends the login.
-// CAPTION is the password dialog's caption.
+// After LOGIC accepted a login: a one-time password (handed out by user
+// management) must be replaced now, the one-time one typed again as the
+// old. True when the account's password is its own (now or before); false
+// when the user gave up, which ends the login. CAPTION is the password
+// dialog's caption.
 bool requireFirstPassword(AccountStore& store, const LoginController& logic, QWidget* parent,
                           const QString& caption);
 

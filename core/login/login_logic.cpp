@@ -43,6 +43,9 @@ LoginController::Check LoginController::checkPassword(const QString& user, const
     case Lookup::Found:
         break;
     }
+    // An account without a password (the staff import's) is nobody's until
+    // Admin hands one out: whoever typed its name first would own it.
+    if (row.pwd.isEmpty()) return Check::Locked;
     try {
         if (!mes::checkPassword(password, row.pwd)) return Check::NoMatch;
     } catch (const std::exception& e) {
@@ -58,7 +61,8 @@ LoginStep LoginController::tryLogin(const QString& user, const QString& password
     if (state_ != State::Open || failures_ >= kMaxFailures) return step;
 
     QString error;
-    switch (checkPassword(user, password, &error)) {
+    const Check result = checkPassword(user, password, &error);
+    switch (result) {
     case Check::Match:
         account_ = user;
         state_ = State::Accepted;
@@ -70,9 +74,10 @@ LoginStep LoginController::tryLogin(const QString& user, const QString& password
                                  login_text::checkFailed.arg(error)});
         return step;
     case Check::NoMatch:
+    case Check::Locked:
         break;
     }
-    step.messages.push_back(warning(login_text::wrongAccount));
+    step.messages.push_back(warning(result == Check::Locked ? login_text::locked : login_text::wrongAccount));
     step.focus = LoginFocus::User;
     if (++failures_ >= kMaxFailures) {
         step.messages.push_back(warning(login_text::threeFailures));

@@ -19,6 +19,7 @@ inline const QString caption = QStringLiteral("系统提示");
 inline const QString wrongAccount = QStringLiteral("无此用户或密码错误!");
 inline const QString threeFailures = QStringLiteral("三次输入错误无法登录!");
 inline const QString exitQuestion = QStringLiteral("是否真要退出？");
+inline const QString locked = QStringLiteral("此帐号还没有密码，请管理员设置密码！");
 inline const QString checkFailed = QStringLiteral("无法检查账号，请检查网络!\n%1");
 }  // namespace login_text
 
@@ -52,7 +53,8 @@ public:
 
     // OK with the two boxes' texts. After a success the state is Accepted
     // and the account is kept as this PC's last user; the third failure
-    // makes it Cancelled. A database error is shown and is no failed try.
+    // makes it Cancelled. An account without a password opens to no text
+    // (a failed try, told as locked). A database error is shown and is no failed try.
     // Does nothing once the dialog is decided.
     LoginStep tryLogin(const QString& user, const QString& password);
 
@@ -68,7 +70,7 @@ public:
     const AccountRow& row() const { return row_; }
 
 private:
-    enum class Check { Match, NoMatch, Error };
+    enum class Check { Match, NoMatch, Locked, Error };
     Check checkPassword(const QString& user, const QString& password, QString* error);
 
     AccountStore& store_;

@@ -21,7 +21,7 @@ inline const QString done = QStringLiteral("密码修改成功！");
 inline const QString failed = QStringLiteral("密码修改失败！");
 inline const QString noAccount = QStringLiteral("密码修改失败！账号不存在。");
 inline const QString emptyNew = QStringLiteral("新密码不能为空，请重新输入！");
-inline const QString firstLogin = QStringLiteral("此帐号还没有密码，请先设置密码！");
+inline const QString firstLogin = QStringLiteral("此密码只能使用一次，请先设置新密码！");
 }  // namespace pwd_text
 
 enum class PwdFocus { Stay, Old, New };

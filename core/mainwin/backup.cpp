@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -29,6 +30,38 @@ constexpr char kPgCustomMagic[] = "PGDMP";           // pg_dump custom format
 constexpr int kToolTimeoutMs = 30 * 60 * 1000;
 
 BackupOutcome fail(const QString& text) { return {false, text}; }
+
+// The line of a tool's or the database's text that says why: the first
+// that reports an error, else the first that says anything.
+QString reasonLine(const QString& text) {
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines)
+        if (line.contains(QLatin1String("error"), Qt::CaseInsensitive) || line.contains(QLatin1String("ERROR")))
+            return line.trimmed();
+    for (const QString& line : lines)
+        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith(QLatin1String("***"))) return line.trimmed();
+    return text.trimmed();
+}
+
+// What a backup at schema VERSION (0: made before versions) lacks against
+// the structure its steps imply, in one line; empty when it has all of it.
+QString missingStructure(db::Database& db, int version) {
+    std::vector<db::SchemaStep> steps;
+    for (const db::SchemaStep& step : db::schemaSteps())
+        if (step.version <= std::max(1, version)) steps.push_back(step);
+    QStringList missing = db::schemaDifferences(db, steps);
+    // Before versions the version table had a digest alone.
+    if (version == 0) missing.removeIf([](const QString& m) { return m.startsWith(QLatin1String("tabschemainfo")); });
+    if (missing.isEmpty()) return {};
+    const int shown = 6;
+    QString text = missing.mid(0, shown).join(QStringLiteral(", "));
+    if (missing.size() > shown) text += QStringLiteral(" 等 %1 项").arg(missing.size());
+    return text;
+}
+
+QString notWhole(const QString& file, const QString& missing) {
+    return QStringLiteral("%1 不是完整的本系统数据库备份，缺少: %2").arg(file, missing);
+}
 
 // The file beside TARGET that a new backup is written to before the rename.
 QString partFile(const QString& target) { return target + QStringLiteral(".part"); }
@@ -106,7 +139,7 @@ private:
 
 // The schema version a backup carries in tabSchemaInfo: refused when it is
 // none of this system's, or newer than this program.
-BackupOutcome checkVersionRow(QSqlDatabase& db, const QString& file) {
+BackupOutcome checkVersionRow(QSqlDatabase& db, const QString& file, int* found) {
     const QString notOurs = QStringLiteral("%1 不是本系统的数据库备份（没有本系统的结构版本记录）").arg(file);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT * FROM tabSchemaInfo")) || !q.next()) return fail(notOurs);
@@ -115,6 +148,7 @@ BackupOutcome checkVersionRow(QSqlDatabase& db, const QString& file) {
         // Made before the schema had versions: its digest row stands in.
         static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{40}$"));
         const int digest = q.record().indexOf(QStringLiteral("Digest"));
+        *found = 0;
         return digest >= 0 && hex.match(q.value(digest).toString()).hasMatch() ? BackupOutcome{true, {}} : fail(notOurs);
     }
     bool ok = false;
@@ -122,10 +156,46 @@ BackupOutcome checkVersionRow(QSqlDatabase& db, const QString& file) {
     if (!ok || v < 1) return fail(notOurs);
     if (v > db::programSchemaVersion())
         return fail(QStringLiteral("%1 来自更新版本的程序（结构版本 %2，本程序 %3）").arg(file).arg(v).arg(db::programSchemaVersion()));
+    *found = v;
     return {true, {}};
 }
 
-BackupOutcome checkSqlite(const QString& file) {
+// COPY := a private copy of the backup FILE in rollback-journal mode,
+// rebuilt with PAGESIZE when that is set and differs: SQLite's backup into
+// a WAL database cannot change the database's page size.
+BackupOutcome makeCopy(const QString& file, const QString& copy, int pageSize) {
+    QFile::remove(copy);
+    if (!QFile::copy(file, copy)) return fail(QStringLiteral("无法读取 %1").arg(file));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    const QString name = QStringLiteral("mes_restore_copy_") + QUuid::createUuid().toString(QUuid::Id128);
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(copy);
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            QStringList steps{QStringLiteral("PRAGMA journal_mode = DELETE")};
+            if (pageSize > 0 && q.exec(QStringLiteral("PRAGMA page_size")) && q.next() && q.value(0).toInt() != pageSize)
+                steps << QStringLiteral("PRAGMA page_size = %1").arg(pageSize) << QStringLiteral("VACUUM");
+            for (const QString& sql : steps)
+                if (!q.exec(sql)) {
+                    error = q.lastError().text();
+                    break;
+                }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!error.isEmpty()) return fail(QStringLiteral("无法读取 %1: %2").arg(file, reasonLine(error)));
+    return {true, {}};
+}
+
+// Checks the backup FILE and leaves in COPY the copy to restore from (with
+// PAGESIZE, see makeCopy): a whole SQLite file of this system whose tables
+// and columns are all there for its version.
+BackupOutcome checkSqlite(const QString& file, const QString& copy, int pageSize) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("无法读取 %1").arg(file));
     const QByteArray head = f.read(16);
@@ -137,14 +207,34 @@ BackupOutcome checkSqlite(const QString& file) {
     {
         // Every page of the file, before anything is changed.
         QSqlQuery q(db);
+        // The first problem tells the reason; the report can run to pages.
         if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
-            return fail(QStringLiteral("%1 已损坏: %2").arg(file, q.lastError().text()));
+            return fail(QStringLiteral("%1 已损坏: %2").arg(file, reasonLine(q.lastError().text())));
         QStringList problems;
         while (q.next()) problems << q.value(0).toString();
         if (problems != QStringList{QStringLiteral("ok")})
-            return fail(QStringLiteral("%1 已损坏: %2").arg(file, problems.mid(0, 3).join(QStringLiteral("; "))));
+            return fail(QStringLiteral("%1 已损坏: %2").arg(file, reasonLine(problems.join(QLatin1Char('\n')))));
     }
-    return checkVersionRow(db, file);
+    int version = 0;
+    if (const BackupOutcome r = checkVersionRow(db, file, &version); !r.ok) return r;
+    if (const BackupOutcome r = makeCopy(file, copy, pageSize); !r.ok) return r;
+    try {
+        db::ConnectionSettings s;
+        s.database = copy;
+        db::Database backup(s);
+        if (const QString missing = missingStructure(backup, version); !missing.isEmpty())
+            return fail(notWhole(file, missing));
+        // Back out of WAL, which the connection turned on, for the read-only reader.
+        db::scalar(backup, QStringLiteral("PRAGMA journal_mode = DELETE"));
+    } catch (const db::DbError& e) {
+        return fail(QStringLiteral("无法读取 %1: %2").arg(file, reasonLine(e.text())));
+    }
+    return {true, {}};
+}
+
+// A folder for the copy of a backup, beside the live SQLite file.
+QString copyFolder(const db::ConnectionSettings& s) {
+    return QFileInfo(s.database).absoluteDir().filePath(QStringLiteral("restore-XXXXXX"));
 }
 
 BackupOutcome backupSqlite(const db::ConnectionSettings& s, const QString& file) {
@@ -161,10 +251,15 @@ BackupOutcome backupSqlite(const db::ConnectionSettings& s, const QString& file)
 }
 
 BackupOutcome restoreSqlite(const db::ConnectionSettings& s, const QString& file) {
-    ReadOnlySqlite src(file);
-    if (!src.isOpen()) return fail(QStringLiteral("无法读取 %1").arg(file));
+    QTemporaryDir dir(copyFolder(s));
+    if (!dir.isValid()) return fail(QStringLiteral("无法在 %1 旁建立临时文件").arg(s.database));
+    const QString copy = dir.filePath(QStringLiteral("restore.db"));
     try {
         db::Database live(s);
+        const BackupOutcome check = checkSqlite(file, copy, db::scalar(live, QStringLiteral("PRAGMA page_size")).toInt());
+        if (!check.ok) return check;
+        ReadOnlySqlite src(copy);
+        if (!src.isOpen()) return fail(QStringLiteral("无法读取 %1").arg(file));
         QSqlDatabase srcDb = src.db();
         sqlite3* to = sqliteHandle(live.handle());
         sqlite3* from = sqliteHandle(srcDb);
@@ -176,7 +271,7 @@ BackupOutcome restoreSqlite(const db::ConnectionSettings& s, const QString& file
         if (step != SQLITE_DONE || done != SQLITE_OK)
             return fail(QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : done)));
     } catch (const db::DbError& e) {
-        return fail(e.text());
+        return fail(reasonLine(e.text()));
     }
     return {true, {}};
 }
@@ -241,7 +336,24 @@ BackupOutcome restorePostgres(const db::ConnectionSettings& s, const QString& fi
             pgEnvironment(s, fresh));
         if (!r.ok) {
             db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q(fresh)));
-            return r;
+            return fail(QStringLiteral("pg_restore: %1").arg(reasonLine(r.error).remove(QRegularExpression(QStringLiteral("^pg_restore: ")))));
+        }
+        // The restored copy must hold every table and column of its version
+        // before it takes the old database's place.
+        QString missing;
+        {
+            db::ConnectionSettings restored = s;
+            restored.database = fresh;
+            db::Database copy(restored);
+            const int version = db::databaseSchemaVersion(copy);
+            if (version > db::programSchemaVersion())
+                missing = QStringLiteral("结构版本 %1 比本程序的 %2 新").arg(version).arg(db::programSchemaVersion());
+            else if (const QString lacks = missingStructure(copy, version); !lacks.isEmpty())
+                missing = lacks;
+        }
+        if (!missing.isEmpty()) {
+            db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q(fresh)));
+            return fail(notWhole(file, missing));
         }
         // The restored copy is whole: only now does the old database go.
         db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q(old)));
@@ -263,7 +375,7 @@ BackupOutcome restorePostgres(const db::ConnectionSettings& s, const QString& fi
         }
         db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q(old)));
     } catch (const db::DbError& e) {
-        return fail(e.text());
+        return fail(reasonLine(e.text()));
     }
     return {true, {}};
 }
@@ -276,14 +388,17 @@ BackupOutcome backupDatabase(const db::ConnectionSettings& settings, const QStri
 }
 
 BackupOutcome checkBackupFile(const db::ConnectionSettings& settings, const QString& file) {
-    return settings.driver == QLatin1String("QPSQL") ? checkPostgres(settings, file) : checkSqlite(file);
+    if (settings.driver == QLatin1String("QPSQL")) return checkPostgres(settings, file);
+    QTemporaryDir dir(copyFolder(settings));
+    if (!dir.isValid()) return fail(QStringLiteral("无法在 %1 旁建立临时文件").arg(settings.database));
+    return checkSqlite(file, dir.filePath(QStringLiteral("check.db")), 0);
 }
 
 BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QString& file) {
-    const BackupOutcome check = checkBackupFile(settings, file);
+    if (settings.driver != QLatin1String("QPSQL")) return restoreSqlite(settings, file);  // checks its copy
+    const BackupOutcome check = checkPostgres(settings, file);
     if (!check.ok) return check;
-    return settings.driver == QLatin1String("QPSQL") ? restorePostgres(settings, file)
-                                                     : restoreSqlite(settings, file);
+    return restorePostgres(settings, file);
 }
 
 }  // namespace mes

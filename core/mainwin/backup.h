@@ -25,16 +25,21 @@ struct BackupOutcome {
 BackupOutcome backupDatabase(const db::ConnectionSettings& settings, const QString& file);
 
 // True when FILE is a backup this program can restore into the database
-// of SETTINGS: on SQLite a file that passes SQLite's integrity check and
-// holds this system's schema version row (no newer than this program); on
+// of SETTINGS: on SQLite a file that passes SQLite's integrity check, holds
+// this system's schema version row (no newer than this program) and every
+// table and column of that version (checked on a private copy); on
 // PostgreSQL an archive whose table of contents pg_restore reads whole and
-// that holds this system's version table and its rows. Reads only FILE.
+// that holds this system's version table and its rows. Never changes FILE.
+// The error is one line: the file and the reason.
 BackupOutcome checkBackupFile(const db::ConnectionSettings& settings, const QString& file);
 
 // Replaces the database of SETTINGS by the backup FILE. The caller closes
-// its own connections first. Checks FILE before changing anything; on
-// PostgreSQL the other sessions of the database are ended. On failure the
-// database is as it was.
+// its own connections first. Checks FILE before changing anything (on
+// PostgreSQL the restored copy's tables and columns too, before it takes
+// the database's place; there the other sessions of the database are
+// ended). A SQLite backup of another page size is rebuilt to the live one's
+// on a private copy first. On failure the database is as it was and the
+// error is one line with the reason (pg_restore's own, when it failed).
 BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QString& file);
 
 }  // namespace mes

@@ -99,7 +99,7 @@ void TfrmMain::restore() {
         Dialogs::information(this, kCaptionDone, QStringLiteral("恭喜！数据库成功恢复！"));
         endProgram();
     } else {
-        Dialogs::warning(this, kCaptionDone, QStringLiteral("数据库恢复失败！请与软件供应商联系！"));
+        Dialogs::warning(this, kCaptionDone, QStringLiteral("数据库恢复失败！请与软件供应商联系！\n") + result.error);
     }
 }
 

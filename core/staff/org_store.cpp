@@ -5,6 +5,7 @@
 #include "sql.h"
 #include "transaction.h"
 #include "users/refusal.h"
+#include "users/user_store.h"
 
 #include <QHash>
 
@@ -188,7 +189,13 @@ int OrgStore::deleteDepartment(const QString& id) {
         if (!all.isEmpty() && all.first().id == id) throw Refusal(org_text::rootNoDelete);
         int staff = 0;
         for (const QString& org : subtree(id)) {
-            staff += db::exec(db_, QStringLiteral("DELETE FROM TabMan WHERE OrgID = :o"), {{":o", org}});
+            const db::ResultSet members =
+                db::query(db_, QStringLiteral("SELECT ManID FROM TabMan WHERE OrgID = :o"), {{":o", org}});
+            for (int i = 0; i < members.size(); ++i) {
+                releaseStaff(members.text(i, 0));
+                staff += db::exec(db_, QStringLiteral("DELETE FROM TabMan WHERE ManID = :id"),
+                                  {{":id", members.text(i, 0)}});
+            }
             db::exec(db_, QStringLiteral("DELETE FROM TabOrg WHERE OrgID = :o"), {{":o", org}});
         }
         return staff;
@@ -350,13 +357,41 @@ void OrgStore::saveStaff(StaffMember& m, const QString& loadedCode, const QStrin
     }
 }
 
+void OrgStore::releaseStaff(const QString& id) {
+    const db::ResultSet man = db::query(
+        db_, QStringLiteral("SELECT Barcode, ManName FROM TabMan WHERE ManID = :id") + db_.dialect().forUpdate(),
+        {{":id", id}});
+    if (man.size() == 0) return;
+    const QString badge = man.text(0, 0).trimmed();
+    if (!badge.isEmpty())
+        db::exec(db_, QStringLiteral("DELETE FROM tabCrtCode WHERE TmpCode = :c AND iflag = 4"), {{":c", badge}});
+    db::exec(db_, QStringLiteral("UPDATE TabMan SET Barcode = '' WHERE ManID = :id"), {{":id", id}});
+    // The account the staff import made of the name stays, without a
+    // password (locked until Admin gives one), unless another working staff
+    // member bears the same name. The system account is never locked.
+    const QString name = man.text(0, 1).trimmed();
+    if (name.isEmpty() || isAdminAccount(name)) return;
+    const qint64 namesakes =
+        db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM TabMan WHERE isGo = 0 AND ManID <> :id AND "
+                                       "lower(trim(ManName)) = lower(:n)"),
+                   {{":id", id}, {":n", name}})
+            .toLongLong();
+    if (namesakes == 0) lockAccount(db_, name);
+}
+
 void OrgStore::deleteStaff(const QString& id) {
-    db::exec(db_, QStringLiteral("DELETE FROM TabMan WHERE ManID = :id"), {{":id", id}});
+    db::inTransaction(db_, [&] {
+        releaseStaff(id);
+        db::exec(db_, QStringLiteral("DELETE FROM TabMan WHERE ManID = :id"), {{":id", id}});
+    });
 }
 
 void OrgStore::leave(const QString& id) {
-    if (db::exec(db_, QStringLiteral("UPDATE TabMan SET isGo = 1 WHERE ManID = :id"), {{":id", id}}) != 1)
-        throw Refusal(org_text::staffGone);
+    db::inTransaction(db_, [&] {
+        if (db::exec(db_, QStringLiteral("UPDATE TabMan SET isGo = 1 WHERE ManID = :id AND isGo = 0"), {{":id", id}}) != 1)
+            throw Refusal(org_text::staffGone);
+        releaseStaff(id);
+    });
 }
 
 void OrgStore::transfer(const QString& id, const QString& orgId) {

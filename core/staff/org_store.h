@@ -118,7 +118,8 @@ public:
     // Writes name, manager, location and remark of D.
     void saveDepartment(const Department& d);
     // Deletes ID, its subtree and every staff member of it (those who left
-    // included); the root is refused. Returns the staff rows deleted.
+    // included), releasing their badges and logins; the root is refused.
+    // Returns the staff rows deleted.
     int deleteDepartment(const QString& id);
     // The staff of ID's subtree, those who left included, for the manager
     // list.
@@ -136,8 +137,11 @@ public:
     // The badge is registered on TODAY. One transaction.
     void saveStaff(StaffMember& m, const QString& loadedCode, const QString& loadedBadge, bool photoChosen,
                    const QDate& today);
+    // Deletes the staff member; the badge and the login go with him (see
+    // releaseStaff). One transaction.
     void deleteStaff(const QString& id);
-    // The staff member leaves: the row stays with isGo 1.
+    // The staff member leaves: the row stays with isGo 1, the badge and the
+    // login are released as by a delete. One transaction.
     void leave(const QString& id);
     // Moves the staff member to department ORG_ID; the code stays.
     void transfer(const QString& id, const QString& orgId);
@@ -161,6 +165,10 @@ private:
     QStringList allCodes();
     void checkStaffCode(const StaffMember& m, const QString& loadedCode);
     void registerBadge(const QString& badge, const QString& loadedBadge, const QDate& today);
+    // Inside the caller's transaction: staff member ID's badge leaves the
+    // register and his row, so it may be given to someone else, and the
+    // account of his name loses its password.
+    void releaseStaff(const QString& id);
 
     db::Database& db_;
 };

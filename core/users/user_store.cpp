@@ -42,6 +42,12 @@ bool isAdminAccount(const QString& acct) {
     return acct.trimmed().compare(QStringLiteral("Admin"), Qt::CaseInsensitive) == 0;
 }
 
+int lockAccount(db::Database& db, const QString& acct) {
+    if (isAdminAccount(acct)) return 0;
+    return db::exec(db, QStringLiteral("UPDATE tabPower SET Pwd = '', PwdOnce = 0 WHERE lower(Acct) = lower(:acct)"),
+                    {{":acct", acct.trimmed()}});
+}
+
 QList<Account> UserStore::accounts() {
     const db::ResultSet rs = db::query(db_, kSelectAccounts + QStringLiteral(" ORDER BY ID"));
     QList<Account> out;
@@ -67,14 +73,15 @@ qint64 UserStore::create(const QString& acctText, const QString& password, const
     if (acct.isEmpty()) throw Refusal(user_text::emptyAccount);
     // Hashing takes a moment: done before the write transaction opens.
     // An empty text, never NULL: the column holds '' for "no password".
-    const QString stored = trimPassword(password).isEmpty() ? QStringLiteral("") : hashPassword(password);
+    const bool given = !trimPassword(password).isEmpty();
+    const QString stored = given ? hashPassword(password) : QStringLiteral("");
     return nameGuarded([&] {
         return db::inTransaction(db_, [&] {
             checkUnique(acct, 0);
             return db::scalar(db_,
-                              QStringLiteral("INSERT INTO tabPower (Acct, Pwd, Qx, Remark, PlaceId) "
-                                             "VALUES (:acct, :pwd, '', :remark, '') RETURNING ID"),
-                              {{":acct", acct}, {":pwd", stored}, {":remark", remark.trimmed()}})
+                              QStringLiteral("INSERT INTO tabPower (Acct, Pwd, Qx, Remark, PlaceId, PwdOnce) "
+                                             "VALUES (:acct, :pwd, '', :remark, '', :once) RETURNING ID"),
+                              {{":acct", acct}, {":pwd", stored}, {":remark", remark.trimmed()}, {":once", given ? 1 : 0}})
                 .toLongLong();
         });
     });
@@ -96,8 +103,11 @@ void UserStore::change(qint64 id, const QString& acctText, const std::optional<Q
             if (isAdminAccount(old->acct) && !isAdminAccount(acct)) throw Refusal(user_text::adminNoRename);
             checkUnique(acct, id);
             if (newPassword)
-                db::exec(db_, QStringLiteral("UPDATE tabPower SET Acct = :acct, Pwd = :pwd, Remark = :remark WHERE ID = :id"),
-                         {{":acct", acct}, {":pwd", stored}, {":remark", remark.trimmed()}, {":id", id}});
+                // Handed to someone else, it is good for one login only.
+                db::exec(db_, QStringLiteral("UPDATE tabPower SET Acct = :acct, Pwd = :pwd, Remark = :remark, "
+                                             "PwdOnce = :once WHERE ID = :id"),
+                         {{":acct", acct}, {":pwd", stored}, {":remark", remark.trimmed()},
+                          {":once", id == currentId_ ? 0 : 1}, {":id", id}});
             else
                 db::exec(db_, QStringLiteral("UPDATE tabPower SET Acct = :acct, Remark = :remark WHERE ID = :id"),
                          {{":acct", acct}, {":remark", remark.trimmed()}, {":id", id}});

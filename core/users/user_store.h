@@ -47,6 +47,11 @@ inline const QString kUserRight = QStringLiteral("100");
 // True for the system account's name, any letter case.
 bool isAdminAccount(const QString& acct);
 
+// Takes the password of the account named ACCT (any letter case): it is
+// locked until user management hands out another. Admin is never locked.
+// Returns the rows changed. Throws db::DbError.
+int lockAccount(db::Database& db, const QString& acct);
+
 class UserStore {
 public:
     // CURRENT_ID is the logged-in account (tabPower.ID), which cannot delete
@@ -58,11 +63,13 @@ public:
     // The account of ID; nullopt when it is gone.
     std::optional<Account> account(qint64 id);
 
-    // A new account with no rights. An empty PASSWORD stores no password:
-    // the first login sets one. Returns the new id.
+    // A new account with no rights. An empty PASSWORD stores none: the
+    // account is locked until one is given; a given one is good for one
+    // login, which must replace it. Returns the new id.
     qint64 create(const QString& acct, const QString& password, const QString& remark);
     // Changes name and remark; NEW_PASSWORD replaces the password when given
-    // (it may not be empty).
+    // (it may not be empty). Given to another account than the logged-in
+    // one, it is good for one login, which must replace it.
     void change(qint64 id, const QString& acct, const std::optional<QString>& newPassword, const QString& remark);
     // Deletes the account (the caller has asked first).
     void remove(qint64 id);
@@ -75,7 +82,8 @@ public:
 
     // An account, without password or rights, for every working staff
     // member's name that is no account yet (names compared without case,
-    // each name once). Returns how many were made.
+    // each name once); it is locked until a password is given it. Returns
+    // how many were made.
     int importStaff();
 
 private:

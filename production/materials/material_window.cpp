@@ -129,8 +129,9 @@ void TfrmAddMaterial::chooseFirst() {
 }
 
 void TfrmAddMaterial::refresh() {
+    // The first task's remaining quantity stands in "生产数量" again: a 0
+    // would load nothing with the next batch.
     chooseFirst();
-    edtNum->setValue(0);
     rows_.clear();
     showRows();
     LabErr->hide();

@@ -39,9 +39,12 @@ TfrmOpenAddMaterial::TfrmOpenAddMaterial(WindowContext ctx, QWidget* parent) : Q
     form->addRow(QStringLiteral("退料数量："), edt_Num);
     const DialogButtons buttons =
         layOutWithButtons(this, form, QStringLiteral("确定"), [this] { confirm(); }, QStringLiteral("取消"));
-    // Enter in the scan box reads the batch; it must not press "确定".
-    buttons.ok->setAutoDefault(false);
-    buttons.ok->setDefault(false);
+    // Enter in the scan box reads the batch; it must press neither "确定"
+    // nor "取消", which a dialog would otherwise make its default button.
+    for (QPushButton* b : {buttons.ok, buttons.close}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     connect(edtBarCode, &QLineEdit::returnPressed, this, &TfrmOpenAddMaterial::scanBatch);
     connect(edt_Line, &QComboBox::currentIndexChanged, this, [this](int i) {
         edt_LineName->setText(i >= 0 && i < lines_.size() ? lines_[i].remark : QString());

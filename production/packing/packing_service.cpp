@@ -4,6 +4,7 @@
 #include "db_error.h"
 #include "task_table.h"
 #include "procedures.h"
+#include "route_store.h"
 #include "sql.h"
 #include "transaction.h"
 
@@ -99,32 +100,42 @@ QStringList PackingService::savePackage(const QString& packCode, const QStringLi
         for (const QString& raw : codes) {
             const QString code = raw.trimmed();
             if (code.isEmpty()) continue;
-            const bool bound = db::scalar(db_, QStringLiteral("SELECT ID FROM tabCodeRelation2 WHERE ptCode = :p AND cldCode = :c"),
-                                          {{":p", pack}, {":c", code}}).isValid();
-            if (!bound)
-                db::exec(db_, QStringLiteral("INSERT INTO tabCodeRelation2 (ptCode, cldCode) VALUES (:p, :c)"),
-                         {{":p", pack}, {":c", code}});
             const Standing s = standing(code);
             if (s == Standing::Stored) refused << code;
+            const bool bound = db::scalar(db_, QStringLiteral("SELECT ID FROM tabCodeRelation2 WHERE ptCode = :p AND cldCode = :c"),
+                                          {{":p", pack}, {":c", code}}).isValid();
+            // The package's own contents keep their bindings; a code listed,
+            // stored or packed elsewhere is passed over and not bound.
             if (s != Standing::Free) continue;
+            if (!bound && db::scalar(db_, QStringLiteral("SELECT ID FROM tabCodeRelation2 WHERE cldCode = :c"),
+                                     {{":c", code}}).isValid())
+                continue;
             const std::optional<CodeInfo> info = lookup(code);
-            if (info) addEntry(code, *info);
+            if (!info) continue;
+            // The list's unique barcode is the claim: of two packages filled
+            // with one code at once, only the one that listed it binds it.
+            if (!addEntry(code, *info) || bound) continue;
+            db::exec(db_, QStringLiteral("INSERT INTO tabCodeRelation2 (ptCode, cldCode) VALUES (:p, :c)"),
+                     {{":p", pack}, {":c", code}});
         }
         return refused;
     });
 }
 
-StoreOutcome PackingService::bookAndCount(const QString& code) {
+StoreOutcome PackingService::countBooked(const QStringList& booked) {
     StoreOutcome out;
-    out.booked = db::addStore(db_, code, place_);
-    for (const QString& b : out.booked) {
-        // A product the route's last station finished was counted there.
+    out.booked = booked;
+    for (const QString& b : booked) {
+        // The booking above set Instore on the product's record, which holds
+        // its lock now: a last station finishing it at the same time either
+        // finished it before (iType 1 seen here, counted there) or sees it
+        // stored and leaves the count to this entry. Scrap is never counted.
         const db::ResultSet rec = db::query(
             db_, QStringLiteral("SELECT DuctID, GroupNo, iType FROM tabCodeBring WHERE CrtCode = :b"), {{":b", b}});
         qint64 product = 0;
         int line = fallbackLine_;
         if (!rec.isEmpty()) {
-            if (rec.integer(0, QStringLiteral("iType")) == 1) continue;
+            if (rec.integer(0, QStringLiteral("iType")) != route::Open) continue;
             product = rec.integer(0, QStringLiteral("DuctID"));
             if (rec.integer(0, QStringLiteral("GroupNo")) > 0) line = static_cast<int>(rec.integer(0, QStringLiteral("GroupNo")));
         }
@@ -133,12 +144,12 @@ StoreOutcome PackingService::bookAndCount(const QString& code) {
                           .toLongLong();
         if (IncTaskCounter(db_, QString::number(product), QStringLiteral("DoNumber"), line)) ++out.counted;
     }
-    if (!out.booked.isEmpty()) CloseFinishedTasks(db_);
+    if (!booked.isEmpty()) CloseFinishedTasks(db_);
     return out;
 }
 
 StoreOutcome PackingService::storeEntry(const QString& code) {
-    return db::inTransaction(db_, [&] { return bookAndCount(code); });
+    return db::inTransaction(db_, [&] { return countBooked(db::addStore(db_, code, place_)); });
 }
 
 QString PackingService::pack(qint64 productId, const QString& ownCode, StoreOutcome* outcome) {
@@ -146,8 +157,11 @@ QString PackingService::pack(qint64 productId, const QString& ownCode, StoreOutc
     const QString own = ownCode.trimmed().isEmpty() ? QStringLiteral("000001") : ownCode.trimmed();
     try {
         return db::inTransaction(db_, [&] {
-            if (!db::scalar(db_, QStringLiteral("SELECT ID FROM tempEnter WHERE PlaceID = :p"), {{":p", place_}}).isValid())
-                throw Empty{};
+            // The rows are claimed before a code is made: a pack of the same
+            // place that ran meanwhile leaves this one nothing, and then no
+            // empty package is registered.
+            const QList<db::ClaimedEntry> claimed = db::claimPackingList(db_, place_);
+            if (claimed.isEmpty()) throw Empty{};
             const QString now = db::scalar(db_, QStringLiteral("SELECT ") + db_.dialect().serverNow()).toString();
             const QDate today = QDate::fromString(now.left(10), Qt::ISODate);
             QString code;
@@ -160,11 +174,12 @@ QString PackingService::pack(qint64 productId, const QString& ownCode, StoreOutc
                     if (e.kind() != db::DbError::Kind::Constraint || attempt >= kCodeAttempts) throw;
                 }
             }
-            const StoreOutcome o = bookAndCount(code);
+            const StoreOutcome o = countBooked(db::bookIntoStore(db_, code, claimed));
             if (outcome) *outcome = o;
             return code;
         });
     } catch (const Empty&) {
+        if (outcome) *outcome = {};
         return {};
     }
 }

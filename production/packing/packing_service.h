@@ -79,23 +79,28 @@ public:
 
     // The products bound to package PACKCODE, in binding order.
     QStringList packageContents(const QString& packCode);
-    // Fills package PACKCODE with CODES: each code not yet bound gets its
-    // binding, and each that is neither listed nor stored joins the list.
-    // Existing bindings are kept. Returns the codes refused as stored.
+    // Fills package PACKCODE with CODES: each code that is neither listed
+    // nor stored nor in another package joins the list and is bound to the
+    // package; the others are passed over and not bound. Existing bindings
+    // are kept. Returns the codes refused as stored.
     QStringList savePackage(const QString& packCode, const QStringList& codes);
 
-    // Books this place's whole list into store under CODE (may be empty).
-    // Throws DbError; nothing is booked or counted then.
+    // Books this place's whole list into store under CODE (may be empty);
+    // the outcome names what it booked, which is nothing when another entry
+    // of this place took the rows first. Throws DbError; nothing is booked
+    // or counted then.
     StoreOutcome storeEntry(const QString& code);
 
-    // The station's packing: registers a fresh packing code ("BZ", the
-    // product's own code OWNCODE, today) for PRODUCTID and books the list
-    // under it, in one transaction. Returns the code; empty (and nothing
-    // written) when the list is empty.
+    // The station's packing: claims the list, registers a fresh packing code
+    // ("BZ", the product's own code OWNCODE, today) for PRODUCTID and books
+    // the claimed rows under it, in one transaction. Returns the code; empty
+    // (and nothing written) when it claimed nothing.
     QString pack(qint64 productId, const QString& ownCode, StoreOutcome* outcome = nullptr);
 
 private:
-    StoreOutcome bookAndCount(const QString& code);
+    // Counts each of the BOOKED products in its task once: not when its
+    // route's last station finished (and counted) it, nor when scrapped.
+    StoreOutcome countBooked(const QStringList& booked);
 
     db::Database& db_;
     QString place_;

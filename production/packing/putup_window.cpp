@@ -240,11 +240,19 @@ bool TfrmPutup::btnEnterClick() {
     }
     const std::optional<QString> batch = askBatch_(this);
     if (!batch) return false;
-    const bool ok = runAction(this, QStringLiteral("入库失败，没有产品入库"), [&] { service_.storeEntry(*batch); });
-    if (ok) Dialogs::warning(this, kCaption, packing_text::saved);
+    StoreOutcome outcome;
+    const bool ok =
+        runAction(this, QStringLiteral("入库失败，没有产品入库"), [&] { outcome = service_.storeEntry(*batch); });
+    // Another office PC may have booked the list meanwhile: say what this
+    // entry booked, which may be nothing.
+    const bool booked = ok && !outcome.booked.isEmpty();
+    if (ok && !booked) Dialogs::warning(this, kCaption, packing_text::nothing);
+    if (booked)
+        Dialogs::warning(this, kCaption,
+                         packing_text::saved + QStringLiteral("\n入库 %1 项").arg(outcome.booked.size()));
     LoadList();
     resetScan();
-    return ok;
+    return booked;
 }
 
 void TfrmPutup::tbDelSubClick() {

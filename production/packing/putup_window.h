@@ -52,7 +52,8 @@ public:
 
     // Enter in the scan box.
     void scanCode(const QString& text);
-    // "入库"; true when the list was booked.
+    // "入库"; true when it booked anything (another office PC may have
+    // booked the list first).
     bool btnEnterClick();
     // "删除" of the focused row of the packing list.
     void tbDelSubClick();

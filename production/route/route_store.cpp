@@ -156,7 +156,8 @@ bool RouteStore::undoStep(qint64 stepId) {
                 db_, QStringLiteral("SELECT iType, DuctID, GroupNo, CrtCode FROM tabCodeBring WHERE ID = :p"),
                 {{":p", pid}});
             const int state = rec.isEmpty() ? Open : static_cast<int>(rec.integer(0, QStringLiteral("iType")));
-            if (state == Finished) takeBackDoneCount(rec.integer(0, QStringLiteral("DuctID")),
+            // A stored product keeps its one count, whoever gave it.
+            if (state == Finished && !inStore(pid)) takeBackDoneCount(rec.integer(0, QStringLiteral("DuctID")),
                                                      rec.integer(0, QStringLiteral("GroupNo")));
             if (state == Scrapped)
                 db::exec(db_, QStringLiteral("UPDATE tabCrtCode SET IsScrap = 0 WHERE TmpCode = :c"),
@@ -169,8 +170,18 @@ bool RouteStore::undoStep(qint64 stepId) {
     });
 }
 
-void RouteStore::finish(qint64 pid) {
+bool RouteStore::finish(qint64 pid) {
     db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 1 WHERE ID = :p"), {{":p", pid}});
+    return !inStore(pid);
+}
+
+bool RouteStore::inStore(qint64 pid) {
+    // Instore marks a store entry (and a scrap, which no station finishes);
+    // a product stored before its record was made has only the entry.
+    return db::scalar(db_, QStringLiteral("SELECT b.ID FROM tabCodeBring b WHERE b.ID = :p AND (b.Instore = 1 OR "
+                                          "EXISTS (SELECT 1 FROM tabProEnter e WHERE e.BarCode = b.CrtCode))"),
+                      {{":p", pid}})
+        .isValid();
 }
 
 void RouteStore::takeBackDoneCount(qint64 productId, qint64 lineId) {

@@ -98,15 +98,21 @@ public:
 
     // Removes step STEPID. The record's remaining newest step becomes its
     // latest. When the removed step was the latest, the record is open
-    // again (iType 0): a finished record gives its done count back to the
-    // newest task of its product and line that holds one (reopening it when
-    // it drops below plan), a scrapped one loses its scrap mark; all in the
+    // again (iType 0): a finished record not in store gives its done count
+    // back to the newest task of its product and line that holds one
+    // (reopening it when it drops below plan; a stored product keeps its
+    // count), a scrapped one loses its scrap mark; all in the
     // same transaction. Removing an earlier step leaves the state alone.
     // Returns false when the step does not exist.
     bool undoStep(qint64 stepId);
 
     // Sets the record's state: finished (iType 1) after its last station.
-    void finish(qint64 pid);
+    // Returns whether the finish counts the product in its task: not when it
+    // is in store already, where its store entry counted it. The caller
+    // holds the record's lock.
+    bool finish(qint64 pid);
+    // Whether record PID's product is in store.
+    bool inStore(qint64 pid);
     // Scraps record PID: iType 2, Instore 1 and the barcode's IsScrap, at once.
     void scrap(qint64 pid);
 

@@ -15,6 +15,7 @@
 #include "grid_panel.h"
 #include "login/pass_dlg.h"
 #include "login/login.h"
+#include "measure_base.h"
 #include "mainwin/core_windows.h"
 #include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
@@ -279,6 +280,34 @@ TEST_P(DemoWalk, Demo0001PassesTheFiveStationsAndTheOfficeCountsIt) {
     main->CloseAllChildren();
     main.reset();
     setDmPublic(nullptr);
+}
+
+// The README's measuring walk: station 1 made a weighing station, as
+// scripts/run-floorpost.sh makes it, shows "通讯设置" to the demo's Admin.
+TEST_P(DemoWalk, AdminSeesThePortSettingsAtAMeasuringStation) {
+    db::seedDemoFactory(t.db(), hashPassword(kPassword));
+    const qint64 line = db::scalar(t.db(), QStringLiteral("SELECT ID FROM tabLine ORDER BY ID LIMIT 1")).toLongLong();
+    const qint64 station =
+        db::scalar(t.db(), QStringLiteral("SELECT ID FROM TabWorkProcedure ORDER BY ID LIMIT 1")).toLongLong();
+    db::exec(t.db(),
+             QStringLiteral("UPDATE tabWorkFlow SET modelNO = 4, MinNum = 12, MaxNum = 13 WHERE ID = (SELECT ID FROM "
+                            "tabWorkFlow WHERE proworkID = :s ORDER BY OrderID, ID LIMIT 1)"),
+             {{":s", station}});
+    QTemporaryDir home;
+    writeFile(home.filePath(QStringLiteral("Config.ini")), configLine(t.settings()).toUtf8() + "\r\n");
+    writeFile(home.filePath(QStringLiteral("DB/inifile.txt")),
+              toGbk(QStringLiteral("%1\r\n%2\r\n一号线 工位1\r\nFloorpost\r\n").arg(line).arg(station)));
+    station::TdmPublic pc(home.path());
+    answerLoginDialog();
+    station::Start start = station::startFloorpost(pc);
+    ASSERT_EQ(start.outcome, station::Start::Outcome::Window) << takeShown().toStdString();
+    auto* w = dynamic_cast<station::TfrmMeasureBase*>(start.window.get());
+    ASSERT_NE(w, nullptr) << takeShown().toStdString();
+    EXPECT_EQ(pc.run.CurUser, QStringLiteral("Admin"));
+    EXPECT_TRUE(w->CheckPortRight());
+    EXPECT_TRUE(w->portSettingsAction->isVisible());
+    start.window.reset();
+    pc.Disconnect();
 }
 
 MES_INSTANTIATE_ENGINES(DemoWalk);

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -86,6 +89,59 @@ TEST(ErpConsole, RunsASelectOnlyForTheRightfulAccount) {
     w.runStatement();
     EXPECT_TRUE(dialogs.anyContains("NOSUCHTABLE"));
     EXPECT_EQ(w.grid()->model()->rowCount(), 0);
+}
+
+// The test window on a PostgreSQL ERP reached with an account that could
+// write: the statements it lets through neither write nor switch the
+// session to writing. An account that may only read, as the site gives the
+// link, cannot end another session either.
+TEST(ErpConsole, StatementsOnAPostgresErpRunReadOnlyAndRolledBack) {
+    test::TestDatabase erpDb("postgres", false);
+    db::Database& admin = erpDb.db();
+    db::exec(admin, "CREATE TABLE goods (id INTEGER)");
+    db::exec(admin, "INSERT INTO goods VALUES (1)");
+    QTemporaryDir dir;
+    const QString config = dir.filePath("Config.ini");
+    const auto writeConfig = [&](const QString& user, const QString& password) {
+        const db::ConnectionSettings& s = erpDb.settings();
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("SvrDriver=QSQLITE,SvrDB=mes.db,OraDriver=QPSQL,OraSvrDB=%1:%2/%3,OraUser=%4,OraPass=%5\r\n")
+                    .arg(s.host).arg(s.port).arg(s.database, user, password).toUtf8());
+    };
+    writeConfig(erpDb.settings().user, erpDb.settings().password);
+    test::DialogCapture dialogs;
+    const auto run = [&](TfrmOrcaletest& w, const QString& sql) {
+        dialogs.clear();
+        w.statementBox()->setPlainText(sql);
+        w.runStatement();
+        EXPECT_FALSE(dialogs.anyContains("只能执行一条 SELECT 查询语句！")) << sql.toStdString();
+        return dialogs.texts.isEmpty();
+    };
+    {
+        TfrmOrcaletest w(contextWith(nullptr, {kErpConsoleRight}), config, nullptr);
+        run(w, "SELECT set_config('default_transaction_read_only','off',false)");
+        EXPECT_FALSE(run(w, "SELECT * INTO stolen FROM goods"));
+        EXPECT_FALSE(run(w, "SELECT set_config('transaction_read_only','off',false)"));
+        EXPECT_FALSE(run(w, "SELECT * INTO stolen FROM goods"));
+        EXPECT_EQ(db::scalar(admin, "SELECT COUNT(*) FROM pg_class WHERE relname = 'stolen'").toInt(), 0) << "a table was made";
+        ASSERT_TRUE(run(w, "SELECT current_setting('transaction_read_only') AS ro FROM goods"));
+        EXPECT_EQ(w.grid()->model()->value(0, 0).toString(), "on");
+    }
+    const QString reader = QStringLiteral("erp_reader_%1").arg(QCoreApplication::applicationPid());
+    db::exec(admin, QStringLiteral("DROP ROLE IF EXISTS %1").arg(reader));
+    db::exec(admin, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'r'").arg(reader));
+    db::exec(admin, QStringLiteral("GRANT SELECT ON goods TO %1").arg(reader));
+    writeConfig(reader, "r");
+    {
+        TfrmOrcaletest w(contextWith(nullptr, {kErpConsoleRight}), config, nullptr);
+        ASSERT_TRUE(run(w, "SELECT id FROM goods"));
+        const qint64 victim = db::scalar(admin, "SELECT pg_backend_pid()").toLongLong();
+        EXPECT_FALSE(run(w, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(victim)));
+        EXPECT_EQ(db::scalar(admin, "SELECT COUNT(*) FROM goods").toInt(), 1) << "the other session lives";
+    }
+    db::exec(admin, QStringLiteral("REVOKE ALL ON goods FROM %1").arg(reader));
+    db::exec(admin, QStringLiteral("DROP ROLE %1").arg(reader));
 }
 
 TEST(ErpPicker, ListsBillsOfTheDatesAndHandsBackThreeValues) {

@@ -1,12 +1,9 @@
-// The code dictionary, the product picker, the column choosers and the
-// gradient painter.
+// The code dictionary, the product picker and the column choosers.
 #include "codes/code_dialog.h"
 #include "dialog_capture.h"
 #include "dialogs.h"
 #include "mainwin/window_catalogue.h"
-#include "pickers/base_forms.h"
 #include "pickers/column_choosers.h"
-#include "pickers/gradient.h"
 #include "pickers/product_picker.h"
 #include "session.h"
 #include "settings_values.h"
@@ -247,33 +244,6 @@ TEST(ColumnCodecs, Colflag) {
     for (const Row& r : rows) EXPECT_EQ(colflagChecks(r.flag, r.offered), r.checks) << r.flag;
     EXPECT_EQ(colflagOf({false, true, false, false, true}), "2,5");
     EXPECT_EQ(colflagOf({false, false}), "");
-}
-
-TEST(Gradient, StepsAndPixels) {
-    const auto white = gradientSteps(QRect(0, 0, 200, 100), Qt::white);
-    ASSERT_EQ(white.size(), 20);
-    for (const GradientStep& s : white) EXPECT_EQ(s.color, QColor(Qt::white));
-    EXPECT_EQ(white[1].rect, QRect(0, 0, 190, 95));
-
-    // Red 15: step 12; blue 250 wraps past 255.
-    const auto steps = gradientSteps(QRect(0, 0, 200, 100), QColor(15, 100, 250));
-    EXPECT_EQ(steps[1].color, QColor(27, 112, 6));
-    EXPECT_EQ(steps[19].color, QColor((15 + 19 * 12) & 0xFF, (100 + 19 * 12) & 0xFF, (250 + 19 * 12) & 0xFF));
-
-    QImage img(200, 100, QImage::Format_RGB32);
-    img.fill(Qt::black);
-    {
-        QPainter p(&img);
-        DrawGradientRect(p, QRect(0, 0, 200, 100), QColor(15, 100, 250));
-    }
-    EXPECT_EQ(img.pixelColor(195, 10), QColor(15, 100, 250)) << "only the first fill reaches the right part";
-    EXPECT_EQ(img.pixelColor(2, 2), steps[19].color);
-    EXPECT_EQ(img.pixelColor(100, 99), QColor(128, 128, 128)) << "the grey bottom edge";
-    EXPECT_EQ(img.pixelColor(199, 50), QColor(128, 128, 128)) << "the grey right edge";
-
-    TfrmOpenBase base;
-    EXPECT_EQ(base.windowTitle(), "流水线定义");
-    EXPECT_EQ(base.Label3->text(), "商品名称：");
 }
 
 }  // namespace

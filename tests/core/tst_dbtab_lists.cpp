@@ -199,7 +199,7 @@ TEST_P(DbTabLists, DeleteRefusesRowsInUseAndLogsTheDeletedName) {
     for (int r = 0; r < w.grid()->model()->rowCount(); ++r)
         if (w.grid()->model()->value(r, id).toLongLong() == f.stepA) w.grid()->setCurrentRow(r);
     w.action(QStringLiteral("删除"))->trigger();
-    EXPECT_EQ(shown.last(), QStringLiteral("该工序已被工艺条码用作转向工序，不能删除！"));
+    EXPECT_EQ(shown.last(), QStringLiteral("该工序已用于工艺条码 R900，不能删除！"));
     w.LoadModule(19);
     w.grid()->setCurrentRow(0);
     w.action(QStringLiteral("删除"))->trigger();

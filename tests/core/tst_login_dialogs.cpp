@@ -9,6 +9,7 @@
 #include "login/pwd_dlg.h"
 #include "password.h"
 #include "session.h"
+#include "users/user_store.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -185,28 +186,37 @@ TEST_P(LoginDialog, RunLoginSetsTheSessionAndKeepsTheLastUser) {
     EXPECT_EQ(shownTexts(), QStringList({kExit}));
 }
 
-// An account made by the staff import has no password: its first login
-// sets one, and a login that does not set one does not go through.
-TEST_P(LoginDialog, FirstLoginWithoutPasswordSetsOne) {
+// An account made by the staff import has no password: it is locked, not
+// claimed by whoever types its name first. The password Admin hands out is
+// good for one login, which must replace it; a login that does not replace
+// it does not go through.
+TEST_P(LoginDialog, OnlyTheOneTimePasswordOpensAnImportedAccount) {
     dlg->hide();
     const QString id = addAccount("王五", "");
-    const auto login = [] {
-        whenShown<TPassDlg>([](TPassDlg& d) {
+    DmAccountStore accounts(*dm);
+    LoginController first(accounts);
+    EXPECT_EQ(first.tryLogin("王五", "").messages.at(0).text, QString("此帐号还没有密码，请管理员设置密码！"));
+    EXPECT_EQ(first.state(), LoginController::State::Open);
+
+    UserStore(*dm->acnDB(), adminId.toLongLong()).change(id.toLongLong(), "王五", QString("temp1"), "");
+    const auto login = [](const char* password) {
+        whenShown<TPassDlg>([password](TPassDlg& d) {
             d.edtUser->setText("王五");
-            d.edtPWD->clear();
+            d.edtPWD->setText(password);
             d.OKBitBtn->click();
         });
     };
-    login();
-    // Cancelling the new password ends the login.
+    login("temp1");
+    // Cancelling the new password ends the login; the one-time one stays.
     whenShownLater<TfrmPwd>([](TfrmPwd& d) { d.btnCancel->click(); });
     EXPECT_FALSE(runLogin(*dm, nullptr));
-    EXPECT_EQ(storedPwd(id), QString());
-    EXPECT_EQ(shownTexts(), QStringList({"系统提示|此帐号还没有密码，请先设置密码！"}));
+    EXPECT_TRUE(checkPassword("temp1", storedPwd(id)));
+    EXPECT_EQ(shownTexts(), QStringList({"系统提示|此密码只能使用一次，请先设置新密码！"}));
     shown.clear();
 
-    login();
+    login("temp1");
     whenShownLater<TfrmPwd>([](TfrmPwd& d) {
+        d.edOldPwd->setText("temp1");
         d.edNewPwd->setText("  ");  // blank is no password
         d.edConfirmPwd->setText("  ");
         d.btnOk->click();
@@ -217,8 +227,14 @@ TEST_P(LoginDialog, FirstLoginWithoutPasswordSetsOne) {
     });
     EXPECT_TRUE(runLogin(*dm, nullptr));
     EXPECT_TRUE(checkPassword("wu5", storedPwd(id)));
-    EXPECT_EQ(shownTexts(), QStringList({"系统提示|此帐号还没有密码，请先设置密码！",
+    EXPECT_EQ(shownTexts(), QStringList({"系统提示|此密码只能使用一次，请先设置新密码！",
                                          "系统提示|新密码不能为空，请重新输入！", "系统提示！|密码修改成功！"}));
+    shown.clear();
+
+    // From now on the password is his own: no question at the login.
+    login("wu5");
+    EXPECT_TRUE(runLogin(*dm, nullptr));
+    EXPECT_TRUE(shownTexts().isEmpty());
 }
 
 using PasswordDialog = LoginTest;

@@ -20,6 +20,8 @@ namespace {
 
 using LoginLogic = LoginTest;
 
+const QString kLocked = QStringLiteral("此帐号还没有密码，请管理员设置密码！");
+
 struct CheckCase {
     const char* user;
     const char* password;
@@ -29,7 +31,7 @@ struct CheckCase {
 
 TEST_P(LoginLogic, CheckAcceptsOnlyTheAccountsPassword) {
     const QString adminId = addAccount("Admin", secretHash(), "100,101,");
-    const QString workerId = addAccount("工人", "");  // imported: no password
+    addAccount("工人", "");  // imported: no password
     const CheckCase cases[] = {
         {"Admin", "secret", true, "exact"},
         {"aDMIN", "secret", true, "account names ignore case"},
@@ -38,8 +40,8 @@ TEST_P(LoginLogic, CheckAcceptsOnlyTheAccountsPassword) {
         {"Admin", "", false, "empty password on a hashed account"},
         {"Admin ", "secret", false, "the account is not trimmed"},
         {"nobody", "secret", false, "unknown account"},
-        {"工人", "", true, "account without password, empty"},
-        {"工人", "   ", true, "account without password, blanks"},
+        {"工人", "", false, "account without password, empty"},
+        {"工人", "   ", false, "account without password, blanks"},
         {"工人", "x", false, "account without password, some text"},
     };
     for (const CheckCase& c : cases) {
@@ -51,11 +53,12 @@ TEST_P(LoginLogic, CheckAcceptsOnlyTheAccountsPassword) {
         if (c.accepted) {
             EXPECT_TRUE(step.messages.empty());
             EXPECT_EQ(logic.account(), QString(c.user));  // as typed
-            EXPECT_EQ(logic.row().id, QString(c.user) == "工人" ? workerId : adminId);
+            EXPECT_EQ(logic.row().id, adminId);
             EXPECT_EQ(LoginController::lastUser(), QString(c.user));
         } else {
             ASSERT_EQ(step.messages.size(), 1u);
-            EXPECT_EQ(step.messages[0].text, login_text::wrongAccount);
+            // Nobody claims an imported account by typing its name first.
+            EXPECT_EQ(step.messages[0].text, QString(c.user) == "工人" ? kLocked : login_text::wrongAccount);
             EXPECT_EQ(step.focus, LoginFocus::User);
             EXPECT_EQ(logic.failures(), 1);
         }
@@ -202,13 +205,18 @@ TEST_P(PasswordChangeLogic, MissingAccountFailsAndChangesNoRow) {
 
 TEST_P(PasswordChangeLogic, ByAccountWithoutAnnouncement) {
     // Floorpost's way: the row is named by account, success is silent.
-    const QString id = addAccount("Worker", "");
+    const QString id = addAccount("Worker", secretHash());
     DmAccountStore store(*dm);
     PasswordChange change(store, AccountKey::byAccount("WORKER"), /*announce=*/false);
-    const PwdStep step = change.submit("", "abc", "abc");
+    const PwdStep step = change.submit("secret", "abc", "abc");
     EXPECT_TRUE(step.done);
     EXPECT_TRUE(step.messages.empty());
     EXPECT_TRUE(checkPassword("abc", storedPwd(id)));
+    // An account without a password (locked) is claimed this way neither.
+    const QString locked = addAccount("Imported", "");
+    PasswordChange claim(store, AccountKey::byAccount("Imported"), /*announce=*/false);
+    EXPECT_FALSE(claim.submit("", "abc", "abc").done);
+    EXPECT_EQ(storedPwd(locked), QString());
 }
 
 TEST_P(PasswordChangeLogic, DatabaseErrorIsReported) {

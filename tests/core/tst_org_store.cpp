@@ -1,6 +1,7 @@
 // The organisation and staff register: codes that never wrap or clash,
 // counters raised atomically, departments deleted by subtree, staff saved
 // with their badges registered, transfer and leave.
+#include "password.h"
 #include "sql.h"
 #include "staff/org_codes.h"
 #include "staff/org_store.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+
+#include <functional>
 
 using namespace mes;
 
@@ -193,7 +196,6 @@ TEST_P(Org, StaffSaveChecksCodeBadgeAndPay) {
         {"the code of one who left", [&](StaffMember& m) { m.id = left; }, org_text::codeTaken, FieldCode},
         {"another's badge", [](StaffMember& m) { m.barcode = "B1"; }, org_text::badgeTaken, FieldBadge},
         {"a product's barcode", [](StaffMember& m) { m.barcode = "P-100"; }, org_text::badgeRegistered, FieldBadge},
-        {"who left keeps his badge", [](StaffMember& m) { m.barcode = "B2"; }, org_text::badgeTaken, FieldBadge},
         {"bad base pay", [](StaffMember& m) { m.basePay = "12a"; }, org_text::badBasePay, FieldBasePay},
         {"negative bonus", [](StaffMember& m) { m.prizePay = "-1"; }, org_text::badPrize, FieldPrize},
         {"bad allowance", [](StaffMember& m) { m.otherPay = "x"; }, org_text::badOtherPay, FieldOtherPay},
@@ -206,7 +208,7 @@ TEST_P(Org, StaffSaveChecksCodeBadgeAndPay) {
         EXPECT_EQ(field, r.field) << r.what;
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM TabMan"), 2) << "nothing refused was written";
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 4"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 4"), 1) << "who left gave his badge back";
 
     // A valid own code, pay summed, badge registered as kind 4.
     StaffMember m = newStaff(a, "王五", "B9");
@@ -257,6 +259,58 @@ TEST_P(Org, BadgeReplacementAndPhotoAndLeave) {
     const db::ResultSet left = store.leftStaffList();
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.text(0, "人员编号"), renamed.id);
+}
+
+// Whoever is deleted or leaves gives back his badge (another staff member
+// may take it at once) and his login (the account of his name is locked);
+// a namesake still at work keeps the shared account, Admin is never locked.
+TEST_P(Org, DeletedOrDepartedStaffReleaseBadgeAndLogin) {
+    struct Way {
+        const char* what;
+        std::function<void(const QString& dept, const QString& code)> act;
+    } const ways[] = {
+        {"deleted", [&](const QString&, const QString& code) { store.deleteStaff(code); }},
+        {"left", [&](const QString&, const QString& code) { store.leave(code); }},
+        {"department deleted", [&](const QString& dept, const QString&) { store.deleteDepartment(dept); }},
+    };
+    const QString pwd = hashPassword("pw");
+    const auto account = [&](const QString& acct) {
+        db::exec(t.db(), "DELETE FROM tabPower WHERE lower(Acct) = lower(:a)", {{":a", acct}});
+        db::exec(t.db(), "INSERT INTO tabPower (Acct, Pwd, Qx, Remark, PlaceId) VALUES (:a, :p, '', '', '')",
+                 {{":a", acct}, {":p", pwd}});
+    };
+    const auto stored = [&](const QString& acct) {
+        return db::scalar(t.db(), "SELECT Pwd FROM tabPower WHERE Acct = :a", {{":a", acct}}).toString();
+    };
+    const QString stays = addDept("01", "二车间");
+    addStaff(stays, "王五", "KEEP1");
+    int n = 0;
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        const QString dept = addDept("01", "一车间");
+        const QString badge = QString("B%1").arg(++n);
+        const QString zhang = addStaff(dept, "张三", badge);
+        const QString wang = addStaff(dept, "王五", QString("W%1").arg(n));
+        const QString admin = addStaff(dept, "ADMIN", QString("A%1").arg(n));
+        for (const QString& acct : {QString("张三"), QString("王五"), QString("Admin")}) account(acct);
+        w.act(dept, zhang);
+        if (QString(w.what) != "department deleted") {
+            w.act(dept, wang);
+            w.act(dept, admin);
+        }
+        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM tabCrtCode WHERE TmpCode = '%1'").arg(badge)), 0);
+        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM TabMan WHERE Barcode = '%1'").arg(badge)), 0);
+        EXPECT_EQ(stored("张三"), "") << "the login goes with the person";
+        EXPECT_EQ(stored("王五"), pwd) << "a namesake at work keeps the account";
+        EXPECT_EQ(stored("Admin"), pwd) << "the system account stays";
+        // The badge is free for the next person at once.
+        StaffMember next = newStaff(stays, "李四", badge);
+        EXPECT_EQ(refusal([&] { store.saveStaff(next, {}, {}, false, today); }), "");
+        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM tabCrtCode WHERE TmpCode = '%1' AND iflag = 4").arg(badge)), 1);
+        store.deleteStaff(next.id);
+    }
+    const db::ResultSet left = store.leftStaffList();
+    EXPECT_EQ(left.size(), 3) << "who left keeps his row";
 }
 
 TEST_P(Org, QueriesListDepartmentsWithoutManagers) {

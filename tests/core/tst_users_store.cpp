@@ -1,6 +1,7 @@
 // Accounts and rights as user management keeps them: names unique without
 // case, the Admin and last-manager guards, passwords, store rights, the
 // staff import, and the rights text that keeps what no box carries.
+#include "demo_data.h"
 #include "mainwin/command_table.h"
 #include "password.h"
 #include "sql.h"
@@ -54,10 +55,18 @@ TEST_P(Users, NamesAreUniqueWithoutCaseAndPasswordsAreHashed) {
 
     EXPECT_EQ(refusal([&] { store.create("zhou", "x", ""); }), user_text::accountExists);
     EXPECT_EQ(refusal([&] { store.create("   ", "x", ""); }), user_text::emptyAccount);
-    // No password typed: none stored, the first login sets one.
+    // No password typed: none stored, the account is locked until one is given.
     const qint64 li = store.create("Li", "", "");
     EXPECT_EQ(column(li, "Pwd"), "");
     EXPECT_FALSE(store.account(li)->hasPassword);
+    // A password handed out is good for one login; one's own is not.
+    EXPECT_EQ(column(zhou, "PwdOnce"), "1");
+    EXPECT_EQ(column(li, "PwdOnce"), "0");
+    store.change(li, "Li", QString("temp"), "");
+    EXPECT_EQ(column(li, "PwdOnce"), "1");
+    UserStore own(t.db(), li);
+    own.change(li, "Li", QString("mine"), "");
+    EXPECT_EQ(column(li, "PwdOnce"), "0");
 
     // Keeping one's own name passes; taking another's (any case) does not.
     store.change(zhou, "Zhou", std::nullopt, "组长");
@@ -150,6 +159,17 @@ TEST_P(Users, StoreRightsAndPlaces) {
     ASSERT_EQ(places.size(), 2);
     store.setStores(id, buildIdList({places[1].id}));
     EXPECT_EQ(idListNumbers(store.account(id)->placeId), QList<qint64>{places[1].id});
+}
+
+// The first account may use everything: every right a box of the rights
+// pages carries, the stations' port settings (10001) among them, so the
+// demo walk's "通讯设置" shows for Admin.
+TEST_P(Users, TheFirstAdminHoldsEveryRightOfThePages) {
+    db::createFirstAccount(t.db(), hashPassword("admin123"));
+    const QStringList held =
+        rightNumbers(db::scalar(t.db(), "SELECT Qx FROM tabPower WHERE Acct = 'Admin'").toString());
+    for (const RightBox& b : rightBoxes())
+        EXPECT_TRUE(held.contains(b.number)) << b.number.toStdString() << " " << b.caption.toStdString();
 }
 
 MES_INSTANTIATE_ENGINES(Users);

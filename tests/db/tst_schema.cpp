@@ -88,6 +88,64 @@ TEST_P(Schema, ADatabaseOfTheFirstStepGetsTheUniqueRoutingNameAndKeepsItsRows) {
     EXPECT_THROW(exec(db, "INSERT INTO tabRouting (RoutNo, Routname, toWorkID) VALUES ('R2', '返修', -1)"), DbError);
 }
 
+// A database the first step made, holding rows the later unique steps
+// cannot take: each stops the upgrade at its step, naming the step and the
+// rows, never as a lost connection; once the rows are put right the
+// database reaches the last step with every row.
+TEST_P(Schema, FirstVersionRowsThatStopAStepAreNamedWithTheStep) {
+    test::TestDatabase first(GetParam(), false);
+    Database& old = first.db();
+    applySchema(old, {schemaSteps().front()});
+    ASSERT_EQ(databaseSchemaVersion(old), 1);
+    for (const char* sql : {
+             "INSERT INTO tabRouting (RoutNo, Routname, toWorkID) VALUES ('R1', '返修', -1)",
+             "INSERT INTO tabRouting (RoutNo, Routname, toWorkID) VALUES ('R2', '返修', -1)",
+             "INSERT INTO tabRouting (RoutNo, Routname, toWorkID) VALUES ('R3', '报废', -1)",
+             "INSERT INTO TabMan (ManID, ManName, Barcode) VALUES ('M1', '甲', 'B7')",
+             "INSERT INTO TabMan (ManID, ManName, Barcode) VALUES ('M2', '乙', 'B7')",
+             "INSERT INTO TabMan (ManID, ManName, Barcode) VALUES ('M3', '丙', '')",
+             "INSERT INTO TabMan (ManID, ManName, Barcode) VALUES ('M4', '丁', '')",
+             "INSERT INTO TovicStore (billNO, WinFlag, BarCode, wholeNO) VALUES ('CK-1', 2, 'S1', 1)",
+             "INSERT INTO TovicStore (billNO, WinFlag, BarCode, wholeNO) VALUES ('CK-2', 2, 'S1', 2)",
+             "INSERT INTO TovicStore (billNO, WinFlag, BarCode, wholeNO) VALUES ('RK-1', 1, 'S1', 3)",
+             "INSERT INTO tabRepairComein (ComeinNO) VALUES ('WX-1')",
+             "INSERT INTO tabRepairComein (ComeinNO) VALUES ('WX-1')",
+         })
+        exec(old, sql);
+    struct Stop {
+        int version;
+        QStringList named;  // in the message
+        const char* fix;    // what the site does about it
+    };
+    const Stop stops[] = {
+        {2, {"转向代码名称唯一", "tabRouting.Routname", "返修", "R1, R2"}, "UPDATE tabRouting SET Routname = '返修2' WHERE RoutNo = 'R2'"},
+        {3, {"员工卡号唯一", "TabMan.Barcode", "B7", "M1, M2"}, "UPDATE TabMan SET Barcode = 'B8' WHERE ManID = 'M2'"},
+        {6, {"出入库单条码", "TovicStore.BarCode", "S1", "CK-1, CK-2"}, "DELETE FROM TovicStore WHERE billNO = 'CK-2'"},
+        {7, {"售后维修视图与单号唯一", "tabRepairComein.ComeinNO", "WX-1"},
+         "UPDATE tabRepairComein SET ComeinNO = 'WX-2' WHERE ID = (SELECT MAX(ID) FROM tabRepairComein)"},
+    };
+    for (const Stop& stop : stops) {
+        try {
+            applySchema(old);
+            FAIL() << "step " << stop.version << " went through its rows";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::Schema) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("步骤 %1").arg(stop.version))) << e.text().toStdString();
+            for (const QString& part : stop.named) EXPECT_TRUE(e.text().contains(part)) << e.text().toStdString();
+            EXPECT_FALSE(e.text().contains("网络")) << e.text().toStdString();
+        }
+        EXPECT_EQ(databaseSchemaVersion(old), stop.version - 1) << "the steps before it stay done";
+        exec(old, stop.fix);
+    }
+    applySchema(old);
+    EXPECT_EQ(databaseSchemaVersion(old), programSchemaVersion());
+    EXPECT_EQ(scalar(old, "SELECT COUNT(*) FROM tabRouting").toInt(), 3);
+    EXPECT_EQ(scalar(old, "SELECT COUNT(*) FROM TabMan").toInt(), 4);
+    EXPECT_EQ(scalar(old, "SELECT COUNT(*) FROM TovicStore").toInt(), 2);
+    EXPECT_EQ(scalar(old, "SELECT COUNT(*) FROM tabRepairComein").toInt(), 2);
+    EXPECT_TRUE(schemaDifferences(old).isEmpty());
+}
+
 TEST_P(Schema, HandEditedSchemaIsRefusedNamingWhatIsMissing) {
     exec(db, "DROP TABLE tabRouting");
     exec(db, "ALTER TABLE tempEnter DROP COLUMN PlaceID");

@@ -21,10 +21,12 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -48,18 +50,13 @@ protected:
             return Dialogs::Answer::Yes;
         });
         // Three steps; the material is taken at the first (2 a product) and
-        // twice at the third (1 + 3). A newer audited edition and a stopped
-        // one name the same lines: neither may load the batch again.
+        // twice at the third (1 + 3). The other editions name the same
+        // lines: none may load the batch again.
         f = test::Factory::build(t.db(), {.steps = 3});
-        for (const char* file : {"PF2", "PF3"})
-            db::exec(t.db(), "INSERT INTO tabProFile (ProfileNO, DuctID, editionNO, isdel, AuditFlag) "
-                             "VALUES (:f, :p, 'V2.0', :del, 1)",
-                     {{":f", file}, {":p", f.product}, {":del", QString(file) == "PF3" ? 1 : 0}});
-        const db::ResultSet files = db::query(t.db(), "SELECT ID FROM tabProFile ORDER BY ID");
-        for (int i = 0; i < files.size(); ++i)
-            for (const auto& [step, number] : {std::pair{f.steps[0], 2}, {f.steps[2], 1}, {f.steps[2], 3}})
-                db::exec(t.db(), "INSERT INTO tabProFileSub (PID, WorkID, DuctID, Number, isAuto) VALUES (:f, :w, :m, :n, 1)",
-                         {{":f", files.integer(i, 0)}, {":w", step}, {":m", f.material}, {":n", number}});
+        for (const auto& [step, number] : {std::pair{f.steps[0], 2}, {f.steps[2], 1}, {f.steps[2], 3}})
+            db::exec(t.db(), "INSERT INTO tabProFileSub (PID, WorkID, DuctID, Number, isAuto) VALUES (:f, :w, :m, :n, 1)",
+                     {{":f", f.fileInUse}, {":w", step}, {":m", f.material}, {":n", number}});
+        f.addEditions(t.db());
         f.addTask(t.db(), 10);
         db::exec(t.db(), "UPDATE tabCurTask SET DoNumber = 4");
         for (const auto& [code, duct] : {std::pair{"LOT-1", f.material}, {"LOT-2", f.material}, {"OTHER", f.otherProduct}})
@@ -148,6 +145,20 @@ TEST_P(MaterialWindows, ALoadingIsSpreadOverTheStationsAndSavedOnce) {
     EXPECT_DOUBLE_EQ(stockAt(f.stations[0]), 15);
 }
 
+TEST_P(MaterialWindows, RefreshKeepsTheTaskQuantity) {
+    TfrmAddMaterial w(context());
+    scan(w, "LOT-1");
+    db::exec(t.db(), "UPDATE tabCurTask SET DoNumber = 7");
+    w.refresh();
+    EXPECT_TRUE(w.rows().isEmpty());
+    EXPECT_EQ(w.ProductNO->currentText(), "P001(3)");
+    EXPECT_EQ(w.edtNum->value(), 3);
+    // The next batch loads for what the task still needs.
+    scan(w, "LOT-2");
+    ASSERT_EQ(w.rows().size(), 2);
+    EXPECT_DOUBLE_EQ(w.rows()[0].need, 6);
+}
+
 TEST_P(MaterialWindows, ScanNeedsALineAndATask) {
     db::exec(t.db(), "UPDATE tabCurTask SET finish = 1");
     TfrmAddMaterial w(context());
@@ -225,6 +236,32 @@ TEST_P(MaterialWindows, ReturnsAreMadeAndUndoneFromTheRegister) {
     EXPECT_EQ(returns.grid()->model()->rowCount(), 0);
     EXPECT_FALSE(returns.undoCurrent());
     EXPECT_EQ(takeShown(), "请选择要删除的记录！");
+
+    // A scanner ends the batch with Enter: in the shown dialog it reads the
+    // batch and leaves the dialog open; "确定" then saves.
+    db::proSaveWorkShopNum(t.db(), {f.line, f.product, f.stations[0], f.material, 4, "LOT-2", "store", 0});
+    setDialogRunner([&](QDialog& d) {
+        auto& dlg = static_cast<TfrmOpenAddMaterial&>(d);
+        dlg.show();
+        for (QPushButton* b : dlg.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+        dlg.edt_Line->setCurrentIndex(0);
+        dlg.edt_Work->setCurrentIndex(dlg.edt_Work->findData(f.stations[0]));
+        dlg.edtBarCode->setFocus();
+        QTest::keyClicks(dlg.edtBarCode, "LOT-2");
+        QTest::keyClick(dlg.edtBarCode, Qt::Key_Return);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.edtProductNo->text(), "M001");
+        EXPECT_EQ(dlg.haveNum->text(), "4");
+        dlg.edt_Num->setValue(1);
+        for (QPushButton* b : dlg.findChildren<QPushButton*>())
+            if (b->text() == "确定") QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_FALSE(dlg.isVisible());
+        return dlg.result();
+    });
+    returns.newReturn();
+    EXPECT_DOUBLE_EQ(stockAt(f.stations[0]), 3);
+    EXPECT_EQ(returns.grid()->model()->rowCount(), 1);
+    EXPECT_EQ(takeShown(), "");
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -148,6 +151,80 @@ TEST_P(Packing, RefillingAPackageKeepsItsBindings) {
     office.removeEntry(rows[0].id);
     EXPECT_EQ(office.packageContents("PK"), (QStringList{"A", "C"}));
     EXPECT_EQ(office.list().size(), 1);
+}
+
+// Codes that a refill passes over are not bound: not one stored under
+// another package, nor one listed at another place (alone or in another
+// package), nor one packed in another package; no product is in two.
+TEST_P(Packing, ARefillBindsOnlyWhatItLists) {
+    for (const char* c : {"PK", "OLDPK", "PK2"}) registerCode(c, 2);
+    for (const char* c : {"A", "S", "L", "M", "F", "N"}) registerCode(c);
+    PackingService office(db, officePlace(), line1);
+    PackingService station(db, stationPlace(line2, "5"), line2);
+    ASSERT_TRUE(office.savePackage("PK", {"A"}).isEmpty());               // A: listed here, in PK
+    db::exec(db, "INSERT INTO tabCodeRelation2 (ptCode, cldCode) VALUES ('OLDPK', 'S')");
+    db::exec(db, "INSERT INTO tabProEnter (BarCode, FCode) VALUES ('S', 'OLDPK')");  // S: stored in OLDPK
+    ASSERT_TRUE(station.addEntry("L", *station.lookup("L")));             // L: listed at a station
+    ASSERT_TRUE(station.savePackage("PK2", {"M"}).isEmpty());             // M: listed there, in PK2
+    db::exec(db, "INSERT INTO tabCodeRelation2 (ptCode, cldCode) VALUES ('PK2', 'F')");  // F: packed in PK2
+    EXPECT_EQ(office.savePackage("PK", {"A", "S", "L", "M", "F", "N"}), QStringList{"S"});
+    EXPECT_EQ(office.packageContents("PK"), (QStringList{"A", "N"}));
+    QStringList listed;
+    for (const ListRow& r : office.list()) listed << r.barcode;
+    EXPECT_EQ(listed, (QStringList{"A", "N"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT cldCode FROM tabCodeRelation2 GROUP BY cldCode "
+                    "HAVING COUNT(*) > 1) x"), 0);
+}
+
+// Two PCs pack one place's list at once, round after round: one pack takes
+// the list, the other registers nothing and says so (an empty code).
+TEST_P(Packing, TwoPacksOfOnePlaceRegisterNoEmptyPackage) {
+    const int rounds = 12;
+    for (int r = 0; r < rounds; ++r) registerCode(QStringLiteral("R%1").arg(r));
+    std::barrier sync(2);
+    std::atomic<int> codes{0}, empty{0};
+    const QStringList errors = test::onEveryPc(t, 2, [&](int pc, db::Database& pcDb) {
+        PackingService place(pcDb, stationPlace(line1, "5"), line1);
+        for (int r = 0; r < rounds; ++r) {
+            const QString code = QStringLiteral("R%1").arg(r);
+            if (pc == 0) place.addEntry(code, *place.lookup(code));
+            sync.arrive_and_wait();
+            QString pack;
+            StoreOutcome o;
+            try {
+                pack = place.pack(product, "12345", &o);
+            } catch (...) {
+                sync.arrive_and_wait();
+                throw;
+            }
+            if (!pack.isEmpty()) ++codes;
+            if (!pack.isEmpty() && o.booked != QStringList{code}) ++empty;
+            sync.arrive_and_wait();
+        }
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(codes.load(), rounds);
+    EXPECT_EQ(empty.load(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2"), rounds);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2 AND TmpCode NOT IN (SELECT FCode FROM tabProEnter)"), 0);
+}
+
+// An office 入库 that another office PC overtook books nothing and says so.
+TEST_P(Packing, AnOvertakenStoreEntrySaysItBookedNothing) {
+    for (const char* c : {"SN1", "SN2"}) registerCode(c);
+    TfrmPutup a(db, {}), b(db, {});
+    a.scanCode("SN1");
+    a.scanCode("SN2");
+    a.setAskBatch([](QWidget*) -> std::optional<QString> { return QStringLiteral("LOT-A"); });
+    // While B asks for its batch number, A books the list.
+    b.setAskBatch([&](QWidget*) -> std::optional<QString> {
+        EXPECT_TRUE(a.btnEnterClick());
+        return QStringLiteral("LOT-B");
+    });
+    EXPECT_FALSE(b.btnEnterClick());
+    EXPECT_EQ(takeShown(), "数据保存保存完毕！|没有产品可以入库！");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode = 'LOT-A'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode = 'LOT-B'"), 0);
 }
 
 TEST_P(Packing, PackingCodesAreFreshAndSkipARegisteredOne) {

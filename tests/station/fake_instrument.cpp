@@ -23,9 +23,12 @@ FakeInstrument::FakeInstrument() {
     device_ = QString::fromLocal8Bit(name);
 }
 
-FakeInstrument::~FakeInstrument() {
+FakeInstrument::~FakeInstrument() { hangUp(); }
+
+void FakeInstrument::hangUp() {
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
+    slave_ = master_ = -1;
 }
 
 void FakeInstrument::write(const QByteArray& bytes) {

@@ -27,6 +27,9 @@ public:
     QByteArray take();
     // The line settings the station gave its side.
     termios lineSettings() const;
+    // The instrument goes away, as an unplugged adapter does: both ends of
+    // the pair the test holds are closed; the station keeps its own.
+    void hangUp();
 
 private:
     int master_ = -1;

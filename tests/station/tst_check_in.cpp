@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace mes;
@@ -52,6 +53,10 @@ protected:
 
 TEST_P(CheckInTest, StationRouteLoad) {
     const test::Factory f = test::Factory::build(t.db(), {.steps = 4});
+    // The first station comes back later in the route: it loads its first step.
+    db::exec(t.db(), "INSERT INTO tabWorkFlow (DuctID, OrderID, WorkNo, WorkName, workFlag, isEnd, mNO, modelNO, proworkID) "
+                     "VALUES (:p, 25, 'G1B', '复检', 0, 0, 9, 4, :s)",
+             {{":p", f.product}, {":s", f.stations[0]}});
     const RouteLoad first = LoadStationRoute(t.db(), f.line, QString::number(f.stations[0]));
     EXPECT_EQ(first.step.ID, f.steps[0]);
     EXPECT_EQ(first.step.NextID, f.steps[1]);
@@ -75,6 +80,10 @@ TEST_P(CheckInTest, ProductWalksTheRouteWithSiblingMaterialAndTaskClose) {
     const QStringList codes = f.registerProducts(t.db(), "SN", 2);
     const qint64 task = f.addTask(t.db(), 1);
     const qint64 second = f.addTask(t.db(), 5);
+    // An older schedule of the sibling's station, entered later, with another worker.
+    db::exec(t.db(), "INSERT INTO tabSetWrkGrp (Curdate, WorkTxt, GroupNo, ManName, DuctID) "
+                     "VALUES ('2026-12-16 08:00:00', :w, :l, '王五', :p)",
+             {{":w", QString::number(f.siblingStation)}, {":l", f.line}, {":p", f.product}});
     std::vector<CheckIn> line;
     for (int i = 0; i < 4; ++i) line.push_back(station(f, i));
 
@@ -116,15 +125,17 @@ TEST_P(CheckInTest, ProductWalksTheRouteWithSiblingMaterialAndTaskClose) {
 }
 
 TEST_P(CheckInTest, ShortStockIsSavedAndReportedAfterTheCommit) {
-    struct Row { QList<double> stock; int need; QList<double> after; bool shortWarning; };
+    struct Row { QList<double> stock; int need; QList<double> after; bool shortWarning; int bound; };
     const Row rows[] = {
-        {{3, 0, 10}, 5, {0, 0, 8}, false},
-        {{2, 1}, 5, {0, 0}, true},
-        {{}, 5, {}, false},  // no stock row: nothing, no message
+        {{3, 0, 10}, 5, {0, 0, 8}, false, 2},
+        {{2, 1}, 5, {0, 0}, true, 2},
+        {{}, 5, {}, false, 0},  // no stock row: nothing, no message
+        {{5}, 0, {5}, false, 0},  // a line of quantity 0 takes nothing and binds no batch
     };
     for (const Row& row : rows) {
         test::TestDatabase fresh(GetParam());
-        const test::Factory f = test::Factory::build(fresh.db(), {.steps = 2, .autoNeed = row.need, .stock = row.stock});
+        const test::Factory f = test::Factory::build(fresh.db(), {.steps = 2, .autoNeed = std::max(row.need, 1), .stock = row.stock});
+        db::exec(fresh.db(), "UPDATE tabProFileSub SET Number = :n", {{":n", row.need}});
         const QStringList codes = f.registerProducts(fresh.db(), "SN", 1);
         auto make = [&](int i) {
             StationSetup s;
@@ -148,6 +159,7 @@ TEST_P(CheckInTest, ShortStockIsSavedAndReportedAfterTheCommit) {
         QList<double> after;
         for (int i = 0; i < s.size(); ++i) after << s.number(i, "SNumber");
         EXPECT_EQ(after, row.after);
+        EXPECT_EQ(db::scalar(fresh.db(), "SELECT COUNT(*) FROM tabCodeRelation").toInt(), row.bound) << row.need;
     }
 }
 
@@ -177,6 +189,13 @@ TEST_P(CheckInTest, RefusedScansKeepNothing) {
     EXPECT_EQ(second.save("").kind, SaveResult::Kind::Nothing);
     ASSERT_EQ(first.scan(codes[0]).kind, ScanResult::Kind::Accepted);
     EXPECT_EQ(first.save("R999").kind, SaveResult::Kind::BadRouting);
+    // A routing code whose next step is 0 leads nowhere: refused before the
+    // new product's record is made.
+    db::exec(t.db(), "INSERT INTO tabRouting (RoutNo, Routname, Remark, ToWork, toWorkID, iState) "
+                     "VALUES ('R900', '无处', '无处', '', 0, 0)");
+    const SaveResult nowhere = first.save("R900");
+    EXPECT_EQ(nowhere.kind, SaveResult::Kind::BadRouting);
+    EXPECT_EQ(nowhere.message, checkin_text::noNextStation);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 0);
     // Saved at the first station, the second names it as upstream.
@@ -201,6 +220,10 @@ TEST_P(CheckInTest, DoubleSaveAndTwoPcsSaveOnce) {
     const SaveResult late = pc2.save("0001");
     EXPECT_EQ(late.kind, SaveResult::Kind::Refused);
     EXPECT_EQ(late.message, "正确工位是: G2(工序2)");
+    // The refused PC keeps the barcode until the next scan: another routing
+    // code meets the same re-check, not a request for a scan.
+    EXPECT_EQ(pc2.keptBarcode(), codes[0]);
+    EXPECT_EQ(pc2.save(f.routingFail).kind, SaveResult::Kind::Refused);
     EXPECT_EQ(pc1.save("0001").kind, SaveResult::Kind::NoBarcode);  // a double Enter
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 1);
 }
@@ -387,7 +410,7 @@ TEST_P(CheckInTest, NoSaveStrandsAProductAndNoRefusalNamesAnEmptyStation) {
     EXPECT_EQ(stranded.message, "本工位之后没有下一工位，保存后产品将无法继续流转，本次没有保存，请检查工艺路线！");
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub WHERE WorkID = :w", {{":w", f.steps[1]}}), 1);
 
-    // A record stranded before this mend is named as such at every station.
+    // A record already stranded (no next station) is named as such at every station.
     ASSERT_EQ(pass(a, codes[2]).kind, SaveResult::Kind::Saved);
     db::exec(t.db(), "UPDATE tabCodeBringSub SET ToworkID = 0, ToWork = '' WHERE isEnd = 1 AND pID = "
                      "(SELECT ID FROM tabCodeBring WHERE CrtCode = :c)", {{":c", codes[2]}});

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -238,6 +240,37 @@ TEST_P(FloorpostWindows, StartUpByStationFunction) {
             ASSERT_NE(main, nullptr) << r.name;
             EXPECT_EQ(main->lblInfo->text(), "您所在工位没有设置功能");
         }
+    }
+}
+
+// Every station window opens maximised over the screen's working area,
+// never smaller than its content wants, even with no window manager to
+// maximise it; the no-function notice stays a small dialog.
+TEST_P(FloorpostWindows, StationWindowsOpenMaximisedShowingAllTheirContent) {
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int function : {1, 2, 3, 4, 5, 6, 7, 8, 0}) {
+        SCOPED_TRACE(function);
+        db::exec(t.db(), "UPDATE tabWorkFlow SET modelNO = :m WHERE ID = :id", {{":m", function}, {":id", f.steps[0]}});
+        Pc& pc = startPc(f.line, f.stations[0]);
+        ASSERT_EQ(pc.start.outcome, Start::Outcome::Window) << log.takeAll().toStdString();
+        log.takeAll();
+        QWidget* w = pc.start.window.get();
+        if (function == 0) {
+            EXPECT_FALSE(w->windowState() & Qt::WindowMaximized);
+            pcs.clear();
+            continue;
+        }
+        // Sized before it is shown: a window manager need not do it.
+        EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+        EXPECT_TRUE(w->geometry().contains(area)) << w->width() << "x" << w->height();
+        w->show();
+        EXPECT_TRUE(w->isMaximized());
+        EXPECT_GE(w->width(), w->sizeHint().width());
+        EXPECT_GE(w->height(), w->sizeHint().height());
+        EXPECT_GE(w->width(), area.width());
+        EXPECT_GE(w->height(), area.height());
+        pcs.clear();
     }
 }
 

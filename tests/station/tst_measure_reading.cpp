@@ -173,6 +173,19 @@ TEST(MeasureInterpreter, HeightJudgesAReadingThatRepeats) {
         {h, true, false, false, false, ""}, {h, true, false, false, false, ""},
         {"+12.3mm", true, true, false, false, ""},
     }, "height");
+    // A changed reading withdraws the judgement of the earlier one: the
+    // latest counts, outside the limits here, until it repeats.
+    EXPECT_TRUE(r.judged());
+    const ReadingStep changed = [&] {
+        r.onBlock("+12.90\r\n", true);
+        r.onBlock("+12.90\r\n", true);
+        return r.onBlock("+12.90\r\n", true);
+    }();
+    EXPECT_TRUE(changed.toggleYellow);
+    EXPECT_TRUE(changed.unjudged);
+    EXPECT_FALSE(r.judged());
+    EXPECT_TRUE(r.hasReading());
+    EXPECT_FALSE(r.latestInLimits());
 }
 
 TEST(MeasureInterpreter, ResistanceUsesOnlyTheReplyToAPoll) {

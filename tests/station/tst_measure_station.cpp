@@ -25,6 +25,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -355,6 +357,125 @@ TEST_P(MeasureStations, TwoStepStationSavesBothStepsAndFinishesTheProduct) {
     EXPECT_TRUE(w->firstTest->isChecked());
     EXPECT_TRUE(w->scanBox->text().isEmpty());
     EXPECT_EQ(w->finishedList->topLevelItemCount(), 1);  // the product, once
+}
+
+// A reading that changed after a good one withdraws it: the save judges
+// the latest reading (outside: the alarm, nothing saved; inside but not yet
+// repeated: wait for it), and saves only the latest once it holds. After a
+// save the value box shows nothing measured in the station's own unit.
+TEST_P(MeasureStations, ASupersededReadingIsNeitherJudgedNorSaved) {
+    build(3);
+    struct Row {
+        int function;
+        double min, max;
+        const char *good, *bad, *near;
+        double nearValue;
+        const char* shown;    // the good reading in the value box
+        const char* cleared;  // the value box after the save
+    };
+    const Row rows[] = {
+        {5, 12.3, 12.4, "+12.34\r\n", "+12.90\r\n", "+12.36\r\n", 12.36, "12.34mm", "0.00mm"},
+        {6, 12.3, 12.4, "-12.34\r\n", "-12.90\r\n", "-12.36\r\n", 12.36, "12.34mm", "0.00mm"},
+        {7, 12000, 13000, "+12.5 KO\r\n", "+20 KO\r\n", "+12.6 KO\r\n", 12600, "12500Ω", "0.00Ω"},
+    };
+    int product = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.function);
+        limits(0, r.min, r.max);
+        auto* w = open(r.function);
+        ASSERT_NE(w, nullptr);
+        w->pollTimer->stop();
+        // One reading of the instrument, as the station counts it.
+        const auto reading = [&](const char* bytes) {
+            if (r.function == 7) {
+                w->poll();
+                send(bytes);
+            } else {
+                send(bytes, 3);
+            }
+        };
+        const QString code = codes[product++];
+        scan(w, code);
+        reading(r.good);
+        reading(r.good);
+        ASSERT_TRUE(lit(w->greenLamp));
+        EXPECT_EQ(w->valueBox->text(), QString::fromUtf8(r.shown));
+        // Outside the limits, not yet repeated: the good reading is gone.
+        reading(r.bad);
+        EXPECT_FALSE(lit(w->greenLamp));
+        const int before = plays;
+        route(w, "0001");
+        EXPECT_EQ(plays, before + 1);
+        EXPECT_EQ(steps(code), 0);
+        // Inside the limits, not yet repeated: the station waits for it.
+        reading(r.near);
+        route(w, "0001");
+        EXPECT_EQ(w->warningLabel->text(), measure_text::unsteadyReading);
+        EXPECT_EQ(steps(code), 0);
+        reading(r.near);
+        EXPECT_TRUE(lit(w->greenLamp));
+        route(w, "0001");
+        EXPECT_EQ(saved(code, r.nearValue), 1);
+        EXPECT_EQ(steps(code), 1);
+        EXPECT_EQ(w->valueBox->text(), QString::fromUtf8(r.cleared));
+        EXPECT_EQ(log.takeAll(), "");
+        pcs.clear();
+    }
+}
+
+// The instrument's device goes away under an open port: the port is
+// closed at once (no read loop), shown closed, and the operator is told
+// once; "打开端口" opens it again when the device is back.
+TEST_P(MeasureStations, ALostPortIsClosedToldOnceAndOpensAgain) {
+    build(3);
+    limits(0, 12, 13);
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyMETER");
+    ASSERT_TRUE(QFile::link(meter.device(), link));
+    const QString line = QStringLiteral("ComName=%1,BaudRate=9600,Parity=None,ByteSize=8,StopBits=1").arg(link);
+    Start& s = startAs(4, &line);
+    auto* w = dynamic_cast<TfrmMeasureBase*>(s.window.get());
+    ASSERT_NE(w, nullptr) << log.takeAll().toStdString();
+    w->show();
+    ASSERT_TRUE(w->port().isOpen()) << w->portProblem().toStdString();
+    EXPECT_TRUE(lit(w->portOnImage));
+
+    meter.hangUp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->port().isOpen(); }, 5000));
+    EXPECT_TRUE(lit(w->portOffImage));
+    EXPECT_FALSE(lit(w->portOnImage));
+    EXPECT_TRUE(w->portProblem().startsWith(link)) << w->portProblem().toStdString();
+    const QString told = log.takeAll();
+    EXPECT_TRUE(told.startsWith("串口 " + link + " 已断开")) << told.toStdString();
+    EXPECT_EQ(told.count("已断开"), 1);
+    // Nothing more comes of the lost device.
+    QTest::qWait(300);
+    EXPECT_EQ(log.takeAll(), "");
+    EXPECT_FALSE(w->port().isOpen());
+
+    // The adapter is plugged in again under the same name.
+    test::FakeInstrument again;
+    ASSERT_TRUE(again.ok());
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(again.device(), link));
+    w->openPortAction->trigger();
+    ASSERT_TRUE(w->port().isOpen()) << w->portProblem().toStdString();
+    EXPECT_TRUE(lit(w->portOnImage));
+    int got = 0;
+    auto deliver = w->port().onBlock;
+    w->port().onBlock = [&](const QByteArray& b) {
+        ++got;
+        deliver(b);
+    };
+    scan(w, codes[0]);
+    for (int i = 0; i < 3; ++i) {
+        const int before = got;
+        again.write("+  12.50 g\r\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return got > before; }, 5000));
+    }
+    EXPECT_EQ(w->valueBox->text(), "12.5g");
+    EXPECT_EQ(log.takeAll(), "");
+    pcs.clear();
 }
 
 struct PortRow {

@@ -4,6 +4,8 @@
 // many packing PCs at once through the station's own service.
 #include "floorpost_home.h"
 #include "label_recorder.h"
+#include "packing_service.h"
+#include "route_store.h"
 #include "packing_fixture.h"
 
 #include "barcode_text.h"
@@ -32,6 +34,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -234,6 +237,12 @@ TEST_P(PackingStation, ManyPackingPcsAtOnce) {
         }
     }
     const int pcs = 4;
+    std::atomic<int> emptyPacks{0};
+    auto pack = [&](packing::PackingService& service) {
+        packing::StoreOutcome o;
+        const QString code = service.pack(p.f.product, QStringLiteral("000001"), &o);
+        if (!code.isEmpty() && o.booked.isEmpty()) ++emptyPacks;
+    };
     const QStringList errors = test::onEveryPc(t, pcs, [&](int pc, db::Database& db) {
         const int line = pc % 2 ? p.line2 : p.f.line;
         CheckIn checkIn(db, setupAt(db, line, p.packingStation()));
@@ -245,9 +254,9 @@ TEST_P(PackingStation, ManyPackingPcsAtOnce) {
             if (checkIn.scan(c).kind != ScanResult::Kind::Accepted) continue;
             const SaveResult r = savePackingStep(checkIn, service);
             if (r.kind == SaveResult::Kind::Failed) throw std::runtime_error(r.message.toStdString());
-            if (service.list().size() >= 5) service.pack(p.f.product, QStringLiteral("000001"));
+            if (service.list().size() >= 5) pack(service);
         }
-        service.pack(p.f.product, QStringLiteral("000001"));
+        pack(service);
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM tempEnter"), 0);
@@ -258,8 +267,76 @@ TEST_P(PackingStation, ManyPackingPcsAtOnce) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT FCode FROM tabProEnter GROUP BY FCode "
                     "HAVING COUNT(DISTINCT substr(BarCode, 1, 1)) <> 1) x"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode NOT IN (SELECT TmpCode FROM tabCrtCode WHERE iflag = 2)"), 0);
+    // No package is registered empty, and no product is in two packages.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2 AND TmpCode NOT IN (SELECT FCode FROM tabProEnter)"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT BarCode FROM tabProEnter GROUP BY BarCode "
+                    "HAVING COUNT(DISTINCT FCode) > 1) x"), 0);
+    EXPECT_EQ(emptyPacks.load(), 0) << "packs that returned a code and booked nothing";
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", p.task1}}), perLine);
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", p.task2}}), perLine);
+}
+
+// A product holds one count in its task whichever of the office's store
+// entry and its route's last station comes first, also when the finishing
+// step is undone after; a scrapped product is never counted.
+TEST_P(PackingStation, AProductIsCountedOnceWhateverTheOrder) {
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
+    auto checkInAt = [&](int index) {
+        StationSetup s;
+        s.lineId = f.line;
+        s.stationId = QString::number(f.stations[index]);
+        s.user = QStringLiteral("op");
+        s.step = LoadStationRoute(t.db(), f.line, s.stationId).step;
+        s.product = LoadProduct(t.db(), f.line, s.stationId, s.step).product;
+        return std::make_unique<CheckIn>(t.db(), s);
+    };
+    const auto first = checkInAt(0), last = checkInAt(1);
+    packing::PackingService office(t.db(), packing::officePlace(), 1);
+    route::RouteStore routes(t.db());
+    enum Act { Finish, Store, Scrap, Undo };
+    struct Case {
+        const char* name;
+        QList<Act> acts;
+        int counted;
+    };
+    const Case cases[] = {
+        {"finished, then stored", {Finish, Store}, 1},
+        {"stored, then finished", {Store, Finish}, 1},
+        {"stored, finished, finish undone", {Store, Finish, Undo}, 1},
+        {"finished, stored, finish undone", {Finish, Store, Undo}, 1},
+        {"finished, finish undone", {Finish, Undo}, 0},
+        {"scrapped, then stored", {Scrap, Store}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString code = f.registerProducts(t.db(), QStringLiteral("C%1-").arg(++n), 1)[0];
+        const qint64 task = f.addTask(t.db(), 10);
+        ASSERT_EQ(first->scan(code).kind, ScanResult::Kind::Accepted);
+        ASSERT_EQ(first->save(QStringLiteral("0001")).kind, SaveResult::Kind::Saved);
+        const qint64 record = routes.findRecord(code);
+        for (Act a : c.acts) {
+            switch (a) {
+            case Finish:
+                ASSERT_EQ(last->scan(code).kind, ScanResult::Kind::Accepted);
+                ASSERT_EQ(last->save(QStringLiteral("0001")).kind, SaveResult::Kind::Saved);
+                break;
+            case Store:
+                ASSERT_TRUE(office.addEntry(code, *office.lookup(code)));
+                ASSERT_EQ(office.storeEntry(QStringLiteral("LOT")).booked, QStringList{code});
+                break;
+            case Scrap:
+                routes.scrap(record);
+                break;
+            case Undo:
+                ASSERT_TRUE(routes.undoStep(
+                    count("SELECT ID FROM tabCodeBringSub WHERE pID = :p AND isEnd = 1", {{":p", record}})));
+                break;
+            }
+        }
+        EXPECT_EQ(count("SELECT SUM(DoNumber) FROM tabCurTask"), c.counted);
+        db::exec(t.db(), "DELETE FROM tabCurTask WHERE ID = :id", {{":id", task}});
+    }
 }
 
 // The packing label through the real label library to a file printer: the

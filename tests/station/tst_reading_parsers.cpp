@@ -1,5 +1,6 @@
 // Instrument and scanner texts: every parser ends on any input.
 #include "reading_parsers.h"
+#include "station_types.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,19 @@ TEST(ReadingParsers, LooseNumber) {
             EXPECT_DOUBLE_EQ(*v, *r.out) << r.in;
         }
     }
+}
+
+// Stored limits as ten-thousandths: rounded half away from zero on both
+// sides of zero, an unreadable text 0.
+TEST(ReadingParsers, LimitsAsTenThousandths) {
+    struct Row { const char* in; qint64 out; };
+    const Row rows[] = {
+        {"12", 120000},      {"1.5", 15000},       {"-1.5", -15000},     {"2.50005", 25001},
+        {"-2.50005", -25001}, {"2.50004", 25000},  {"-1.00006", -10001}, {"-1.00004", -10000},
+        {"0.00005", 1},      {"-0.00005", -1},     {" 7.25 ", 72500},    {"", 0},
+        {"abc", 0},
+    };
+    for (const Row& r : rows) EXPECT_EQ(fixed4(QString::fromLatin1(r.in)), r.out) << r.in;
 }
 
 TEST(ReadingParsers, Resistance) {

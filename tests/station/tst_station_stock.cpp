@@ -129,6 +129,31 @@ TEST_P(StationStock, LoadConsumeReturnAndUndoAgreeAtEveryPoint) {
     EXPECT_EQ(production::registerRows(t.db(), MaterialRegister::Returns, today.addDays(-1), today.addDays(1)).size(), 1);
 }
 
+TEST_P(StationStock, OnlyTheFileInUseIsLoadedAndTaken) {
+    // A newer audited edition, a stopped one and a draft each name the same
+    // one-unit line: the loading window and the station both go by the file
+    // in use alone.
+    f.addEditions(t.db());
+    const production::ScanOutcome o = production::buildRows(t.db(), f.line, f.product, 10, kLot, {});
+    ASSERT_EQ(o.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(o.rows[0].need, 10);
+    load(10);
+    CheckIn first = stationOf(t.db(), f, 0);
+    CheckIn second = stationOf(t.db(), f, 1);
+    EXPECT_EQ(second.setup().materials.size(), 1);
+    EXPECT_EQ(second.setup().product.EditionNO, "V1.0");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(first.scan(products[i]).kind, ScanResult::Kind::Accepted);
+        ASSERT_EQ(first.save("0001").kind, SaveResult::Kind::Saved);
+        ASSERT_EQ(second.scan(products[i]).kind, ScanResult::Kind::Accepted);
+        const SaveResult r = second.save("0001");
+        ASSERT_EQ(r.kind, SaveResult::Kind::Saved);
+        EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join('|').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(stock(), 7);
+    expectAgree(3, "after three products");
+}
+
 TEST_P(StationStock, ReturnsRacingTheStationsNeverTakeStockBelowZero) {
     load(30);
     CheckIn first = stationOf(t.db(), f, 0);

@@ -121,6 +121,9 @@ TEST_P(WorkSetup, ComponentsAreBoundWithTheStep) {
     EXPECT_EQ(w->components().codes(), (QStringList{"C-1", "C-2"}));
     EXPECT_EQ(w->tlSetWrkGrp->topLevelItemCount(), 2);
     EXPECT_EQ(w->componentCountLabel->text(), "合计: 2 项");
+    // Each row as the dialog showed it: code, the part's number, its name.
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(w->tlSetWrkGrp->headerItem()->text(c), QStringList({"组件条码批次", "组件编号", "组件名称"})[c]);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(w->tlSetWrkGrp->topLevelItem(0)->text(c), QStringList({"C-1", "M001", "外壳"})[c]);
     // Nothing is bound before the step is saved.
     EXPECT_TRUE(bound(products[0]).isEmpty());
     route("0001");
@@ -143,7 +146,7 @@ TEST_P(WorkSetup, DeletedAndClearedComponentsAreNotBound) {
     EXPECT_EQ(w->components().codes(), (QStringList{"C-1", "C-2", "C-3"}));
     w->tlSetWrkGrp->setCurrentItem(w->tlSetWrkGrp->topLevelItem(1));
     w->deleteAction->trigger();
-    EXPECT_EQ(log.takeAll(), QString("是否确认删除商品 [%1] 的记录?").arg(f.material));
+    EXPECT_EQ(log.takeAll(), "是否确认删除商品 [M001] 的记录?");
     EXPECT_EQ(w->components().codes(), (QStringList{"C-1", "C-3"}));
     w->saveAction->trigger();
     route("0001");

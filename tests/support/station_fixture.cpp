@@ -51,11 +51,12 @@ Factory Factory::build(db::Database& db, const FactoryOptions& options) {
              {{":d", now}, {":l", f.line}, {":p", f.product}});
     db::exec(db, "INSERT INTO tabSetWrkGrp (Curdate, WorkTxt, GroupNo, ManName, DuctID) VALUES (:d, '0', :l, 'x', NULL)",
              {{":d", now}, {":l", f.line}});
-    db::exec(db, "INSERT INTO tabProFile (ProfileNO, DuctID, editionNO, isdel, AuditFlag) VALUES ('PF1', :p, 'V1.0', 0, 1)",
-             {{":p", f.product}});
+    f.fileInUse = insertId(db, "INSERT INTO tabProFile (ProfileNO, DuctID, editionNO, isdel, AuditFlag) "
+                               "VALUES ('PF1', :p, 'V1.0', 0, 1)",
+                           {{":p", f.product}});
     if (autoNeed > 0 && stepCount > 1) {
-        db::exec(db, "INSERT INTO tabProFileSub (PID, WorkID, DuctID, Number, isAuto) VALUES (1, :w, :m, :n, 1)",
-                 {{":w", f.steps[1]}, {":m", f.material}, {":n", autoNeed}});
+        db::exec(db, "INSERT INTO tabProFileSub (PID, WorkID, DuctID, Number, isAuto) VALUES (:f, :w, :m, :n, 1)",
+                 {{":f", f.fileInUse}, {":w", f.steps[1]}, {":m", f.material}, {":n", autoNeed}});
         for (int i = 0; i < stock.size(); ++i)
             db::exec(db, "INSERT INTO tabWorkshopDuct (LineID, ProWorkID, DuctID, SNumber, MBarCode) VALUES (:l, :s, :m, :n, :b)",
                      {{":l", f.line}, {":s", f.stations[1]}, {":m", f.material}, {":n", stock[i]},
@@ -77,6 +78,23 @@ QStringList Factory::registerProducts(db::Database& db, const QString& prefix, i
         codes << code;
     }
     return codes;
+}
+
+void Factory::addEditions(db::Database& db) const {
+    struct Edition {
+        const char* file;
+        const char* edition;
+        int stopped;
+        int audited;
+    };
+    for (const Edition& e : {Edition{"PF2", "V2.0", 0, 1}, Edition{"PF3", "V3.0", 1, 0}, Edition{"PF4", "V4.0", 0, 0}}) {
+        const qint64 id = insertId(db, "INSERT INTO tabProFile (ProfileNO, DuctID, editionNO, isdel, AuditFlag) "
+                                       "VALUES (:f, :p, :e, :s, :a)",
+                                   {{":f", e.file}, {":p", product}, {":e", e.edition}, {":s", e.stopped}, {":a", e.audited}});
+        db::exec(db, "INSERT INTO tabProFileSub (PID, WorkID, DuctID, Number, Remark, isAuto) "
+                     "SELECT :id, WorkID, DuctID, Number, Remark, isAuto FROM tabProFileSub WHERE PID = :f ORDER BY ID",
+                 {{":id", id}, {":f", fileInUse}});
+    }
 }
 
 qint64 Factory::addTask(db::Database& db, int planned) const {

@@ -30,6 +30,7 @@ struct Factory {
     int siblingStep = 0;  // a sibling of steps[1] on a station of its own, when made
     int siblingStation = 0;
     QString routingFail;  // a routing code back to the first step, state 0
+    qint64 fileInUse = 0; // the product's process file the stations work by (V1.0)
 
     // Builds the line, its products and a route as OPTIONS say.
     static Factory build(db::Database& db, const FactoryOptions& options = {});
@@ -37,6 +38,10 @@ struct Factory {
     QStringList registerProducts(db::Database& db, const QString& prefix, int count, int kind = 1) const;
     // A production task of the line's product with planned count PLANNED.
     qint64 addTask(db::Database& db, int planned) const;
+    // Gives the product more editions of its process file beside the one in
+    // use: a newer audited one, a stopped one and a draft, each with a copy
+    // of every line the file in use holds now. Only the file in use counts.
+    void addEditions(db::Database& db) const;
 };
 
 }  // namespace mes::test
