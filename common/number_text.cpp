@@ -110,6 +110,67 @@ bool isNumText(const QString& text, bool nonNegative) {
     return !(nonNegative && negative && value != 0.0);
 }
 
+std::optional<double> parseNumber(const QString& text, bool dropCommas) {
+    QString t = text.trimmed();
+    if (dropCommas) t.remove(u',');
+    if (!isNumText(t, false)) return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<QString> decimalForColumn(const QString& text, int intDigits, int scale) {
+    const QString t = text.trimmed();
+    if (!isNumText(t, false)) return std::nullopt;
+    // The digits without the point, where the point stood, the exponent.
+    bool negative = false;
+    qsizetype i = skipBlanksAndSign(t, &negative);
+    QString digits;
+    qsizetype point = -1;
+    for (; i < t.size() && (isAsciiDigit(t[i]) || t[i] == u'.'); ++i) {
+        if (t[i] == u'.') point = digits.size();
+        else digits += t[i];
+    }
+    if (point < 0) point = digits.size();
+    if (i < t.size()) {  // isNumText has checked the exponent's form
+        bool ok = false;
+        const qint64 exp = t.mid(i + 1).toLongLong(&ok);
+        // Beyond any column: a longer exponent cannot give a kept value
+        // other than 0, which the digits then say.
+        if (!ok || exp > 1000 || exp < -1000) {
+            if (digits.count(u'0') != digits.size()) return std::nullopt;
+            return QStringLiteral("0");
+        }
+        point += exp;
+    }
+    // Pad so that the point falls within the digits.
+    if (point < 0) {
+        digits.prepend(QString(-point, u'0'));
+        point = 0;
+    }
+    if (point > digits.size()) digits.append(QString(point - digits.size(), u'0'));
+    QString whole = digits.left(point);
+    QString fraction = digits.mid(point);
+    while (!whole.isEmpty() && whole.front() == u'0') whole.remove(0, 1);
+    while (!fraction.isEmpty() && fraction.back() == u'0') fraction.chop(1);
+    if (whole.size() > intDigits || fraction.size() > scale) return std::nullopt;
+    if (whole.isEmpty()) whole = QStringLiteral("0");
+    QString out = whole;
+    if (!fraction.isEmpty()) out += u'.' + fraction;
+    if (negative && out != QStringLiteral("0")) out.prepend(u'-');
+    return out;
+}
+
+std::optional<qint64> wholeNumber(const QString& text, qint64 min, qint64 max) {
+    const std::optional<QString> d = decimalForColumn(text, 18, 0);
+    if (!d) return std::nullopt;
+    bool ok = false;
+    const qint64 v = d->toLongLong(&ok);
+    if (!ok || v < min || v > max) return std::nullopt;
+    return v;
+}
+
 QString moneyToCapitals(double amount) {
     if (!std::isfinite(amount)) return {};
     const bool negative = std::signbit(amount);

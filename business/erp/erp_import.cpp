@@ -2,6 +2,9 @@
 
 #include "catalog.h"
 #include "db_error.h"
+#include "number_text.h"
+
+#include <limits>
 
 namespace mes::erp {
 namespace {
@@ -21,9 +24,10 @@ bool integerOf(const QVariant& v, qint64* out) {
     const QString t = v.toString().trimmed();
     *out = t.toLongLong(&ok);
     if (ok) return true;
-    const double d = t.toDouble(&ok);
-    if (!ok || d != static_cast<double>(static_cast<qint64>(d))) return false;
-    *out = static_cast<qint64>(d);
+    const std::optional<qint64> whole =
+        wholeNumber(t, std::numeric_limits<qint64>::min() / 2, std::numeric_limits<qint64>::max() / 2);
+    if (!whole) return false;
+    *out = *whole;
     return true;
 }
 

@@ -56,7 +56,7 @@ ClientImport importClients(db::Database& db, const QList<QStringList>& rows, con
     ClientImport report;
     // The client sheet has the supplier sheet's columns; column 3 is the
     // credit grade here.
-    const QList<dbtab::SupplierRow> clients = dbtab::mapSupplierRows(rows, taken, tick, &report.refused);
+    const QList<dbtab::SupplierRow> clients = dbtab::mapSupplierRows(rows, taken, tick, &report.refused, QStringLiteral("信誉等级"));
     for (const dbtab::SupplierRow& s : clients) {
         try {
             db::inTransaction(db, [&] {

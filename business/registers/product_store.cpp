@@ -2,20 +2,26 @@
 
 #include "db_error.h"
 #include "ids.h"
+#include "number_text.h"
 #include "row_uses.h"
 #include "sql.h"
 #include "transaction.h"
 
+#include <optional>
+
 namespace mes::registers {
 namespace {
 
-bool isNumber(const QString& text) {
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
+// The digits a NUMERIC(18,4) column keeps before and after the point.
+constexpr int kWholeDigits = 14;
+constexpr int kScale = 4;
+
+// A price or stock limit as its column keeps it; an empty text is 0.
+std::optional<QString> columnNumber(const QString& text) {
+    return decimalForColumn(text.trimmed().isEmpty() ? QStringLiteral("0") : text, kWholeDigits, kScale);
 }
 
-QString numberOrZero(const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("0") : text.trimmed(); }
+QString numberOrZero(const QString& text) { return columnNumber(text).value_or(text.trimmed()); }
 
 }  // namespace
 
@@ -66,7 +72,7 @@ QString checkProduct(db::Database& db, const ProductRecord& r) {
     if (r.productNo.trimmed().isEmpty()) return QStringLiteral("编号不能为空!");
     if (r.productName.trimmed().isEmpty()) return QStringLiteral("名称不能为空!");
     for (const QString& n : {r.sellPrice, r.upLimit, r.lowLimit})
-        if (!n.trimmed().isEmpty() && !isNumber(n)) return QStringLiteral("销售价和库存上下限必须是数字!");
+        if (!columnNumber(n)) return QStringLiteral("销售价和库存上下限必须是数字!");
     // The register keeps one product per number (a unique index says so).
     const qint64 other = db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM tabProduct WHERE ProductNO = :no AND ID <> :id"),
                                     {{":no", r.productNo.trimmed()}, {":id", r.id}})
@@ -155,7 +161,13 @@ ProductImport importProducts(db::Database& db, const QList<QStringList>& rows, q
         r.barCode = cell(3);
         r.ductClass = cell(4);
         r.cUnit = cell(5);
-        r.sellPrice = numberOrZero(cell(6));
+        const std::optional<QString> price = columnNumber(cell(6));
+        if (!price) {
+            report.refused << QStringLiteral("第%1行: %2 销售价「%3」不是数字（最多%4位整数、%5位小数）")
+                                  .arg(line).arg(r.productNo, cell(6)).arg(kWholeDigits).arg(kScale);
+            continue;
+        }
+        r.sellPrice = *price;
         r.groupType = cell(7);
         r.specs = cell(8);
         r.typeId = typeId;

@@ -23,7 +23,14 @@
 namespace mes::registers {
 namespace {
 const QString kCaption = QStringLiteral("系统提示");
+
+TemplateOpener& templateOpener() {
+    static TemplateOpener opener;
+    return opener;
 }
+}  // namespace
+
+void setTemplateOpener(TemplateOpener opener) { templateOpener() = std::move(opener); }
 
 void setupRegisterGrid(grid::GridPanel& grid, const QString& caption) {
     grid.setCaption(caption);
@@ -45,19 +52,12 @@ QList<qint64> selectedIds(const grid::GridPanel& grid) {
 bool runWorkbookImport(QWidget* parent, const QString& path, const QString& what,
                        const std::function<std::pair<int, QStringList>(const QList<QStringList>& rows)>& import) {
     const QString failed = QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...");
-    dbtab::Workbook wb;
     std::pair<int, QStringList> report;
     bool ran = false;
     {
         WaitCursor wait;
-        wb = dbtab::readWorkbook(path);
-        if (wb.error.isEmpty())
-            ran = runAction(parent, ActionError{failed, kCaption, Dialogs::Kind::Information},
-                            [&] { report = import(wb.rows); });
-    }
-    if (!wb.error.isEmpty()) {
-        Dialogs::information(parent, kCaption, failed + QLatin1Char('\n') + wb.error);
-        return false;
+        ran = runAction(parent, ActionError{failed, kCaption, Dialogs::Kind::Information},
+                        [&] { report = import(dbtab::readWorkbookRows(path)); });
     }
     if (!ran) return false;
     const auto& [imported, refused] = report;
@@ -75,11 +75,18 @@ void openImportTemplate(QWidget* parent, const WindowContext& context, const QSt
                         const QStringList& headings) {
     const QString path = QDir(context.home).filePath(QStringLiteral("DB/") + file);
     QString fault;
-    runAction(parent, QString(), [&] { fault = ensureImportTemplate(*context.db, path, headings); });
-    if (!fault.isEmpty() || !QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!runAction(parent, QString(), [&] { fault = ensureImportTemplate(*context.db, path, headings); })) return;
+    if (fault.isEmpty() && QFileInfo::exists(path)) {
+        const TemplateOpener& open = templateOpener();
+        if (open ? open(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
         Dialogs::information(parent, kCaption,
-                             QStringLiteral("格式文件打开失败！请检查格式文件是否存在或Excel是否安装...") +
-                                 (fault.isEmpty() ? QString() : QLatin1Char('\n') + fault));
+                             QStringLiteral("格式文件已写到 %1，本机没有打开它的程序，请用电子表格程序打开。")
+                                 .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+        return;
+    }
+    Dialogs::information(parent, kCaption,
+                         QStringLiteral("格式文件打开失败！请检查格式文件是否存在或Excel是否安装...") +
+                             (fault.isEmpty() ? QString() : QLatin1Char('\n') + fault));
 }
 
 void addTool(QToolBar* bar, const QString& text, const QString& key, std::function<void()> fn) {

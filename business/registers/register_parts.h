@@ -46,8 +46,16 @@ bool runWorkbookImport(QWidget* parent, const QString& path, const QString& what
                        const std::function<std::pair<int, QStringList>(const QList<QStringList>& rows)>& import);
 
 // "打开导入文件": writes FILE under DB/ of the home folder with HEADINGS when
-// missing, then opens it.
+// missing, then opens it with the desktop's program for it. Where no
+// program opens it, the message names the file's path, so the user can
+// open it with a spreadsheet program of their own.
 void openImportTemplate(QWidget* parent, const WindowContext& context, const QString& file,
                         const QStringList& headings);
+
+// What opens a template: the desktop's program for the file by default
+// (QDesktopServices); false when none opened it. Tests replace it; an
+// empty function restores the default.
+using TemplateOpener = std::function<bool(const QString& path)>;
+void setTemplateOpener(TemplateOpener opener);
 
 }  // namespace mes::registers

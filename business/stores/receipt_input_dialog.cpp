@@ -1,6 +1,7 @@
 #include "receipt_input_dialog.h"
 
 #include "dialogs.h"
+#include "number_text.h"
 #include "receipt_window.h"
 #include "sql.h"
 
@@ -77,16 +78,15 @@ bool TfrmComeInBillInput::acceptLine() {
         Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("请选择要采购的商品!"));
         return false;
     }
-    bool ok = false;
-    const double price = price_->text().trimmed().toDouble(&ok);
-    if (!ok || price < 0) {
+    const double price = parseNumber(price_->text()).value_or(-1);
+    if (price < 0) {
         Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("无效的成本价!"));
         price_->setFocus();
         return false;
     }
-    const double rate = rate_->text().trimmed().remove(QLatin1Char('%')).toDouble(&ok);
-    const double quantity = ok ? quantity_->text().trimmed().toDouble(&ok) : 0;
-    if (!ok || quantity < 0 || rate < 0) {
+    const double rate = parseNumber(rate_->text().trimmed().remove(QLatin1Char('%'))).value_or(-1);
+    const double quantity = parseNumber(quantity_->text()).value_or(-1);
+    if (quantity < 0 || rate < 0) {
         Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("无效的数量!"));
         quantity_->setFocus();
         return false;

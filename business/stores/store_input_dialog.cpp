@@ -2,6 +2,7 @@
 
 #include "action.h"
 #include "dialogs.h"
+#include "number_text.h"
 #include "pickers/product_box.h"
 #include "sql.h"
 #include "store_bill_window.h"
@@ -119,9 +120,9 @@ bool TfrmStoreInput::accept_line() {
         product_->setFocus();
         return false;
     }
-    bool ok = false;
-    const double q = quantity_->text().trimmed().toDouble(&ok);
-    if (!ok || q < 0) {
+    const std::optional<double> quantity = parseNumber(quantity_->text());
+    const double q = quantity.value_or(-1);
+    if (q < 0) {
         Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("无效的数量!"));
         quantity_->setFocus();
         return false;

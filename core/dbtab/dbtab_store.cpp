@@ -2,10 +2,13 @@
 
 #include "db_error.h"
 #include "ids.h"
+#include "number_text.h"
 #include "row_uses.h"
 #include "sql.h"
 #include "task_store.h"
 #include "transaction.h"
+
+#include <limits>
 
 namespace mes::dbtab {
 
@@ -21,21 +24,15 @@ QString stationInTasks(db::Database& db, qint64 id) {
     return QStringLiteral("该工位已用于生产任务，不能删除！");
 }
 
+// The digits a money column NUMERIC(18,4) keeps before and after the point.
+constexpr int kMoneyWhole = 14;
+constexpr int kMoneyScale = 4;
+
 // The refusal of a row of KIND that something still uses; empty when
 // nothing does. PHRASE takes the use ("该工位已用于%1，不能删除！").
 QString refusalOf(db::Database& db, db::RowKind kind, qint64 id, const QString& phrase) {
     const std::optional<db::RowUse> use = db::firstUse(db, kind, id);
     return use ? phrase.arg(use->text()) : QString();
-}
-
-bool toNumber(const QString& text, double& out) {
-    if (text.trimmed().isEmpty()) {
-        out = 0;
-        return true;
-    }
-    bool ok = false;
-    out = text.trimmed().toDouble(&ok);
-    return ok;
 }
 
 }  // namespace
@@ -82,7 +79,8 @@ DeleteResult deleteListRow(db::Database& db, int type, qint64 id) {
 }
 
 QList<SupplierRow> mapSupplierRows(const QList<QStringList>& rows, QSet<QString>& taken,
-                                   const std::function<qint64()>& tick, QStringList* refused) {
+                                   const std::function<qint64()>& tick, QStringList* refused,
+                                   const QString& thirdHeading) {
     QList<SupplierRow> out;
     int ordinal = 0;
     for (int i = 1; i < rows.size(); ++i) {
@@ -94,12 +92,31 @@ QList<SupplierRow> mapSupplierRows(const QList<QStringList>& rows, QSet<QString>
         s.line = i + 1;
         s.name = cell(1);
         s.no = cell(2);
-        double type = 0;
-        if (!toNumber(cell(3), type) || !toNumber(cell(4), s.credit) || !toNumber(cell(5), s.rebate)) {
-            if (refused) *refused << QStringLiteral("第%1行: 类型、信誉额度或折扣不是数字").arg(s.line);
+        // Numbers as their columns hold them: the grade or type a whole
+        // number, credit and rebate decimals; an empty cell is 0.
+        QString fault;
+        const QString typeText = cell(3);
+        if (const auto type = wholeNumber(typeText.isEmpty() ? QStringLiteral("0") : typeText, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
+            s.typeId = static_cast<int>(*type);
+        else
+            fault = QStringLiteral("%1「%2」不是整数").arg(thirdHeading, typeText);
+        const struct {
+            int column;
+            QString heading;
+            QString* out;
+        } money[] = {{4, QStringLiteral("信誉额度"), &s.credit}, {5, QStringLiteral("折扣"), &s.rebate}};
+        for (const auto& m : money) {
+            if (!fault.isEmpty()) break;
+            const QString text = cell(m.column);
+            if (const auto d = decimalForColumn(text.isEmpty() ? QStringLiteral("0") : text, kMoneyWhole, kMoneyScale))
+                *m.out = *d;
+            else
+                fault = QStringLiteral("%1「%2」不是数字（最多%3位整数、%4位小数）").arg(m.heading, text).arg(kMoneyWhole).arg(kMoneyScale);
+        }
+        if (!fault.isEmpty()) {
+            if (refused) *refused << QStringLiteral("第%1行: ").arg(s.line) + fault;
             continue;
         }
-        s.typeId = static_cast<int>(type);
         s.man = cell(6);
         s.phone = cell(7);
         s.fax = cell(8);

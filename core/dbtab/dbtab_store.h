@@ -29,8 +29,8 @@ DeleteResult deleteListRow(db::Database& db, int type, qint64 id);
 struct SupplierRow {
     int line = 0;  // the sheet row (1-based), for the report
     QString name, no;
-    int typeId = 0;
-    double credit = 0, rebate = 0;
+    int typeId = 0;               // a 32-bit whole number
+    QString credit, rebate;       // decimal texts a NUMERIC(18,4) keeps unchanged
     QString man, phone, fax, mobile, info, account, duties, address, commerce, remark;
 };
 
@@ -43,9 +43,13 @@ struct ImportReport {
 // data stop at the first row whose first cell is empty; an empty number is
 // the row's ordinal filled to four digits; a number already TAKEN (or taken
 // by an earlier row) becomes five digits from TICK, counted on while taken.
-// Rows with a type, credit or rebate that is no number are refused.
+// An empty type, credit or rebate is 0. A row whose third column (named
+// THIRD_HEADING in the refusal) is no 32-bit whole number, or whose credit or
+// rebate is no decimal of at most 14 whole and 4 decimal digits ("nan",
+// "inf", "1e20", "0.00001"), is refused by row and column name.
 QList<SupplierRow> mapSupplierRows(const QList<QStringList>& rows, QSet<QString>& taken,
-                                   const std::function<qint64()>& tick, QStringList* refused);
+                                   const std::function<qint64()>& tick, QStringList* refused,
+                                   const QString& thirdHeading = QStringLiteral("类型"));
 
 // Reads the taken numbers, maps ROWS and inserts each supplier on its own;
 // a row the database refuses is counted with the database's text.

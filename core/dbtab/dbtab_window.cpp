@@ -270,19 +270,12 @@ void TfrmDBTab::importSuppliers() {
     const QString path = openChooser() ? openChooser()(this) : QString();
     if (path.isEmpty()) return;
     const QString failed = QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...");
-    Workbook wb;
     ImportReport report;
     bool ran = false;
     {
         WaitCursor wait;
-        wb = readWorkbook(path);
-        if (wb.error.isEmpty())
-            ran = runAction(this, ActionError{failed, QStringLiteral("系统提示"), Dialogs::Kind::Information},
-                            [&] { report = dbtab::importSuppliers(*ctx_.db, wb.rows, tickSource()); });
-    }
-    if (!wb.error.isEmpty()) {
-        Dialogs::information(this, QStringLiteral("系统提示"), failed + QLatin1Char('\n') + wb.error);
-        return;
+        ran = runAction(this, ActionError{failed, QStringLiteral("系统提示"), Dialogs::Kind::Information},
+                        [&] { report = dbtab::importSuppliers(*ctx_.db, readWorkbookRows(path), tickSource()); });
     }
     if (!ran) return;
     refresh();

@@ -2,6 +2,7 @@
 
 #include "db_error.h"
 #include "ids.h"
+#include "number_text.h"
 #include "sql.h"
 #include "transaction.h"
 
@@ -17,11 +18,9 @@ const QString kDup = QStringLiteral("系统提示");
 // A quantity as typed or shown (",0.00" groups thousands); false when it
 // is no number.
 bool quantity(const QString& text, double& out) {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    bool ok = false;
-    out = t.toDouble(&ok);
-    return ok;
+    const std::optional<double> v = parseNumber(text, true);
+    out = v.value_or(0);
+    return v.has_value();
 }
 bool nonNegative(const QString& text) {
     double d = 0;

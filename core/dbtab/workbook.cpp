@@ -9,31 +9,66 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 namespace mes::dbtab {
 
 namespace {
 
+// The format's own bounds (a worksheet has at most 1,048,576 rows and 16,384
+// columns, XFD) and what an import keeps: a sheet part larger than
+// kMaxPartBytes once unpacked, or more than kMaxCells cells once placed
+// (the blanks before a placed cell count), is refused rather than read, so a
+// small hostile file can never claim the memory of the program.
+constexpr qint64 kMaxRows = 1048576;
+constexpr qint64 kMaxColumns = 16384;
+constexpr qint64 kMaxPartBytes = 32LL * 1024 * 1024;
+constexpr qint64 kMaxCells = 2000000;
+
+// A sheet the reader refuses; its text is the reason shown to the user.
+struct Refused {
+    QString reason;
+};
+
+QString tooLarge() {
+    return QStringLiteral("工作表太大：最多 %1 行、%2 列、%3 个单元格，解压后最多 %4 MB")
+        .arg(kMaxRows).arg(kMaxColumns).arg(kMaxCells).arg(kMaxPartBytes / (1024 * 1024));
+}
+
+// The unpacked part NAME of the zip; empty when it is missing. Throws
+// Refused when it unpacks to more than kMaxPartBytes, whatever its entry
+// claims.
 QByteArray zipEntry(zip_t* z, const QString& name) {
-    zip_stat_t st;
     const QByteArray n = name.toUtf8();
-    if (zip_stat(z, n.constData(), 0, &st) != 0) return {};
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> f(zip_fopen(z, n.constData(), 0), &zip_fclose);
     if (!f) return {};
-    QByteArray out(static_cast<qsizetype>(st.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(f.get(), out.data(), st.size);
-    if (got < 0) return {};
-    out.resize(static_cast<qsizetype>(got));
+    QByteArray out;
+    char buf[65536];
+    for (;;) {
+        const zip_int64_t got = zip_fread(f.get(), buf, sizeof buf);
+        if (got < 0) throw Refused{QStringLiteral("不能读取工作簿的 ") + name};
+        if (got == 0) break;
+        if (out.size() + got > kMaxPartBytes) throw Refused{tooLarge()};
+        out.append(buf, static_cast<qsizetype>(got));
+    }
     return out;
 }
 
-// "B12" -> column 1 (0-based).
-int columnOf(const QString& ref) {
-    int c = 0;
-    for (QChar ch : ref) {
-        if (!ch.isLetter()) break;
-        c = c * 26 + (ch.toUpper().unicode() - 'A' + 1);
+// The 0-based column of the cell reference REF ("B12" gives 1), or -1 when
+// REF is no reference; letters past XFD throw Refused.
+qint64 columnOf(QStringView ref) {
+    qint64 c = 0;
+    qsizetype i = 0;
+    for (; i < ref.size(); ++i) {
+        const char16_t ch = ref[i].toUpper().unicode();
+        if (ch < u'A' || ch > u'Z') break;
+        c = c * 26 + (ch - u'A' + 1);
+        if (c > kMaxColumns) throw Refused{QStringLiteral("单元格位置超出工作表的列数: ") + ref.left(16).toString()};
     }
+    if (i == 0 || i == ref.size()) return -1;
+    for (qsizetype j = i; j < ref.size(); ++j)
+        if (ref[j] < u'0' || ref[j] > u'9') return -1;
     return c - 1;
 }
 
@@ -70,26 +105,101 @@ QString activeSheetPath(zip_t* z, QString& error) {
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
+// The text of a string item (<si> or a cell's <is>) at the reader's start
+// element: its own <t> texts, plain or in rich-text runs <r>. The phonetic
+// runs (<rPh>) are readings of the text, not part of it.
+QString stringItem(QXmlStreamReader& x) {
+    QString out;
+    while (x.readNext() != QXmlStreamReader::Invalid) {
+        if (x.tokenType() == QXmlStreamReader::EndElement && (x.name() == QLatin1String("si") || x.name() == QLatin1String("is")))
+            break;
+        if (x.tokenType() != QXmlStreamReader::StartElement) continue;
+        if (x.name() == QLatin1String("rPh") || x.name() == QLatin1String("phoneticPr")) x.skipCurrentElement();
+        else if (x.name() == QLatin1String("t")) out += x.readElementText(QXmlStreamReader::SkipChildElements);
+    }
+    return out;
+}
+
 QStringList sharedStrings(zip_t* z) {
     QXmlStreamReader x(zipEntry(z, QStringLiteral("xl/sharedStrings.xml")));
     QStringList out;
-    QString cur;
-    bool inSi = false;
     while (!x.atEnd()) {
-        const auto t = x.readNext();
-        if (t == QXmlStreamReader::StartElement) {
-            if (x.name() == QLatin1String("si")) {
-                inSi = true;
-                cur.clear();
-            } else if (inSi && x.name() == QLatin1String("t")) {
-                cur += x.readElementText();
-            }
-        } else if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("si")) {
-            inSi = false;
-            out << cur;
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si")) {
+            if (out.size() >= kMaxCells) throw Refused{tooLarge()};
+            out << stringItem(x);
         }
     }
     return out;
+}
+
+// The sheet's rows. A row or cell without its optional position follows the
+// one before it; a row may not go back to or repeat a row already read.
+void readSheet(QXmlStreamReader& x, const QStringList& strings, Workbook& wb) {
+    qint64 cells = 0;
+    auto keep = [&](qint64 n) {
+        cells += n;
+        if (cells > kMaxCells) throw Refused{tooLarge()};
+    };
+    QStringList row;
+    qint64 rowNo = 0;  // rows placed so far
+    qint64 nextCol = 0;
+    while (!x.atEnd()) {
+        const auto t = x.readNext();
+        if (t == QXmlStreamReader::StartElement && x.name() == QLatin1String("row")) {
+            qint64 r = rowNo + 1;
+            const QStringView rText = x.attributes().value(QStringLiteral("r"));
+            if (!rText.isEmpty()) {
+                bool ok = false;
+                r = rText.toLongLong(&ok);
+                if (!ok || r < 1 || r > kMaxRows)
+                    throw Refused{QStringLiteral("行号超出工作表的行数: ") + rText.left(16).toString()};
+                if (r <= rowNo) throw Refused{QStringLiteral("工作表的行号重复或倒序: %1").arg(r)};
+            }
+            if (r > kMaxRows) throw Refused{tooLarge()};
+            keep(r - 1 - rowNo);
+            while (rowNo + 1 < r) {  // rows the sheet leaves out are empty
+                wb.rows << QStringList();
+                ++rowNo;
+            }
+            row.clear();
+            nextCol = 0;
+        } else if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("row")) {
+            wb.rows << row;
+            ++rowNo;
+            keep(1);
+        } else if (t == QXmlStreamReader::StartElement && x.name() == QLatin1String("c")) {
+            const QStringView ref = x.attributes().value(QStringLiteral("r"));
+            qint64 col = nextCol;
+            if (!ref.isEmpty()) {
+                col = columnOf(ref);
+                if (col < 0) throw Refused{QStringLiteral("单元格位置错误: ") + ref.left(16).toString()};
+            }
+            if (col >= kMaxColumns) throw Refused{tooLarge()};
+            nextCol = col + 1;
+            const QString type = x.attributes().value(QStringLiteral("t")).toString();
+            QString value;
+            while (!(x.readNext() == QXmlStreamReader::EndElement && x.name() == QLatin1String("c")) && !x.atEnd()) {
+                if (x.tokenType() != QXmlStreamReader::StartElement) continue;
+                if (x.name() == QLatin1String("v")) value = x.readElementText(QXmlStreamReader::SkipChildElements);
+                else if (x.name() == QLatin1String("is")) value = stringItem(x);
+            }
+            if (type == QLatin1String("s")) {
+                bool ok = false;
+                const int i = value.toInt(&ok);
+                value = ok ? strings.value(i) : QString();
+            } else if (type == QLatin1String("b")) {
+                value = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            } else if (type.isEmpty() || type == QLatin1String("n")) {
+                bool ok = false;
+                const double d = value.toDouble(&ok);
+                if (ok && std::isfinite(d)) value = numberText(d);
+            }
+            if (col >= row.size()) keep(col + 1 - row.size());
+            while (row.size() < col) row << QString();
+            if (row.size() == col) row << value;
+            else row[col] = value;
+        }
+    }
 }
 
 Workbook readXlsx(const QString& path) {
@@ -101,53 +211,25 @@ Workbook readXlsx(const QString& path) {
         wb.error = QStringLiteral("不能打开工作簿");
         return wb;
     }
-    const QString sheet = activeSheetPath(z.get(), wb.error);
-    if (!wb.error.isEmpty()) return wb;
-    const QStringList strings = sharedStrings(z.get());
-    const QByteArray data = zipEntry(z.get(), sheet);
-    if (data.isEmpty()) {
-        wb.error = QStringLiteral("不能读取工作表");
-        return wb;
-    }
-    QXmlStreamReader x(data);
-    QStringList row;
-    int rowNo = 0;
-    while (!x.atEnd()) {
-        const auto t = x.readNext();
-        if (t == QXmlStreamReader::StartElement && x.name() == QLatin1String("row")) {
-            const int r = x.attributes().value(QStringLiteral("r")).toInt();
-            while (rowNo + 1 < r) {  // rows the sheet leaves out are empty
-                wb.rows << QStringList();
-                ++rowNo;
-            }
-            row.clear();
-        } else if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("row")) {
-            wb.rows << row;
-            ++rowNo;
-        } else if (t == QXmlStreamReader::StartElement && x.name() == QLatin1String("c")) {
-            const int col = columnOf(x.attributes().value(QStringLiteral("r")).toString());
-            const QString type = x.attributes().value(QStringLiteral("t")).toString();
-            QString value;
-            while (!(x.readNext() == QXmlStreamReader::EndElement && x.name() == QLatin1String("c")) && !x.atEnd()) {
-                if (x.tokenType() != QXmlStreamReader::StartElement) continue;
-                if (x.name() == QLatin1String("v")) value = x.readElementText();
-                else if (x.name() == QLatin1String("t")) value += x.readElementText();
-            }
-            if (type == QLatin1String("s")) value = strings.value(value.toInt());
-            else if (type == QLatin1String("b")) value = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            else if (type.isEmpty() || type == QLatin1String("n")) {
-                bool ok = false;
-                const double d = value.toDouble(&ok);
-                if (ok) value = numberText(d);
-            }
-            if (col >= 0) {
-                while (row.size() < col) row << QString();
-                if (row.size() == col) row << value;
-                else row[col] = value;
-            }
+    try {
+        const QString sheet = activeSheetPath(z.get(), wb.error);
+        if (!wb.error.isEmpty()) return wb;
+        const QStringList strings = sharedStrings(z.get());
+        const QByteArray data = zipEntry(z.get(), sheet);
+        if (data.isEmpty()) {
+            wb.error = QStringLiteral("不能读取工作表");
+            return wb;
         }
+        QXmlStreamReader x(data);
+        readSheet(x, strings, wb);
+        if (x.hasError()) {
+            wb.rows.clear();
+            wb.error = QStringLiteral("工作表格式错误: ") + x.errorString();
+        }
+    } catch (const Refused& r) {
+        wb.rows.clear();
+        wb.error = r.reason;
     }
-    if (x.hasError()) wb.error = QStringLiteral("工作表格式错误: ") + x.errorString();
     return wb;
 }
 
@@ -166,6 +248,10 @@ Workbook readXls(const QString& path) {
     if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0 ||
         freexl_select_active_worksheet(h, 0) != FREEXL_OK || freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) {
         wb.error = QStringLiteral("不能读取工作表");
+        return wb;
+    }
+    if (qint64(rows) * cols > kMaxCells) {
+        wb.error = tooLarge();
         return wb;
     }
     for (unsigned int r = 0; r < rows; ++r) {
@@ -206,6 +292,12 @@ Workbook readWorkbook(const QString& path) {
     const QByteArray head = f.read(4);
     f.close();
     return head.startsWith("PK") ? readXlsx(path) : readXls(path);
+}
+
+QList<QStringList> readWorkbookRows(const QString& path) {
+    Workbook wb = readWorkbook(path);
+    if (!wb.error.isEmpty()) throw std::runtime_error(wb.error.toStdString());
+    return std::move(wb.rows);
 }
 
 }  // namespace mes::dbtab

@@ -16,7 +16,17 @@ struct Workbook {
 };
 
 // Reads PATH by its contents (a zip is .xlsx, anything else is tried as .xls).
+// A cell's text is its own: the phonetic readings of East Asian texts are
+// left out. Cells and rows stored without their optional position take the
+// place after the one before them. A sheet beyond the format's bounds
+// (1,048,576 rows, 16,384 columns), too large once unpacked or with too many
+// cells to keep gives no rows and the reason in ERROR.
 Workbook readWorkbook(const QString& path);
+
+// The rows of readWorkbook for an action: a workbook that cannot be read
+// throws std::runtime_error with the reason, so the refusal takes the
+// action's error path like any other failure.
+QList<QStringList> readWorkbookRows(const QString& path);
 
 // A number cell as Excel shows it in a general cell.
 QString numberText(double value);

@@ -1,5 +1,6 @@
 #include "org_store.h"
 
+#include "number_text.h"
 #include "org_codes.h"
 #include "sql.h"
 #include "transaction.h"
@@ -38,9 +39,8 @@ QStringList educationTexts() {
 std::optional<double> payAmount(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return 0.0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || v < 0 || !std::isfinite(v)) return std::nullopt;
+    const std::optional<double> v = parseNumber(t);
+    if (!v || *v < 0) return std::nullopt;
     return v;
 }
 

@@ -2,6 +2,7 @@
 
 #include "action.h"
 #include "dialogs.h"
+#include "number_text.h"
 #include "printer_check.h"
 
 #include <QAction>
@@ -204,10 +205,8 @@ bool TfrmAddMaterial::takeEdits(QString* why) {
         QMetaObject::invokeMethod(dtlMaterial, "commitData", Q_ARG(QWidget*, editor));
     QList<LoadRow> edited = rows_;
     for (int r = 0; r < edited.size(); ++r) {
-        bool ok = false;
-        const QString text = dtlMaterial->item(r, CLoad)->text().remove(QLatin1Char(',')).trimmed();
-        const double v = text.toDouble(&ok);
-        if (!ok || !(v > 0)) {
+        const double v = parseNumber(dtlMaterial->item(r, CLoad)->text(), true).value_or(0);
+        if (!(v > 0)) {
             *why = material_text::badLoad;
             dtlMaterial->setCurrentCell(r, CLoad);
             return false;

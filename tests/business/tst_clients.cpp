@@ -8,6 +8,7 @@
 #include "client_window.h"
 #include "dialog_capture.h"
 #include "grid_panel.h"
+#include "register_parts.h"
 #include "sql.h"
 #include "test_db.h"
 #include "workbook.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -115,6 +117,73 @@ TEST_P(Clients, WorkbookImportOfGoodAndBadRows) {
         EXPECT_EQ(db::scalar(db, "SELECT ClientNO FROM tabClient WHERE ClientName = '南方电网'").toString(), "0003");
         EXPECT_EQ(count("SELECT COUNT(DISTINCT ClientNO) FROM tabClient WHERE ClientName LIKE '重号%'"), 2);
     }
+}
+
+// Numbers are read as their columns hold them: the grade a 32-bit whole
+// number, credit and rebate decimals of NUMERIC(18,4); anything else is
+// refused by row and column name, and the same rows land on every engine.
+TEST_P(Clients, WorkbookImportReadsNumbersAsTheirColumns) {
+    QList<QVariantList> rows{{"客户名称", "客户编号", "信誉等级", "信誉额度", "折扣"},
+                             {"半级", "N1", 2.5, 0, 0},
+                             {"大级", "N2", 1e10, 0, 0},
+                             {"非数", "N3", 3, "nan", 0},
+                             {"无穷", "N4", 3, 0, "inf"},
+                             {"太大", "N5", 3, 1e20, 0},
+                             {"太细", "N6", 3, 0, "0.00001"},
+                             {"正好", "N7", "1e3", 20000.5, "0.95"},
+                             {"负级", "N8", -2147483648.0, "-12.3400", QVariant()}};
+    for (const QString& name : {QStringLiteral("grades.xlsx"), QStringLiteral("grades.xls")}) {
+        SCOPED_TRACE(name.toStdString());
+        db::exec(db, "DELETE FROM tabClient WHERE ID > 12");
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(test::writeWorkbook(path, rows));
+        const ClientImport report = importClients(db, dbtab::readWorkbook(path).rows, [] { return qint64(1); });
+        EXPECT_EQ(report.refused, QStringList({"第2行: 信誉等级「2.5」不是整数", "第3行: 信誉等级「10000000000」不是整数",
+                                               "第4行: 信誉额度「nan」不是数字（最多14位整数、4位小数）",
+                                               "第5行: 折扣「inf」不是数字（最多14位整数、4位小数）",
+                                               "第6行: 信誉额度「1e+20」不是数字（最多14位整数、4位小数）",
+                                               "第7行: 折扣「0.00001」不是数字（最多14位整数、4位小数）"}));
+        EXPECT_EQ(report.imported, 2);
+        const db::ResultSet rs = db::query(db, "SELECT ClientNO, ClGrdID, CreditDegree, Rebate FROM tabClient "
+                                               "WHERE ID > 12 ORDER BY ClientNO");
+        ASSERT_EQ(rs.size(), 2);
+        EXPECT_EQ(rs.text(0, "ClientNO"), "N7");
+        EXPECT_EQ(rs.text(0, "ClGrdID"), "1000");
+        EXPECT_DOUBLE_EQ(rs.number(0, "CreditDegree"), 20000.5);
+        EXPECT_DOUBLE_EQ(rs.number(0, "Rebate"), 0.95);
+        EXPECT_EQ(rs.text(1, "ClGrdID"), "-2147483648");
+        EXPECT_DOUBLE_EQ(rs.number(1, "CreditDegree"), -12.34);
+        EXPECT_DOUBLE_EQ(rs.number(1, "Rebate"), 0);
+    }
+}
+
+// "打开导入文件" writes the template and opens it with the desktop's program;
+// where no program opens it, the message says where the file was written.
+TEST_P(Clients, OpeningTheTemplateSaysWhereItWasWritten) {
+    TFrm_client w(context());
+    QAction* open = nullptr;
+    for (QAction* a : w.findChildren<QAction*>())
+        if (a->text() == "打开导入文件") open = a;
+    ASSERT_NE(open, nullptr);
+    const QString path = QDir(dir.path()).filePath("DB/客户资料模板.xlsx");
+    QStringList opened;
+    for (const bool program : {false, true}) {
+        SCOPED_TRACE(program ? "a program opens it" : "no program for it");
+        dialogs.texts.clear();
+        setTemplateOpener([&](const QString& p) {
+            opened << p;
+            return program;
+        });
+        open->trigger();
+        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_EQ(opened.value(opened.size() - 1), path);
+        if (program)
+            EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+        else
+            EXPECT_EQ(dialogs.texts, QStringList({QStringLiteral("格式文件已写到 %1，本机没有打开它的程序，请用电子表格程序打开。")
+                                                      .arg(QDir::toNativeSeparators(path))}));
+    }
+    setTemplateOpener({});
 }
 
 TEST_P(Clients, WindowFollowsTheTreeAndMovesDroppedRows) {

@@ -103,6 +103,9 @@ TEST_P(Products, ProductChecksAndSave) {
         {a, "P1", "电阻 1K", "0", ""},  // its own number
         {a, "P2", "电阻", "0", "编号已经存在，请重新输入!"},
         {0, "P3", "电感", "十元", "销售价和库存上下限必须是数字!"},
+        {0, "P3", "电感", "nan", "销售价和库存上下限必须是数字!"},
+        {0, "P3", "电感", "inf", "销售价和库存上下限必须是数字!"},
+        {0, "P3", "电感", "1e20", "销售价和库存上下限必须是数字!"},  // beyond NUMERIC(18,4)
         {0, "P3", "电感", "12.50", ""},
     };
     for (const Case& c : cases) {
@@ -165,6 +168,33 @@ TEST_P(Products, WorkbookImportOfGoodAndBadRows) {
         EXPECT_DOUBLE_EQ(db::scalar(db, "SELECT SellPrice FROM tabProduct WHERE ProductNO = 'A1'").toDouble(), 0.5);
         EXPECT_EQ(count("SELECT COUNT(*) FROM tabProduct WHERE ProductNO = 'A7'"), 0);
     }
+}
+
+// A sales price is read as its column keeps it: "nan", "inf", a value
+// beyond NUMERIC(18,4) or with a fifth decimal is refused by row and column,
+// and the same rows land on every engine.
+TEST_P(Products, WorkbookImportReadsPricesAsTheColumnKeepsThem) {
+    const QList<QVariantList> rows{
+        {"商品编号", "商品名称", "条码编号", "商品类别", "单位", "销售价"},
+        {"N1", "非数", QVariant(), QVariant(), QVariant(), "nan"},
+        {"N2", "无穷", QVariant(), QVariant(), QVariant(), "inf"},
+        {"N3", "太大", QVariant(), QVariant(), QVariant(), 1e20},
+        {"N4", "太细", QVariant(), QVariant(), QVariant(), "0.00001"},
+        {"N5", "好价", QVariant(), QVariant(), QVariant(), "1.2345e3"},
+        {"N6", "整价", QVariant(), QVariant(), QVariant(), 99999999999999.0},
+    };
+    const QString path = dir.filePath(QStringLiteral("prices.xlsx"));
+    ASSERT_TRUE(test::writeWorkbook(path, rows));
+    const ProductImport report = importProducts(db, dbtab::readWorkbook(path).rows, meters);
+    EXPECT_EQ(report.refused, QStringList({"第2行: N1 销售价「nan」不是数字（最多14位整数、4位小数）",
+                                           "第3行: N2 销售价「inf」不是数字（最多14位整数、4位小数）",
+                                           "第4行: N3 销售价「1e+20」不是数字（最多14位整数、4位小数）",
+                                           "第5行: N4 销售价「0.00001」不是数字（最多14位整数、4位小数）"}));
+    EXPECT_EQ(report.imported, 2);
+    const db::ResultSet rs = db::query(db, "SELECT ProductNO, SellPrice FROM tabProduct WHERE ProductNO LIKE 'N%' ORDER BY ProductNO");
+    ASSERT_EQ(rs.size(), 2);
+    EXPECT_DOUBLE_EQ(rs.number(0, "SellPrice"), 1234.5);
+    EXPECT_DOUBLE_EQ(rs.number(1, "SellPrice"), 99999999999999.0);
 }
 
 TEST_P(Products, WindowShowsTheTreeImportsAndExportsWhatReadsBack) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -135,6 +136,72 @@ TEST(NumberText, MoneyToCapitals) {
     for (const MoneyRow& row : kMoneyRows) {
         SCOPED_TRACE(row.note);
         EXPECT_EQ(mes::moneyToCapitals(row.amount), QString::fromUtf8(row.expected));
+    }
+}
+
+// The one reader of prices and quantities held as text: what isNumText
+// accepts, blanks around and (when asked) thousands commas allowed; no
+// "nan", "inf", hexadecimal or overflow, which QString::toDouble takes.
+TEST(NumberText, ParseNumber) {
+    struct Row { const char* text; bool commas; std::optional<double> expected; const char* note; };
+    const Row rows[] = {
+        {"12.5", false, 12.5, "plain"},
+        {" 12.5 ", false, 12.5, "blanks around"},
+        {"-3", false, -3.0, "negative (the caller bounds it)"},
+        {"1e3", false, 1000.0, "exponent"},
+        {"1,234.5", true, 1234.5, "thousands commas when asked"},
+        {"1,234.5", false, std::nullopt, "no commas otherwise"},
+        {"nan", false, std::nullopt, "not a number"},
+        {"NaN", false, std::nullopt, "not a number, any case"},
+        {"inf", false, std::nullopt, "infinity"},
+        {"-inf", false, std::nullopt, "minus infinity"},
+        {"+Infinity", false, std::nullopt, "infinity spelt out"},
+        {"1e400", false, std::nullopt, "beyond a double"},
+        {"0x10", false, std::nullopt, "hexadecimal"},
+        {"", false, std::nullopt, "empty"},
+        {"12abc", false, std::nullopt, "text after the number"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.note);
+        EXPECT_EQ(mes::parseNumber(QString::fromUtf8(row.text), row.commas), row.expected);
+    }
+}
+
+// Numbers for a column NUMERIC(18,4) and whole numbers in a range, read
+// exactly: a column that cannot keep the value unchanged gets none.
+TEST(NumberText, DecimalForColumnAndWholeNumber) {
+    struct Row { const char* text; const char* money; std::optional<qint64> whole; const char* note; };
+    const Row rows[] = {
+        {"2", "2", 2, "whole"},
+        {"2.0", "2", 2, "a whole number written with a fraction of zeros"},
+        {"2.5", "2.5", std::nullopt, "a fraction is no grade"},
+        {"-0012.3400", "-12.34", std::nullopt, "zeros dropped"},
+        {"-0", "0", 0, "minus zero"},
+        {"1e10", "10000000000", std::nullopt, "beyond a 32-bit whole number"},
+        {"2147483647", "2147483647", 2147483647, "largest 32-bit"},
+        {"2147483648", "2147483648", std::nullopt, "one past it"},
+        {"-2147483648", "-2147483648", -2147483648LL, "smallest 32-bit"},
+        {"99999999999999.9999", "99999999999999.9999", std::nullopt, "largest money"},
+        {"100000000000000", nullptr, std::nullopt, "fifteen whole digits"},
+        {"1e14", nullptr, std::nullopt, "fifteen whole digits by exponent"},
+        {"1.2345e3", "1234.5", std::nullopt, "exponent moves the point"},
+        {"0.00001", nullptr, std::nullopt, "a fifth decimal would be lost"},
+        {"1e-4", "0.0001", std::nullopt, "fourth decimal by exponent"},
+        {"0e99999999999", "0", 0, "zero with a huge exponent"},
+        {"1e-99999999999", nullptr, std::nullopt, "tiny, not zero"},
+        {"nan", nullptr, std::nullopt, "not a number"},
+        {"inf", nullptr, std::nullopt, "infinity"},
+        {"1,000", nullptr, std::nullopt, "comma"},
+        {"", nullptr, std::nullopt, "empty"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.note);
+        const QString text = QString::fromUtf8(row.text);
+        const std::optional<QString> money = mes::decimalForColumn(text, 14, 4);
+        if (row.money) EXPECT_EQ(money, QString::fromUtf8(row.money));
+        else EXPECT_EQ(money, std::nullopt);
+        EXPECT_EQ(mes::wholeNumber(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()),
+                  row.whole);
     }
 }
 

@@ -92,11 +92,11 @@ TEST(DbTabWorkbook, SupplierRowsTakeOrdinalsAndFreeNumbersFromTheClock) {
     ASSERT_EQ(out.size(), 3);
     EXPECT_EQ(out[0].no, QStringLiteral("0001"));
     EXPECT_EQ(out[0].typeId, 1);
-    EXPECT_EQ(out[0].credit, 5.0);
+    EXPECT_EQ(out[0].credit, QStringLiteral("5"));
     EXPECT_EQ(out[1].no, QStringLiteral("00000")) << "99999 is taken: counted on past it";
     EXPECT_EQ(out[2].no, QStringLiteral("00001"));
     EXPECT_EQ(ticks, 2);
-    EXPECT_EQ(refused, QStringList({QStringLiteral("第5行: 类型、信誉额度或折扣不是数字")}));
+    EXPECT_EQ(refused, QStringList({QStringLiteral("第5行: 类型「甲类」不是整数")}));
 }
 
 class DbTabImport : public ::testing::TestWithParam<std::string> {
@@ -130,7 +130,7 @@ TEST_P(DbTabImport, BothFormatsImportGoodRowsAndCountTheRefused) {
         TfrmDBTab::setOpenChooser([path](QWidget*) { return path; });
         w.action(QStringLiteral("导入供应商资料"))->trigger();
         ASSERT_FALSE(shown.isEmpty());
-        EXPECT_EQ(shown.last(), QStringLiteral("供应商数据导入 3 行，1 行未导入：\n第5行: 类型、信誉额度或折扣不是数字"));
+        EXPECT_EQ(shown.last(), QStringLiteral("供应商数据导入 3 行，1 行未导入：\n第5行: 类型「甲类」不是整数"));
         const db::ResultSet rs = db::query(
             f.db(), QStringLiteral("SELECT ClientNO, ClientName, Phone, CSFlag FROM tabClient WHERE ClientName IN ('丙供应商', '丁供应商', '戊供应商') ORDER BY ID"));
         ASSERT_EQ(rs.size(), 3);

@@ -1,0 +1,189 @@
+// The workbook reader against sheets other programs write and hostile ones:
+// cells without their optional position, phonetic runs, positions beyond the
+// format's bounds, a sheet that unpacks to more than the reader keeps. Each
+// is refused in words, never by running out of memory; through the supplier
+// import the refusal takes the action's error path.
+#include "dbtab_fixture.h"
+#include "dbtab_window.h"
+#include "dialogs.h"
+#include "sql.h"
+#include "workbook.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+using namespace mes;
+using namespace mes::dbtab;
+
+namespace {
+
+const QByteArray kBook =
+    "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+    "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+const QByteArray kRels =
+    "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\"/></Relationships>";
+
+QByteArray sheet(const QByteArray& sheetData) {
+    return "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+           "<sheetData>" + sheetData + "</sheetData></worksheet>";
+}
+
+// Writes an .xlsx of the given sheet and shared strings (none when empty).
+bool writeParts(const QString& path, const QByteArray& sheetXml, const QByteArray& strings = {}) {
+    int err = 0;
+    zip_t* z = zip_open(path.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z) return false;
+    const QList<std::pair<const char*, const QByteArray*>> parts{
+        {"xl/workbook.xml", &kBook}, {"xl/_rels/workbook.xml.rels", &kRels}, {"xl/worksheets/sheet1.xml", &sheetXml},
+        {"xl/sharedStrings.xml", &strings}};
+    for (const auto& [name, data] : parts) {
+        if (data->isEmpty()) continue;
+        zip_source_t* src = zip_source_buffer(z, data->constData(), zip_uint64_t(data->size()), 0);
+        if (!src || zip_file_add(z, name, src, ZIP_FL_OVERWRITE) < 0) {
+            if (src) zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+    }
+    return zip_close(z) == 0;
+}
+
+class WorkbookReader : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    Workbook read(const QByteArray& sheetXml, const QByteArray& strings = {}) {
+        const QString path = dir.filePath(QStringLiteral("w.xlsx"));
+        EXPECT_TRUE(writeParts(path, sheetXml, strings));
+        return readWorkbook(path);
+    }
+};
+
+// A shared string is its own text: rich-text runs join, phonetic runs
+// (rPh) and their settings are readings, not text.
+TEST_F(WorkbookReader, SharedStringsAreTheirOwnTextWithoutPhoneticRuns) {
+    const QByteArray strings =
+        "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><t>东京电力</t><rPh sb=\"0\" eb=\"4\"><t>トウキョウ</t></rPh><phoneticPr fontId=\"1\"/></si>"
+        "<si><r><t>北方</t></r><r><rPr><b/></rPr><t>电网</t></r><rPh sb=\"0\" eb=\"2\"><t>ホッポウ</t></rPh></si>"
+        "</sst>";
+    const Workbook wb = read(sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                                   "<c r=\"C1\" t=\"inlineStr\"><is><t>大阪</t><rPh sb=\"0\" eb=\"2\"><t>オオサカ</t></rPh></is></c>"
+                                   "</row>"),
+                             strings);
+    ASSERT_TRUE(wb.error.isEmpty()) << wb.error.toStdString();
+    ASSERT_EQ(wb.rows.size(), 1);
+    EXPECT_EQ(wb.rows[0], QStringList({QStringLiteral("东京电力"), QStringLiteral("北方电网"), QStringLiteral("大阪")}));
+}
+
+// Rows and cells written without their optional r follow the one before;
+// those with r keep their place, the gaps between stay empty.
+TEST_F(WorkbookReader, CellsWithoutAPositionFollowTheOneBefore) {
+    const Workbook wb = read(sheet("<row><c t=\"inlineStr\"><is><t>名称</t></is></c><c><v>2</v></c></row>"
+                                   "<row><c><v>3</v></c><c r=\"D2\"><v>4</v></c><c><v>5</v></c></row>"
+                                   "<row r=\"4\"><c><v>6</v></c></row>"
+                                   "<row><c r=\"B5\"><v>7</v></c></row>"));
+    ASSERT_TRUE(wb.error.isEmpty()) << wb.error.toStdString();
+    const QList<QStringList> expected{{QStringLiteral("名称"), QStringLiteral("2")},
+                                      {QStringLiteral("3"), QString(), QString(), QStringLiteral("4"), QStringLiteral("5")},
+                                      {},
+                                      {QStringLiteral("6")},
+                                      {QString(), QStringLiteral("7")}};
+    EXPECT_EQ(wb.rows, expected);
+}
+
+struct BoundRow {
+    const char* name;
+    QByteArray sheetData;
+    bool read;          // read, or refused in words
+    const char* words;  // part of the refusal
+};
+
+// The format's bounds, each with its neighbour inside, and sheets that would
+// take the memory of the program: refused with the reason, no rows.
+TEST_F(WorkbookReader, PositionsBeyondTheFormatAndHugeSheetsAreRefusedInWords) {
+    QByteArray wide;  // 130 rows reaching column XFD: more cells than kept
+    for (int r = 1; r <= 130; ++r) wide += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+    const BoundRow rows[] = {
+        {"last row", "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row>", true, ""},
+        {"row past the last", "<row r=\"1048577\"><c><v>1</v></c></row>", false, "行号超出"},
+        {"row of two thousand million", "<row r=\"2000000000\"><c><v>1</v></c></row>", false, "行号超出"},
+        {"row zero", "<row r=\"0\"><c><v>1</v></c></row>", false, "行号超出"},
+        {"row going back", "<row r=\"3\"/><row r=\"2\"/>", false, "倒序"},
+        {"last column", "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c></row>", true, ""},
+        {"column past the last", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", false, "列数"},
+        {"six letters", "<row r=\"1\"><c r=\"ZZZZZZ1\"><v>1</v></c></row>", false, "列数"},
+        {"letters past an int", "<row r=\"1\"><c r=\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA1\"><v>1</v></c></row>", false, "列数"},
+        {"no reference", "<row r=\"1\"><c r=\"12\"><v>1</v></c></row>", false, "单元格位置错误"},
+        {"more cells than kept", wide, false, "工作表太大"},
+    };
+    for (const BoundRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Workbook wb = read(sheet(row.sheetData));
+        if (row.read) {
+            EXPECT_TRUE(wb.error.isEmpty()) << wb.error.toStdString();
+            EXPECT_FALSE(wb.rows.isEmpty());
+        } else {
+            EXPECT_TRUE(wb.error.contains(QString::fromUtf8(row.words))) << wb.error.toStdString();
+            EXPECT_TRUE(wb.rows.isEmpty());
+        }
+    }
+    const Workbook last = read(sheet(rows[5].sheetData));
+    ASSERT_EQ(last.rows.size(), 1);
+    EXPECT_EQ(last.rows[0].size(), 16384);
+}
+
+// A small zip whose sheet unpacks to more than the reader keeps.
+TEST_F(WorkbookReader, ASheetThatUnpacksTooLargeIsRefused) {
+    const QString path = dir.filePath(QStringLiteral("bomb.xlsx"));
+    ASSERT_TRUE(writeParts(path, sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><!--" + QByteArray(40 << 20, ' ') + "-->")));
+    EXPECT_LT(QFileInfo(path).size(), 1 << 20);
+    const Workbook wb = readWorkbook(path);
+    EXPECT_TRUE(wb.error.contains(QStringLiteral("解压后"))) << wb.error.toStdString();
+    EXPECT_TRUE(wb.rows.isEmpty());
+    EXPECT_THROW(readWorkbookRows(path), std::runtime_error);
+}
+
+class WorkbookImportRefusal : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        f.fill();
+        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
+            shown << m.text;
+            return Dialogs::Answer::Yes;
+        });
+    }
+    void TearDown() override {
+        Dialogs::setHandler({});
+        TfrmDBTab::setOpenChooser({});
+    }
+    test::DbTabFixture f{GetParam()};
+    QTemporaryDir dir;
+    QStringList shown;
+};
+
+// The supplier import of a hostile sheet: the action's message and the
+// reason, nothing imported.
+TEST_P(WorkbookImportRefusal, AHostileSheetIsRefusedThroughTheActionsErrorPath) {
+    const QString path = dir.filePath(QStringLiteral("hostile.xlsx"));
+    ASSERT_TRUE(writeParts(path, sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2000000000\"><c r=\"ZZZZZZ2000000000\"><v>1</v></c></row>")));
+    const qint64 before = db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabClient")).toLongLong();
+    TfrmDBTab w(f.context());
+    w.LoadModule(8);
+    TfrmDBTab::setOpenChooser([path](QWidget*) { return path; });
+    w.action(QStringLiteral("导入供应商资料"))->trigger();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.last(), QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...\n行号超出工作表的行数: 2000000000"));
+    EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabClient")).toLongLong(), before);
+}
+
+MES_INSTANTIATE_ENGINES(WorkbookImportRefusal);
+
+}  // namespace
