@@ -1,7 +1,9 @@
 // The one error path of a window action. Every slot that calls the store
-// runs its body through runAction: an error never leaves the slot, the
-// database's own text (code and statement too) always reaches the trace, and
-// the user sees the system's message followed by the database's text.
+// runs its body through runAction (or runChecked, when the store's rules may
+// refuse): an error never leaves the slot, the database's own text (code and
+// statement too) always reaches the trace, and the user sees the system's
+// message followed by the database's text. A Refusal is no failure: it is
+// shown as the rule's own message.
 #pragma once
 
 #include "dialogs.h"
@@ -10,6 +12,7 @@
 
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <utility>
 
 class QWidget;
@@ -17,6 +20,23 @@ class QWidget;
 namespace mes {
 
 class SqlTrace;
+
+// A rule of the system's data refused an action: the system's own message,
+// shown as it stands, never as a database failure.
+class Refusal : public std::runtime_error {
+public:
+    explicit Refusal(const QString& text, const QString& caption = QStringLiteral("系统提示"), int field = 0)
+        : std::runtime_error(text.toStdString()), text_(text), caption_(caption), field_(field) {}
+    const QString& text() const { return text_; }
+    const QString& caption() const { return caption_; }
+    // Which input the refusal is about (the store's own numbering); 0 none.
+    int field() const { return field_; }
+
+private:
+    QString text_;
+    QString caption_;
+    int field_ = 0;
+};
 
 // Where failed actions are traced. The data module installs its trace when it
 // opens (both programs); without one the failure is still shown.
@@ -74,6 +94,29 @@ bool runTraced(const QString& message, Fn&& fn) {
 template <class Fn>
 bool runAction(QWidget* parent, const QString& message, Fn&& fn) {
     return runAction(parent, ActionError{message}, std::forward<Fn>(fn));
+}
+
+// Runs FN. A Refusal is shown with KIND and handed to ON_REFUSAL; any other
+// error is traced and shown after MESSAGE. True when FN ran through.
+template <class Fn, class OnRefusal>
+bool runChecked(QWidget* parent, const QString& message, Dialogs::Kind kind, Fn&& fn, OnRefusal&& onRefusal) {
+    try {
+        std::forward<Fn>(fn)();
+        return true;
+    } catch (const Refusal& r) {
+        if (kind == Dialogs::Kind::Warning)
+            Dialogs::warning(parent, r.caption(), r.text());
+        else
+            Dialogs::information(parent, r.caption(), r.text());
+        onRefusal(r);
+    } catch (...) {
+        reportActionError(parent, ActionError{message}, std::current_exception());
+    }
+    return false;
+}
+template <class Fn>
+bool runChecked(QWidget* parent, const QString& message, Dialogs::Kind kind, Fn&& fn) {
+    return runChecked(parent, message, kind, std::forward<Fn>(fn), [](const Refusal&) {});
 }
 
 }  // namespace mes

@@ -11,7 +11,7 @@ namespace {
 
 // Thrown inside the save transaction when the re-check refuses: the
 // transaction rolls back and the refusal reaches the operator.
-struct Refusal {
+struct SaveRefused {
     QString message;
     SaveResult::Kind kind = SaveResult::Kind::Refused;
 };
@@ -226,8 +226,8 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
             // a routing that leaves the product's route costs no round trip.
             const route::OrderCheck c =
                 store_.checkStationOrder(id, step.ID, step.DuctID, v->finishes ? 0 : v->nextId.toInt());
-            if (const QString why = strands(*v, &c); !why.isEmpty()) throw Refusal{why, SaveResult::Kind::BadRouting};
-            if (!c.accepted()) throw Refusal{refusal(c)};
+            if (const QString why = strands(*v, &c); !why.isEmpty()) throw SaveRefused{why, SaveResult::Kind::BadRouting};
+            if (!c.accepted()) throw SaveRefused{refusal(c)};
             if (withinSave_) withinSave_(barcode);
             for (const WorkRec& s : setup_.siblings) {
                 db::CodeBringStep row;
@@ -273,7 +273,7 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
         out.finished = finished;
         out.counted = counted;
         out.done = DuctRec{setup_.product.DuctID, setup_.product.ProductNO, setup_.product.ProductName, 1, barcode};
-    } catch (const Refusal& r) {
+    } catch (const SaveRefused& r) {
         // A refused save keeps the barcode until the next scan or "清   空".
         out.kind = r.kind;
         out.message = r.message;

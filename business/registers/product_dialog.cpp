@@ -1,6 +1,7 @@
 #include "product_dialog.h"
 
 #include "action.h"
+#include "codes/code_store.h"
 #include "dialogs.h"
 #include "sql.h"
 
@@ -42,9 +43,7 @@ TFrmPrdtEdt::TFrmPrdtEdt(WindowContext context, qint64 category, std::function<q
     remark_->addItem(QStringLiteral("总分类"));
     if (context_.db) {
         runAction(this, QStringLiteral("读取采购类别和测试组失败！"), [&] {
-            const db::ResultSet codes = db::query(*context_.db, QStringLiteral(
-                "SELECT MyCode FROM TabGramCode WHERE TypeID = 22 ORDER BY ID"));
-            for (int r = 0; r < codes.size(); ++r) remark_->addItem(codes.text(r, 0));
+            remark_->addItems(codeTexts(*context_.db, 22));
             const db::ResultSet groups = db::query(*context_.db, QStringLiteral("SELECT typeName FROM TabTesttype ORDER BY id"));
             for (int r = 0; r < groups.size(); ++r) group_->addItem(groups.text(r, 0));
         });

@@ -1,13 +1,11 @@
-// The repair windows' way of running an action: a refusal of the rules is
-// shown as the system's warning, any other failure goes the one error path
-// (traced, with the database's text). Returns true when FN ran through;
-// REFUSED, when given, receives the refusal.
+// The repair windows run their actions through runChecked: a refusal of the
+// rules is shown as the system's warning, any other failure goes the one
+// error path. REFUSED, when given, receives the repair rules' refusal (the
+// windows put the focus on the input it names).
 #pragma once
 
 #include "action.h"
-#include "dialogs.h"
 #include "repair_record_store.h"
-#include "repair_text.h"
 
 #include <optional>
 
@@ -15,20 +13,10 @@ namespace mes::repair {
 
 template <class Fn>
 bool runRepairAction(QWidget* parent, const QString& failed, Fn&& fn, std::optional<RepairRefusal>* refused = nullptr) {
-    std::optional<RepairRefusal> refusal;
-    const bool ran = runAction(parent, failed, [&] {
-        try {
-            fn();
-        } catch (const RepairRefusal& r) {
-            refusal = r;
-        }
+    return runChecked(parent, failed, Dialogs::Kind::Warning, std::forward<Fn>(fn), [refused](const Refusal& r) {
+        if (!refused) return;
+        if (const auto* repair = dynamic_cast<const RepairRefusal*>(&r)) *refused = *repair;
     });
-    if (refusal) {
-        Dialogs::warning(parent, text::caption, refusal->message());
-        if (refused) *refused = refusal;
-        return false;
-    }
-    return ran;
 }
 
 }  // namespace mes::repair

@@ -2,6 +2,7 @@
 
 #include "action.h"
 #include "barcode_replacement.h"
+#include "codes/code_store.h"
 #include "dialogs.h"
 #include "pickers/product_box.h"
 #include "repair_action.h"
@@ -71,10 +72,7 @@ void TfrmRepairEdit::warn(const QString& message) { Dialogs::warning(this, text:
 QStringList TfrmRepairEdit::codes(int type) {
     QStringList out;
     runAction(this, QStringLiteral("数据读取失败！"), [&] {
-        const db::ResultSet r = db::query(*ctx_.db, QStringLiteral("SELECT MyCode FROM TabGramCode WHERE TypeID = :t "
-                                                                   "ORDER BY RecordID, ID"),
-                                          {{":t", type}});
-        for (int i = 0; i < r.size(); ++i) out << r.text(i, 0);
+        out = codeTexts(*ctx_.db, type);
     });
     return out;
 }

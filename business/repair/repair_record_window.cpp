@@ -1,6 +1,7 @@
 #include "repair_record_window.h"
 
 #include "after_sales_store.h"
+#include "codes/code_store.h"
 #include "dialogs.h"
 #include "repair_edit_dialog.h"
 #include "repair_text.h"
@@ -117,9 +118,7 @@ void RepairRecordWindow::fillLists() {
         for (int i = 0; i < p.size(); ++i) model_->addItem(p.text(i, 1), p.integer(i, 0));
         reason_->clear();
         if (winFlag_ == 1) {
-            const db::ResultSet c = db::query(
-                *ctx_.db, QStringLiteral("SELECT MyCode FROM TabGramCode WHERE TypeID = 12 ORDER BY RecordID, ID"));
-            for (int i = 0; i < c.size(); ++i) reason_->addItem(c.text(i, 0));
+            reason_->addItems(codeTexts(*ctx_.db, 12));
             client_->clear();
             const db::ResultSet k = db::query(
                 *ctx_.db, QStringLiteral("SELECT ID, ClientName FROM tabClient WHERE CSFlag = 0 ORDER BY ID"));

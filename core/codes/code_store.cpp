@@ -22,6 +22,12 @@ QString codeCategoryName(int typeId) {
     return QString::fromUtf8(names[typeId]);
 }
 
+QStringList codeTexts(db::Database& db, int typeId) {
+    QStringList out;
+    for (const GramCode& c : loadCodeCategory(db, typeId)) out << c.code;
+    return out;
+}
+
 QVector<GramCode> loadCodeCategory(db::Database& db, int typeId) {
     const db::ResultSet rows = db::query(
         db, QStringLiteral("Select MyCode, Remark from TabGramCode Where TypeID = :type Order By RecordID, ID"),

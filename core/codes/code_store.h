@@ -24,6 +24,10 @@ struct GramCode {
 // The codes of category TYPEID in RecordID order. Throws DbError.
 QVector<GramCode> loadCodeCategory(db::Database& db, int typeId);
 
+// The code texts of category TYPEID in the same order: what the pick
+// lists offer. Throws DbError.
+QStringList codeTexts(db::Database& db, int typeId);
+
 // Replaces category TYPEID by CODES, numbered 0, 1, 2 ... in their order, in
 // one transaction: a failure leaves the category as it was. Throws DbError.
 void replaceCodeCategory(db::Database& db, int typeId, const QVector<GramCode>& codes);

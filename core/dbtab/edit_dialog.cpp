@@ -349,7 +349,7 @@ bool TfrmDBEdit::confirm() {
     const PageValues v = values();
     db::Database& db = *ctx_.db;
     // A check that cannot read the database says so; it never passes for "taken".
-    Refusal r;
+    BrokenRule r;
     if (!runAction(this, QStringLiteral("数据读取失败！"), [&] {
             r = validatePage(kind_, v, state_, [&db](const QString& what, const QString& value, const EditState& s) {
                 return valueTaken(db, what, value, s);

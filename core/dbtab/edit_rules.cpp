@@ -99,8 +99,6 @@ const QHash<int, QList<Rule>>& rules() {
     return all;
 }
 
-const char* const kCodeSql = "SELECT MyCode FROM TabGramCode WHERE TypeID = :t ORDER BY RecordID, ID";
-
 }  // namespace
 
 QString editCaption(int kind) {
@@ -117,7 +115,7 @@ QString editCaption(int kind) {
 QString nextStationText() { return QStringLiteral("转向下一工位"); }
 QStringList routingStates() { return {QStringLiteral("异常"), QStringLiteral("正常"), QString()}; }
 
-Refusal validatePage(int kind, const PageValues& v, const EditState& state, const TakenLookup& taken) {
+BrokenRule validatePage(int kind, const PageValues& v, const EditState& state, const TakenLookup& taken) {
     for (const Rule& r : rules().value(kind)) {
         const QString value = v.value(r.field).trimmed();
         bool broken = false;
@@ -375,13 +373,6 @@ QString saveRecord(db::Database& db, int kind, const PageValues& v, EditState& s
         }
         throw db::DbError(db::DbError::Kind::Misuse, QStringLiteral("没有这种编辑页: %1").arg(kind));
     });
-}
-
-QStringList codeTexts(db::Database& db, int typeId) {
-    const db::ResultSet rs = db::query(db, QString::fromLatin1(kCodeSql), {{QStringLiteral(":t"), typeId}});
-    QStringList out;
-    for (int i = 0; i < rs.size(); ++i) out << rs.text(i, 0);
-    return out;
 }
 
 PickList stepList(db::Database& db) {

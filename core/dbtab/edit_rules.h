@@ -3,6 +3,7 @@
 // number proposal, and the reads and writes of each kind.
 #pragma once
 
+#include "codes/code_store.h"
 #include "database.h"
 
 #include <QDate>
@@ -39,7 +40,7 @@ struct EditState {
 // "routing.name", "bill.no". A failed read counts as taken.
 using TakenLookup = std::function<bool(const QString& what, const QString& value, const EditState& state)>;
 
-struct Refusal {
+struct BrokenRule {
     QString message;
     QString caption;
     QString focus;  // control name; empty when none
@@ -47,7 +48,7 @@ struct Refusal {
 };
 
 // The first rule of KIND that the entries break; empty when all pass.
-Refusal validatePage(int kind, const PageValues& v, const EditState& state, const TakenLookup& taken);
+BrokenRule validatePage(int kind, const PageValues& v, const EditState& state, const TakenLookup& taken);
 
 // The database side of the uniqueness checks.
 bool valueTaken(db::Database& db, const QString& what, const QString& value, const EditState& state);
@@ -72,8 +73,6 @@ struct PickList {
     QList<qint64> keys;
     QStringList texts;
 };
-// The code texts of category TYPEID in RecordID order.
-QStringList codeTexts(db::Database& db, int typeId);
 // Route steps by ID (kind 19), partners by name, staff by department (81).
 PickList stepList(db::Database& db);
 PickList partnerList(db::Database& db);

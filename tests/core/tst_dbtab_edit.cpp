@@ -85,7 +85,7 @@ TEST(DbEditRules, EachPageRefusesWithItsMessageCaptionAndFocus) {
         EditState s;
         s.isNew = c.isNew;
         s.loadedNo = c.loadedNo;
-        const Refusal r = validatePage(c.kind, c.values, s, lookup);
+        const BrokenRule r = validatePage(c.kind, c.values, s, lookup);
         EXPECT_EQ(r.message, c.message) << c.kind << " " << c.message.toStdString();
         EXPECT_EQ(r.caption, c.caption) << c.message.toStdString();
         EXPECT_EQ(r.focus, c.focus) << c.message.toStdString();
