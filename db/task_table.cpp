@@ -122,10 +122,6 @@ void SyncStationColumn(db::Database& db, const QString& oldName, const QString& 
         // Other PCs' station saves wait here until this one commits; on
         // SQLite the write transaction already holds the whole database.
         if (db.isPostgres()) db::exec(db, QStringLiteral("LOCK TABLE tabCurTask IN ACCESS EXCLUSIVE MODE"));
-        if (db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TabWorkProcedure WHERE WorkName = :n"),
-                       {{QStringLiteral(":n"), name}})
-                .toLongLong() > 1)
-            throw db::DbError(db::DbError::Kind::Constraint, QStringLiteral("工序名称不能重复！"));
         QStringList columns;
         {
             const db::ResultSet probe = db::query(db, QStringLiteral("SELECT * FROM tabCurTask WHERE 1 = 0"));

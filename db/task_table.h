@@ -41,10 +41,10 @@ void RebuildTaskTable(db::Database& db);
 // renamed from OLDNAME takes its counter column along (its counts go to
 // NAME's column when one was left there); a sequenced station (SEQUENCED,
 // workFlag 0) without a column gets one. The task table is locked first,
-// so PCs saving stations at once alter it one after the other; a station
-// name that another station has meanwhile taken, or that is one of the
-// table's own columns, is refused (DbError). Call it after the station's
-// row is written.
+// so PCs saving stations at once alter it one after the other (the unique
+// station name keeps two PCs from adding one name twice). A station name
+// that is one of the table's own columns is refused (DbError). Call it
+// after the station's row is written.
 void SyncStationColumn(db::Database& db, const QString& oldName, const QString& name, bool sequenced);
 
 }  // namespace mes

@@ -12,6 +12,7 @@
 #include "floorpost_home.h"
 
 #include "catalog.h"
+#include "category_tree.h"
 #include "client_store.h"
 #include "crt_code_window.h"
 #include "demo_data.h"
@@ -41,10 +42,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <QDateEdit>
 

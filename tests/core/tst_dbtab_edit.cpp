@@ -357,7 +357,6 @@ TEST_P(DbEditDialog, StationsSavedOnManyPcsAtOnceEachGetOneColumn) {
                    state, QDate(2026, 12, 17));
     });
     ASSERT_EQ(failures.size(), 1) << failures.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(failures.first().contains(QStringLiteral("工序名称不能重复"))) << failures.first().toStdString();
     EXPECT_EQ(f.count(QStringLiteral("TabWorkProcedure"), QStringLiteral("WorkName = '同名'")), 1);
     const QStringList stations = schedule::stationColumnNames(f.db());
     for (const QString& name : {QStringLiteral("同名"), QStringLiteral("工位2"), QStringLiteral("工位3"),
