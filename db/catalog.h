@@ -10,6 +10,13 @@
 
 namespace mes::db {
 
+// The default supplier and client that every database holds from its
+// start: the pick lists offer them, and no register deletes or renumbers
+// them.
+constexpr qint64 kDefaultSupplierId = 1;
+constexpr qint64 kDefaultClientId = 2;
+inline bool isDefaultPartner(qint64 id) { return id == kDefaultSupplierId || id == kDefaultClientId; }
+
 // How one row ended.
 struct CatalogResult {
     enum Outcome { Inserted, Updated, Refused };

@@ -1,5 +1,6 @@
 #include "demo_data.h"
 
+#include "catalog.h"
 #include "dialect.h"
 #include "ids.h"
 #include "sql.h"
@@ -37,8 +38,9 @@ bool needsFirstAccount(Database& db) {
 // Admin within the caller's transaction; false when an account exists.
 // PCs that start together on a new database race here: the unique account
 // name lets one of them insert and the others find it done.
-// The station functions of the workstation program come with it: fixed
-// ids the code relies on, not factory data.
+// The station functions of the workstation program, the default partners
+// and the category roots come with it: rows the code relies on, not
+// factory data.
 static bool insertAdmin(Database& db, const QString& adminHash) {
     if (!needsFirstAccount(db)) return false;
     if (exec(db, QStringLiteral("INSERT INTO tabPower (Acct, Pwd, Qx, Remark, PlaceId) "
@@ -54,6 +56,16 @@ static bool insertAdmin(Database& db, const QString& adminHash) {
         exec(db, QStringLiteral("INSERT INTO tabModule (ID, moduleName) VALUES (:id, :n) "
                                 "ON CONFLICT (ID) DO NOTHING"),
              {{":id", i}, {":n", modules[i]}});
+    // The default supplier and client the registers keep, under the ids
+    // they are known by; the partner ids come from the allocator, which
+    // counts from the largest present.
+    exec(db, QStringLiteral("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, AccountRec) VALUES "
+                            "(:s, '00000', '默认供应商', 1, 0), (:c, '00000', '默认客户', 0, 0)"),
+         {{":s", kDefaultSupplierId}, {":c", kDefaultClientId}});
+    // The roots of the product and client category trees: the first row
+    // of each table is the whole register.
+    exec(db, QStringLiteral("INSERT INTO tabPrdtType (pPrdtType, prdtName) VALUES (0, '总分类')"));
+    exec(db, QStringLiteral("INSERT INTO tabCltType (pCltType, CltName) VALUES (0, '总分类')"));
     return true;
 }
 
@@ -67,11 +79,6 @@ void seedDemoFactory(Database& db, const QString& adminHash) {
         exec(db, QStringLiteral("INSERT INTO tabini (ID, int1, int2) VALUES (10, 7, 0) "
                                 "ON CONFLICT (ID) DO NOTHING"));
 
-        exec(db, QStringLiteral("INSERT INTO tabClient (ClientNO, ClientName, CSFlag) VALUES "
-                                "('S0001', '默认供应商', 1)"));
-        exec(db, QStringLiteral("INSERT INTO tabClient (ClientNO, ClientName, CSFlag) VALUES "
-                                "('C0001', '默认客户', 0)"));
-
         // Lines, products and route steps take their ids from the allocator
         // everywhere, so the demo's rows do too.
         exec(db, QStringLiteral("INSERT INTO tabLine (ID, LineNum, lineName, Remark) "
@@ -81,11 +88,14 @@ void seedDemoFactory(Database& db, const QString& adminHash) {
         const QStringList stations = {QStringLiteral("上料"), QStringLiteral("装配"),
                                       QStringLiteral("检测"), QStringLiteral("终检"),
                                       QStringLiteral("包装")};
+        // WholeNo is the station's class by its place in the class list
+        // (0 生产装配, 1 生产检验, 4 生产完成), not its place on the line.
+        const int classes[] = {0, 0, 1, 1, 4};
         QList<qint64> stationIds;
         for (int i = 0; i < stations.size(); ++i)
             stationIds << insertReturningId(
                 db, QStringLiteral("INSERT INTO TabWorkProcedure (WorkName, WholeNo, Remark) VALUES (:n, :c, '')"),
-                {{":n", stations[i]}, {":c", i}});
+                {{":n", stations[i]}, {":c", classes[i]}});
 
         const qint64 material = reserveId(db, QStringLiteral("tabProduct"));
         exec(db, QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, CUnit, specs, DuctClass) "

@@ -29,6 +29,27 @@ QStringList taskTableStatements(const db::Dialect& dialect) {
     return out;
 }
 
+// The task table's own columns, from its CREATE TABLE statement.
+QStringList fixedTaskColumns(const db::Dialect& dialect) {
+    const QString create = taskTableStatements(dialect).first();
+    const QString body = create.mid(create.indexOf(QLatin1Char('(')) + 1);
+    QStringList out;
+    for (const QString& part : body.split(QLatin1Char(','))) {
+        const QString word = part.simplified().section(QLatin1Char(' '), 0, 0);
+        if (!word.isEmpty() && db::Dialect::isPlainIdentifier(word)) out << word;
+    }
+    return out;
+}
+
+// Whether the task table has a column of station NAME. The drivers report
+// quoted names without their quotes.
+bool hasStationColumn(const QStringList& columns, const QString& name) {
+    const QString bare = QString(name).remove(QLatin1Char('"'));
+    for (const QString& c : columns)
+        if (QString(c).remove(QLatin1Char('"')) == bare) return true;
+    return false;
+}
+
 }  // namespace
 
 QString AllocWholeNo(db::Database& db) { return QString::number(db::nextAuthorNum(db, 0)); }
@@ -92,6 +113,40 @@ void RebuildTaskTable(db::Database& db) {
             const QString name = names.text(i, 0);
             db::exec(db, QStringLiteral("ALTER TABLE tabCurTask ADD COLUMN %1 INTEGER DEFAULT 0")
                              .arg(db::Dialect::quoteIdentifier(name)));
+        }
+    });
+}
+
+void SyncStationColumn(db::Database& db, const QString& oldName, const QString& name, bool sequenced) {
+    db::inTransaction(db, [&] {
+        // Other PCs' station saves wait here until this one commits; on
+        // SQLite the write transaction already holds the whole database.
+        if (db.isPostgres()) db::exec(db, QStringLiteral("LOCK TABLE tabCurTask IN ACCESS EXCLUSIVE MODE"));
+        QStringList columns;
+        {
+            const db::ResultSet probe = db::query(db, QStringLiteral("SELECT * FROM tabCurTask WHERE 1 = 0"));
+            columns = probe.columns();
+        }
+        const bool renamed = !oldName.isEmpty() && oldName != name && hasStationColumn(columns, oldName);
+        if (!renamed && !sequenced) return;
+        // SQLite compares column names without case: "remark" would be
+        // taken for the task's own Remark.
+        for (const QString& fixed : fixedTaskColumns(db.dialect()))
+            if (fixed.compare(name, Qt::CaseInsensitive) == 0)
+                throw db::DbError(db::DbError::Kind::Constraint,
+                                  QStringLiteral("工序名称“%1”是任务表的列名，不能使用！").arg(name));
+        const QString to = db::Dialect::quoteIdentifier(name);
+        if (!renamed) {
+            if (!hasStationColumn(columns, name))
+                db::exec(db, QStringLiteral("ALTER TABLE tabCurTask ADD COLUMN %1 INTEGER DEFAULT 0").arg(to));
+        } else if (hasStationColumn(columns, name)) {
+            // A column left by a station deleted earlier: it takes this
+            // station's counts, and the old column is no station's any more.
+            db::exec(db, QStringLiteral("UPDATE tabCurTask SET %1 = %2")
+                             .arg(to, db::Dialect::quoteIdentifier(oldName)));
+        } else {
+            db::exec(db, QStringLiteral("ALTER TABLE tabCurTask RENAME COLUMN %1 TO %2")
+                             .arg(db::Dialect::quoteIdentifier(oldName), to));
         }
     });
 }

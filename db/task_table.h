@@ -36,4 +36,15 @@ QString taskColumn(const QString& column);
 // name) rolls everything back, the old table and its tasks included.
 void RebuildTaskTable(db::Database& db);
 
+// Keeps the task table's counter column of one station in step with its
+// row, inside the caller's transaction and keeping every task: a station
+// renamed from OLDNAME takes its counter column along (its counts go to
+// NAME's column when one was left there); a sequenced station (SEQUENCED,
+// workFlag 0) without a column gets one. The task table is locked first,
+// so PCs saving stations at once alter it one after the other (the unique
+// station name keeps two PCs from adding one name twice). A station name
+// that is one of the table's own columns is refused (DbError). Call it
+// after the station's row is written.
+void SyncStationColumn(db::Database& db, const QString& oldName, const QString& name, bool sequenced);
+
 }  // namespace mes

@@ -7,7 +7,7 @@
 mes_build_if_needed() {
   local bin="$build/apps/$target"
   if [ -x "$bin" ] && [ -z "$(find "$top/CMakeLists.txt" "$top/cmake" "$top/apps" "$top/core" "$top/common" \
-        "$top/db" "$top/production" "$top/station" "$top/labels" "$top/led" "$top/platform" \
+        "$top/business" "$top/db" "$top/production" "$top/station" "$top/labels" "$top/led" "$top/platform" \
         -newer "$bin" \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' -o -name 'CMakeLists.txt' -o -name '*.cmake' \
         -o -name '*.map' \) -print -quit 2>/dev/null)" ]; then
     return 0

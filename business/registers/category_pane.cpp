@@ -50,8 +50,17 @@ bool CategoryPane::reload() {
     return ok;
 }
 
+bool CategoryPane::checkCategory(const QString& action) {
+    if (tree_->currentItem()) return true;
+    Dialogs::warning(this, kCaption,
+                     tree_->topLevelItemCount() == 0
+                         ? QStringLiteral("%1分类表中没有总分类，不能%2！").arg(table_.memberWhat, action)
+                         : QStringLiteral("请先选择%1分类，再%2！").arg(table_.memberWhat, action));
+    return false;
+}
+
 void CategoryPane::newCategory() {
-    if (!tree_->currentItem()) return;
+    if (!checkCategory(QStringLiteral("新增分类"))) return;
     runAction(this, QStringLiteral("数据保存失败!"), [&] {
         CategoryDialog d(readCategories(*context_.db, table_), tree_->selectedId(), QString(), false,
                          texts_.newCaption, texts_.emptyName, this);

@@ -35,6 +35,10 @@ public:
     // Reads the categories again; false (shown) when they cannot be read.
     bool reload();
 
+    // True when a category is selected; otherwise says why ACTION ("新增商品")
+    // cannot act: no category chosen, or a table without its root.
+    bool checkCategory(const QString& action);
+
     void newCategory();
     void changeCategory();
     void deleteCategory();

@@ -1,5 +1,6 @@
 #include "client_store.h"
 
+#include "catalog.h"
 #include "db_error.h"
 #include "dbtab_store.h"
 #include "ids.h"
@@ -30,7 +31,7 @@ ClientDelete deleteClients(db::Database& db, const QList<qint64>& ids) {
         QStringList used;
         QList<qint64> doomed;
         for (qint64 id : ids) {
-            if (id == 1 || id == 2) continue;
+            if (db::isDefaultPartner(id)) continue;
             doomed << id;
             const std::optional<db::RowUse> use = db::firstUse(db, db::RowKind::Partner, id);
             if (!use) continue;

@@ -87,12 +87,11 @@ TFrm_client::TFrm_client(WindowContext context, QWidget* parent)
 CategoryTree* TFrm_client::tree() const { return categories_->tree(); }
 
 void TFrm_client::loadList() {
-    if (!tree()->currentItem()) {
-        grid_->setResult(db::ResultSet());
-        return;
-    }
     runAction(this, QStringLiteral("读取客户资料失败！"), [&] {
-        const db::ResultSet rows = listClients(*context_.db, tree()->selectedId(), tree()->rootSelected());
+        // Without a category chosen (a table without its root) every client
+        // is listed, those of no category among them.
+        const bool all = !tree()->currentItem() || tree()->rootSelected();
+        const db::ResultSet rows = listClients(*context_.db, tree()->selectedId(), all);
         grid_->setResult(rows);
         const int widths[] = {0, 80, 120, 70, 80, 80, 80, 75, 75, 80, 80, 80, 70, 80, 80, 80, 80};
         for (int c = 0; c < rows.columnCount() && c < 17; ++c) grid_->spec(c).width = widths[c];
@@ -128,13 +127,13 @@ void TFrm_client::refresh() {
 }
 
 void TFrm_client::newClient() {
-    if (!tree()->currentItem()) return;
+    if (!categories_->checkCategory(QStringLiteral("新增客户"))) return;
     dbtab::editRecord(context_, this, dbtab::kClient, true, 0, [this] { loadList(); },
                       tree()->rootSelected() ? 0 : tree()->selectedId());
 }
 
 void TFrm_client::changeClient() {
-    if (!tree()->currentItem() || grid_->currentRow() < 0) return;
+    if (grid_->currentRow() < 0) return;
     dbtab::editRecord(context_, this, dbtab::kClient, false, grid_->model()->value(grid_->currentRow(), 0).toLongLong(),
                       [this] { loadList(); }, tree()->selectedId());
 }

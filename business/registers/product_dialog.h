@@ -38,6 +38,7 @@ public:
 
     QLineEdit* numberBox() const { return no_; }
     QLineEdit* nameBox() const { return name_; }
+    QLineEdit* barcodeBox() const { return barcode_; }
     QComboBox* classBox() const { return class_; }
     QLabel* pictureLabel() const { return picture_; }
 

@@ -109,7 +109,7 @@ qint64 TFrm_Product::step(int by) {
 }
 
 void TFrm_Product::newProduct() {
-    if (!tree()->currentItem()) return;
+    if (!categories_->checkCategory(QStringLiteral("新增商品"))) return;
     TFrmPrdtEdt dialog(context_, tree()->rootSelected() ? 0 : tree()->selectedId(), [this](int by) { return step(by); },
                        [this] { loadList(); }, this);
     dialog.startNew();
@@ -117,7 +117,8 @@ void TFrm_Product::newProduct() {
 }
 
 void TFrm_Product::changeProduct() {
-    if (!tree()->currentItem() || grid_->currentRow() < 0) return;
+    // A product keeps its own category: it is changed with or without one chosen.
+    if (grid_->currentRow() < 0) return;
     TFrmPrdtEdt dialog(context_, tree()->selectedId(), [this](int by) { return step(by); }, [this] { loadList(); },
                        this);
     dialog.startChange(grid_->model()->value(grid_->currentRow(), 0).toLongLong());
@@ -140,7 +141,7 @@ void TFrm_Product::deleteProducts() {
 }
 
 void TFrm_Product::importWorkbook() {
-    if (!tree()->currentItem()) return;
+    if (!categories_->checkCategory(QStringLiteral("导入商品资料"))) return;
     const QString path = openChooser() ? openChooser()(this) : QString();
     if (path.isEmpty()) return;
     const qint64 typeId = tree()->rootSelected() ? 0 : tree()->selectedId();

@@ -1,5 +1,6 @@
 #include "dbtab_store.h"
 
+#include "catalog.h"
 #include "db_error.h"
 #include "ids.h"
 #include "number_text.h"
@@ -43,7 +44,7 @@ DeleteResult deleteListRow(db::Database& db, int type, qint64 id) {
         const db::Params key{{QStringLiteral(":id"), id}};
         switch (type) {
         case 8:
-            if (id == 1 || id == 2) {
+            if (db::isDefaultPartner(id)) {
                 r.refusal = QStringLiteral("此记录为系统默认记录不能删除！");
                 return r;
             }

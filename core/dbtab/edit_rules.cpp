@@ -4,6 +4,7 @@
 #include "ids.h"
 #include "number_text.h"
 #include "sql.h"
+#include "task_table.h"
 #include "transaction.h"
 
 #include <QRegularExpression>
@@ -315,12 +316,22 @@ QString saveRecord(db::Database& db, int kind, const PageValues& v, EditState& s
                 p.add(QStringLiteral(":id"), state.id);
                 db::exec(db, QStringLiteral("INSERT INTO TabWorkProcedure (ID, WorkName, WholeNo, Remark, workFlag) "
                                             "VALUES (:id, :name, :class, :remark, :flag)"), p);
+                // The tasks count at the new station from now on.
+                SyncStationColumn(db, QString(), t("edtInSubNo"), t("radBtn") != QLatin1String("1"));
                 return QStringLiteral("增加生产工序") + t("edtInSubNo");
             }
             p.add(QStringLiteral(":id"), state.id);
-            if (db::exec(db, QStringLiteral("UPDATE TabWorkProcedure SET WorkName = :name, WholeNo = :class, "
+            // The name as stored now, not as the dialog loaded it: another PC
+            // may have renamed the station since.
+            const QVariant stored = db::scalar(
+                db, QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE ID = :id") + db.dialect().forUpdate(),
+                {{QStringLiteral(":id"), state.id}});
+            if (!stored.isValid() ||
+                db::exec(db, QStringLiteral("UPDATE TabWorkProcedure SET WorkName = :name, WholeNo = :class, "
                                             "Remark = :remark, workFlag = :flag WHERE ID = :id"), p) == 0)
                 throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该记录已不存在"));
+            // The station's counts in every task follow its new name.
+            SyncStationColumn(db, stored.toString(), t("edtInSubNo"), t("radBtn") != QLatin1String("1"));
             return QStringLiteral("修改生产工序") + t("edtInSubNo");
         }
         if (kind == kRouting) {

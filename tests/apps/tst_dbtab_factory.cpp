@@ -1,12 +1,25 @@
 // A new factory set up from an empty database through the program's
-// windows, offscreen, on every engine: a line, stations, a client, the
-// route with its station functions and a routing code, a process file, a
-// task, a shift and a registered product barcode; then Floorpost at the
-// first station accepts the product and saves its step.
+// windows, offscreen, on every engine: the first account as a new database
+// gets it, then a line, stations, a client, the product and its material in
+// the product register, the route with its station functions and a routing
+// code, a process file, a task, then a station added and one renamed while
+// the task exists, the organisation, a shift and a registered product
+// barcode; then Floorpost at the first station accepts the product and
+// saves its step. No row that a window puts in is written here by SQL.
+// Also: a new factory's own first partners can be deleted, the defaults
+// never.
 #include "dbtab_fixture.h"
 #include "floorpost_home.h"
 
+#include "catalog.h"
+#include "category_tree.h"
+#include "client_store.h"
 #include "crt_code_window.h"
+#include "demo_data.h"
+#include "product_dialog.h"
+#include "product_window.h"
+#include "staff/manager_window.h"
+#include "task_store.h"
 #include "dbtab_window.h"
 #include "dialogs.h"
 #include "edit_dialog.h"
@@ -29,10 +42,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <QDateEdit>
 
@@ -61,6 +76,8 @@ protected:
 };
 
 TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
+    // What the program writes into a new database started empty.
+    db::createFirstAccount(f.db(), QStringLiteral("hash"));
     const WindowContext ctx = f.context(home.path());
     ASSERT_EQ(id(QStringLiteral("SELECT COUNT(*) FROM TabWorkProcedure")), 0);
 
@@ -76,10 +93,11 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     const qint64 line = id(QStringLiteral("SELECT ID FROM tabLine WHERE lineName = '一号线'"));
     ASSERT_GT(line, 0) << shown.join(QLatin1Char('|')).toStdString();
 
-    // Three stations through the station list and the edit dialog.
+    // Two stations through the station list and the edit dialog; the
+    // tasks count at each at once, without rebuilding the task table.
     dbtab::TfrmDBTab stations(ctx);
     stations.LoadModule(11);
-    for (const QString& name : {QStringLiteral("上料"), QStringLiteral("检测"), QStringLiteral("包装")}) {
+    auto addStation = [&](const QString& name) {
         setDialogRunner([&](QDialog& d) {
             auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
             dlg.setValue(QStringLiteral("edtInSubNo"), name);
@@ -87,10 +105,11 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
             return dlg.result();
         });
         stations.action(QStringLiteral("新建"))->trigger();
-    }
-    ASSERT_EQ(stations.grid()->model()->rowCount(), 3);
-    // The main window's "创建任务数据库": one task column per station.
-    RebuildTaskTable(f.db());
+    };
+    addStation(QStringLiteral("上料"));
+    addStation(QStringLiteral("检测"));
+    ASSERT_EQ(stations.grid()->model()->rowCount(), 2);
+    EXPECT_EQ(schedule::stationColumnNames(f.db()), QStringList({QStringLiteral("上料"), QStringLiteral("检测")}));
 
     // A client through the edit dialog's client page, for the barcodes.
     setDialogRunner([&](QDialog& d) {
@@ -103,32 +122,49 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     });
     dbtab::editRecord(ctx, nullptr, dbtab::kClient, true, 0, {});
 
-    // The product register is not among these windows yet: the product and
-    // its material stand in the register.
-    const qint64 product = f.addProduct(QStringLiteral("P001"), QStringLiteral("智能电表"), QStringLiteral("成品"));
-    db::exec(f.db(), QStringLiteral("UPDATE tabProduct SET BarCode = '45678', Is_finished_product = 1 WHERE ID = :p"),
-             {{QStringLiteral(":p"), product}});
-    const qint64 material = f.addProduct(QStringLiteral("M001"), QStringLiteral("外壳"), QStringLiteral("原材料"));
+    // The product and its material in the product register, under the
+    // root of its category tree.
+    registers::TFrm_Product products(ctx);
+    ASSERT_TRUE(products.tree()->currentItem());
+    EXPECT_EQ(products.tree()->currentItem()->text(0), QStringLiteral("总分类"));
+    registers::TFrm_Product::setDialogRunner([&](registers::TFrmPrdtEdt& d) {
+        d.numberBox()->setText(QStringLiteral("P001"));
+        d.nameBox()->setText(QStringLiteral("智能电表"));
+        d.barcodeBox()->setText(QStringLiteral("45678"));
+        d.classBox()->setCurrentText(QStringLiteral("成品"));
+        EXPECT_TRUE(d.save());
+        d.numberBox()->setText(QStringLiteral("M001"));
+        d.nameBox()->setText(QStringLiteral("外壳"));
+        d.classBox()->setCurrentText(QStringLiteral("原材料"));
+        EXPECT_TRUE(d.save());
+    });
+    products.newProduct();
+    registers::TFrm_Product::setDialogRunner({});
+    ASSERT_EQ(products.grid()->model()->rowCount(), 2) << shown.join(QLatin1Char('|')).toStdString();
+    const qint64 material = id(QStringLiteral("SELECT ID FROM tabProduct WHERE ProductNO = 'M001'"));
 
-    // The route: three steps with their station functions, through the step list.
+    // The route: a step per station with its station function, through the step list.
     dbtab::TfrmDBTab steps(ctx);
     steps.LoadModule(20);
-    setDialogRunner([&](QDialog& d) {
-        auto& dlg = dynamic_cast<schedule::TfrmAddWork&>(d);
-        for (int i = 0; i < 3; ++i) {
-            dlg.product()->setText(QStringLiteral("P001"));
-            dlg.product()->lookUp();
-            dlg.order()->setText(QString::number(i + 1));
-            dlg.station()->setCurrentIndex(i);
-            dlg.description()->setText(dlg.station()->currentText());
-            dlg.module()->setCurrentIndex(dlg.module()->findData(2));
-            dlg.finishing()->setChecked(i == 2);
-            dlg.confirm();
-        }
-        return int(QDialog::Rejected);
-    });
-    steps.action(QStringLiteral("新建"))->trigger();
-    ASSERT_EQ(steps.grid()->model()->rowCount(), 3) << shown.join(QLatin1Char('|')).toStdString();
+    auto addSteps = [&](int from, int to, int finishing) {
+        setDialogRunner([&, from, to, finishing](QDialog& d) {
+            auto& dlg = dynamic_cast<schedule::TfrmAddWork&>(d);
+            for (int i = from; i < to; ++i) {
+                dlg.product()->setText(QStringLiteral("P001"));
+                dlg.product()->lookUp();
+                dlg.order()->setText(QString::number(i + 1));
+                dlg.station()->setCurrentIndex(i);
+                dlg.description()->setText(dlg.station()->currentText());
+                dlg.module()->setCurrentIndex(dlg.module()->findData(2));
+                dlg.finishing()->setChecked(i == finishing);
+                dlg.confirm();
+            }
+            return int(QDialog::Rejected);
+        });
+        steps.action(QStringLiteral("新建"))->trigger();
+    };
+    addSteps(0, 2, -1);
+    ASSERT_EQ(steps.grid()->model()->rowCount(), 2) << shown.join(QLatin1Char('|')).toStdString();
     const qint64 firstStation = id(QStringLiteral("SELECT proworkID FROM tabWorkFlow WHERE OrderID = 1"));
     const qint64 firstStep = id(QStringLiteral("SELECT ID FROM tabWorkFlow WHERE OrderID = 1"));
 
@@ -183,9 +219,48 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     schedule.newRecord();
     ASSERT_EQ(id(QStringLiteral("SELECT COUNT(*) FROM tabCurTask")), 1) << shown.join(QLatin1Char('|')).toStdString();
 
-    // The shift puts the product on the line (the organisation window is
-    // not among these windows: the department stands in the register).
-    db::exec(f.db(), QStringLiteral("INSERT INTO TabOrg (OrgID, OrgName) VALUES ('01', '总装车间')"));
+    // With the task in place: a third station, packing, ends the route, and
+    // 检测 is renamed. The task stays and the status list shows it with a
+    // counter for every station under its present name.
+    addStation(QStringLiteral("包装"));
+    ASSERT_EQ(stations.grid()->model()->rowCount(), 3) << shown.join(QLatin1Char('|')).toStdString();
+    addSteps(2, 3, 2);
+    ASSERT_EQ(steps.grid()->model()->rowCount(), 3) << shown.join(QLatin1Char('|')).toStdString();
+    const int nameColumn = stations.grid()->model()->columnOf(QStringLiteral("工位名称"));
+    for (int r = 0; r < stations.grid()->model()->rowCount(); ++r)
+        if (stations.grid()->model()->value(r, nameColumn).toString() == QStringLiteral("检测"))
+            stations.grid()->setCurrentRow(r);
+    setDialogRunner([&](QDialog& d) {
+        auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
+        dlg.setValue(QStringLiteral("edtInSubNo"), QStringLiteral("检验"));
+        dlg.confirm();
+        return dlg.result();
+    });
+    stations.action(QStringLiteral("修改"))->trigger();
+    ASSERT_EQ(id(QStringLiteral("SELECT COUNT(*) FROM TabWorkProcedure WHERE WorkName = '检验'")), 1)
+        << shown.join(QLatin1Char('|')).toStdString();
+    schedule.LoadKind(schedule::kStatus);
+    ASSERT_EQ(schedule.grid()->model()->rowCount(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    for (const QString& station : {QStringLiteral("上料"), QStringLiteral("检验"), QStringLiteral("包装")})
+        EXPECT_GE(schedule.grid()->model()->columnOf(station), 0) << station.toStdString();
+    EXPECT_EQ(id(QStringLiteral("SELECT COUNT(*) FROM tabCurTask")), 1);
+
+    // The organisation from its empty tree: the company, then the workshop.
+    StaffContext staff;
+    staff.db = &f.db();
+    staff.home = home.path();
+    staff.today = [] { return QDate(2026, 12, 17); };
+    TfrmManager organisation(staff);
+    organisation.bitOrgAdd->click();
+    organisation.edtOrgName->setText(QStringLiteral("东方电表厂"));
+    organisation.bitOrgYes->click();
+    organisation.addDepartment(true);
+    organisation.edtOrgName->setText(QStringLiteral("总装车间"));
+    organisation.bitOrgYesClick();
+    ASSERT_EQ(id(QStringLiteral("SELECT COUNT(*) FROM TabOrg WHERE OrgName = '总装车间'")), 1)
+        << shown.join(QLatin1Char('|')).toStdString();
+
+    // The shift puts the product on the line.
     production::TfrmSetWrkGrp shift(ctx);
     shift.line()->setCurrentIndex(shift.line()->findText(QStringLiteral("一号线")));
     ASSERT_TRUE(shift.confirm()) << shown.join(QLatin1Char('|')).toStdString();
@@ -228,6 +303,53 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
               id(QStringLiteral("SELECT proworkID FROM tabWorkFlow WHERE OrderID = 2")));
     EXPECT_EQ(latest.text(0, QStringLiteral("RoutNo")), QStringLiteral("0001"));
     EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT CrtCode FROM tabCodeBring")).toString(), code);
+}
+
+// A new factory's own first supplier and client are ordinary rows that the
+// partner list and the client register delete; the default two never go.
+TEST_P(FactorySetUp, OwnFirstPartnersCanBeDeletedTheDefaultsNever) {
+    db::createFirstAccount(f.db(), QStringLiteral("hash"));
+    const WindowContext ctx = f.context(home.path());
+    setDialogRunner([&](QDialog& d) {
+        auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
+        dlg.setValue(QStringLiteral("edtSNO"), QStringLiteral("S001"));
+        dlg.setValue(QStringLiteral("edtSName"), QStringLiteral("宏达电子"));
+        EXPECT_TRUE(dlg.confirm()) << shown.join(QLatin1Char('|')).toStdString();
+        return int(QDialog::Rejected);
+    });
+    dbtab::editRecord(ctx, nullptr, dbtab::kPartner, true, 0, {});
+    setDialogRunner([&](QDialog& d) {
+        auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
+        dlg.setValue(QStringLiteral("edtCNO"), QStringLiteral("K001"));
+        dlg.setValue(QStringLiteral("edtCName"), QStringLiteral("华东电力"));
+        EXPECT_TRUE(dlg.confirm()) << shown.join(QLatin1Char('|')).toStdString();
+        return int(QDialog::Rejected);
+    });
+    dbtab::editRecord(ctx, nullptr, dbtab::kClient, true, 0, {});
+    ASSERT_EQ(id(QStringLiteral("SELECT COUNT(*) FROM tabClient")), 4);
+
+    dbtab::TfrmDBTab partners(ctx);
+    partners.LoadModule(8);
+    auto deleteNamed = [&](const QString& name) {
+        const int column = partners.grid()->model()->columnOf(QStringLiteral("单位名称"));
+        for (int r = 0; r < partners.grid()->model()->rowCount(); ++r)
+            if (partners.grid()->model()->value(r, column).toString() == name) partners.grid()->setCurrentRow(r);
+        shown.clear();
+        partners.action(QStringLiteral("删除"))->trigger();
+    };
+    deleteNamed(QStringLiteral("宏达电子"));
+    EXPECT_EQ(id(QStringLiteral("SELECT COUNT(*) FROM tabClient WHERE ClientName = '宏达电子'")), 0)
+        << shown.join(QLatin1Char('|')).toStdString();
+    for (const QString& fixed : {QStringLiteral("默认供应商"), QStringLiteral("默认客户")}) {
+        deleteNamed(fixed);
+        EXPECT_EQ(shown.value(shown.size() - 1), QStringLiteral("此记录为系统默认记录不能删除！")) << fixed.toStdString();
+    }
+
+    const qint64 own = id(QStringLiteral("SELECT ID FROM tabClient WHERE ClientName = '华东电力'"));
+    const registers::ClientDelete gone = registers::deleteClients(f.db(), {own, db::kDefaultClientId});
+    EXPECT_EQ(gone.deleted, 1) << gone.refusal.toStdString();
+    EXPECT_EQ(db::query(f.db(), QStringLiteral("SELECT ClientName FROM tabClient ORDER BY ID")).size(), 2);
+    EXPECT_EQ(id(QStringLiteral("SELECT COUNT(*) FROM tabClient WHERE ID IN (1, 2)")), 2);
 }
 
 MES_INSTANTIATE_ENGINES(FactorySetUp);

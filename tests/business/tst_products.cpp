@@ -5,6 +5,7 @@
 #include "category_store.h"
 #include "category_pane.h"
 #include "category_tree.h"
+#include "client_window.h"
 #include "dialog_capture.h"
 #include "grid_export.h"
 #include "grid_panel.h"
@@ -243,6 +244,39 @@ TEST_P(Products, WindowShowsTheTreeImportsAndExportsWhatReadsBack) {
     w.categories()->deleteCategory();
     EXPECT_TRUE(dialogs.anyContains("该分类还有 2 个商品，不能删除！")) << dialogs.texts.join("|").toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabPrdtType"), 4);
+}
+
+// A database whose category tables lack their root (made before every new
+// database got one): the registers say why they cannot add, and still
+// list every product and client.
+TEST_P(Products, WithoutTheRootTheRegistersSayWhyAndStillListEveryRow) {
+    db::exec(db, "DELETE FROM tabPrdtType");
+    product("P1", "电阻", 0);
+    db::exec(db, "INSERT INTO tabClient (ClientNO, ClientName, CSFlag) VALUES ('C1', '华东电力', 0)");
+    TFrm_Product products(context());
+    EXPECT_EQ(products.grid()->model()->rowCount(), 1);
+    bool opened = false;
+    TFrm_Product::setDialogRunner([&](TFrmPrdtEdt&) { opened = true; });
+    TFrm_Product::setOpenChooser([&](QWidget*) {
+        opened = true;
+        return QString();
+    });
+    products.newProduct();
+    products.categories()->newCategory();
+    products.importWorkbook();
+    TFrm_Product::setDialogRunner({});
+    TFrm_Product::setOpenChooser({});
+    EXPECT_FALSE(opened);
+    for (const char* action : {"新增商品", "新增分类", "导入商品资料"})
+        EXPECT_TRUE(dialogs.anyContains(QStringLiteral("商品分类表中没有总分类，不能%1！").arg(QString::fromUtf8(action))))
+            << dialogs.texts.join("|").toStdString();
+
+    TFrm_client clients(context());
+    ASSERT_EQ(clients.grid()->model()->rowCount(), 1) << "a client of no category is listed";
+    EXPECT_EQ(clients.grid()->model()->value(0, 2).toString(), "华东电力");
+    dialogs.clear();
+    clients.newClient();
+    EXPECT_TRUE(dialogs.anyContains("客户分类表中没有总分类，不能新增客户！")) << dialogs.texts.join("|").toStdString();
 }
 
 TEST_P(Products, DialogSavesANewProductWithItsPictureAndBrowses) {

@@ -10,7 +10,12 @@
 #include "grid_panel.h"
 #include "pickers/product_box.h"
 #include "schedule_list_window.h"
+#include "dialect.h"
+#include "edit_rules.h"
 #include "sql.h"
+#include "task_store.h"
+#include "task_table.h"
+#include "test_db.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -298,6 +303,69 @@ TEST_P(DbEditDialog, SchedulingListOpensTheBillPage) {
     EXPECT_EQ(shown.last(), QStringLiteral("是已审核不能修改"));
     EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT errNum FROM tabErrDuct")).toDouble(), 3.0);
     schedule::TfrmDBTabw::setErrBillEditor({});
+}
+
+// The task table follows the stations as 302 saves them: a new station
+// counts in the tasks that exist, a renamed one keeps its counts under its
+// new name, and the status list reads every task throughout.
+TEST_P(DbEditDialog, StationsAddedOrRenamedKeepTheirCountersInEveryTask) {
+    RebuildTaskTable(f.db());
+    db::exec(f.db(), QStringLiteral("INSERT INTO tabCurTask (DuctId, sNumber, GrupNum) VALUES (:p, 10, 1)"),
+             {{QStringLiteral(":p"), f.product}});
+    db::exec(f.db(), QStringLiteral("UPDATE tabCurTask SET \"装配一\" = 3"));
+    auto column = [&](const QString& name) {
+        return db::scalar(f.db(), QStringLiteral("SELECT %1 FROM tabCurTask").arg(db::Dialect::quoteIdentifier(name)))
+            .toInt();
+    };
+
+    auto added = open(11, true);
+    added->setValue(QStringLiteral("edtInSubNo"), QStringLiteral("终检"));
+    ASSERT_TRUE(added->confirm()) << shown.join(QLatin1Char('|')).toStdString();
+    auto renamed = open(11, false, f.stationA);
+    renamed->setValue(QStringLiteral("edtInSubNo"), QStringLiteral("装配A"));
+    ASSERT_TRUE(renamed->confirm()) << shown.join(QLatin1Char('|')).toStdString();
+
+    EXPECT_EQ(f.count(QStringLiteral("tabCurTask")), 1);
+    EXPECT_EQ(column(QStringLiteral("装配A")), 3);
+    EXPECT_EQ(column(QStringLiteral("终检")), 0);
+    EXPECT_TRUE(IncTaskCounter(f.db(), QString::number(f.product), QStringLiteral("终检"), 1));
+    EXPECT_EQ(column(QStringLiteral("终检")), 1);
+    const QStringList stations = schedule::stationColumnNames(f.db());
+    EXPECT_TRUE(stations.contains(QStringLiteral("装配A")) && stations.contains(QStringLiteral("终检")))
+        << stations.join(QLatin1Char(',')).toStdString();
+    const db::ResultSet status = schedule::listStatus(f.db());
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_EQ(status.integer(0, QStringLiteral("装配A")), 3);
+
+    // A name the task table has for its own column is refused, and nothing changes.
+    auto clash = open(11, true);
+    clash->setValue(QStringLiteral("edtInSubNo"), QStringLiteral("Remark"));
+    EXPECT_FALSE(clash->confirm());
+    EXPECT_TRUE(shown.last().contains(QStringLiteral("任务表的列名"))) << shown.last().toStdString();
+    EXPECT_EQ(f.count(QStringLiteral("TabWorkProcedure"), QStringLiteral("WorkName = 'Remark'")), 0);
+}
+
+// PCs saving stations at once: each new station gets its column, a name
+// two PCs chose at once is saved once, and no task is lost.
+TEST_P(DbEditDialog, StationsSavedOnManyPcsAtOnceEachGetOneColumn) {
+    RebuildTaskTable(f.db());
+    db::exec(f.db(), QStringLiteral("INSERT INTO tabCurTask (DuctId, sNumber, GrupNum) VALUES (:p, 10, 1)"),
+             {{QStringLiteral(":p"), f.product}});
+    const int pcs = 6;
+    const QStringList failures = test::onEveryPc(f.tdb, pcs, [](int pc, db::Database& d) {
+        EditState state;
+        // PCs 0 and 1 both add "同名"; the others a station of their own.
+        const QString name = pc < 2 ? QStringLiteral("同名") : QStringLiteral("工位%1").arg(pc);
+        saveRecord(d, 11, {{QStringLiteral("edtInSubNo"), name}, {QStringLiteral("edtInSubPrdtName"), QStringLiteral("0")}},
+                   state, QDate(2026, 12, 17));
+    });
+    ASSERT_EQ(failures.size(), 1) << failures.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.count(QStringLiteral("TabWorkProcedure"), QStringLiteral("WorkName = '同名'")), 1);
+    const QStringList stations = schedule::stationColumnNames(f.db());
+    for (const QString& name : {QStringLiteral("同名"), QStringLiteral("工位2"), QStringLiteral("工位3"),
+                                QStringLiteral("工位4"), QStringLiteral("工位5")})
+        EXPECT_TRUE(stations.contains(name)) << name.toStdString();
+    EXPECT_EQ(f.count(QStringLiteral("tabCurTask")), 1);
 }
 
 MES_INSTANTIATE_ENGINES(DbEditDialog);

@@ -4,6 +4,7 @@
 // together apply each step once.
 #include "db_error.h"
 #include "demo_data.h"
+#include "result_set.h"
 #include "schema.h"
 #include "sql.h"
 #include "test_db.h"
@@ -44,9 +45,46 @@ TEST_P(Schema, NewDatabaseIsAtTheLastStepWithItsFixedRowsAndNoFactory) {
     createFirstAccount(db, "other");
     EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM tabPower").toInt(), 1);
     EXPECT_EQ(scalar(db, "SELECT moduleName FROM tabModule WHERE ID = 2").toString(), "工序流转");
-    for (const char* table : {"tabLine", "TabWorkProcedure", "tabProduct", "tabClient", "tabWorkFlow", "tabini"})
+    for (const char* table : {"tabLine", "TabWorkProcedure", "tabProduct", "tabWorkFlow", "tabini"})
         EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0) << table;
     EXPECT_TRUE(schemaDifferences(db).isEmpty());
+}
+
+// Every new database, empty or demo, holds the rows the registers rely on:
+// the default supplier and client under ids 1 and 2, and the root of each
+// category tree as its first row.
+TEST_P(Schema, EveryNewFactoryHasTheDefaultPartnersAndTheCategoryRoots) {
+    for (const bool demo : {false, true}) {
+        test::TestDatabase fresh{GetParam()};
+        Database& d = fresh.db();
+        if (demo) seedDemoFactory(d, "hash");
+        else createFirstAccount(d, "hash");
+        const ResultSet partners = query(d, "SELECT ID, ClientNO, ClientName, CSFlag FROM tabClient ORDER BY ID");
+        ASSERT_EQ(partners.size(), 2) << "demo " << demo;
+        EXPECT_EQ(partners.integer(0, "ID"), 1);
+        EXPECT_EQ(partners.text(0, "ClientName"), "默认供应商");
+        EXPECT_EQ(partners.integer(0, "CSFlag"), 1);
+        EXPECT_EQ(partners.integer(1, "ID"), 2);
+        EXPECT_EQ(partners.text(1, "ClientName"), "默认客户");
+        EXPECT_EQ(partners.integer(1, "CSFlag"), 0);
+        EXPECT_EQ(partners.text(1, "ClientNO"), "00000") << "the number the client page keeps unchanged";
+        EXPECT_EQ(scalar(d, "SELECT prdtName FROM tabPrdtType ORDER BY PrdtTypeId").toString(), "总分类");
+        EXPECT_EQ(scalar(d, "SELECT CltName FROM tabCltType ORDER BY Id").toString(), "总分类");
+        EXPECT_EQ(scalar(d, "SELECT COUNT(*) FROM tabPrdtType").toInt() + scalar(d, "SELECT COUNT(*) FROM tabCltType").toInt(), 2);
+    }
+}
+
+// The demo's stations carry the class of what they do (0 生产装配,
+// 1 生产检验, 4 生产完成), not their place on the line.
+TEST_P(Schema, DemoStationsHaveTheClassOfTheirWork) {
+    seedDemoFactory(db, "hash");
+    const ResultSet rows = query(db, "SELECT WorkName, WholeNo FROM TabWorkProcedure ORDER BY ID");
+    const QList<std::pair<QString, int>> expected{{"上料", 0}, {"装配", 0}, {"检测", 1}, {"终检", 1}, {"包装", 4}};
+    ASSERT_EQ(rows.size(), expected.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows.text(i, "WorkName"), expected[i].first);
+        EXPECT_EQ(rows.integer(i, "WholeNo"), expected[i].second) << expected[i].first.toStdString();
+    }
 }
 
 TEST_P(Schema, StepAddsItsColumnKeepsEveryRowAndRunsOnce) {
