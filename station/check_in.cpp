@@ -177,6 +177,31 @@ void CheckIn::deductMaterials(const QString& barcode, QStringList* warnings) {
     }
 }
 
+void CheckIn::appendSteps(qint64 id, const StepValues& v, double value) {
+    for (const WorkRec& s : setup_.siblings)
+        store_.appendStep({.pid = id,
+                           .routNo = QStringLiteral("0001"),
+                           .workId = s.ID,
+                           .workName = s.displayName(),
+                           .toWorkId = QStringLiteral("-1"),
+                           .manName = s.ManName,
+                           .iState = 1,
+                           .recordLocked = true});
+    // The station's own step goes last: it is the product's latest.
+    const WorkRec& step = setup_.step;
+    store_.appendStep({.pid = id,
+                       .routNo = v.routNo,
+                       .workId = step.ID,
+                       .workName = step.displayName(),
+                       .toWorkId = v.nextId,
+                       .nextWorkName = v.nextName,
+                       .remark = v.remark,
+                       .manName = setup_.user,
+                       .iState = v.state,
+                       .nValue = value,
+                       .recordLocked = true});
+}
+
 SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOptions* options) {
     SaveResult out;
     const QString text = routing.trimmed();
@@ -229,32 +254,7 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
             if (const QString why = strands(*v, &c); !why.isEmpty()) throw SaveRefused{why, SaveResult::Kind::BadRouting};
             if (!c.accepted()) throw SaveRefused{refusal(c)};
             if (withinSave_) withinSave_(barcode);
-            for (const WorkRec& s : setup_.siblings) {
-                db::CodeBringStep row;
-                row.pid = id;
-                row.routNo = QStringLiteral("0001");
-                row.workId = s.ID;
-                row.workName = s.displayName();
-                row.toWorkId = QStringLiteral("-1");
-                row.manName = s.ManName;
-                row.iState = 1;
-                row.recordLocked = true;
-                store_.appendStep(row);
-            }
-            // The station's own step goes last: it is the product's latest.
-            db::CodeBringStep own;
-            own.pid = id;
-            own.routNo = v->routNo;
-            own.workId = step.ID;
-            own.workName = step.displayName();
-            own.toWorkId = v->nextId;
-            own.nextWorkName = v->nextName;
-            own.remark = v->remark;
-            own.manName = setup_.user;
-            own.iState = v->state;
-            own.nValue = value;
-            own.recordLocked = true;
-            store_.appendStep(own);
+            appendSteps(id, *v, value);
             deductMaterials(barcode, &warnings);
             if (options && options->alsoInSave) options->alsoInSave(barcode);
             if (v->finishes && (!options || options->finishAtEnd)) {

@@ -132,6 +132,9 @@ private:
     // leads somewhere. Without READ only what needs no database is judged;
     // READ is the save's re-check, which read the next step's product.
     QString strands(const StepValues& v, const route::OrderCheck* read);
+    // The sibling stations' steps and then the station's own, on the
+    // locked record ID.
+    void appendSteps(qint64 id, const StepValues& v, double value);
     void deductMaterials(const QString& barcode, QStringList* warnings);
     // PostgreSQL: takes M's whole need from its first batch with stock, if
     // that batch holds it; KEPT tells whether any stock row exists for M.

@@ -29,6 +29,21 @@ struct LatestStep {
 namespace {
 using Field = RepairRefusal::Field;
 
+// The repair's own step: from where the product waits to NEXT, by the
+// repairer of HEADER.
+db::CodeBringStep repairStep(qint64 recordId, const LatestStep& latest, const RepairRecordHeader& header,
+                             const QString& nextName, int nextId, int state) {
+    return {.pid = recordId,
+            .routNo = text::repairRouting,
+            .workId = 0,
+            .workName = latest.toWork,
+            .toWorkId = QString::number(nextId),
+            .nextWorkName = nextName,
+            .remark = header.remark,
+            .manName = header.reMan,
+            .iState = state};
+}
+
 QString dateText(const QDate& d) { return (d.isValid() ? d : QDate::currentDate()).toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString seq3(qint64 n) {
@@ -232,17 +247,7 @@ qint64 RepairRecordStore::repairDone(RepairRecordBill& bill) {
         work.header.clientName = text::workshop;
         const qint64 billId = write(work);
         // Back to the station that sent it: the new latest step points there.
-        db::CodeBringStep step;
-        step.pid = recordId;
-        step.routNo = text::repairRouting;
-        step.workName = latest.toWork;
-        step.workId = 0;
-        step.manName = work.header.reMan;
-        step.remark = work.header.remark;
-        step.nextWorkName = latest.workTxt;
-        step.toWorkId = QString::number(latest.workId);
-        step.iState = 1;
-        route::RouteStore(db_).appendStep(step);
+        route::RouteStore(db_).appendStep(repairStep(recordId, latest, work.header, latest.workTxt, latest.workId, 1));
         db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 0 WHERE ID = :p"), {{":p", recordId}});
         return billId;
     });
@@ -262,18 +267,8 @@ qint64 RepairRecordStore::scrap(RepairRecordBill& bill) {
         work.header.clientName = text::workshop;
         const qint64 billId = write(work);
         // The scrap step leads nowhere: no station takes the product again.
-        db::CodeBringStep step;
-        step.pid = recordId;
-        step.routNo = text::repairRouting;
-        step.workName = latest.toWork;
-        step.workId = 0;
-        step.manName = work.header.reMan;
-        step.remark = work.header.remark;
-        step.nextWorkName = text::scrapToWork;
-        step.toWorkId = QStringLiteral("-1");
-        step.iState = 0;
         route::RouteStore store(db_);
-        store.appendStep(step);
+        store.appendStep(repairStep(recordId, latest, work.header, text::scrapToWork, -1, 0));
         store.scrap(recordId);
         return billId;
     });
