@@ -1,11 +1,13 @@
 #include "after_sales_windows.h"
 
 #include "dialogs.h"
+#include "pickers/picker_store.h"
 #include "printer_check.h"
 #include "repair_edit_dialog.h"
 #include "repair_text.h"
 #include "type_box.h"
 #include "sql.h"
+#include "staff/org_store.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -112,8 +114,7 @@ AfterSalesBillWindow::AfterSalesBillWindow(WindowContext ctx, bool receipt, QWid
         fillCategoryBox(clientType_, clientTypes_);
         clientType_->setCurrentIndex(clientType_->count() > 0 ? 0 : -1);
         fillClients();
-        const db::ResultSet m = db::query(*ctx_.db, QStringLiteral("SELECT ManID, ManName FROM TabMan ORDER BY ManName"));
-        for (int i = 0; i < m.size(); ++i) man_->addItem(m.text(i, 0));
+        for (const StaffRef& m : staffByName(*ctx_.db, false)) man_->addItem(m.name);
         if (place_) {
             const db::ResultSet p = db::query(*ctx_.db, QStringLiteral("SELECT ID, PlaceName FROM tabPlace ORDER BY PlaceNo"));
             for (int i = 0; i < p.size(); ++i) place_->addItem(p.text(i, 1));
@@ -131,14 +132,10 @@ void AfterSalesBillWindow::fillClients() {
     // The root type lists every client; another type its own clients and
     // the general client (ID 2).
     const bool all = clientType_->currentIndex() <= 0;
-    const db::ResultSet c =
-        all ? db::query(*ctx_.db, QStringLiteral("SELECT ID, ClientName FROM tabClient WHERE CSFlag = 0 ORDER BY ID"))
-            : db::query(*ctx_.db, QStringLiteral("SELECT ID, ClientName FROM tabClient WHERE (CSFlag = 0 AND classID = :t) "
-                                                 "OR ID = 2 ORDER BY ID"),
-                        {{":t", clientType_->currentData().toLongLong()}});
+    const PickList c = all ? partnersOfFlag(*ctx_.db, 0) : clientsOfClass(*ctx_.db, clientType_->currentData().toLongLong());
     const QSignalBlocker quiet(client_);
     client_->clear();
-    for (int i = 0; i < c.size(); ++i) client_->addItem(c.text(i, 1), c.integer(i, 0));
+    for (int i = 0; i < c.keys.size(); ++i) client_->addItem(c.texts.at(i), c.keys.at(i));
     client_->setCurrentIndex(client_->count() > 0 ? 0 : -1);
 }
 

@@ -3,6 +3,7 @@
 #include "after_sales_store.h"
 #include "codes/code_store.h"
 #include "dialogs.h"
+#include "pickers/picker_store.h"
 #include "repair_edit_dialog.h"
 #include "repair_text.h"
 #include "sql.h"
@@ -120,9 +121,8 @@ void RepairRecordWindow::fillLists() {
         if (winFlag_ == 1) {
             reason_->addItems(codeTexts(*ctx_.db, 12));
             client_->clear();
-            const db::ResultSet k = db::query(
-                *ctx_.db, QStringLiteral("SELECT ID, ClientName FROM tabClient WHERE CSFlag = 0 ORDER BY ID"));
-            for (int i = 0; i < k.size(); ++i) client_->addItem(k.text(i, 1), k.integer(i, 0));
+            const PickList k = partnersOfFlag(*ctx_.db, 0);
+            for (int i = 0; i < k.keys.size(); ++i) client_->addItem(k.texts.at(i), k.keys.at(i));
         }
     });
 }

@@ -1,9 +1,11 @@
 #include "receipt_window.h"
 
 #include "dialogs.h"
+#include "pickers/picker_store.h"
 #include "printer_check.h"
 #include "receipt_input_dialog.h"
 #include "sql.h"
+#include "staff/org_store.h"
 #include "users/refusal.h"
 #include "users/rights_catalogue.h"
 
@@ -139,8 +141,8 @@ TfrmComeInBill::TfrmComeInBill(WindowContext context, QWidget* parent)
 }
 
 void TfrmComeInBill::fillLists() {
-    const db::ResultSet s = db::query(*ctx_.db, QStringLiteral("SELECT ID, ClientName FROM tabClient WHERE CSFlag = 1 ORDER BY ID"));
-    for (int i = 0; i < s.size(); ++i) supplier_->addItem(s.text(i, "ClientName"), s.value(i, "ID").toLongLong());
+    const PickList s = partnersOfFlag(*ctx_.db, 1);
+    for (int i = 0; i < s.keys.size(); ++i) supplier_->addItem(s.texts.at(i), s.keys.at(i));
     // The stores the user may use: tabPower.PlaceId, in tabPlace's order.
     const QString ids = db::scalar(*ctx_.db, QStringLiteral("SELECT PlaceId FROM tabPower WHERE lower(Acct) = lower(:a)"),
                                    {{":a", ctx_.account}}).toString();
@@ -148,8 +150,7 @@ void TfrmComeInBill::fillLists() {
     const db::ResultSet p = db::query(*ctx_.db, QStringLiteral("SELECT ID, PlaceName FROM tabPlace ORDER BY ID"));
     for (int i = 0; i < p.size(); ++i)
         if (mine.contains(p.value(i, "ID").toLongLong())) place_->addItem(p.text(i, "PlaceName"), p.value(i, "ID").toLongLong());
-    const db::ResultSet m = db::query(*ctx_.db, QStringLiteral("SELECT ManID, ManName FROM tabMan WHERE isGo = 0 ORDER BY ManName"));
-    for (int i = 0; i < m.size(); ++i) man_->addItem(m.text(i, "ManName"), m.text(i, "ManID"));
+    for (const StaffRef& m : staffByName(*ctx_.db, true)) man_->addItem(m.name, m.id);
 }
 
 bills::BillSnapshot TfrmComeInBill::currentSnapshot() const {

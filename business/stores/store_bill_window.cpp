@@ -2,8 +2,10 @@
 
 #include "dialogs.h"
 #include "fun_com.h"
+#include "pickers/picker_store.h"
 #include "printer_check.h"
 #include "sql.h"
+#include "staff/org_store.h"
 #include "store_codes.h"
 #include "store_input_dialog.h"
 #include "tec_print_barcode.h"
@@ -140,12 +142,10 @@ void StoreBillWindow::buildGrid() {
 }
 
 void StoreBillWindow::fillLists() {
-    const db::ResultSet clients = db::query(*ctx_.db, QStringLiteral("SELECT ID, ClientName FROM tabClient ORDER BY ID"));
-    for (int i = 0; i < clients.size(); ++i)
-        client_->addItem(clients.text(i, "ClientName"), clients.value(i, "ID").toLongLong());
-    const db::ResultSet men = db::query(*ctx_.db, QStringLiteral("SELECT ManID, ManName FROM tabMan ORDER BY ManName"));
+    const PickList clients = partnersById(*ctx_.db);
+    for (int i = 0; i < clients.keys.size(); ++i) client_->addItem(clients.texts.at(i), clients.keys.at(i));
     man_->addItem(QString());
-    for (int i = 0; i < men.size(); ++i) man_->addItem(men.text(i, "ManName"), men.text(i, "ManID"));
+    for (const StaffRef& m : staffByName(*ctx_.db, false)) man_->addItem(m.name, m.id);
     const db::ResultSet kinds = db::query(
         *ctx_.db, QStringLiteral("SELECT RecordID, MyCode FROM TabGramCode WHERE TypeID = :t ORDER BY RecordID"),
         {{":t", kind_ == BillKind::In ? 20 : 19}});

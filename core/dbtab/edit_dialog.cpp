@@ -5,7 +5,9 @@
 #include "dialogs.h"
 #include "grid_model.h"
 #include "list_specs.h"
+#include "pickers/picker_store.h"
 #include "pickers/product_box.h"
+#include "staff/org_store.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -206,7 +208,7 @@ void TfrmDBEdit::FillLookups(int kind) {
             to->addItem(nextStationText(), qint64(-1));
         }
         if (kind == kErrBill) {
-            const PickList partners = partnerList(*ctx_.db);
+            const PickList partners = partnersByName(*ctx_.db);
             auto* client = qobject_cast<QComboBox*>(control(QStringLiteral("cobClient")));
             client->clear();
             for (int i = 0; i < partners.keys.size(); ++i) client->addItem(partners.texts.at(i), partners.keys.at(i));
@@ -215,7 +217,7 @@ void TfrmDBEdit::FillLookups(int kind) {
                 c->clear();
                 c->addItems(items);
             };
-            fill("ComMan", staffNames(*ctx_.db));
+            fill("ComMan", staffNamesByDepartment(*ctx_.db));
             fill("edtDiscr", codeTexts(*ctx_.db, 25));
             fill("edtDeal", codeTexts(*ctx_.db, 26));
         }

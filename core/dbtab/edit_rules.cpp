@@ -1,11 +1,7 @@
 #include "edit_rules.h"
 
-#include "db_error.h"
-#include "ids.h"
 #include "number_text.h"
 #include "sql.h"
-#include "task_table.h"
-#include "transaction.h"
 
 #include <QRegularExpression>
 
@@ -26,20 +22,6 @@ bool quantity(const QString& text, double& out) {
 bool nonNegative(const QString& text) {
     double d = 0;
     return quantity(text, d) && d >= 0;
-}
-double number(const QString& text) {
-    double d = 0;
-    return quantity(text, d) ? d : 0;
-}
-int position(const QString& text) {
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    return ok ? n : -1;
-}
-QVariant idOrNull(const QString& text) {
-    bool ok = false;
-    const qint64 n = text.toLongLong(&ok);
-    return ok && n > 0 ? QVariant(n) : QVariant(QMetaType(QMetaType::LongLong));
 }
 
 struct Rule {
@@ -258,134 +240,6 @@ bool loadRecord(db::Database& db, int kind, qint64 id, PageValues& v, EditState&
     return false;
 }
 
-QString saveRecord(db::Database& db, int kind, const PageValues& v, EditState& state, const QDate& today) {
-    auto t = [&](const char* control) { return v.value(QString::fromLatin1(control)).trimmed(); };
-    const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
-    return db::inTransaction(db, [&]() -> QString {
-        if (kind == kClient || kind == kPartner) {
-            const bool c = kind == kClient;
-            db::Params p{{QStringLiteral(":no"), t(c ? "edtCNO" : "edtSNO")},
-                         {QStringLiteral(":name"), t(c ? "edtCName" : "edtSName")},
-                         {QStringLiteral(":grade"), t(c ? "edtCLevel" : "edtSLevel")},
-                         {QStringLiteral(":type"), position(t(c ? "cbCType" : "cbSType"))},
-                         {QStringLiteral(":man"), t(c ? "edtCMan" : "edtSMan")},
-                         {QStringLiteral(":phone"), t(c ? "edtCPhone" : "edtSPhone")},
-                         {QStringLiteral(":fax"), t(c ? "edtCFax" : "edtSFax")},
-                         {QStringLiteral(":mobile"), t(c ? "edtCMobile" : "edtSMobile")},
-                         {QStringLiteral(":info"), t(c ? "edtCinfo" : "edtSinfo")},
-                         {QStringLiteral(":account"), t(c ? "edtCAccountNo" : "edtSAccountNo")},
-                         {QStringLiteral(":duties"), t(c ? "edtCDutiesNo" : "edtSDutiesNo")},
-                         {QStringLiteral(":address"), t(c ? "edtCAddress" : "edtSAddress")},
-                         {QStringLiteral(":commerce"), t(c ? "edtCCommerce" : "edtSCommerce")},
-                         {QStringLiteral(":remark"), v.value(c ? QStringLiteral("moCRemark") : QStringLiteral("moSupplyRemark"))}};
-            const QString who = c ? QStringLiteral("客户") : QStringLiteral("供应商");
-            const QString name = t(c ? "edtCName" : "edtSName");
-            if (state.isNew) {
-                p.add(QStringLiteral(":credit"), c ? number(t("edtCCreditDegree")) : 0.0);
-                p.add(QStringLiteral(":flag"), c ? 0 : 1);
-                p.add(QStringLiteral(":class"), c && state.classId > 0 ? QVariant(state.classId) : QVariant(QMetaType(QMetaType::LongLong)));
-                state.id = db::reserveId(db, QStringLiteral("tabClient"));
-                p.add(QStringLiteral(":id"), state.id);
-                db::exec(db, QStringLiteral(
-                    "INSERT INTO tabClient (ID, ClientNO, ClientName, ClGrdID, TypeID, ManName, Phone, Fax, Mobile, ImpInfo, "
-                    "AccountNo, DutiesNo, Address, Commerce, CreditDegree, AccountRec, Remark, CSFlag, classID) VALUES "
-                    "(:id, :no, :name, :grade, :type, :man, :phone, :fax, :mobile, :info, :account, :duties, :address, "
-                    ":commerce, :credit, 0, :remark, :flag, :class)"), p);
-                return QStringLiteral("增加") + who + name;
-            }
-            p.add(QStringLiteral(":id"), state.id);
-            QString set = QStringLiteral(
-                "UPDATE tabClient SET ClientNO = :no, ClientName = :name, ClGrdID = :grade, TypeID = :type, "
-                "ManName = :man, Phone = :phone, Fax = :fax, Mobile = :mobile, ImpInfo = :info, AccountNo = :account, "
-                "DutiesNo = :duties, Address = :address, Commerce = :commerce, Remark = :remark");
-            if (c) {
-                set += QStringLiteral(", CreditDegree = :credit");
-                p.add(QStringLiteral(":credit"), number(t("edtCCreditDegree")));
-            }
-            if (db::exec(db, set + QStringLiteral(" WHERE ID = :id"), p) == 0)
-                throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该记录已不存在"));
-            return QStringLiteral("修改编号为%1名称为%2的%3").arg(t(c ? "edtCNO" : "edtSNO"), name, who);
-        }
-        if (kind == kStation) {
-            db::Params p{{QStringLiteral(":name"), t("edtInSubNo")},
-                         {QStringLiteral(":class"), std::max(0, position(t("edtInSubPrdtName")))},
-                         {QStringLiteral(":remark"), v.value(QStringLiteral("edtInSubPlace"))},
-                         {QStringLiteral(":flag"), t("radBtn") == QLatin1String("1") ? 1 : 0}};
-            if (state.isNew) {
-                state.id = db::reserveId(db, QStringLiteral("TabWorkProcedure"));
-                p.add(QStringLiteral(":id"), state.id);
-                db::exec(db, QStringLiteral("INSERT INTO TabWorkProcedure (ID, WorkName, WholeNo, Remark, workFlag) "
-                                            "VALUES (:id, :name, :class, :remark, :flag)"), p);
-                // The tasks count at the new station from now on.
-                SyncStationColumn(db, QString(), t("edtInSubNo"), t("radBtn") != QLatin1String("1"));
-                return QStringLiteral("增加生产工序") + t("edtInSubNo");
-            }
-            p.add(QStringLiteral(":id"), state.id);
-            // The name as stored now, not as the dialog loaded it: another PC
-            // may have renamed the station since.
-            const QVariant stored = db::scalar(
-                db, QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE ID = :id") + db.dialect().forUpdate(),
-                {{QStringLiteral(":id"), state.id}});
-            if (!stored.isValid() ||
-                db::exec(db, QStringLiteral("UPDATE TabWorkProcedure SET WorkName = :name, WholeNo = :class, "
-                                            "Remark = :remark, workFlag = :flag WHERE ID = :id"), p) == 0)
-                throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该记录已不存在"));
-            // The station's counts in every task follow its new name.
-            SyncStationColumn(db, stored.toString(), t("edtInSubNo"), t("radBtn") != QLatin1String("1"));
-            return QStringLiteral("修改生产工序") + t("edtInSubNo");
-        }
-        if (kind == kRouting) {
-            bool ok = false;
-            const qint64 toWork = t("CmbTowork.id").toLongLong(&ok);
-            db::Params p{{QStringLiteral(":no"), t("Edt_RoutBarcode")}, {QStringLiteral(":name"), t("EdtRoutname")},
-                         {QStringLiteral(":step"), t("CmbWproc")}, {QStringLiteral(":remark"), v.value(QStringLiteral("RoutRemark"))},
-                         {QStringLiteral(":to"), t("CmbTowork")}, {QStringLiteral(":toid"), ok ? toWork : -1},
-                         {QStringLiteral(":state"), position(t("Cmbstate"))}};
-            if (state.isNew) {
-                state.id = db::reserveId(db, QStringLiteral("tabRouting"));
-                p.add(QStringLiteral(":id"), state.id);
-                db::exec(db, QStringLiteral("INSERT INTO tabRouting (ID, RoutNo, Routname, WorkTxt, Remark, ToWork, toWorkID, "
-                                            "iState) VALUES (:id, :no, :name, :step, :remark, :to, :toid, :state)"), p);
-                // Registered with its row, in the same transaction: the
-                // register's unique code refuses one that is a barcode already.
-                db::exec(db, QStringLiteral("INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) VALUES (:c, :d, -2, 3)"),
-                         {{QStringLiteral(":c"), t("Edt_RoutBarcode")}, {QStringLiteral(":d"), day}});
-                return QStringLiteral("增加生产工艺") + t("EdtRoutname");
-            }
-            p.add(QStringLiteral(":id"), state.id);
-            if (db::exec(db, QStringLiteral("UPDATE tabRouting SET RoutNo = :no, Routname = :name, WorkTxt = :step, "
-                                            "Remark = :remark, ToWork = :to, toWorkID = :toid, iState = :state "
-                                            "WHERE ID = :id"), p) == 0)
-                throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该记录已不存在"));
-            return QStringLiteral("修改生产工艺") + t("EdtRoutname");
-        }
-        if (kind == kErrBill) {
-            db::Params p{{QStringLiteral(":duct"), idOrNull(t("deptDuct.id"))}, {QStringLiteral(":code"), t("edtCodebar")},
-                         {QStringLiteral(":come"), number(t("ComeNum"))}, {QStringLiteral(":err"), number(t("errnum"))},
-                         {QStringLiteral(":reason"), t("edtDiscr")}, {QStringLiteral(":deal"), t("edtDeal")},
-                         {QStringLiteral(":client"), idOrNull(t("cobClient.id"))}, {QStringLiteral(":no"), t("edtNo")},
-                         {QStringLiteral(":man"), t("ComMan")}};
-            if (state.isNew) {
-                p.add(QStringLiteral(":day"), day);
-                state.id = db::reserveId(db, QStringLiteral("tabErrDuct"));
-                p.add(QStringLiteral(":id"), state.id);
-                db::exec(db, QStringLiteral("INSERT INTO tabErrDuct (ID, DuctID, CodeBar, ComeNum, errNum, Reason, Howdeal, "
-                                            "Clientid, OrderNo, curDate, workMan) VALUES (:id, :duct, :code, :come, :err, "
-                                            ":reason, :deal, :client, :no, :day, :man)"), p);
-                return QStringLiteral("不合格品开单");
-            }
-            p.add(QStringLiteral(":id"), state.id);
-            // An audited bill is no longer changed, even when audited meanwhile.
-            if (db::exec(db, QStringLiteral("UPDATE tabErrDuct SET DuctID = :duct, CodeBar = :code, ComeNum = :come, "
-                                            "errNum = :err, Reason = :reason, Howdeal = :deal, Clientid = :client, "
-                                            "OrderNo = :no, workMan = :man WHERE ID = :id AND AuditFlag = 0"), p) == 0)
-                throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该单据已审核或已不存在"));
-            return {};
-        }
-        throw db::DbError(db::DbError::Kind::Misuse, QStringLiteral("没有这种编辑页: %1").arg(kind));
-    });
-}
-
 PickList stepList(db::Database& db) {
     const db::ResultSet rs = db::query(db, QStringLiteral("SELECT ID, WorkName FROM tabWorkFlow ORDER BY ID"));
     PickList out;
@@ -393,23 +247,6 @@ PickList stepList(db::Database& db) {
         out.keys << rs.integer(i, 0);
         out.texts << rs.text(i, 1);
     }
-    return out;
-}
-
-PickList partnerList(db::Database& db) {
-    const db::ResultSet rs = db::query(db, QStringLiteral("SELECT ID, ClientName FROM tabClient ORDER BY ClientName, ID"));
-    PickList out;
-    for (int i = 0; i < rs.size(); ++i) {
-        out.keys << rs.integer(i, 0);
-        out.texts << rs.text(i, 1);
-    }
-    return out;
-}
-
-QStringList staffNames(db::Database& db) {
-    const db::ResultSet rs = db::query(db, QStringLiteral("SELECT ManName FROM TabMan ORDER BY OrgID, ManID"));
-    QStringList out;
-    for (int i = 0; i < rs.size(); ++i) out << rs.text(i, 0);
     return out;
 }
 

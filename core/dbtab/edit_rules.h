@@ -5,6 +5,7 @@
 
 #include "codes/code_store.h"
 #include "database.h"
+#include "pickers/picker_store.h"
 
 #include <QDate>
 #include <QHash>
@@ -65,18 +66,13 @@ bool loadRecord(db::Database& db, int kind, qint64 id, PageValues& v, EditState&
 // Inserts (STATE.isNew; STATE.id is set) or updates the row, in one
 // transaction (a routing code and its registered barcode together).
 // Returns the log remark of the save, empty for a change that logs
-// nothing. Throws DbError; nothing is written then.
+// nothing. Throws DbError; nothing is written then. Each kind's own save,
+// over named fields, is in record_save.h.
 QString saveRecord(db::Database& db, int kind, const PageValues& v, EditState& state, const QDate& today);
 
-// A pick list: keys with their texts.
-struct PickList {
-    QList<qint64> keys;
-    QStringList texts;
-};
-// Route steps by ID (kind 19), partners by name, staff by department (81).
+// Route steps by ID (kind 19); the partners and staff of kind 81 come from
+// pickers/picker_store.h and staff/org_store.h.
 PickList stepList(db::Database& db);
-PickList partnerList(db::Database& db);
-QStringList staffNames(db::Database& db);
 
 // "转向下一工位": the next-step entry with code -1.
 QString nextStationText();

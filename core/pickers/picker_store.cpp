@@ -15,7 +15,36 @@ const QString kSelectStockDistinct = QStringLiteral(
     "tabProduct.specs, tabProduct.BarCode, tabProduct.CostPrice FROM tabProduct INNER JOIN tabStorage ON "
     "tabStorage.ProductID = tabProduct.ID ");
 
+PickList pickList(const db::ResultSet& rs) {
+    PickList out;
+    for (int i = 0; i < rs.size(); ++i) {
+        out.keys << rs.integer(i, 0);
+        out.texts << rs.text(i, 1);
+    }
+    return out;
+}
+
 }  // namespace
+
+PickList partnersById(db::Database& db) {
+    return pickList(db::query(db, QStringLiteral("SELECT ID, ClientName FROM tabClient ORDER BY ID")));
+}
+
+PickList partnersByName(db::Database& db) {
+    return pickList(db::query(db, QStringLiteral("SELECT ID, ClientName FROM tabClient ORDER BY ClientName, ID")));
+}
+
+PickList partnersOfFlag(db::Database& db, int csFlag) {
+    return pickList(db::query(db, QStringLiteral("SELECT ID, ClientName FROM tabClient WHERE CSFlag = :f ORDER BY ID"),
+                              {{":f", csFlag}}));
+}
+
+PickList clientsOfClass(db::Database& db, qint64 classId) {
+    return pickList(db::query(db,
+                              QStringLiteral("SELECT ID, ClientName FROM tabClient WHERE (CSFlag = 0 AND classID = :t) "
+                                             "OR ID = 2 ORDER BY ID"),
+                              {{":t", classId}}));
+}
 
 QString readColflag(db::Database& db, int winFlag) {
     return db::scalar(db, QStringLiteral("Select ColFlag from tabvisible where WinFlag = :w"), {{":w", winFlag}})

@@ -456,4 +456,20 @@ db::ResultSet OrgStore::recommendations() {
                               "LEFT JOIN TabMan a ON a.ManID = i.IntroID ORDER BY i.ID"));
 }
 
+QList<StaffRef> staffByName(db::Database& db, bool presentOnly) {
+    const db::ResultSet rs = db::query(
+        db, presentOnly ? QStringLiteral("SELECT ManID, ManName FROM TabMan WHERE isGo = 0 ORDER BY ManName")
+                        : QStringLiteral("SELECT ManID, ManName FROM TabMan ORDER BY ManName"));
+    QList<StaffRef> out;
+    for (int i = 0; i < rs.size(); ++i) out.push_back({rs.text(i, 0), rs.text(i, 1)});
+    return out;
+}
+
+QStringList staffNamesByDepartment(db::Database& db) {
+    const db::ResultSet rs = db::query(db, QStringLiteral("SELECT ManName FROM TabMan ORDER BY OrgID, ManID"));
+    QStringList out;
+    for (int i = 0; i < rs.size(); ++i) out << rs.text(i, 0);
+    return out;
+}
+
 }  // namespace mes

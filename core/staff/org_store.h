@@ -145,7 +145,7 @@ public:
     void leave(const QString& id);
     // Moves the staff member to department ORG_ID; the code stays.
     void transfer(const QString& id, const QString& orgId);
-    // Every staff member's name (LoadManNames).
+    // Every staff member's name (LoadManNames), by code.
     QStringList manNames();
     // Staff types of TabRule: "MyCode(TypeID)".
     QStringList staffTypes();
@@ -172,5 +172,11 @@ private:
 
     db::Database& db_;
 };
+
+// The staff pick lists of the bill windows: code and name, by name; every
+// staff member, or only those who have not left (isGo 0).
+QList<StaffRef> staffByName(db::Database& db, bool presentOnly);
+// Every staff member's name by department, then code.
+QStringList staffNamesByDepartment(db::Database& db);
 
 }  // namespace mes

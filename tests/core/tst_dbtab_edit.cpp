@@ -2,7 +2,8 @@
 // proposal, and the real dialog saving each page on every engine: the log
 // only after the row, a failed insert keeping the entries, a routing code
 // with its barcode in one transaction and its next step kept by id, and
-// the scheduling list's door to the defective-goods page.
+// the scheduling list's door to the defective-goods page; every entry of
+// each kind saved to its column and loaded back.
 #include "dbtab_fixture.h"
 #include "dbtab_windows.h"
 #include "dialogs.h"
@@ -241,6 +242,68 @@ TEST_P(DbEditDialog, PartnerPageKeepsClientsInTheirOwnCategory) {
     ASSERT_TRUE(c->confirm());
     EXPECT_EQ(f.count(QStringLiteral("tabClient"), QStringLiteral("ClientName = '甲公司二' AND CSFlag = 0 AND TypeID = 1")), 1);
     EXPECT_EQ(f.logged(QStringLiteral("修改编号为C01名称为甲公司二的供应商")), 1);
+}
+
+// Every entry of each page lands in its column on insert and on change:
+// what is saved loads back the same (remarks keep their spaces).
+TEST_P(DbEditDialog, EachKindSavesEveryEntryToItsColumn) {
+    const QString step = db::scalar(f.db(), QStringLiteral("SELECT WorkName FROM tabWorkFlow WHERE ID = :i"),
+                                    {{":i", f.otherStep}}).toString();
+    struct Row {
+        int kind;
+        PageValues added, changed;  // changed: the entries changed after the insert
+    } rows[] = {
+        {kClient,
+         {{"edtCNO", "C77"}, {"edtCName", "己公司"}, {"edtCLevel", "2"}, {"cbCType", "1"}, {"edtCMan", "王五"},
+          {"edtCPhone", "010-1"}, {"edtCFax", "010-2"}, {"edtCMobile", "139"}, {"edtCinfo", "工行"},
+          {"edtCAccountNo", "6222"}, {"edtCDutiesNo", "9111"}, {"edtCAddress", "北京"}, {"edtCCommerce", "商会"},
+          {"moCRemark", " 老客户 "}, {"edtCCreditDegree", "2500.5"}},
+         {{"edtCName", "己公司二"}, {"cbCType", "-1"}, {"edtCCreditDegree", "10"}, {"moCRemark", "改"}}},
+        {kPartner,
+         {{"edtSNO", "S77"}, {"edtSName", "庚材料"}, {"edtSLevel", "1"}, {"cbSType", "0"}, {"edtSMan", "赵六"},
+          {"edtSPhone", "021-1"}, {"edtSFax", "021-2"}, {"edtSMobile", "138"}, {"edtSinfo", "农行"},
+          {"edtSAccountNo", "6228"}, {"edtSDutiesNo", "9131"}, {"edtSAddress", "上海"}, {"edtSCommerce", "协会"},
+          {"moSupplyRemark", "按月结 "}},
+         {{"edtSNO", "S78"}, {"edtSAddress", "苏州"}}},
+        {kStation,
+         {{"edtInSubNo", "喷涂"}, {"edtInSubPrdtName", "3"}, {"edtInSubPlace", " 二楼"}, {"radBtn", "1"}},
+         {{"edtInSubNo", "喷涂二"}, {"radBtn", "0"}}},
+        {kRouting,
+         {{"Edt_RoutBarcode", "RT77"}, {"EdtRoutname", "抽检七七"}, {"CmbWproc", step}, {"RoutRemark", "送回 "},
+          {"CmbTowork", step}, {"CmbTowork.id", QString::number(f.otherStep)}, {"Cmbstate", "1"}},
+         {{"EdtRoutname", "抽检七七二"}, {"CmbTowork", nextStationText()}, {"CmbTowork.id", "-1"}, {"Cmbstate", "0"}}},
+        {kErrBill,
+         {{"deptDuct.id", QString::number(f.product)}, {"edtCodebar", "B77"}, {"ComeNum", "12"}, {"errnum", "3"},
+          {"edtDiscr", "划伤"}, {"edtDeal", "返工"}, {"cobClient.id", QString::number(f.client)},
+          {"edtNo", "J26-12-077"}, {"ComMan", "张三"}},
+         {{"deptDuct.id", QString::number(f.otherProduct)}, {"errnum", "4.5"}, {"edtDeal", "报废"}}},
+    };
+    const QDate today(2026, 12, 17);
+    auto save = [&](int kind, const PageValues& v, EditState& state) {
+        try {
+            saveRecord(f.db(), kind, v, state, today);
+            return std::string();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    };
+    for (const Row& r : rows) {
+        EditState state;
+        ASSERT_EQ(save(r.kind, r.added, state), "") << r.kind;
+        ASSERT_GT(state.id, 0) << r.kind;
+        PageValues expected = r.added;
+        for (int pass = 0; pass < 2; ++pass) {
+            PageValues loaded;
+            EditState again;
+            ASSERT_TRUE(loadRecord(f.db(), r.kind, state.id, loaded, again)) << r.kind;
+            for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+                EXPECT_EQ(loaded.value(it.key()).toStdString(), it.value().toStdString()) << r.kind << ' ' << it.key().toStdString() << " pass " << pass;
+            if (pass == 1) break;
+            for (auto it = r.changed.cbegin(); it != r.changed.cend(); ++it) loaded[it.key()] = expected[it.key()] = it.value();
+            ASSERT_EQ(save(r.kind, loaded, again), "") << r.kind;
+            EXPECT_EQ(again.id, state.id);
+        }
+    }
 }
 
 TEST_P(DbEditDialog, SchedulingListOpensTheBillPage) {
