@@ -219,7 +219,7 @@ void TfrmMeasureBase::showPortSettings() {
     ClosePort();
     {
         TfrmComm dialog(dm_.home(), this);
-        runModal(dialog);
+        Dialogs::run(dialog);
     }
     // The port opens again with what the file now says: new settings take
     // effect at once, and a product being measured is not lost.

@@ -378,7 +378,7 @@ void StoreBillWindow::newLine() {
     }
     TfrmStoreInput editor(*ctx_.db, *this, this);
     editor.Open(kind_ == BillKind::In ? 0 : 2);
-    runModal(editor);
+    Dialogs::run(editor);
 }
 
 void StoreBillWindow::editLine() {
@@ -391,7 +391,7 @@ void StoreBillWindow::editLine() {
     TfrmStoreInput editor(*ctx_.db, *this, this);
     editor.Open(kind_ == BillKind::In ? 0 : 2);
     editor.EditLine(row, lines_.at(row));
-    runModal(editor);
+    Dialogs::run(editor);
 }
 
 void StoreBillWindow::deleteLine() {

@@ -55,10 +55,4 @@ bool runChecked(QWidget* parent, const QString& message, Dialogs::Kind kind, Fn&
     return runChecked(parent, message, kind, std::forward<Fn>(fn), [](const Refusal&) {});
 }
 
-// How the users' and the organisation's windows run their modal dialogs:
-// exec() unless a test replaced it (the test then drives the dialog).
-using ModalRunner = std::function<int(QDialog& dialog)>;
-void setModalRunner(ModalRunner runner);
-int runModal(QDialog& dialog);
-
 }  // namespace mes

@@ -4,6 +4,7 @@
 // task, a shift and a registered product barcode; then Floorpost at the
 // first station accepts the product and saves its step.
 #include "dbtab_fixture.h"
+#include "dialog_capture.h"
 #include "floorpost_home.h"
 
 #include "crt_code_window.h"
@@ -44,20 +45,11 @@ namespace {
 
 class FactorySetUp : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::Yes;
-        });
-    }
-    void TearDown() override {
-        Dialogs::setHandler({});
-        setDialogRunner({});
-    }
     qint64 id(const QString& sql) { return db::scalar(f.db(), sql).toLongLong(); }
     test::DbTabFixture f{GetParam()};
     QTemporaryDir home;
-    QStringList shown;
+    test::DialogCapture capture{Dialogs::Answer::Yes};
+    QStringList& shown = capture.texts;
 };
 
 TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
@@ -66,7 +58,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
 
     // The line, through its register and editor.
     production::TfrmDBGrid lines(ctx);
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<production::TfrmAddLine&>(d);
         dlg.lineName()->setText(QStringLiteral("一号线"));
         dlg.confirm();
@@ -80,7 +72,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     dbtab::TfrmDBTab stations(ctx);
     stations.LoadModule(11);
     for (const QString& name : {QStringLiteral("上料"), QStringLiteral("检测"), QStringLiteral("包装")}) {
-        setDialogRunner([&](QDialog& d) {
+        capture.onDialog([&](QDialog& d) {
             auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
             dlg.setValue(QStringLiteral("edtInSubNo"), name);
             dlg.confirm();
@@ -93,7 +85,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     RebuildTaskTable(f.db());
 
     // A client through the edit dialog's client page, for the barcodes.
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
         dlg.setValue(QStringLiteral("edtCNO"), QStringLiteral("K001"));
         dlg.setValue(QStringLiteral("edtCName"), QStringLiteral("华东电力"));
@@ -113,7 +105,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     // The route: three steps with their station functions, through the step list.
     dbtab::TfrmDBTab steps(ctx);
     steps.LoadModule(20);
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = dynamic_cast<schedule::TfrmAddWork&>(d);
         for (int i = 0; i < 3; ++i) {
             dlg.product()->setText(QStringLiteral("P001"));
@@ -135,7 +127,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     // A routing code back to the first step.
     dbtab::TfrmDBTab codes(ctx);
     codes.LoadModule(19);
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
         dlg.setValue(QStringLiteral("Edt_RoutBarcode"), QStringLiteral("R01"));
         dlg.setValue(QStringLiteral("EdtRoutname"), QStringLiteral("返工"));
@@ -153,7 +145,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     files.product()->setText(QStringLiteral("P001"));
     files.product()->lookUp();
     files.profileNo()->setText(QStringLiteral("GY-001"));
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<production::TfrmMaterialInput&>(d);
         dlg.material()->setProduct(ProductHit{material, QStringLiteral("M001"), QStringLiteral("外壳"), QStringLiteral("个")});
         dlg.quantity()->setText(QStringLiteral("1"));
@@ -168,7 +160,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     // A task from the schedule list.
     schedule::TfrmDBTabw schedule(ctx);
     schedule.LoadKind(schedule::kSchedule);
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<schedule::TfrmTestFlow&>(d);
         dlg.product()->setText(QStringLiteral("P001"));
         dlg.product()->lookUp();

@@ -216,9 +216,9 @@ TEST_P(Clients, WindowFollowsTheTreeAndMovesDroppedRows) {
 
     const QString xlsx = dir.filePath("c.xlsx");
     ASSERT_TRUE(test::writeWorkbook(xlsx, {{"客户名称"}, {"新客户", "N9"}}));
-    TFrm_client::setOpenChooser([&](QWidget*) { return xlsx; });
+    dialogs.chooseFile(xlsx);
     w.importWorkbook();
-    TFrm_client::setOpenChooser({});
+    Dialogs::setFileChooser({});
     EXPECT_TRUE(dialogs.anyContains("客户数据成功导入！共 1 行。"));
     w.refresh();
     EXPECT_EQ(w.grid()->model()->rowCount(), 4);

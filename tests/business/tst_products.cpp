@@ -214,9 +214,9 @@ TEST_P(Products, WindowShowsTheTreeImportsAndExportsWhatReadsBack) {
 
     const QString xlsx = dir.filePath("new.xlsx");
     ASSERT_TRUE(test::writeWorkbook(xlsx, {{"编号"}, {"N1", "新品"}, {"N2", "另一个"}}));
-    TFrm_Product::setOpenChooser([&](QWidget*) { return xlsx; });
+    dialogs.chooseFile(xlsx);
     w.importWorkbook();
-    TFrm_Product::setOpenChooser({});
+    Dialogs::setFileChooser({});
     EXPECT_TRUE(dialogs.anyContains("商品数据成功导入！共 2 行。"));
     ASSERT_EQ(w.grid()->model()->rowCount(), 4);
     EXPECT_EQ(db::scalar(db, "SELECT TypeID FROM tabProduct WHERE ProductNO = 'N1'").toLongLong(), parts);
@@ -253,7 +253,7 @@ TEST_P(Products, DialogSavesANewProductWithItsPictureAndBrowses) {
     const QString png = dir.filePath("p.png");
     ASSERT_TRUE(image.save(png));
     TFrm_Product w(context());
-    TFrm_Product::setDialogRunner([&](TFrmPrdtEdt& d) {
+    dialogs.onDialogOf<TFrmPrdtEdt>([&](TFrmPrdtEdt& d) {
         d.numberBox()->setText(" P3 ");
         d.nameBox()->setText("电感");
         ASSERT_TRUE(d.takePicture(png));
@@ -264,7 +264,7 @@ TEST_P(Products, DialogSavesANewProductWithItsPictureAndBrowses) {
         EXPECT_FALSE(d.save());
     });
     w.newProduct();
-    TFrm_Product::setDialogRunner({});
+    Dialogs::setRunner({});
     EXPECT_TRUE(dialogs.anyContains("是否要新加该记录?"));
     EXPECT_TRUE(dialogs.anyContains("存在项同编号，编号已经存在，请重新输入!"));
     const db::ResultSet rs = db::query(db, "SELECT ID, PImage, PImageExt, TypeID FROM tabProduct WHERE ProductNO = 'P3'");
@@ -278,14 +278,14 @@ TEST_P(Products, DialogSavesANewProductWithItsPictureAndBrowses) {
 
     // Browsing past the last row keeps the last row, in change mode.
     w.grid()->setCurrentRow(1);
-    TFrm_Product::setDialogRunner([&](TFrmPrdtEdt& d) {
+    dialogs.onDialogOf<TFrmPrdtEdt>([&](TFrmPrdtEdt& d) {
         d.browse(1);
         d.browse(1);
         EXPECT_EQ(d.mode(), 6);
         EXPECT_EQ(d.numberBox()->text(), "P3");
     });
     w.changeProduct();
-    TFrm_Product::setDialogRunner({});
+    Dialogs::setRunner({});
 }
 
 TEST_P(Products, TemplatesNameTheImportColumnsAndImportWhenFilledIn) {

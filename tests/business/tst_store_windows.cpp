@@ -342,7 +342,7 @@ TEST_P(StoreWindows, ErpBillsImportedFromTheErpFixture) {
         TfrmInStore w(c);
         wanted = "R0002";
         // The picker starts on this month: widen it to the fixture's dates first.
-        setModalRunner([&](QDialog& dlg) {
+        dialogs.onDialog([&](QDialog& dlg) {
             auto& picker = dynamic_cast<erp::TfrmSalePrompt&>(dlg);
             picker.fromBox()->setDate(QDate(2024, 1, 1));
             picker.toBox()->setDate(QDate(2025, 12, 31));
@@ -387,7 +387,6 @@ TEST_P(StoreWindows, ErpBillsImportedFromTheErpFixture) {
     dialogs.clear();
     w.erpAction()->trigger();
     EXPECT_TRUE(dialogs.anyContains("不能连接浪潮Oracle数据库，请与管理员联系！"));
-    setModalRunner({});
 }
 
 MES_INSTANTIATE_ENGINES(StoreWindows);

@@ -6,6 +6,7 @@
 #include "dialog_capture.h"
 #include "fake_instrument.h"
 #include "floorpost_home.h"
+#include "qt_print.h"
 #include "station_fixture.h"
 
 #include "dialogs.h"
@@ -37,10 +38,6 @@
 
 #include <memory>
 #include <vector>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
 
 using namespace mes;
 using namespace mes::station;
@@ -534,7 +531,7 @@ TEST_P(MeasureStations, PortSettingsDialogWritesAndAppliesAllFiveSettings) {
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->portSettingsAction->isVisible());
     QStringList seen;
-    setModalRunner([&](QDialog& d) {
+    log.onDialog([&](QDialog& d) {
         auto* c = dynamic_cast<TfrmComm*>(&d);
         if (!c) return int(QDialog::Rejected);
         seen << c->windowTitle() << c->portBox->currentText() << c->baudBox->currentText();
@@ -550,7 +547,7 @@ TEST_P(MeasureStations, PortSettingsDialogWritesAndAppliesAllFiveSettings) {
         return c->result();
     });
     w->portSettingsAction->trigger();
-    setModalRunner({});
+    Dialogs::setRunner({});
     EXPECT_EQ(seen, QStringList({"通讯端口设置 STATUS: COM Port Closed", meter.device(), "9600", "关闭串口",
                                  "通讯端口设置 STATUS: " + meter.device() + " Opened 19200 Even 7 2", "打开串口"}));
     EXPECT_EQ(log.takeAll(), "");
@@ -574,7 +571,7 @@ TEST_P(MeasureStations, PortSettingsDialogWritesAndAppliesAllFiveSettings) {
     EXPECT_EQ(w->valueBox->text(), "1g");
 
     // A baud rate that is no number is refused by the test button and by "确定".
-    setModalRunner([&](QDialog& d) {
+    log.onDialog([&](QDialog& d) {
         auto* c = dynamic_cast<TfrmComm*>(&d);
         c->baudBox->setCurrentIndex(0);  // "Custom"
         c->baudBox->setEditable(true);
@@ -584,7 +581,7 @@ TEST_P(MeasureStations, PortSettingsDialogWritesAndAppliesAllFiveSettings) {
         return c->result();
     });
     w->portSettingsAction->trigger();
-    setModalRunner({});
+    Dialogs::setRunner({});
     EXPECT_EQ(log.takeAll(), "波特率设定有误\r 请重新输入|串口设置文件 DB/IniCom.ini 的波特率不是数字: fast");
     EXPECT_TRUE(ReadPortLine(pcs.back().home->path()).contains("BaudRate=19200"));
 }

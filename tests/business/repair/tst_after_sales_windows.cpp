@@ -81,7 +81,6 @@ protected:
             ASSERT_TRUE(QFile::copy(QStringLiteral(MES_SOURCE_DIR "/db/demo/DB/") + name,
                                     home.filePath(QStringLiteral("DB/") + name)));
     }
-    void TearDown() override { setDialogRunner({}); }
     WindowContext context() {
         WindowContext c;
         c.db = &t.db();
@@ -140,7 +139,7 @@ TEST_P(AfterSalesWindows, TheReceiptTakesTheMachinesTypeAndPrintsExactlyTheBill)
     TfrmRepairComein in(context());
     in.client()->setEditText("bjdbc");
     pressEnter(in.client()->lineEdit());
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         QStringList types = items(dlg.productType());
         EXPECT_EQ(types, QStringList({"总分类", "  电表", "    单相表"}));
@@ -173,7 +172,7 @@ TEST_P(AfterSalesWindows, TheReceiptTakesTheMachinesTypeAndPrintsExactlyTheBill)
 
     // The issue bill prints its destination and the machine it issues.
     TfrmRepairOut out(context());
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         dlg.machineBarcode()->setText(code);
         pressEnter(dlg.machineBarcode());

@@ -56,7 +56,6 @@ protected:
     test::DialogCapture shown{Dialogs::Answer::Yes};
     QStringList rights{"504", "503", "507", "508", "509", "510"};
 
-    void TearDown() override { setDialogRunner({}); }
     WindowContext context() {
         WindowContext c;
         c.db = &t.db();
@@ -87,7 +86,7 @@ TEST_P(RepairWindows, AFailedProductIsRepairedWithANewComponentAndFinishes) {
     EXPECT_EQ(w.man()->text(), "维修员");
 
     // The board is exchanged: the replacement inside the product (right 504).
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         EXPECT_EQ(dlg.windowTitle(), "非成品条码替换");
         dlg.parentCode()->setText(code + " ");
@@ -104,7 +103,7 @@ TEST_P(RepairWindows, AFailedProductIsRepairedWithANewComponentAndFinishes) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabReplaceCode WHERE iFlag = 1 AND oldCode = 'BOARD-OLD'"), 1);
 
     // The repair line: the component, the exchanged part and the defect.
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         EXPECT_EQ(dlg.windowTitle(), "增加维修记录");
         dlg.confirmRecordLine();  // nothing typed: refused
@@ -178,7 +177,7 @@ TEST_P(RepairWindows, ScrapAsksAndEveryReplacementChecksItsRight) {
     rights = {"507"};
     shown.clear();
     bool opened = false;
-    setDialogRunner([&](QDialog&) {
+    shown.onDialog([&](QDialog&) {
         opened = true;
         return int(QDialog::Rejected);
     });
@@ -249,7 +248,7 @@ TEST_P(RepairWindows, MonthlyStatisticsShowASoldMachinesReturnAndAreSavedAsAPict
     ASSERT_EQ(defects.groups().size(), 1);
     EXPECT_EQ(defects.groups()[0].value, "换电源");
     QStringList pie;
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         if (auto* chart = dynamic_cast<quality::TfrmShwChart*>(&d)) {
             EXPECT_EQ(chart->page(), quality::TfrmShwChart::Page::Pie);
             EXPECT_EQ(chart->windowTitle(), "产品缺陷分析 ");
@@ -258,7 +257,7 @@ TEST_P(RepairWindows, MonthlyStatisticsShowASoldMachinesReturnAndAreSavedAsAPict
         return int(QDialog::Accepted);
     });
     defects.showChart();
-    setDialogRunner({});
+    Dialogs::setRunner({});
     EXPECT_EQ(pie, QStringList{"换电源 100.00%"});
 }
 
@@ -273,7 +272,7 @@ TEST_P(RepairWindows, ASoldMachineComesBackIsRepairedAndIssued) {
 
     // Received: the line dialog finds the machine's product by its barcode.
     TfrmRepairComein in(context());
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         EXPECT_EQ(dlg.windowTitle(), "增加维修产品");
         dlg.machineBarcode()->setText(code);
@@ -316,7 +315,7 @@ TEST_P(RepairWindows, ASoldMachineComesBackIsRepairedAndIssued) {
 
     // Issued: a barcode found on a receipt line is taken at once.
     TfrmRepairOut out(context());
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         dlg.machineBarcode()->setText(code);
         pressEnter(dlg.machineBarcode());
