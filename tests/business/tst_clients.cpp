@@ -11,6 +11,7 @@
 #include "register_parts.h"
 #include "sql.h"
 #include "test_db.h"
+#include "window_context_builder.h"
 #include "workbook.h"
 #include "workbook_files.h"
 
@@ -48,11 +49,7 @@ protected:
                  {{":e", east}, {":c", city}});
     }
     WindowContext context() {
-        WindowContext c;
-        c.db = &db;
-        c.home = dir.path();
-        c.hasRight = [](const QString&) { return true; };
-        return c;
+        return test::windowContext(db, dir.path(), {}, {}, test::allRights());
     }
     qint64 count(const QString& sql) { return db::scalar(db, sql).toLongLong(); }
 };

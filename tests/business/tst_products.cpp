@@ -14,6 +14,7 @@
 #include "product_window.h"
 #include "sql.h"
 #include "test_db.h"
+#include "window_context_builder.h"
 #include "workbook.h"
 #include "workbook_files.h"
 
@@ -65,11 +66,7 @@ protected:
         return saveProduct(db, r);
     }
     WindowContext context() {
-        WindowContext c;
-        c.db = &db;
-        c.home = dir.path();
-        c.hasRight = [](const QString&) { return true; };
-        return c;
+        return test::windowContext(db, dir.path(), {}, {}, test::allRights());
     }
     qint64 count(const QString& sql) { return db::scalar(db, sql).toLongLong(); }
 };

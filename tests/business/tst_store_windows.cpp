@@ -15,6 +15,7 @@
 #include "store_input_dialog.h"
 #include "test_db.h"
 #include "users/refusal.h"
+#include "window_context_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +47,11 @@ protected:
         ASSERT_TRUE(QFile::copy(MES_SOURCE_DIR "/db/demo/DB/StoreBill.html", home.filePath("DB/StoreBill.html")));
     }
     WindowContext context(QStringList rights = {"604", "605"}) {
-        WindowContext c;
-        c.db = &t.db();
-        c.home = home.path();
-        c.serverNow = [] { return QDateTime(QDate(2024, 1, 5), QTime(9, 30)); };
-        c.account = "Admin";
-        c.hasRight = [this, rights](const QString& no) {
-            rightsAsked << no;
-            return rights.contains(no);
-        };
-        return c;
+        return test::windowContext(t.db(), home.path(), "Admin", QDateTime(QDate(2024, 1, 5), QTime(9, 30)),
+                                   [this, rights](const QString& no) {
+                                       rightsAsked << no;
+                                       return rights.contains(no);
+                                   });
     }
     qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
     static QString outPath(const QString& name) {

@@ -8,6 +8,7 @@
 #include "qt_print.h"
 #include "return_dialog.h"
 #include "station_fixture.h"
+#include "window_context_builder.h"
 
 #include "dialogs.h"
 #include "grid_model.h"
@@ -59,12 +60,7 @@ protected:
                      {{":c", code}, {":d", duct}});
     }
     WindowContext context() {
-        WindowContext c;
-        c.db = &t.db();
-        c.home = home.path();
-        c.account = "store";
-        c.serverNow = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 0)); };
-        return c;
+        return test::windowContext(t.db(), home.path(), "store", QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
     }
     QString takeShown() {
         const QString all = shown.join('|');

@@ -6,6 +6,7 @@
 #include "after_sales_windows.h"
 #include "repair_edit_dialog.h"
 #include "repair_fixture.h"
+#include "window_context_builder.h"
 
 #include "category_store.h"
 #include "dialog_capture.h"
@@ -82,13 +83,8 @@ protected:
                                     home.filePath(QStringLiteral("DB/") + name)));
     }
     WindowContext context() {
-        WindowContext c;
-        c.db = &t.db();
-        c.home = home.path();
-        c.account = "维修员";
-        c.serverNow = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 0)); };
-        c.hasRight = [](const QString&) { return true; };
-        return c;
+        return test::windowContext(t.db(), home.path(), "维修员", QDateTime(QDate(2026, 12, 17), QTime(9, 0)),
+                                   test::allRights());
     }
 };
 

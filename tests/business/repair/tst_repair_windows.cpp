@@ -15,6 +15,7 @@
 #include "repair_stats_windows.h"
 #include "repair_text.h"
 #include "repair_windows.h"
+#include "window_context_builder.h"
 
 #include "mainwin/command_table.h"
 #include "mainwin/window_catalogue.h"
@@ -57,13 +58,8 @@ protected:
     QStringList rights{"504", "503", "507", "508", "509", "510"};
 
     WindowContext context() {
-        WindowContext c;
-        c.db = &t.db();
-        c.home = QDir::tempPath();
-        c.account = "维修员";
-        c.serverNow = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 0)); };
-        c.hasRight = [this](const QString& no) { return rights.contains(no); };
-        return c;
+        return test::windowContext(t.db(), QDir::tempPath(), "维修员", QDateTime(QDate(2026, 12, 17), QTime(9, 0)),
+                                   [this](const QString& no) { return rights.contains(no); });
     }
     qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
 };

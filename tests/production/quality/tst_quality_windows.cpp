@@ -6,6 +6,7 @@
 #include "qt_print.h"
 #include "route_history.h"
 #include "test_db.h"
+#include "window_context_builder.h"
 
 #include "chart_dialogs.h"
 #include "code_select_window.h"
@@ -61,13 +62,9 @@ protected:
     void SetUp() override { h = test::RouteHistory::build(t.db()); }
 
     WindowContext ctx() {
-        WindowContext c;
-        c.db = &t.db();
-        c.home = home.path();
-        c.serverNow = [] { return QDateTime(QDate(2026, 11, 30), QTime(12, 0)); };
-        c.account = QStringLiteral("Admin");
-        c.hasRight = [this](const QString& r) { return rights.contains(r); };
-        return c;
+        return test::windowContext(t.db(), home.path(), QStringLiteral("Admin"),
+                                   QDateTime(QDate(2026, 11, 30), QTime(12, 0)),
+                                   [this](const QString& r) { return rights.contains(r); });
     }
 };
 
