@@ -36,11 +36,6 @@ namespace {
 // Records every message instead of showing it; questions are answered Yes.
 struct MessageLog : test::DialogCapture {
     MessageLog() : DialogCapture(Dialogs::Answer::Yes) {}
-    QString takeAll() {
-        const QString all = texts.join(QLatin1Char('|'));
-        texts.clear();
-        return all;
-    }
 };
 
 bool loginAs(station::TdmPublic& dm) {

@@ -46,11 +46,6 @@ namespace {
 
 struct MessageLog : test::DialogCapture {
     MessageLog() : DialogCapture(Dialogs::Answer::Yes) {}
-    QString takeAll() {
-        const QString all = texts.join(QLatin1Char('|'));
-        texts.clear();
-        return all;
-    }
 };
 
 // Counts what the alarm plays.

@@ -31,18 +31,13 @@ namespace {
 
 struct MessageLog : test::DialogCapture {
     MessageLog() : DialogCapture(Dialogs::Answer::Yes) {}
-    QString takeAll() {
-        const QString all = texts.join(QLatin1Char('|'));
-        texts.clear();
-        return all;
-    }
 };
 
 // The dialog scans these texts in turn, each with Enter, as the scanner does.
-struct CardScript : test::DialogCapture {
+struct CardScript {
     QStringList scans;
-    CardScript() : DialogCapture(Dialogs::Answer::Yes) {
-        onDialogOf<assembly::TfrmCard>([this](assembly::TfrmCard& d) {
+    explicit CardScript(test::DialogCapture& dialogs) {
+        dialogs.onDialogOf<assembly::TfrmCard>([this](assembly::TfrmCard& d) {
             for (const QString& s : scans) {
                 d.ButtonEdit->setText(s);
                 QTest::keyClick(d.ButtonEdit, Qt::Key_Return);
@@ -55,7 +50,7 @@ class WorkSetup : public ::testing::TestWithParam<std::string> {
 protected:
     test::TestDatabase t{GetParam()};
     MessageLog log;
-    CardScript card;
+    CardScript card{log};
     test::Factory f;
     QStringList products;
     std::unique_ptr<test::FloorpostHome> home;

@@ -14,7 +14,6 @@
 #include <QStringList>
 
 #include <deque>
-#include <type_traits>
 
 namespace mes::test {
 
@@ -55,18 +54,15 @@ public:
         runs = true;
         Dialogs::setRunner(std::move(runner));
     }
-    // Every modal dialog of type D goes to RUN; any other is rejected.
+    // Every modal dialog of type D goes to RUN, which drives it; any other
+    // is rejected.
     template <class D, class Fn>
     void onDialogOf(Fn run) {
-        onDialog([run = std::move(run)](QDialog& d) mutable -> int {
+        onDialog([run = std::move(run)](QDialog& d) mutable {
             auto* dialog = dynamic_cast<D*>(&d);
-            if (!dialog) return QDialog::Rejected;
-            if constexpr (std::is_void_v<decltype(run(*dialog))>) {
-                run(*dialog);
-                return dialog->result();
-            } else {
-                return run(*dialog);
-            }
+            if (!dialog) return int(QDialog::Rejected);
+            run(*dialog);
+            return d.result();
         });
     }
     // Every modal dialog goes to the next queued step (dialogSteps), which
@@ -100,6 +96,15 @@ public:
         Dialogs::setTickSource([tick] { return tick; });
     }
 
+    // The texts shown since the last call, joined by '|'; the record of them
+    // is cleared.
+    QString takeAll() {
+        const QString all = texts.join(u'|');
+        messages.clear();
+        shown.clear();
+        texts.clear();
+        return all;
+    }
     // True when a message's text contains PART.
     bool anyContains(const QString& part) const {
         for (const Dialogs::Message& m : messages)
