@@ -1,15 +1,27 @@
-// The one seam through which message boxes and questions are shown. Tests
-// install a handler that records what would be shown and answers questions,
-// so no test ever blocks on a modal window.
+// The one seam through which message boxes, questions, modal dialogs and
+// file choosers are shown, and the tick that stamps an import run. Tests
+// install handlers that record what would be shown and answer it, so no test
+// ever blocks on a modal window.
 #pragma once
 
 #include <QString>
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace mes {
+
+// What a file dialog asks for.
+struct FileRequest {
+    bool save = false;
+    QString title;
+    QString folder;
+    QString defaultSuffix;
+    QString fileName;
+    QString filter;  // "文本文件(TXT) (*.txt)"; empty for all files
+};
 
 class Dialogs {
 public:
@@ -34,6 +46,29 @@ public:
     static bool question(QWidget* parent, const QString& caption, const QString& text);
     // Yes/No/Cancel question; returns Yes, No or Cancel.
     static Answer questionWithCancel(QWidget* parent, const QString& caption, const QString& text);
+
+    // Runs DIALOG modally: exec() unless a test replaced the runner (the test
+    // then drives the dialog and returns its result). An empty runner
+    // restores exec().
+    using Runner = std::function<int(QDialog& dialog)>;
+    static void setRunner(Runner runner);
+    static int run(QDialog& dialog);
+
+    // Asks for a file to open or to save to; empty when the user cancels.
+    // An empty chooser restores the file dialog.
+    using FileChooser = std::function<QString(QWidget* parent, const FileRequest& request)>;
+    static void setFileChooser(FileChooser chooser);
+    static QString chooseFile(QWidget* parent, const FileRequest& request);
+    // The same for an existing file, and for a file to save to (PROPOSED
+    // the folder or the path offered first).
+    static QString openFile(QWidget* parent, const QString& title, const QString& filter);
+    static QString saveFile(QWidget* parent, const QString& title, const QString& proposed, const QString& filter);
+
+    // A millisecond tick that only ever grows (an import stamps its run with
+    // it); tests fix it. An empty source restores the steady clock.
+    using TickSource = std::function<qint64()>;
+    static void setTickSource(TickSource ticks);
+    static qint64 tick();
 
 private:
     static Answer show(QWidget* parent, const Message& message);

@@ -8,20 +8,6 @@
 
 namespace mes {
 
-namespace {
-DialogRunner& runner() {
-    static DialogRunner r;
-    return r;
-}
-}  // namespace
-
-void setDialogRunner(DialogRunner r) { runner() = std::move(r); }
-
-int runDialog(QDialog& dialog) {
-    if (runner()) return runner()(dialog);
-    return dialog.exec();
-}
-
 WindowContext programContext() {
     WindowContext c;
     TdmPublic* dm = dmPublic();

@@ -1,8 +1,8 @@
 // What a working window of the office program takes from the program: the
 // connection, the home folder, the server date, the account and its rights,
 // the operation log. The main program fills it from the data module and the
-// session; tests fill it by hand. Also how these windows run their modal
-// dialogs, and the factory of a window made from its main window's context.
+// session; tests fill it by hand. Also the factory of a window made from its
+// main window's context.
 #pragma once
 
 #include "database.h"
@@ -12,8 +12,6 @@
 #include <QString>
 
 #include <functional>
-
-class QDialog;
 
 namespace mes {
 
@@ -30,12 +28,6 @@ struct WindowContext {
     QDate today() const { return serverNow ? serverNow().date() : QDate::currentDate(); }
     bool right(const QString& no) const { return hasRight && hasRight(no); }
 };
-
-// How the windows run their modal dialogs: exec() unless a test replaced it
-// (the test then drives the dialog and returns its result).
-using DialogRunner = std::function<int(QDialog& dialog)>;
-void setDialogRunner(DialogRunner runner);
-int runDialog(QDialog& dialog);
 
 // The context of the program's windows over the data module's connection
 // and the session, without rights; one without a connection when the

@@ -8,7 +8,6 @@
 #include "reading_parsers.h"
 #include "mainwin/rights.h"
 #include "station_route.h"
-#include "users/refusal.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -219,7 +218,7 @@ void TfrmMeasureBase::showPortSettings() {
     ClosePort();
     {
         TfrmComm dialog(dm_.home(), this);
-        runModal(dialog);
+        Dialogs::run(dialog);
     }
     // The port opens again with what the file now says: new settings take
     // effect at once, and a product being measured is not lost.

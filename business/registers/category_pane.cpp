@@ -64,7 +64,7 @@ void CategoryPane::newCategory() {
     runAction(this, QStringLiteral("数据保存失败!"), [&] {
         CategoryDialog d(readCategories(*context_.db, table_), tree_->selectedId(), QString(), false,
                          texts_.newCaption, texts_.emptyName, this);
-        if (runDialog(d) != QDialog::Accepted) return;
+        if (Dialogs::run(d) != QDialog::Accepted) return;
         const qint64 id = addCategory(*context_.db, table_, d.parentId(), d.name());
         tree_->load(readCategories(*context_.db, table_));
         tree_->selectId(id);
@@ -80,7 +80,7 @@ void CategoryPane::changeCategory() {
         for (const Category& c : rows)
             if (c.id == id) parent = c.parent;
         CategoryDialog d(rows, parent, tree_->selectedName(), true, texts_.changeCaption, texts_.emptyName, this);
-        if (runDialog(d) != QDialog::Accepted) return;
+        if (Dialogs::run(d) != QDialog::Accepted) return;
         renameCategory(*context_.db, table_, id, d.name());
         tree_->currentItem()->setText(0, d.name());
     });

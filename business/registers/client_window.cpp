@@ -15,11 +15,9 @@
 #include "register_parts.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QMenu>
 #include <QToolBar>
 
-#include <chrono>
 
 namespace mes::registers {
 namespace {
@@ -27,26 +25,7 @@ namespace {
 const QString kCaption = QStringLiteral("系统提示");
 const QString kTitle = QStringLiteral("客户资料表");
 
-TFrm_client::FileChooser& openChooser() {
-    static TFrm_client::FileChooser f = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("选择要导入的数据"), QString(),
-                                            QStringLiteral("Excel文档 (*.xls *.xlsx)"));
-    };
-    return f;
-}
-
-std::function<qint64()>& tickSource() {
-    static std::function<qint64()> f = [] {
-        using namespace std::chrono;
-        return static_cast<qint64>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    };
-    return f;
-}
-
 }  // namespace
-
-void TFrm_client::setOpenChooser(FileChooser chooser) { openChooser() = std::move(chooser); }
-void TFrm_client::setTickSource(std::function<qint64()> tick) { tickSource() = std::move(tick); }
 
 TFrm_client::TFrm_client(WindowContext context, QWidget* parent)
     : QWidget(parent),
@@ -155,10 +134,11 @@ void TFrm_client::deleteClients() {
 }
 
 void TFrm_client::importWorkbook() {
-    const QString path = openChooser() ? openChooser()(this) : QString();
+    const QString path =
+        Dialogs::openFile(this, QStringLiteral("选择要导入的数据"), QStringLiteral("Excel文档 (*.xls *.xlsx)"));
     if (path.isEmpty()) return;
     runWorkbookImport(this, path, QStringLiteral("客户"), [&](const QList<QStringList>& rows) {
-        const ClientImport r = importClients(*context_.db, rows, tickSource());
+        const ClientImport r = importClients(*context_.db, rows, &Dialogs::tick);
         return std::make_pair(r.imported, r.refused);
     });
     loadList();

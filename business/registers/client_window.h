@@ -25,9 +25,6 @@ class TFrm_client : public QWidget {
 public:
     explicit TFrm_client(WindowContext context, QWidget* parent = nullptr);
 
-    using FileChooser = std::function<QString(QWidget* parent)>;
-    static void setOpenChooser(FileChooser chooser);
-    static void setTickSource(std::function<qint64()> tick);
 
     void loadList();  // the clients of the selected category
     void refresh();   // F5: the root selected, every client

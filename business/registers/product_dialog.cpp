@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -54,8 +53,7 @@ TFrmPrdtEdt::TFrmPrdtEdt(WindowContext context, qint64 category, std::function<q
     picture_->setScaledContents(true);
     auto* openPicture = new QPushButton(QStringLiteral("打开图片..."), this);
     connect(openPicture, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), QString(),
-                                                          QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp)"));
+        const QString file = Dialogs::openFile(this, QStringLiteral("选择图片"), QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp)"));
         if (!file.isEmpty()) takePicture(file);
     });
 

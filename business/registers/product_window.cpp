@@ -14,7 +14,6 @@
 #include "register_parts.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QTableView>
 #include <QToolBar>
 
@@ -24,23 +23,7 @@ namespace {
 const QString kCaption = QStringLiteral("系统提示");
 const QString kTitle = QStringLiteral("商品资料表");
 
-TFrm_Product::FileChooser& openChooser() {
-    static TFrm_Product::FileChooser f = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("选择要导入的数据"), QString(),
-                                            QStringLiteral("Excel文档 (*.xls *.xlsx)"));
-    };
-    return f;
-}
-
-TFrm_Product::DialogRunner& dialogRunner() {
-    static TFrm_Product::DialogRunner f = [](TFrmPrdtEdt& d) { d.exec(); };
-    return f;
-}
-
 }  // namespace
-
-void TFrm_Product::setOpenChooser(FileChooser chooser) { openChooser() = std::move(chooser); }
-void TFrm_Product::setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
 
 TFrm_Product::TFrm_Product(WindowContext context, QWidget* parent)
     : QWidget(parent),
@@ -113,7 +96,7 @@ void TFrm_Product::newProduct() {
     TFrmPrdtEdt dialog(context_, tree()->rootSelected() ? 0 : tree()->selectedId(), [this](int by) { return step(by); },
                        [this] { loadList(); }, this);
     dialog.startNew();
-    dialogRunner()(dialog);
+    Dialogs::run(dialog);
 }
 
 void TFrm_Product::changeProduct() {
@@ -122,7 +105,7 @@ void TFrm_Product::changeProduct() {
     TFrmPrdtEdt dialog(context_, tree()->selectedId(), [this](int by) { return step(by); }, [this] { loadList(); },
                        this);
     dialog.startChange(grid_->model()->value(grid_->currentRow(), 0).toLongLong());
-    dialogRunner()(dialog);
+    Dialogs::run(dialog);
 }
 
 void TFrm_Product::deleteProducts() {
@@ -142,7 +125,8 @@ void TFrm_Product::deleteProducts() {
 
 void TFrm_Product::importWorkbook() {
     if (!categories_->checkCategory(QStringLiteral("导入商品资料"))) return;
-    const QString path = openChooser() ? openChooser()(this) : QString();
+    const QString path =
+        Dialogs::openFile(this, QStringLiteral("选择要导入的数据"), QStringLiteral("Excel文档 (*.xls *.xlsx)"));
     if (path.isEmpty()) return;
     const qint64 typeId = tree()->rootSelected() ? 0 : tree()->selectedId();
     runWorkbookImport(this, path, QStringLiteral("商品"), [&](const QList<QStringList>& rows) {

@@ -26,11 +26,7 @@ public:
     explicit TFrm_Product(WindowContext context, QWidget* parent = nullptr);
 
     // How the import asks for its workbook (tests answer it).
-    using FileChooser = std::function<QString(QWidget* parent)>;
-    static void setOpenChooser(FileChooser chooser);
     // How the product dialog is run (exec() unless a test drives it).
-    using DialogRunner = std::function<void(TFrmPrdtEdt& dialog)>;
-    static void setDialogRunner(DialogRunner runner);
 
     void refreshCategories();  // F5: the tree read again
     void loadList();

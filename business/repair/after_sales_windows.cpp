@@ -326,7 +326,7 @@ void AfterSalesBillWindow::openLineDialog(int row) {
         index < 0 ? void(out_.lines.add(l)) : void(out_.lines.update(index, l));
         showLines();
     };
-    runDialog(dialog);
+    Dialogs::run(dialog);
 }
 
 void AfterSalesBillWindow::newLine() { openLineDialog(-1); }

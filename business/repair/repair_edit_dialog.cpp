@@ -53,7 +53,7 @@ bool TfrmRepairEdit::openReplacement(WindowContext ctx, Mode mode, QWidget* pare
     }
     TfrmRepairEdit dialog(std::move(ctx), parent);
     dialog.SetupMode(mode, -1, Owner::Record);
-    runDialog(dialog);
+    Dialogs::run(dialog);
     return true;
 }
 

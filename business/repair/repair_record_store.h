@@ -10,7 +10,7 @@
 
 #include "database.h"
 #include "repair_lines.h"
-#include "users/refusal.h"
+#include "action.h"
 
 #include <QDate>
 #include <QString>

@@ -291,7 +291,7 @@ void RepairRecordWindow::newLine() {
     TfrmRepairEdit dialog(ctx_, this);
     dialog.SetupMode(TfrmRepairEdit::RecordLine, -1, TfrmRepairEdit::Owner::Record);
     dialog.onRecordLine = [this](int index, const RepairRecordLine& l) { index < 0 ? AddLine(l) : UpdateLine(index, l); };
-    runDialog(dialog);
+    Dialogs::run(dialog);
 }
 
 void RepairRecordWindow::editLine() {
@@ -301,7 +301,7 @@ void RepairRecordWindow::editLine() {
     dialog.SetupMode(TfrmRepairEdit::RecordLine, row, TfrmRepairEdit::Owner::Record);
     dialog.LoadRecordLine(bill_.lines.at(row));
     dialog.onRecordLine = [this](int index, const RepairRecordLine& l) { index < 0 ? AddLine(l) : UpdateLine(index, l); };
-    runDialog(dialog);
+    Dialogs::run(dialog);
 }
 
 void RepairRecordWindow::deleteLine() {

@@ -3,6 +3,7 @@
 #include "action.h"
 #include "chart_dialogs.h"
 #include "date_range_panel.h"
+#include "dialogs.h"
 #include "grid_export.h"
 #include "grid_panel.h"
 #include "grid_print.h"
@@ -98,7 +99,7 @@ void TfrmRepirReport::applyColumnChoice() {
 void TfrmRepirReport::chooseColumns() {
     TfrmColSelect chooser(*ctx_.db, this);
     chooser.LoadColumns(kind_, columnNames());
-    runDialog(chooser);
+    Dialogs::run(chooser);
     applyColumnChoice();
 }
 
@@ -176,7 +177,7 @@ void TfrmCollectRepair::showChart() {
     quality::TfrmShwChart chart(quality::TfrmShwChart::Page::Pie, QStringLiteral("分析项--") + item_->currentText(),
                                 slices, this);
     chart.setWindowTitle(QStringLiteral("产品缺陷分析 "));
-    runDialog(chart);
+    Dialogs::run(chart);
 }
 
 QString TfrmCollectRepair::exportExcel() {

@@ -1,10 +1,11 @@
 #include "erp_store_bills.h"
 
+#include "dialogs.h"
 #include "erp_bills.h"
 #include "oracle_db.h"
 #include "sale_prompt.h"
 #include "sql.h"
-#include "users/refusal.h"
+#include "action.h"
 
 #include <QDialog>
 
@@ -67,7 +68,7 @@ ErpStoreBill chooseErpStoreBill(QWidget* parent, const QString& configFile, bool
     picker.QueryBills(out ? erp::kErpOutBills : erp::kErpInBills);
     ErpStoreBill bill;
     QString failure;
-    if (runModal(picker) == QDialog::Accepted && !picker.values().isEmpty() &&
+    if (Dialogs::run(picker) == QDialog::Accepted && !picker.values().isEmpty() &&
         !readErpStoreBill(erp, out, picker.values()[0], &bill))
         failure = erp.lastError();
     erp.Disconnect();

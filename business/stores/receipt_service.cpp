@@ -4,7 +4,7 @@
 #include "ids.h"
 #include "sql.h"
 #include "transaction.h"
-#include "users/refusal.h"
+#include "action.h"
 
 #include <QMap>
 #include <QSet>

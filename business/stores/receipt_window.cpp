@@ -6,7 +6,7 @@
 #include "receipt_input_dialog.h"
 #include "sql.h"
 #include "staff/org_store.h"
-#include "users/refusal.h"
+#include "action.h"
 #include "users/rights_catalogue.h"
 
 #include <QAction>
@@ -47,7 +47,7 @@ std::optional<InspectionRequest> pickRequest(QWidget* parent, const QList<Inspec
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
-    if (runModal(dlg) != QDialog::Accepted || list->currentRow() < 0) return std::nullopt;
+    if (Dialogs::run(dlg) != QDialog::Accepted || list->currentRow() < 0) return std::nullopt;
     return open[list->currentRow()];
 }
 
@@ -122,7 +122,7 @@ TfrmComeInBill::TfrmComeInBill(WindowContext context, QWidget* parent)
     connect(fillBarcode_, &QAction::triggered, this, [this] {
         if (isLocked()) return;
         TaddBarcode dlg(*ctx_.db, *this, this);
-        runModal(dlg);
+        Dialogs::run(dlg);
     });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { action(EditLine)->trigger(); });
     addLockedAction(action(NewBill));  // as the receipt shows it: an audited one is read-only
@@ -277,7 +277,7 @@ void TfrmComeInBill::newLine() {
     // A line of its own needs right 100001, checked whole.
     if (!allowed(QString::fromLatin1(kRightReceiptLine))) return;
     TfrmComeInBillInput editor(*ctx_.db, *this, this);
-    runModal(editor);
+    Dialogs::run(editor);
 }
 
 void TfrmComeInBill::editLine() {
@@ -285,7 +285,7 @@ void TfrmComeInBill::editLine() {
     if (row < 0 || row >= lines_.visibleCount()) return;
     TfrmComeInBillInput editor(*ctx_.db, *this, this);
     editor.EditLine(row, lines_.at(row));
-    runModal(editor);
+    Dialogs::run(editor);
 }
 
 void TfrmComeInBill::deleteLine() {

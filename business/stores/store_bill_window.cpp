@@ -9,7 +9,7 @@
 #include "store_codes.h"
 #include "store_input_dialog.h"
 #include "tec_print_barcode.h"
-#include "users/refusal.h"
+#include "action.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -378,7 +378,7 @@ void StoreBillWindow::newLine() {
     }
     TfrmStoreInput editor(*ctx_.db, *this, this);
     editor.Open(kind_ == BillKind::In ? 0 : 2);
-    runModal(editor);
+    Dialogs::run(editor);
 }
 
 void StoreBillWindow::editLine() {
@@ -391,7 +391,7 @@ void StoreBillWindow::editLine() {
     TfrmStoreInput editor(*ctx_.db, *this, this);
     editor.Open(kind_ == BillKind::In ? 0 : 2);
     editor.EditLine(row, lines_.at(row));
-    runModal(editor);
+    Dialogs::run(editor);
 }
 
 void StoreBillWindow::deleteLine() {

@@ -5,7 +5,7 @@
 #include "procedures.h"
 #include "sql.h"
 #include "transaction.h"
-#include "users/refusal.h"
+#include "action.h"
 
 namespace mes::stores {
 

@@ -7,7 +7,6 @@
 #include "sql.h"
 #include "store_bill_window.h"
 #include "store_codes.h"
-#include "users/refusal.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>

@@ -2,7 +2,6 @@
 
 #include "action.h"
 #include "dialogs.h"
-#include "users/refusal.h"
 
 #include <QAction>
 #include <QCloseEvent>

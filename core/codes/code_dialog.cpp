@@ -2,7 +2,6 @@
 
 #include "action.h"
 #include "dialogs.h"
-#include "mainwin/window_catalogue.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -225,14 +224,14 @@ void TfrmCode::menuExport() {
     FileRequest r;
     r.save = true;
     r.filter = kTextFilter;
-    const QString file = mainWindowHooks().chooseFile(this, r);
+    const QString file = Dialogs::chooseFile(this, r);
     if (!file.isEmpty()) exportCodes(file);
 }
 
 void TfrmCode::menuImport() {
     FileRequest r;
     r.filter = kTextFilter;
-    const QString file = mainWindowHooks().chooseFile(this, r);
+    const QString file = Dialogs::chooseFile(this, r);
     if (!file.isEmpty()) importCodes(file);
 }
 

@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -25,7 +24,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <chrono>
 
 namespace mes::dbtab {
 
@@ -39,22 +37,6 @@ const QString kPrint = QStringLiteral("打印");
 const QString kLabel = QStringLiteral("打印工艺条码");
 const QString kImport = QStringLiteral("导入供应商资料");
 
-TfrmDBTab::OpenChooser& openChooser() {
-    static TfrmDBTab::OpenChooser f = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, kImport, QString(),
-                                            QStringLiteral("Excel文件 (*.xls *.xlsx)"));
-    };
-    return f;
-}
-
-std::function<qint64()>& tickSource() {
-    static std::function<qint64()> f = [] {
-        using namespace std::chrono;
-        return static_cast<qint64>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    };
-    return f;
-}
-
 // The log remark of a deleted row by module type; none for route steps.
 QString deleteRemark(int type, const QString& name) {
     switch (type) {
@@ -67,8 +49,6 @@ QString deleteRemark(int type, const QString& name) {
 
 }  // namespace
 
-void TfrmDBTab::setOpenChooser(OpenChooser chooser) { openChooser() = std::move(chooser); }
-void TfrmDBTab::setTickSource(std::function<qint64()> tick) { tickSource() = std::move(tick); }
 
 TfrmDBTab::TfrmDBTab(WindowContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -211,7 +191,7 @@ void TfrmDBTab::edit(bool isNew) {
     if (spec_->edit == EditWith::StepEditor) {
         schedule::TfrmAddWork dlg(ctx_, [this] { refresh(); }, this);
         if (!isNew) dlg.LoadStep(key.toLongLong());
-        runDialog(dlg);
+        Dialogs::run(dlg);
     } else {
         editRecord(ctx_, this, spec_->type, isNew, isNew ? 0 : key.toLongLong(), [this] { refresh(); });
     }
@@ -267,7 +247,7 @@ void TfrmDBTab::printLabel() {
 
 void TfrmDBTab::importSuppliers() {
     if (!spec_ || !spec_->importButton) return;
-    const QString path = openChooser() ? openChooser()(this) : QString();
+    const QString path = Dialogs::openFile(this, kImport, QStringLiteral("Excel文件 (*.xls *.xlsx)"));
     if (path.isEmpty()) return;
     const QString failed = QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...");
     ImportReport report;
@@ -275,7 +255,7 @@ void TfrmDBTab::importSuppliers() {
     {
         WaitCursor wait;
         ran = runAction(this, ActionError{failed, QStringLiteral("系统提示"), Dialogs::Kind::Information},
-                        [&] { report = dbtab::importSuppliers(*ctx_.db, readWorkbookRows(path), tickSource()); });
+                        [&] { report = dbtab::importSuppliers(*ctx_.db, readWorkbookRows(path), &Dialogs::tick); });
     }
     if (!ran) return;
     refresh();

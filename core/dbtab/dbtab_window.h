@@ -51,12 +51,6 @@ public:
     void printLabel();
     void importSuppliers();
 
-    // How the import asks for the workbook; tests replace it.
-    using OpenChooser = std::function<QString(QWidget* parent)>;
-    static void setOpenChooser(OpenChooser chooser);
-    // The millisecond clock the import numbers from; tests replace it.
-    static void setTickSource(std::function<qint64()> tick);
-
 private:
     void edit(bool isNew);
     void setColumns(grid::GridPanel* g, const GridSpec& spec);

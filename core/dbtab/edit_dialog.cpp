@@ -412,7 +412,7 @@ int editRecord(const WindowContext& ctx, QWidget* parent, int kind, bool isNew, 
     dlg.FillLookups(kind);
     if (isNew) dlg.ClearPage(kind);
     else if (!dlg.LoadRecord(kind)) return QDialog::Rejected;
-    return runDialog(dlg);
+    return Dialogs::run(dlg);
 }
 
 }  // namespace mes::dbtab

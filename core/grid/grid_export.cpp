@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTableView>
@@ -16,12 +15,6 @@
 namespace mes::grid {
 
 namespace {
-QString dialogChooser(QWidget* parent, const QString& proposed) {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("保存到Excel表"), proposed,
-                                        QStringLiteral("Microsoft Excel file (*.xlsx)"));
-}
-SaveChooser g_chooser = &dialogChooser;
-
 // A sheet name Excel takes: none of []:*?/\, no apostrophe at either end,
 // at most 31 characters; an empty one leaves the library's default.
 QString sheetName(const QString& caption) {
@@ -35,8 +28,6 @@ QString sheetName(const QString& caption) {
 }
 
 }  // namespace
-
-void setSaveChooser(SaveChooser chooser) { g_chooser = chooser ? chooser : &dialogChooser; }
 
 QString exportPath(const QString& home, const QString& caption, const QDate& date) {
     QDir dir(home);
@@ -100,7 +91,8 @@ QString exportGrid(QWidget* parent, const GridPanel& grid, const QString& home, 
         Dialogs::information(parent, QStringLiteral("提示"), QStringLiteral("没有数据可生成EXCEL！"));
         return {};
     }
-    const QString path = g_chooser(parent, exportPath(home, grid.caption(), date));
+    const QString path = Dialogs::saveFile(parent, QStringLiteral("保存到Excel表"), exportPath(home, grid.caption(), date),
+                                           QStringLiteral("Microsoft Excel file (*.xlsx)"));
     if (path.isEmpty()) return {};
     const QString err = writeXlsx(grid, path);
     if (!err.isEmpty()) {

@@ -22,12 +22,8 @@ QString writeXlsx(const GridPanel& grid, const QString& path);
 
 // The export action of the list windows: an empty grid shows
 // "没有数据可生成EXCEL！"; else the file name is asked for (through the
-// chooser hook, proposing exportPath) and written. Returns the written
+// dialog seam's file chooser, proposing exportPath) and written. Returns the written
 // path, empty when nothing was written.
 QString exportGrid(QWidget* parent, const GridPanel& grid, const QString& home, const QDate& date);
-
-// How the export asks for the file; tests replace it. Default: a save dialog.
-using SaveChooser = QString (*)(QWidget* parent, const QString& proposed);
-void setSaveChooser(SaveChooser chooser);
 
 }  // namespace mes::grid

@@ -52,7 +52,7 @@ void TfrmMain::backup() {
     r.folder = folder;
     r.defaultSuffix = QStringLiteral("BAK");
     r.fileName = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".BAK");
-    const QString file = mainWindowHooks().chooseFile(this, r);
+    const QString file = Dialogs::chooseFile(this, r);
     if (file.isEmpty()) return;
     BackupOutcome result;
     {
@@ -70,7 +70,7 @@ void TfrmMain::restore() {
     r.title = QStringLiteral("数据库恢复！");
     r.folder = QDir(dm_.home()).filePath(QStringLiteral("HistoryDB"));
     r.defaultSuffix = QStringLiteral("BAK");
-    const QString file = mainWindowHooks().chooseFile(this, r);
+    const QString file = Dialogs::chooseFile(this, r);
     if (file.isEmpty()) return;
     const db::ConnectionSettings settings = dm_.acnDB()->settings();
     // Nothing is closed or taken offline before the file is known to be a

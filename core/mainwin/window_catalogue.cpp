@@ -1,6 +1,5 @@
 #include "window_catalogue.h"
 
-#include <QFileDialog>
 #include <QHash>
 
 namespace mes {
@@ -9,17 +8,6 @@ namespace {
 QHash<QString, WindowFactory>& catalogue() {
     static QHash<QString, WindowFactory> c;
     return c;
-}
-
-QString askForFile(QWidget* parent, const FileRequest& r) {
-    QFileDialog dialog(parent, r.title, r.folder);
-    dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(r.defaultSuffix);
-    if (!r.filter.isEmpty()) dialog.setNameFilter(r.filter);
-    if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
 }
 
 }  // namespace
@@ -36,7 +24,7 @@ const WindowFactory* windowFactory(const QString& windowClass) {
 }
 
 MainWindowHooks& mainWindowHooks() {
-    static MainWindowHooks hooks{{}, askForFile, {}, {}, {}};
+    static MainWindowHooks hooks{{}, {}, {}, {}};
     return hooks;
 }
 

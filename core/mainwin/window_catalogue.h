@@ -35,22 +35,10 @@ void unregisterWindow(const QString& windowClass);
 // The factory of CLASS; nullptr when no window of that class is built.
 const WindowFactory* windowFactory(const QString& windowClass);
 
-// What a file dialog of the main window asks for.
-struct FileRequest {
-    bool save = false;
-    QString title;
-    QString folder;
-    QString defaultSuffix;
-    QString fileName;
-    QString filter;  // "文本文件(TXT) (*.txt)"; empty for all files
-};
-
 struct MainWindowHooks {
     // Shows the login; true after a successful login with the session's
     // account set.
     std::function<bool(TdmPublic& dm, QWidget* parent)> login;
-    // Asks for a file; empty when the user cancels.
-    std::function<QString(QWidget* parent, const FileRequest& request)> chooseFile;
     // ERP import of KIND (0 goods, 1 partners, 3 both); true when done.
     std::function<bool(TfrmMain& main, int kind)> erpImport;
     // Makes the notice board the main window keeps (owned by it).

@@ -152,7 +152,7 @@ void TfrmDBTabw::newRecord() {
     if (kind_ == kSchedule) {
         TfrmTestFlow dlg(ctx_, [this] { refresh(); }, this);
         dlg.setWindowTitle(QStringLiteral("生产排产--新建"));
-        runDialog(dlg);
+        Dialogs::run(dlg);
     } else if (kind_ == kErrBills && errBillEditor()) {
         errBillEditor()(this, 0);
         runAction(this, QStringLiteral("生产计划完成状态更新失败！"), [&] { updatePlanFinished(*ctx_.db); });
@@ -167,7 +167,7 @@ void TfrmDBTabw::editCurrent() {
         TfrmTestFlow dlg(ctx_, {}, this);
         dlg.setWindowTitle(QStringLiteral("生产排产--修改"));
         dlg.LoadTask(id.toLongLong());
-        runDialog(dlg);
+        Dialogs::run(dlg);
         refresh();
     } else if (kind_ == kErrBills && errBillEditor()) {
         errBillEditor()(this, id.toLongLong());

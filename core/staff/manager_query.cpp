@@ -6,7 +6,7 @@
 #include "grid/grid_panel.h"
 #include "grid/grid_print.h"
 #include "printer_check.h"
-#include "users/refusal.h"
+#include "action.h"
 
 #include <QCheckBox>
 #include <QComboBox>

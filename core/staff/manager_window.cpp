@@ -1,14 +1,14 @@
 #include "manager_window.h"
 
+#include "dialogs.h"
 #include "grid/grid_panel.h"
 #include "tec_print_barcode.h"
 #include "tree_org.h"
-#include "users/refusal.h"
+#include "action.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -37,10 +37,11 @@ namespace {
 const QString kCaption = QStringLiteral("系统提示");
 const QString kTitle = QStringLiteral("车间人事管理");
 
-QString defaultPicture(QWidget* parent, bool save) {
+// A picture file to open (SAVE false) or to save to; empty when cancelled.
+QString choosePicture(QWidget* parent, bool save) {
     const QString filter = QStringLiteral("图片 (*.jpg *.jpeg *.bmp *.png)");
-    return save ? QFileDialog::getSaveFileName(parent, QStringLiteral("保存图片"), QString(), filter)
-                : QFileDialog::getOpenFileName(parent, QStringLiteral("导入图片"), QString(), filter);
+    return save ? Dialogs::saveFile(parent, QStringLiteral("保存图片"), QString(), filter)
+                : Dialogs::openFile(parent, QStringLiteral("导入图片"), filter);
 }
 
 QLineEdit* lineEdit(QWidget* parent, bool readOnly = false) {
@@ -53,7 +54,6 @@ QLineEdit* lineEdit(QWidget* parent, bool readOnly = false) {
 
 TfrmManager::TfrmManager(StaffContext ctx, QWidget* parent)
     : QWidget(parent), ctx_(std::move(ctx)), store_(*ctx_.db) {
-    if (!ctx_.choosePicture) ctx_.choosePicture = defaultPicture;
     if (!ctx_.today) ctx_.today = [] { return QDate::currentDate(); };
     setWindowTitle(kTitle);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -710,7 +710,7 @@ void TfrmManager::transferClick() {
     QList<OrgNode> depts;
     if (!runAction(this, QStringLiteral("读取组织结构失败！"), [&] { depts = store_.departments(); })) return;
     TfrmTreeOrg picker(depts, this);
-    if (runModal(picker) != QDialog::Accepted || picker.chosen().isEmpty()) return;
+    if (Dialogs::run(picker) != QDialog::Accepted || picker.chosen().isEmpty()) return;
     if (!runChecked(this, QStringLiteral("部门调动失败！"), Dialogs::Kind::Warning,
                     [&] { store_.transfer(code, picker.chosen()); }))
         return;
@@ -733,7 +733,7 @@ void TfrmManager::printBadgeClick() {
 
 void TfrmManager::openPhoto() {
     if (notebook->currentIndex() != 1) return;
-    const QString path = ctx_.choosePicture(this, false);
+    const QString path = choosePicture(this, false);
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     QFile f(path);
     QByteArray bytes;
@@ -752,7 +752,7 @@ void TfrmManager::openPhoto() {
 void TfrmManager::savePhoto() {
     QImage img;
     if (shownStaff_.photo.isEmpty() || !img.loadFromData(shownStaff_.photo)) return;
-    const QString path = ctx_.choosePicture(this, true);
+    const QString path = choosePicture(this, true);
     if (path.isEmpty()) return;
     if (!img.save(path)) Dialogs::critical(this, kCaption, QStringLiteral("图片保存错误！"));
 }

@@ -37,9 +37,6 @@ struct StaffContext {
     QString home;
     std::function<QDate()> today;
     std::function<void(const QString& type, const QString& window, const QString& remark)> log;
-    // Asks for a picture file to open (SAVE false) or to save to; empty
-    // when cancelled. Default: a file dialog.
-    std::function<QString(QWidget* parent, bool save)> choosePicture;
 };
 
 class TfrmManager : public QWidget {

@@ -4,7 +4,7 @@
 #include "org_codes.h"
 #include "sql.h"
 #include "transaction.h"
-#include "users/refusal.h"
+#include "action.h"
 #include "users/user_store.h"
 
 #include <QHash>

@@ -1,7 +1,8 @@
 #include "user_setup.h"
 
 #include "dialog_buttons.h"
-#include "refusal.h"
+#include "dialogs.h"
+#include "action.h"
 #include "rights_catalogue.h"
 
 #include <QFormLayout>
@@ -259,7 +260,7 @@ void TfrmUserSetup::btnAppendClick() {
                           [&] { store_.create(dlg.account(), dlg.password(), dlg.remark()); },
                           [&](const Refusal&) { dlg.edtAcct->setFocus(); });
     });
-    if (runModal(dlg) != QDialog::Accepted) return;
+    if (Dialogs::run(dlg) != QDialog::Accepted) return;
     reload();
     selectAccount(dlg.account());
     TreeUser->setFocus();
@@ -279,7 +280,7 @@ void TfrmUserSetup::btnModifyClick() {
             store_.change(account.id, dlg.account(), pwd, dlg.remark());
         });
     });
-    if (runModal(dlg) != QDialog::Accepted) return;
+    if (Dialogs::run(dlg) != QDialog::Accepted) return;
     reload();
     selectAccount(dlg.account());
 }
@@ -313,7 +314,7 @@ void TfrmUserSetup::btnGrantClick() {
     const Account account = *a;
     TFrmUserSetup_Detail dlg(account.qx, this);
     dlg.setWindowTitle(QStringLiteral("用户：") + account.acct + QStringLiteral(" 的权限设置"));
-    if (runModal(dlg) != QDialog::Accepted) return;
+    if (Dialogs::run(dlg) != QDialog::Accepted) return;
     const QString qx = buildRightsText(dlg.checkedNumbers(), account.qx);
     runChecked(this, QStringLiteral("保存权限失败！"), Dialogs::Kind::Information,
                [&] { store_.setRights(account.id, qx); });
@@ -328,7 +329,7 @@ void TfrmUserSetup::BitBtn1Click() {
     if (!runAction(this, QStringLiteral("读取仓库失败！"), [&] { places = store_.places(); })) return;
     TfrmsetPlace dlg(places, account.placeId, this);
     dlg.setWindowTitle(QStringLiteral("用户：") + account.acct + QStringLiteral(" 受仓库权限"));
-    if (runModal(dlg) != QDialog::Accepted) return;
+    if (Dialogs::run(dlg) != QDialog::Accepted) return;
     const QString ids = dlg.placeIdText();
     runChecked(this, QStringLiteral("保存仓库权限失败！"), Dialogs::Kind::Information,
                [&] { store_.setStores(account.id, ids); });

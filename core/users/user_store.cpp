@@ -1,7 +1,7 @@
 #include "user_store.h"
 
 #include "password.h"
-#include "refusal.h"
+#include "action.h"
 #include "rights_catalogue.h"
 #include "sql.h"
 #include "transaction.h"

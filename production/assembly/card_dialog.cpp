@@ -13,20 +13,8 @@
 #include <QVBoxLayout>
 
 namespace mes::assembly {
-namespace {
-TfrmCard::Runner& runner() {
-    static TfrmCard::Runner r;
-    return r;
-}
-}  // namespace
-
-void TfrmCard::setRunner(Runner r) { runner() = std::move(r); }
-
 QString TfrmCard::run() {
-    if (runner())
-        runner()(*this);
-    else
-        exec();
+    Dialogs::run(*this);
     return result_;
 }
 

@@ -37,11 +37,9 @@ public:
     // "Save", "Clear" or empty.
     const QString& result() const { return result_; }
 
-    // Shows the dialog modally and returns its result text. Tests replace
-    // how it is shown (they drive the dialog and return).
+    // Shows the dialog modally (through the dialog seam) and returns its
+    // result text.
     QString run();
-    using Runner = std::function<void(TfrmCard& dialog)>;
-    static void setRunner(Runner runner);
 
     // Enter in the scan box, or "确定".
     void scanBox();

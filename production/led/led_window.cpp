@@ -242,7 +242,7 @@ void registerLedWindow() {
         if (greeting.isEmpty()) greeting = QStringLiteral("欢迎光临");
         TfrmLED dlg(*dm->acnDB(), readSettingText(QStringLiteral("LED"), QStringLiteral("Controller")), greeting,
                     &main);
-        return runDialog(dlg);
+        return Dialogs::run(dlg);
     };
     registerWindow(QStringLiteral("TfrmLED"), std::move(f));
 }

@@ -91,7 +91,7 @@ bool TfrmAddMaterialGrid::reload() {
 
 void TfrmAddMaterialGrid::newReturn() {
     TfrmOpenAddMaterial dlg(ctx_, this);
-    if (runDialog(dlg) == QDialog::Accepted) reload();
+    if (Dialogs::run(dlg) == QDialog::Accepted) reload();
 }
 
 bool TfrmAddMaterialGrid::undoCurrent() {

@@ -54,14 +54,14 @@ void TfrmDBGrid::reload() {
 
 void TfrmDBGrid::newLine() {
     TfrmAddLine dlg(ctx_, 0, [this] { reload(); }, this);
-    runDialog(dlg);
+    Dialogs::run(dlg);
 }
 
 void TfrmDBGrid::editCurrent() {
     const QVariant id = grid_->currentValue(QStringLiteral("ID"));
     if (!id.isValid()) return;
     TfrmAddLine dlg(ctx_, id.toLongLong(), {}, this);
-    runDialog(dlg);
+    Dialogs::run(dlg);
     reload();
 }
 

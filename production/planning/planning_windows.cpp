@@ -47,7 +47,7 @@ void registerPlanningWindows() {
             return QDialog::Rejected;
         }
         TfrminiSet dlg(std::move(c), path, &main);
-        return runDialog(dlg);
+        return Dialogs::run(dlg);
     };
     registerWindow(QStringLiteral("TfrminiSet"), std::move(setup));
 }

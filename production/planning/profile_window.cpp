@@ -236,7 +236,7 @@ void TfrmProFile::addLine() {
             }
         showLines(first);
     }, this);
-    runDialog(dlg);
+    Dialogs::run(dlg);
 }
 
 void TfrmProFile::editLine() {
@@ -246,7 +246,7 @@ void TfrmProFile::editLine() {
     const int index = shown[row];
     TfrmMaterialInput dlg(ctx_, product_->product().id, {}, this);
     dlg.setLine(draft_.lines()[index]);
-    if (runDialog(dlg) == QDialog::Accepted) {
+    if (Dialogs::run(dlg) == QDialog::Accepted) {
         draft_.edit(index, dlg.line());
         showLines(index);
     }

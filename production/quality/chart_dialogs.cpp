@@ -1,5 +1,6 @@
 #include "chart_dialogs.h"
 
+#include "dialogs.h"
 #include "pass_rates.h"
 #include "printer_check.h"
 
@@ -8,7 +9,6 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPieSeries>
@@ -68,8 +68,8 @@ ChartDialog::ChartDialog(const QString& caption, QChart* chart, QWidget* parent)
     auto* close = new QPushButton(QStringLiteral("退出"), this);
     connect(print, &QPushButton::clicked, this, &ChartDialog::printChart);
     connect(save, &QPushButton::clicked, this, [this] {
-        const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("汇总图表另存为"), {},
-                                                       QStringLiteral("PNG图片格式 (*.png);;BMP图片格式 (*.bmp)"));
+        const QString f = Dialogs::saveFile(this, QStringLiteral("汇总图表另存为"), {},
+                                       QStringLiteral("PNG图片格式 (*.png);;BMP图片格式 (*.bmp)"));
         if (!f.isEmpty()) saveChart(f);
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

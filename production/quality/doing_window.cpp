@@ -101,7 +101,7 @@ void TfrmDoingWrk::printDetail() {
 
 void TfrmDoingWrk::showChart() {
     TfrmDoingChart chart(summary_, this);
-    runDialog(chart);
+    Dialogs::run(chart);
 }
 
 }  // namespace mes::quality

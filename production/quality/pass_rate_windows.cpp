@@ -2,6 +2,7 @@
 
 #include "action.h"
 #include "chart_dialogs.h"
+#include "dialogs.h"
 #include "pickers/column_choosers.h"
 #include "date_range_panel.h"
 #include "grid_export.h"
@@ -85,7 +86,7 @@ void TfrmWorkCollect::showChart() {
     for (const FirstPassRow& r : rows_)
         bars << ChartBar{r.productName + QLatin1Char(' ') + rateText(r.rate()) + QLatin1Char('%'), r.rate().value_or(0)};
     TfrmShwChart chart(TfrmShwChart::Page::Bar, QStringLiteral("产品一次性合格率"), bars, this);
-    runDialog(chart);
+    Dialogs::run(chart);
 }
 
 // ---- inspection stations ---------------------------------------------------------------------
@@ -182,18 +183,18 @@ void TfrmCollectOpen::applyColumnChoice() {
 void TfrmCollectOpen::chooseColumns() {
     TfrmColSelect dlg(*ctx_.db, this);
     dlg.LoadColumns(kind_, summary_->model()->columnNames());
-    runDialog(dlg);
+    Dialogs::run(dlg);
     applyColumnChoice();
 }
 
 void TfrmCollectOpen::showRateChart() {
     TfrmOpenChart chart(rows_, windowTitle(), this);
-    runDialog(chart);
+    Dialogs::run(chart);
 }
 
 void TfrmCollectOpen::showFailureChart() {
     TfrmpicChart chart(rows_, this);
-    runDialog(chart);
+    Dialogs::run(chart);
 }
 
 }  // namespace mes::quality

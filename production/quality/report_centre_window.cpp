@@ -121,13 +121,13 @@ void TfrmRepairCollect::applyColumnChoice() {
 void TfrmRepairCollect::chooseColumns() {
     TfrmColSelect dlg(*ctx_.db, this);
     dlg.LoadColumns(kind_, grid_->model()->columnNames());
-    runDialog(dlg);
+    Dialogs::run(dlg);
     applyColumnChoice();
 }
 
 void TfrmRepairCollect::newCodes() {
     production::TfrmAddCode dlg(*ctx_.db, ctx_.today(), [this] { reload(); }, this);
-    runDialog(dlg);
+    Dialogs::run(dlg);
 }
 
 bool TfrmRepairCollect::printFocusedLabel() {

@@ -136,7 +136,7 @@ void TfrmWorkStep::ShowBill(bool warn, const QString& code) {
 bool TfrmWorkStep::deleteFocusedStep() {
     if (billId_ == 0) return false;
     PasswordBox box(this);
-    if (runDialog(box) != QDialog::Accepted) return false;
+    if (Dialogs::run(box) != QDialog::Accepted) return false;
     bool ok = false;
     if (!runAction(this, QStringLiteral("密码检查失败！"), [&] { ok = adminPasswordMatches(*ctx_.db, box.password()); }))
         return false;

@@ -9,6 +9,7 @@
 // Also: a new factory's own first partners can be deleted, the defaults
 // never.
 #include "dbtab_fixture.h"
+#include "dialog_capture.h"
 #include "floorpost_home.h"
 
 #include "catalog.h"
@@ -59,20 +60,11 @@ namespace {
 
 class FactorySetUp : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::Yes;
-        });
-    }
-    void TearDown() override {
-        Dialogs::setHandler({});
-        setDialogRunner({});
-    }
     qint64 id(const QString& sql) { return db::scalar(f.db(), sql).toLongLong(); }
     test::DbTabFixture f{GetParam()};
     QTemporaryDir home;
-    QStringList shown;
+    test::DialogCapture capture{Dialogs::Answer::Yes};
+    QStringList& shown = capture.texts;
 };
 
 TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
@@ -83,7 +75,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
 
     // The line, through its register and editor.
     production::TfrmDBGrid lines(ctx);
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<production::TfrmAddLine&>(d);
         dlg.lineName()->setText(QStringLiteral("一号线"));
         dlg.confirm();
@@ -98,7 +90,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     dbtab::TfrmDBTab stations(ctx);
     stations.LoadModule(11);
     auto addStation = [&](const QString& name) {
-        setDialogRunner([&](QDialog& d) {
+        capture.onDialog([&](QDialog& d) {
             auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
             dlg.setValue(QStringLiteral("edtInSubNo"), name);
             dlg.confirm();
@@ -112,7 +104,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     EXPECT_EQ(schedule::stationColumnNames(f.db()), QStringList({QStringLiteral("上料"), QStringLiteral("检测")}));
 
     // A client through the edit dialog's client page, for the barcodes.
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
         dlg.setValue(QStringLiteral("edtCNO"), QStringLiteral("K001"));
         dlg.setValue(QStringLiteral("edtCName"), QStringLiteral("华东电力"));
@@ -127,7 +119,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     registers::TFrm_Product products(ctx);
     ASSERT_TRUE(products.tree()->currentItem());
     EXPECT_EQ(products.tree()->currentItem()->text(0), QStringLiteral("总分类"));
-    registers::TFrm_Product::setDialogRunner([&](registers::TFrmPrdtEdt& d) {
+    capture.onDialogOf<registers::TFrmPrdtEdt>([&](registers::TFrmPrdtEdt& d) {
         d.numberBox()->setText(QStringLiteral("P001"));
         d.nameBox()->setText(QStringLiteral("智能电表"));
         d.barcodeBox()->setText(QStringLiteral("45678"));
@@ -139,7 +131,6 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
         EXPECT_TRUE(d.save());
     });
     products.newProduct();
-    registers::TFrm_Product::setDialogRunner({});
     ASSERT_EQ(products.grid()->model()->rowCount(), 2) << shown.join(QLatin1Char('|')).toStdString();
     const qint64 material = id(QStringLiteral("SELECT ID FROM tabProduct WHERE ProductNO = 'M001'"));
 
@@ -147,7 +138,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     dbtab::TfrmDBTab steps(ctx);
     steps.LoadModule(20);
     auto addSteps = [&](int from, int to, int finishing) {
-        setDialogRunner([&, from, to, finishing](QDialog& d) {
+        capture.onDialog([&, from, to, finishing](QDialog& d) {
             auto& dlg = dynamic_cast<schedule::TfrmAddWork&>(d);
             for (int i = from; i < to; ++i) {
                 dlg.product()->setText(QStringLiteral("P001"));
@@ -171,7 +162,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     // A routing code back to the first step.
     dbtab::TfrmDBTab codes(ctx);
     codes.LoadModule(19);
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
         dlg.setValue(QStringLiteral("Edt_RoutBarcode"), QStringLiteral("R01"));
         dlg.setValue(QStringLiteral("EdtRoutname"), QStringLiteral("返工"));
@@ -189,7 +180,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     files.product()->setText(QStringLiteral("P001"));
     files.product()->lookUp();
     files.profileNo()->setText(QStringLiteral("GY-001"));
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<production::TfrmMaterialInput&>(d);
         dlg.material()->setProduct(ProductHit{material, QStringLiteral("M001"), QStringLiteral("外壳"), QStringLiteral("个")});
         dlg.quantity()->setText(QStringLiteral("1"));
@@ -204,7 +195,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     // A task from the schedule list.
     schedule::TfrmDBTabw schedule(ctx);
     schedule.LoadKind(schedule::kSchedule);
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<schedule::TfrmTestFlow&>(d);
         dlg.product()->setText(QStringLiteral("P001"));
         dlg.product()->lookUp();
@@ -230,7 +221,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     for (int r = 0; r < stations.grid()->model()->rowCount(); ++r)
         if (stations.grid()->model()->value(r, nameColumn).toString() == QStringLiteral("检测"))
             stations.grid()->setCurrentRow(r);
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
         dlg.setValue(QStringLiteral("edtInSubNo"), QStringLiteral("检验"));
         dlg.confirm();
@@ -310,7 +301,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
 TEST_P(FactorySetUp, OwnFirstPartnersCanBeDeletedTheDefaultsNever) {
     db::createFirstAccount(f.db(), QStringLiteral("hash"));
     const WindowContext ctx = f.context(home.path());
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
         dlg.setValue(QStringLiteral("edtSNO"), QStringLiteral("S001"));
         dlg.setValue(QStringLiteral("edtSName"), QStringLiteral("宏达电子"));
@@ -318,7 +309,7 @@ TEST_P(FactorySetUp, OwnFirstPartnersCanBeDeletedTheDefaultsNever) {
         return int(QDialog::Rejected);
     });
     dbtab::editRecord(ctx, nullptr, dbtab::kPartner, true, 0, {});
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = dynamic_cast<dbtab::TfrmDBEdit&>(d);
         dlg.setValue(QStringLiteral("edtCNO"), QStringLiteral("K001"));
         dlg.setValue(QStringLiteral("edtCName"), QStringLiteral("华东电力"));

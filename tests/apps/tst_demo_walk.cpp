@@ -8,6 +8,7 @@
 #include "after_sales_windows.h"
 #include "client_window.h"
 #include "demo_data.h"
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "dm_public.h"
 #include "floor_dm.h"
@@ -96,23 +97,15 @@ QString outputPath(const QString& name) {
 
 class DemoWalk : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.caption + QLatin1Char('|') + m.text;
-            return Dialogs::Answer::Yes;
-        });
-    }
-    void TearDown() override {
-        Dialogs::setHandler({});
-        mainWindowHooks().login = {};
-    }
+    void TearDown() override { mainWindowHooks().login = {}; }
     QString takeShown() {
         const QString all = shown.join(QLatin1Char('\n'));
         shown.clear();
         return all;
     }
     test::TestDatabase t{GetParam()};
-    QStringList shown;
+    test::DialogCapture capture{Dialogs::Answer::Yes};
+    QStringList& shown = capture.shown;
 };
 
 TEST_P(DemoWalk, Demo0001PassesTheFiveStationsAndTheOfficeCountsIt) {

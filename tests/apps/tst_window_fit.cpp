@@ -4,6 +4,7 @@
 // in the MDI area, fits it, and shows every command of its tool bars (none
 // behind the bar's "»").
 #include "demo_data.h"
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "dm_public.h"
 #include "mainwin/command_table.h"
@@ -12,6 +13,7 @@
 #include "mainwin/window_catalogue.h"
 #include "office_windows.h"
 #include "password.h"
+#include "qt_print.h"
 #include "session.h"
 #include "sql.h"
 #include "test_db.h"
@@ -32,10 +34,6 @@
 #include <QToolButton>
 
 #include <memory>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
 
 using namespace mes;
 
@@ -69,19 +67,12 @@ QStringList hiddenCommands(QToolBar* bar) {
 class WindowFit : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::No;
-        });
-        setDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
+        capture.onDialog([](QDialog&) { return int(QDialog::Rejected); });
     }
-    void TearDown() override {
-        Dialogs::setHandler({});
-        setDialogRunner({});
-        mainWindowHooks().login = {};
-    }
+    void TearDown() override { mainWindowHooks().login = {}; }
     test::TestDatabase t{GetParam()};
-    QStringList shown;
+    test::DialogCapture capture;
+    QStringList& shown = capture.texts;
 };
 
 TEST_P(WindowFit, EveryWorkingWindowOpensMaximisedAndShowsAllItsCommands) {

@@ -11,6 +11,7 @@
 #include "register_parts.h"
 #include "sql.h"
 #include "test_db.h"
+#include "window_context_builder.h"
 #include "workbook.h"
 #include "workbook_files.h"
 
@@ -48,11 +49,7 @@ protected:
                  {{":e", east}, {":c", city}});
     }
     WindowContext context() {
-        WindowContext c;
-        c.db = &db;
-        c.home = dir.path();
-        c.hasRight = [](const QString&) { return true; };
-        return c;
+        return test::windowContext(db, dir.path(), {}, {}, test::allRights());
     }
     qint64 count(const QString& sql) { return db::scalar(db, sql).toLongLong(); }
 };
@@ -216,9 +213,9 @@ TEST_P(Clients, WindowFollowsTheTreeAndMovesDroppedRows) {
 
     const QString xlsx = dir.filePath("c.xlsx");
     ASSERT_TRUE(test::writeWorkbook(xlsx, {{"客户名称"}, {"新客户", "N9"}}));
-    TFrm_client::setOpenChooser([&](QWidget*) { return xlsx; });
+    dialogs.chooseFile(xlsx);
     w.importWorkbook();
-    TFrm_client::setOpenChooser({});
+    Dialogs::setFileChooser({});
     EXPECT_TRUE(dialogs.anyContains("客户数据成功导入！共 1 行。"));
     w.refresh();
     EXPECT_EQ(w.grid()->model()->rowCount(), 4);

@@ -12,6 +12,7 @@
 #include "sale_prompt.h"
 #include "sql.h"
 #include "test_db.h"
+#include "window_context_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,7 @@ using namespace mes::erp;
 namespace {
 
 WindowContext contextWith(db::Database* db, QStringList rights) {
-    WindowContext c;
-    c.db = db;
-    c.account = QStringLiteral("Admin");
-    c.hasRight = [rights](const QString& no) { return rights.contains(no); };
-    return c;
+    return test::windowContext(*db, {}, QStringLiteral("Admin"), {}, test::rightsIn(std::move(rights)));
 }
 
 TEST(ErpProgress, CaptionCountsRowsAndTheWindowStaysOpen) {

@@ -15,6 +15,7 @@
 #include "product_window.h"
 #include "sql.h"
 #include "test_db.h"
+#include "window_context_builder.h"
 #include "workbook.h"
 #include "workbook_files.h"
 
@@ -66,11 +67,7 @@ protected:
         return saveProduct(db, r);
     }
     WindowContext context() {
-        WindowContext c;
-        c.db = &db;
-        c.home = dir.path();
-        c.hasRight = [](const QString&) { return true; };
-        return c;
+        return test::windowContext(db, dir.path(), {}, {}, test::allRights());
     }
     qint64 count(const QString& sql) { return db::scalar(db, sql).toLongLong(); }
 };
@@ -215,9 +212,9 @@ TEST_P(Products, WindowShowsTheTreeImportsAndExportsWhatReadsBack) {
 
     const QString xlsx = dir.filePath("new.xlsx");
     ASSERT_TRUE(test::writeWorkbook(xlsx, {{"编号"}, {"N1", "新品"}, {"N2", "另一个"}}));
-    TFrm_Product::setOpenChooser([&](QWidget*) { return xlsx; });
+    dialogs.chooseFile(xlsx);
     w.importWorkbook();
-    TFrm_Product::setOpenChooser({});
+    Dialogs::setFileChooser({});
     EXPECT_TRUE(dialogs.anyContains("商品数据成功导入！共 2 行。"));
     ASSERT_EQ(w.grid()->model()->rowCount(), 4);
     EXPECT_EQ(db::scalar(db, "SELECT TypeID FROM tabProduct WHERE ProductNO = 'N1'").toLongLong(), parts);
@@ -256,16 +253,17 @@ TEST_P(Products, WithoutTheRootTheRegistersSayWhyAndStillListEveryRow) {
     TFrm_Product products(context());
     EXPECT_EQ(products.grid()->model()->rowCount(), 1);
     bool opened = false;
-    TFrm_Product::setDialogRunner([&](TFrmPrdtEdt&) { opened = true; });
-    TFrm_Product::setOpenChooser([&](QWidget*) {
+    dialogs.onDialog([&](QDialog&) {
+        opened = true;
+        return int(QDialog::Rejected);
+    });
+    dialogs.chooseFile([&](QWidget*, const FileRequest&) {
         opened = true;
         return QString();
     });
     products.newProduct();
     products.categories()->newCategory();
     products.importWorkbook();
-    TFrm_Product::setDialogRunner({});
-    TFrm_Product::setOpenChooser({});
     EXPECT_FALSE(opened);
     for (const char* action : {"新增商品", "新增分类", "导入商品资料"})
         EXPECT_TRUE(dialogs.anyContains(QStringLiteral("商品分类表中没有总分类，不能%1！").arg(QString::fromUtf8(action))))
@@ -287,7 +285,7 @@ TEST_P(Products, DialogSavesANewProductWithItsPictureAndBrowses) {
     const QString png = dir.filePath("p.png");
     ASSERT_TRUE(image.save(png));
     TFrm_Product w(context());
-    TFrm_Product::setDialogRunner([&](TFrmPrdtEdt& d) {
+    dialogs.onDialogOf<TFrmPrdtEdt>([&](TFrmPrdtEdt& d) {
         d.numberBox()->setText(" P3 ");
         d.nameBox()->setText("电感");
         ASSERT_TRUE(d.takePicture(png));
@@ -298,7 +296,7 @@ TEST_P(Products, DialogSavesANewProductWithItsPictureAndBrowses) {
         EXPECT_FALSE(d.save());
     });
     w.newProduct();
-    TFrm_Product::setDialogRunner({});
+    Dialogs::setRunner({});
     EXPECT_TRUE(dialogs.anyContains("是否要新加该记录?"));
     EXPECT_TRUE(dialogs.anyContains("存在项同编号，编号已经存在，请重新输入!"));
     const db::ResultSet rs = db::query(db, "SELECT ID, PImage, PImageExt, TypeID FROM tabProduct WHERE ProductNO = 'P3'");
@@ -312,14 +310,14 @@ TEST_P(Products, DialogSavesANewProductWithItsPictureAndBrowses) {
 
     // Browsing past the last row keeps the last row, in change mode.
     w.grid()->setCurrentRow(1);
-    TFrm_Product::setDialogRunner([&](TFrmPrdtEdt& d) {
+    dialogs.onDialogOf<TFrmPrdtEdt>([&](TFrmPrdtEdt& d) {
         d.browse(1);
         d.browse(1);
         EXPECT_EQ(d.mode(), 6);
         EXPECT_EQ(d.numberBox()->text(), "P3");
     });
     w.changeProduct();
-    TFrm_Product::setDialogRunner({});
+    Dialogs::setRunner({});
 }
 
 TEST_P(Products, TemplatesNameTheImportColumnsAndImportWhenFilledIn) {

@@ -10,7 +10,8 @@
 #include "sql.h"
 #include "store_fixture.h"
 #include "test_db.h"
-#include "users/refusal.h"
+#include "action.h"
+#include "window_context_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -254,13 +255,9 @@ TEST_P(Receipts, WindowTakesARequestSavesPrintsAndAudits) {
     QTemporaryDir home;
     QDir(home.path()).mkpath("DB");
     ASSERT_TRUE(QFile::copy(MES_SOURCE_DIR "/db/demo/DB/ComeInBill.html", home.filePath("DB/ComeInBill.html")));
-    WindowContext c;
-    c.db = &t.db();
-    c.home = home.path();
-    c.serverNow = [] { return QDateTime(QDate(2024, 3, 9), QTime(9, 0)); };
-    c.account = "buyer";
     QStringList rights{"100002"};
-    c.hasRight = [&](const QString& no) { return rights.contains(no); };
+    WindowContext c = test::windowContext(t.db(), home.path(), "buyer", QDateTime(QDate(2024, 3, 9), QTime(9, 0)),
+                                          [&](const QString& no) { return rights.contains(no); });
     TfrmComeInBill w(c);
     EXPECT_EQ(w.numberBox()->text(), "CG-24-03-001") << "opening the window raised counter row 2";
     EXPECT_EQ(w.placeBox()->count(), 1) << "the user's stores only";

@@ -9,7 +9,7 @@
 #include "store_codes.h"
 #include "store_fixture.h"
 #include "test_db.h"
-#include "users/refusal.h"
+#include "action.h"
 
 #include <gtest/gtest.h>
 

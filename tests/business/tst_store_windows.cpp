@@ -14,7 +14,8 @@
 #include "store_fixture.h"
 #include "store_input_dialog.h"
 #include "test_db.h"
-#include "users/refusal.h"
+#include "action.h"
+#include "window_context_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +47,11 @@ protected:
         ASSERT_TRUE(QFile::copy(MES_SOURCE_DIR "/db/demo/DB/StoreBill.html", home.filePath("DB/StoreBill.html")));
     }
     WindowContext context(QStringList rights = {"604", "605"}) {
-        WindowContext c;
-        c.db = &t.db();
-        c.home = home.path();
-        c.serverNow = [] { return QDateTime(QDate(2024, 1, 5), QTime(9, 30)); };
-        c.account = "Admin";
-        c.hasRight = [this, rights](const QString& no) {
-            rightsAsked << no;
-            return rights.contains(no);
-        };
-        return c;
+        return test::windowContext(t.db(), home.path(), "Admin", QDateTime(QDate(2024, 1, 5), QTime(9, 30)),
+                                   [this, rights](const QString& no) {
+                                       rightsAsked << no;
+                                       return rights.contains(no);
+                                   });
     }
     qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
     static QString outPath(const QString& name) {
@@ -342,7 +338,7 @@ TEST_P(StoreWindows, ErpBillsImportedFromTheErpFixture) {
         TfrmInStore w(c);
         wanted = "R0002";
         // The picker starts on this month: widen it to the fixture's dates first.
-        setModalRunner([&](QDialog& dlg) {
+        dialogs.onDialog([&](QDialog& dlg) {
             auto& picker = dynamic_cast<erp::TfrmSalePrompt&>(dlg);
             picker.fromBox()->setDate(QDate(2024, 1, 1));
             picker.toBox()->setDate(QDate(2025, 12, 31));
@@ -387,7 +383,6 @@ TEST_P(StoreWindows, ErpBillsImportedFromTheErpFixture) {
     dialogs.clear();
     w.erpAction()->trigger();
     EXPECT_TRUE(dialogs.anyContains("不能连接浪潮Oracle数据库，请与管理员联系！"));
-    setModalRunner({});
 }
 
 MES_INSTANTIATE_ENGINES(StoreWindows);

@@ -9,7 +9,7 @@
 #include "sql.h"
 #include "test_db.h"
 #include "transaction.h"
-#include "users/refusal.h"
+#include "action.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // A Config.ini that cannot say where the database is stops both programs'
 // start with a message naming the file and the fault, and no database file
 // is made in its place.
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "dm_public.h"
 
@@ -42,11 +43,8 @@ TEST(ConfigStart, EachFaultIsNamedAndNoDatabaseIsMade) {
         {"no database file", "BookNo=1,SvrDriver=QSQLITE\r\n", "SvrDB"},
         {"no GBK text", "SvrDriver=QSQLITE,SvrDB=\x80\xFF.db\r\n", "GBK"},
     };
-    QStringList shown;
-    Dialogs::setHandler([&](QWidget*, const Dialogs::Message& m) {
-        shown << m.text;
-        return Dialogs::Answer::Ok;
-    });
+    test::DialogCapture capture;
+    QStringList& shown = capture.texts;
     for (const BadConfig& c : cases) {
         QTemporaryDir home;
         QFile f(QDir(home.path()).filePath("Config.ini"));
@@ -61,7 +59,6 @@ TEST(ConfigStart, EachFaultIsNamedAndNoDatabaseIsMade) {
         EXPECT_TRUE(shown[0].contains(QString::fromUtf8(c.fault))) << c.name << ": " << shown[0].toStdString();
         EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{"Config.ini"}) << c.name;
     }
-    Dialogs::setHandler({});
 }
 
 }  // namespace

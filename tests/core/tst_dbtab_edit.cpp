@@ -6,6 +6,7 @@
 // each kind saved to its column and loaded back.
 #include "dbtab_fixture.h"
 #include "dbtab_windows.h"
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "edit_dialog.h"
 #include "grid_panel.h"
@@ -122,14 +123,6 @@ class DbEditDialog : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         f.fill();
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::Yes;
-        });
-    }
-    void TearDown() override {
-        Dialogs::setHandler({});
-        setDialogRunner({});
     }
     // A dialog set up as the callers do, without showing it.
     std::unique_ptr<TfrmDBEdit> open(int kind, bool isNew, qint64 id = 0) {
@@ -153,7 +146,8 @@ protected:
         }
     }
     test::DbTabFixture f{GetParam()};
-    QStringList shown;
+    test::DialogCapture capture{Dialogs::Answer::Yes};
+    QStringList& shown = capture.texts;
 };
 
 TEST_P(DbEditDialog, StationSavesLogsAfterTheRowAndAFailedInsertKeepsTheEntries) {
@@ -312,7 +306,7 @@ TEST_P(DbEditDialog, SchedulingListOpensTheBillPage) {
     list.LoadKind(schedule::kErrBills);
     f.addStaff(QStringLiteral("01001"), QStringLiteral("01"), QStringLiteral("张三"));
     int opened = 0;
-    setDialogRunner([&](QDialog& dlg) {
+    capture.onDialog([&](QDialog& dlg) {
         auto* d = dynamic_cast<TfrmDBEdit*>(&dlg);
         EXPECT_NE(d, nullptr);
         if (!d) return int(QDialog::Rejected);
@@ -356,7 +350,7 @@ TEST_P(DbEditDialog, SchedulingListOpensTheBillPage) {
     EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT errNum FROM tabErrDuct")).toDouble(), 3.0);
     // An audited bill is not changed.
     db::exec(f.db(), QStringLiteral("UPDATE tabErrDuct SET AuditFlag = 1"));
-    setDialogRunner([&](QDialog& dlg) {
+    capture.onDialog([&](QDialog& dlg) {
         auto* d = dynamic_cast<TfrmDBEdit*>(&dlg);
         d->setValue(QStringLiteral("errnum"), QStringLiteral("5"));
         EXPECT_FALSE(d->confirm());

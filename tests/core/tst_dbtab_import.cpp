@@ -3,6 +3,7 @@
 #include "dbtab_fixture.h"
 #include "dbtab_store.h"
 #include "dbtab_window.h"
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "grid_panel.h"
 #include "sql.h"
@@ -103,20 +104,12 @@ class DbTabImport : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         f.fill();
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::Yes;
-        });
-        TfrmDBTab::setTickSource([] { return qint64(1234567); });
-    }
-    void TearDown() override {
-        Dialogs::setHandler({});
-        TfrmDBTab::setOpenChooser({});
-        TfrmDBTab::setTickSource({});
+        capture.fixTick(1234567);
     }
     test::DbTabFixture f{GetParam()};
     QTemporaryDir dir;
-    QStringList shown;
+    test::DialogCapture capture{Dialogs::Answer::Yes};
+    QStringList& shown = capture.texts;
 };
 
 TEST_P(DbTabImport, BothFormatsImportGoodRowsAndCountTheRefused) {
@@ -127,7 +120,7 @@ TEST_P(DbTabImport, BothFormatsImportGoodRowsAndCountTheRefused) {
         ASSERT_TRUE(name.endsWith(QLatin1String("x")) ? writeXlsx(path, supplierSheet()) : test::writeXls(path, supplierSheet()));
         TfrmDBTab w(f.context());
         w.LoadModule(8);
-        TfrmDBTab::setOpenChooser([path](QWidget*) { return path; });
+        capture.chooseFile(path);
         w.action(QStringLiteral("导入供应商资料"))->trigger();
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_EQ(shown.last(), QStringLiteral("供应商数据导入 3 行，1 行未导入：\n第5行: 类型「甲类」不是整数"));
@@ -149,7 +142,7 @@ TEST_P(DbTabImport, BothFormatsImportGoodRowsAndCountTheRefused) {
     j.close();
     TfrmDBTab w(f.context());
     w.LoadModule(8);
-    TfrmDBTab::setOpenChooser([junk](QWidget*) { return junk; });
+    capture.chooseFile(junk);
     w.action(QStringLiteral("导入供应商资料"))->trigger();
     EXPECT_TRUE(shown.last().startsWith(QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...")));
 }

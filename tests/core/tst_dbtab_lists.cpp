@@ -6,6 +6,7 @@
 #include "dbtab_fixture.h"
 #include "dbtab_store.h"
 #include "dbtab_window.h"
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "grid_export.h"
 #include "grid_panel.h"
@@ -41,15 +42,11 @@ class DbTabLists : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         f.fill();
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return answer;
-        });
     }
-    void TearDown() override { Dialogs::setHandler({}); }
     test::DbTabFixture f{GetParam()};
-    QStringList shown;
-    Dialogs::Answer answer = Dialogs::Answer::Yes;
+    test::DialogCapture capture{Dialogs::Answer::Yes};
+    QStringList& shown = capture.texts;
+    Dialogs::Answer& answer = capture.fallback;
 };
 
 struct Expect {
@@ -225,12 +222,12 @@ TEST_P(DbTabLists, DeleteRefusesRowsInUseAndLogsTheDeletedName) {
 TEST_P(DbTabLists, ExportLabelAndKeys) {
     QTemporaryDir home;
     dbtab::TfrmDBTab w(f.context(home.path()));
-    grid::setSaveChooser([](QWidget*, const QString& proposed) { return proposed; });
+    capture.chooseProposedFile();
     w.LoadModule(78);
     // The export key works where the button is hidden; the detail list has its own file.
     EXPECT_EQ(w.exportExcel(), QDir(home.path()).filePath(QStringLiteral("xls/随工单流水20261217.xlsx")));
     EXPECT_EQ(w.exportDetail(), QDir(home.path()).filePath(QStringLiteral("xls/随工单流水子表20261217.xlsx")));
-    grid::setSaveChooser(nullptr);
+    Dialogs::setFileChooser({});
 
     test::LabelRecorder labels;
     w.LoadModule(19);

@@ -78,10 +78,10 @@ protected:
             }
             return !loginAs.isEmpty();
         };
-        mainWindowHooks().chooseFile = [this](QWidget*, const FileRequest& r) {
+        dialogs.chooseFile([this](QWidget*, const FileRequest& r) {
             lastRequest = r;
             return chosenFile;
-        };
+        });
         dm = std::make_unique<TdmPublic>(home.path());
         ASSERT_TRUE(dm->DataModuleCreate());
     }

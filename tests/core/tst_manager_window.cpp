@@ -2,13 +2,14 @@
 // written only when saved, a refused code answered with a fresh one, a
 // photo decoded in memory and stored, transfer and leave, the query pages,
 // and a picture of the window with a small tree and a photo.
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "grid/grid_panel.h"
 #include "sql.h"
 #include "staff/manager_window.h"
 #include "staff/tree_org.h"
 #include "test_db.h"
-#include "users/refusal.h"
+#include "action.h"
 
 #include <gtest/gtest.h>
 
@@ -36,21 +37,9 @@ namespace {
 class ManagerWindow : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return m.kind == Dialogs::Kind::Question ? Dialogs::Answer::Yes : Dialogs::Answer::Ok;
-        });
-        setModalRunner([this](QDialog& d) {
-            if (steps.empty()) return int(QDialog::Rejected);
-            auto step = std::move(steps.front());
-            steps.pop_front();
-            return step(d);
-        });
+        capture.runQueuedDialogs();
+        capture.chooseFile([this](QWidget*, const FileRequest&) { return picture; });
         db::exec(t.db(), "INSERT INTO TabOrg (OrgID, POrgID, GradeNo, OrgName, ChdNum) VALUES ('01', '', 0, '总公司', 0)");
-    }
-    void TearDown() override {
-        Dialogs::setHandler({});
-        setModalRunner({});
     }
     std::unique_ptr<TfrmManager> open() {
         StaffContext c;
@@ -58,7 +47,6 @@ protected:
         c.home = home.path();
         c.today = [] { return QDate(2026, 12, 17); };
         c.log = [this](const QString& type, const QString&, const QString& remark) { logged << type + ":" + remark; };
-        c.choosePicture = [this](QWidget*, bool) { return picture; };
         auto w = std::make_unique<TfrmManager>(std::move(c));
         w->resize(1100, 640);
         return w;
@@ -85,9 +73,11 @@ protected:
 
     test::TestDatabase t{GetParam()};
     QTemporaryDir home;
-    QStringList shown, logged;
+    test::DialogCapture capture{Dialogs::Answer::Yes};
+    QStringList& shown = capture.texts;
+    QStringList logged;
     QString picture;
-    std::deque<std::function<int(QDialog&)>> steps;
+    std::deque<Dialogs::Runner>& steps = capture.dialogSteps;
 };
 
 TEST_P(ManagerWindow, DepartmentsAreWrittenOnlyWhenSaved) {

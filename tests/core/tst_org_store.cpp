@@ -6,7 +6,7 @@
 #include "staff/org_codes.h"
 #include "staff/org_store.h"
 #include "test_db.h"
-#include "users/refusal.h"
+#include "action.h"
 
 #include <gtest/gtest.h>
 

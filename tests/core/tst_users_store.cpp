@@ -6,7 +6,7 @@
 #include "password.h"
 #include "sql.h"
 #include "test_db.h"
-#include "users/refusal.h"
+#include "action.h"
 #include "users/rights_catalogue.h"
 #include "users/user_store.h"
 

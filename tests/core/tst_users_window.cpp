@@ -2,13 +2,14 @@
 // stays open on a refused name, a remark change keeps the password, rights
 // pages keep their own boxes, Admin and oneself are guarded, the import
 // makes one account per name.
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "mainwin/core_windows.h"
 #include "mainwin/window_catalogue.h"
 #include "password.h"
 #include "sql.h"
 #include "test_db.h"
-#include "users/refusal.h"
+#include "action.h"
 #include "users/rights_catalogue.h"
 #include "users/user_setup.h"
 
@@ -30,24 +31,9 @@ namespace {
 class UserWindow : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.caption + "|" + m.text;
-            if (m.kind != Dialogs::Kind::Question) return Dialogs::Answer::Ok;
-            ++questions;
-            return yes ? Dialogs::Answer::Yes : Dialogs::Answer::No;
-        });
-        setModalRunner([this](QDialog& d) {
-            if (steps.empty()) return int(QDialog::Rejected);
-            auto step = std::move(steps.front());
-            steps.pop_front();
-            return step(d);
-        });
+        capture.runQueuedDialogs();
         admin = add("Admin", "100,", hashPassword("root"));
         me = add("zhou", "100,201,", hashPassword("pw"));
-    }
-    void TearDown() override {
-        Dialogs::setHandler({});
-        setModalRunner({});
     }
     qint64 add(const QString& acct, const QString& qx, const QString& pwd) {
         return db::scalar(t.db(),
@@ -78,10 +64,10 @@ protected:
 
     test::TestDatabase t{GetParam()};
     qint64 admin = 0, me = 0;
-    QStringList shown;
-    int questions = 0;
-    bool yes = true;
-    std::deque<std::function<int(QDialog&)>> steps;
+    test::DialogCapture capture{Dialogs::Answer::Yes};
+    QStringList& shown = capture.shown;
+    int& questions = capture.questions;
+    std::deque<Dialogs::Runner>& steps = capture.dialogSteps;
 };
 
 TEST_P(UserWindow, AccountsAreAddedChangedAndDeletedThroughTheDialogs) {
@@ -126,10 +112,10 @@ TEST_P(UserWindow, AccountsAreAddedChangedAndDeletedThroughTheDialogs) {
     EXPECT_EQ(shown.last(), "系统提示|不能删除当前登录的帐号！");
     // Another: asked first; "no" keeps it.
     ASSERT_TRUE(w.selectAccount("wang"));
-    yes = false;
+    capture.fallback = Dialogs::Answer::No;
     w.btnDel->click();
     EXPECT_EQ(w.TreeUser->topLevelItemCount(), 3);
-    yes = true;
+    capture.fallback = Dialogs::Answer::Yes;
     w.btnDel->click();
     EXPECT_EQ(w.TreeUser->topLevelItemCount(), 2);
     EXPECT_EQ(questions, 3);

@@ -5,6 +5,7 @@
 // import the refusal takes the action's error path.
 #include "dbtab_fixture.h"
 #include "dbtab_window.h"
+#include "dialog_capture.h"
 #include "dialogs.h"
 #include "sql.h"
 #include "workbook.h"
@@ -155,18 +156,11 @@ class WorkbookImportRefusal : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         f.fill();
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::Yes;
-        });
-    }
-    void TearDown() override {
-        Dialogs::setHandler({});
-        TfrmDBTab::setOpenChooser({});
     }
     test::DbTabFixture f{GetParam()};
     QTemporaryDir dir;
-    QStringList shown;
+    test::DialogCapture capture{Dialogs::Answer::Yes};
+    QStringList& shown = capture.texts;
 };
 
 // The supplier import of a hostile sheet: the action's message and the
@@ -177,7 +171,7 @@ TEST_P(WorkbookImportRefusal, AHostileSheetIsRefusedThroughTheActionsErrorPath) 
     const qint64 before = db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabClient")).toLongLong();
     TfrmDBTab w(f.context());
     w.LoadModule(8);
-    TfrmDBTab::setOpenChooser([path](QWidget*) { return path; });
+    capture.chooseFile(path);
     w.action(QStringLiteral("导入供应商资料"))->trigger();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.last(), QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...\n行号超出工作表的行数: 2000000000"));

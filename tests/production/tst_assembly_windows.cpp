@@ -5,6 +5,8 @@
 #include "binding_service.h"
 #include "card_dialog.h"
 #include "code_bring_window.h"
+#include "dialog_capture.h"
+#include "qt_print.h"
 #include "scan_list.h"
 #include "station_fixture.h"
 
@@ -22,10 +24,6 @@
 #include <QTreeWidget>
 
 #include <map>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
 
 using namespace mes;
 using namespace mes::assembly;
@@ -93,18 +91,15 @@ TEST(ScanListRules, EachModeTakesItsCodes) {
 class AssemblyWindow : public ::testing::TestWithParam<std::string> {
 protected:
     test::TestDatabase t{GetParam()};
-    QStringList shown;
+    test::DialogCapture capture{Dialogs::Answer::Yes};
+    QStringList& shown = capture.texts;
     QStringList script;  // what the dialog is scanned with, Enter after each
     int dialogs = 0;
     test::Factory f;
     QStringList products;
 
     void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::Yes;
-        });
-        TfrmCard::setRunner([this](TfrmCard& d) {
+        capture.onDialogOf<TfrmCard>([this](TfrmCard& d) {
             ++dialogs;
             for (const QString& s : script) {
                 d.ButtonEdit->setText(s);
@@ -118,10 +113,6 @@ protected:
                      {{":c", c}, {":m", f.material}});
         for (int i : {0, 2})
             db::getCodeBring(t.db(), QString::number(f.product), QString::number(f.line), products[i], "V1.0");
-    }
-    void TearDown() override {
-        Dialogs::setHandler({});
-        TfrmCard::setRunner({});
     }
     QString takeShown() {
         const QString all = shown.join('|');

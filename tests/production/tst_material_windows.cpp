@@ -2,10 +2,13 @@
 // over the stations of the product's file in use and saves it whole; the
 // registers keep their date range to the whole last day; "生产退料" makes
 // and undoes returns through the return dialog.
+#include "dialog_capture.h"
 #include "material_register.h"
 #include "material_window.h"
+#include "qt_print.h"
 #include "return_dialog.h"
 #include "station_fixture.h"
+#include "window_context_builder.h"
 
 #include "dialogs.h"
 #include "grid_model.h"
@@ -28,10 +31,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
-
 using namespace mes;
 using namespace mes::production;
 
@@ -41,14 +40,11 @@ class MaterialWindows : public ::testing::TestWithParam<std::string> {
 protected:
     test::TestDatabase t{GetParam()};
     QTemporaryDir home;
-    QStringList shown;
+    test::DialogCapture capture{Dialogs::Answer::Yes};
+    QStringList& shown = capture.texts;
     test::Factory f;
 
     void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::Yes;
-        });
         // Three steps; the material is taken at the first (2 a product) and
         // twice at the third (1 + 3). The other editions name the same
         // lines: none may load the batch again.
@@ -63,17 +59,8 @@ protected:
             db::exec(t.db(), "INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) VALUES (:c, '2026-12-17', :d, 0)",
                      {{":c", code}, {":d", duct}});
     }
-    void TearDown() override {
-        Dialogs::setHandler({});
-        setDialogRunner({});
-    }
     WindowContext context() {
-        WindowContext c;
-        c.db = &t.db();
-        c.home = home.path();
-        c.account = "store";
-        c.serverNow = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 0)); };
-        return c;
+        return test::windowContext(t.db(), home.path(), "store", QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
     }
     QString takeShown() {
         const QString all = shown.join('|');
@@ -204,7 +191,7 @@ TEST_P(MaterialWindows, ReturnsAreMadeAndUndoneFromTheRegister) {
     // Returns are stamped by the database's clock.
     returns.dateFrom->setDate(QDate::currentDate().addDays(-1));
     returns.dateTo->setDate(QDate::currentDate().addDays(1));
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmOpenAddMaterial&>(d);
         dlg.edtBarCode->setText("LOT-1");
         dlg.scanBatch();
@@ -240,7 +227,7 @@ TEST_P(MaterialWindows, ReturnsAreMadeAndUndoneFromTheRegister) {
     // A scanner ends the batch with Enter: in the shown dialog it reads the
     // batch and leaves the dialog open; "确定" then saves.
     db::proSaveWorkShopNum(t.db(), {f.line, f.product, f.stations[0], f.material, 4, "LOT-2", "store", 0});
-    setDialogRunner([&](QDialog& d) {
+    capture.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmOpenAddMaterial&>(d);
         dlg.show();
         for (QPushButton* b : dlg.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();

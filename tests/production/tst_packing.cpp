@@ -1,9 +1,11 @@
 // Packing and store entry: the service both programs share, and the office
 // window "包装入库" offscreen, on every engine.
+#include "dialog_capture.h"
 #include "label_recorder.h"
 #include "card_dialog.h"
 #include "packing_service.h"
 #include "putup_window.h"
+#include "qt_print.h"
 
 #include "barcode_text.h"
 #include "db_error.h"
@@ -21,10 +23,6 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
-
 using namespace mes;
 using namespace mes::packing;
 
@@ -35,18 +33,13 @@ protected:
     test::TestDatabase t{GetParam()};
     db::Database& db = t.db();
     int line1 = 0, line2 = 0, product = 0;
-    QStringList shown;
+    test::DialogCapture capture{Dialogs::Answer::Yes};
 
     void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text.section(QLatin1Char('\n'), 0, 0);
-            return Dialogs::Answer::Yes;
-        });
         line1 = id("INSERT INTO tabLine (LineNum, lineName) VALUES (1, '一号线')");
         line2 = id("INSERT INTO tabLine (LineNum, lineName) VALUES (2, '二号线')");
         product = id("INSERT INTO tabProduct (ProductNO, ProductName, BarCode) VALUES ('P001', '智能电表', '12345')");
     }
-    void TearDown() override { Dialogs::setHandler({}); }
 
     int id(const char* sql, const db::Params& p = {}) {
         return static_cast<int>(db::scalar(db, QString::fromUtf8(sql) + " RETURNING ID", p).toLongLong());
@@ -66,10 +59,12 @@ protected:
                   {{":p", product}, {":n", planned}, {":l", line}});
     }
     qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(db, sql, p).toLongLong(); }
+    // The first line of each message shown since the last call.
     QString takeShown() {
-        const QString all = shown.join('|');
-        shown.clear();
-        return all;
+        QStringList firsts;
+        for (const QString& text : capture.texts) firsts << text.section(QLatin1Char('\n'), 0, 0);
+        capture.clear();
+        return firsts.join('|');
     }
 };
 

@@ -93,9 +93,6 @@ protected:
             ++order;
         }
     }
-    void TearDown() override {
-        setDialogRunner({});
-    }
     db::Database& db() { return f.db(); }
     qint64 stepId(int order) {
         return db::scalar(db(), QStringLiteral("SELECT ID FROM tabWorkFlow WHERE DuctID = :p AND OrderID = :o"),
@@ -181,7 +178,7 @@ TEST_P(ProcessFiles, WindowMakesAndAuditsAFile) {
     w.product()->lookUp();
     EXPECT_EQ(w.productName()->text(), QStringLiteral("电机"));
     EXPECT_EQ(w.steps()->shownRows(), 4);
-    setDialogRunner([&](QDialog& dd) {
+    dialogs.onDialog([&](QDialog& dd) {
         auto& dlg = static_cast<TfrmMaterialInput&>(dd);
         dlg.confirm();
         EXPECT_EQ(texts.last(), QStringLiteral("请选择物料!"));

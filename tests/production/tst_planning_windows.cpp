@@ -50,10 +50,6 @@ protected:
         QDir(home.path()).mkpath(QStringLiteral("DB"));
         QFile::copy(QStringLiteral(MES_SOURCE_DIR "/db/demo/DB/TaskDay.html"), home.filePath(QStringLiteral("DB/TaskDay.html")));
     }
-    void TearDown() override {
-        setDialogRunner({});
-        grid::setSaveChooser(nullptr);
-    }
     QString lastText() const { return dialogs.texts.isEmpty() ? QString() : dialogs.texts.back(); }
 
     test::PlanningFixture f{GetParam()};
@@ -67,13 +63,11 @@ QString outputPath(const QString& name) {
     return QDir(QStringLiteral(MES_TEST_OUTPUT_DIR)).filePath(name);
 }
 
-QString exportChooser(QWidget*, const QString& proposed) { return proposed; }
-
 TEST_P(PlanningWindows, LineRegisterNewEditDelete) {
     TfrmDBGrid reg(f.context(home.path()));
     f.addStaff(QStringLiteral("01001"), QStringLiteral("01"), QStringLiteral("张三"));
     // The editor stays open after a new line, reset to 编号 1; the register already shows it.
-    setDialogRunner([&](QDialog& d) {
+    dialogs.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmAddLine&>(d);
         dlg.lineName()->setText(QString());
         dlg.confirm();  // an empty name keeps it open
@@ -92,7 +86,7 @@ TEST_P(PlanningWindows, LineRegisterNewEditDelete) {
     ASSERT_EQ(reg.grid()->shownRows(), 1);
     EXPECT_EQ(reg.grid()->footerText(1), QStringLiteral("记录为: 1"));
     EXPECT_EQ(reg.grid()->currentValue(QStringLiteral("负责人")).toString(), QStringLiteral("张三"));
-    setDialogRunner([&](QDialog& d) {
+    dialogs.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmAddLine&>(d);
         EXPECT_EQ(dlg.lineName()->text(), QStringLiteral("总装线"));
         dlg.lineName()->setText(QStringLiteral("总装一线"));
@@ -196,7 +190,7 @@ protected:
         list = std::make_unique<TfrmDBTabw>(ctx);
         list->resize(1100, 500);
         list->LoadKind(kSchedule);
-        setDialogRunner([&](QDialog& d) {
+        dialogs.onDialog([&](QDialog& d) {
             auto& dlg = static_cast<TfrmTestFlow&>(d);
             EXPECT_EQ(dlg.windowTitle(), QStringLiteral("生产排产--新建"));
             dlg.confirm();
@@ -243,7 +237,7 @@ protected:
     void closeSecondTask() {
         db::exec(f.db(), QStringLiteral("UPDATE tabCurTask SET DoNumber = 300 WHERE proType = 'RW-002'"));
         grid()->setCurrentRow(1);
-        setDialogRunner([&](QDialog& d) {
+        dialogs.onDialog([&](QDialog& d) {
             auto& dlg = static_cast<TfrmTestFlow&>(d);
             EXPECT_EQ(dlg.line()->currentData().toLongLong(), line);
             dlg.planned()->setValue(299);
@@ -288,7 +282,7 @@ TEST_P(PlanningRoad, ProcessFileWithTwoMaterialLinesAudited) {
     TfrmProFile files(ctx);
     files.product()->setProduct(ProductHit{product, QStringLiteral("MT-200"), QStringLiteral("电机总成"), {}});
     files.profileNo()->setText(QStringLiteral("GY-200"));
-    setDialogRunner([&](QDialog& d) {
+    dialogs.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmMaterialInput&>(d);
         for (int step = 0; step < 2; ++step) {
             dlg.material()->setProduct(
@@ -322,7 +316,7 @@ TEST_P(PlanningRoad, ShiftOnTheLineForTheOpenTasksProduct) {
 
 TEST_P(PlanningRoad, ExportReadsBackWithTheSameCells) {
     ASSERT_NO_FATAL_FAILURE(runToTheLists());
-    grid::setSaveChooser(&exportChooser);
+    dialogs.chooseProposedFile();
     const QString xlsx = list->exportExcel();
     EXPECT_EQ(xlsx, QDir(home.path()).filePath(QStringLiteral("xls/生产排产20261217.xlsx")));
     const QList<QStringList> sheet = test::readXlsxSheet(xlsx);
@@ -429,7 +423,7 @@ TEST_P(PlanningWindows, TaskDatesAreDatesInTheStoredForm) {
     list.dateFrom()->setDate(QDate(2026, 1, 1));
     list.dateTo()->setDate(QDate(2026, 1, 31));
     list.LoadKind(kSchedule);
-    setDialogRunner([&](QDialog& d) {
+    dialogs.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmTestFlow&>(d);
         dlg.product()->setProduct(ProductHit{product, QStringLiteral("MT-1"), QStringLiteral("电机"), {}});
         dlg.line()->setCurrentIndex(dlg.line()->findData(line));

@@ -2,6 +2,7 @@
 // engine: a product walks a four-station route scan by scan.
 #include "floorpost_home.h"
 #include "dialog_capture.h"
+#include "qt_print.h"
 #include "station_fixture.h"
 
 #include "dialogs.h"
@@ -27,10 +28,6 @@
 #include <vector>
 
 // Failures print texts, not bytes.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
-
 using namespace mes;
 using namespace mes::station;
 
@@ -39,11 +36,6 @@ namespace {
 // Records every message instead of showing it; questions are answered Yes.
 struct MessageLog : test::DialogCapture {
     MessageLog() : DialogCapture(Dialogs::Answer::Yes) {}
-    QString takeAll() {
-        const QString all = texts.join(QLatin1Char('|'));
-        texts.clear();
-        return all;
-    }
 };
 
 bool loginAs(station::TdmPublic& dm) {

@@ -5,6 +5,7 @@
 #include "block_assembler.h"
 #include "measure_alarm.h"
 #include "measure_reading.h"
+#include "qt_print.h"
 #include "serial_link.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,6 @@
 #include <cmath>
 #include <limits>
 #include <vector>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-inline void PrintTo(const QByteArray& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
 
 using namespace mes::station;
 

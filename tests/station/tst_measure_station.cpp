@@ -6,6 +6,7 @@
 #include "dialog_capture.h"
 #include "fake_instrument.h"
 #include "floorpost_home.h"
+#include "qt_print.h"
 #include "station_fixture.h"
 
 #include "dialogs.h"
@@ -17,7 +18,7 @@
 #include "port_line.h"
 #include "sql.h"
 #include "test_db.h"
-#include "users/refusal.h"
+#include "action.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,6 @@
 #include <memory>
 #include <vector>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
-
 using namespace mes;
 using namespace mes::station;
 
@@ -49,11 +46,6 @@ namespace {
 
 struct MessageLog : test::DialogCapture {
     MessageLog() : DialogCapture(Dialogs::Answer::Yes) {}
-    QString takeAll() {
-        const QString all = texts.join(QLatin1Char('|'));
-        texts.clear();
-        return all;
-    }
 };
 
 // Counts what the alarm plays.
@@ -534,7 +526,7 @@ TEST_P(MeasureStations, PortSettingsDialogWritesAndAppliesAllFiveSettings) {
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->portSettingsAction->isVisible());
     QStringList seen;
-    setModalRunner([&](QDialog& d) {
+    log.onDialog([&](QDialog& d) {
         auto* c = dynamic_cast<TfrmComm*>(&d);
         if (!c) return int(QDialog::Rejected);
         seen << c->windowTitle() << c->portBox->currentText() << c->baudBox->currentText();
@@ -550,7 +542,7 @@ TEST_P(MeasureStations, PortSettingsDialogWritesAndAppliesAllFiveSettings) {
         return c->result();
     });
     w->portSettingsAction->trigger();
-    setModalRunner({});
+    Dialogs::setRunner({});
     EXPECT_EQ(seen, QStringList({"通讯端口设置 STATUS: COM Port Closed", meter.device(), "9600", "关闭串口",
                                  "通讯端口设置 STATUS: " + meter.device() + " Opened 19200 Even 7 2", "打开串口"}));
     EXPECT_EQ(log.takeAll(), "");
@@ -574,7 +566,7 @@ TEST_P(MeasureStations, PortSettingsDialogWritesAndAppliesAllFiveSettings) {
     EXPECT_EQ(w->valueBox->text(), "1g");
 
     // A baud rate that is no number is refused by the test button and by "确定".
-    setModalRunner([&](QDialog& d) {
+    log.onDialog([&](QDialog& d) {
         auto* c = dynamic_cast<TfrmComm*>(&d);
         c->baudBox->setCurrentIndex(0);  // "Custom"
         c->baudBox->setEditable(true);
@@ -584,7 +576,7 @@ TEST_P(MeasureStations, PortSettingsDialogWritesAndAppliesAllFiveSettings) {
         return c->result();
     });
     w->portSettingsAction->trigger();
-    setModalRunner({});
+    Dialogs::setRunner({});
     EXPECT_EQ(log.takeAll(), "波特率设定有误\r 请重新输入|串口设置文件 DB/IniCom.ini 的波特率不是数字: fast");
     EXPECT_TRUE(ReadPortLine(pcs.back().home->path()).contains("BaudRate=19200"));
 }

@@ -5,6 +5,8 @@
 #include "board.h"
 #include "board_store.h"
 #include "board_window.h"
+#include "dialog_capture.h"
+#include "qt_print.h"
 #include "send_message.h"
 
 #include "dialogs.h"
@@ -25,10 +27,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
 
 using namespace mes;
 
@@ -83,14 +81,8 @@ class NoticeBoard : public ::testing::TestWithParam<std::string> {
 protected:
     test::TestDatabase t{GetParam()};
     QTemporaryDir home;
-    QStringList shown;
-    void SetUp() override {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            shown << m.text;
-            return Dialogs::Answer::Yes;
-        });
-    }
-    void TearDown() override { Dialogs::setHandler({}); }
+    test::DialogCapture capture{Dialogs::Answer::Yes};
+    QStringList& shown = capture.texts;
     qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
     qint64 markOf(const QString& host) {
         return count("SELECT Pid FROM tabBoardsub WHERE HostName = :h", {{":h", host}});

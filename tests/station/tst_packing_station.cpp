@@ -2,9 +2,11 @@
 // every engine: products finished on two lines are packed at the packing
 // place of their own line, booked once and counted once on their line; and
 // many packing PCs at once through the station's own service.
+#include "dialog_capture.h"
 #include "floorpost_home.h"
 #include "label_recorder.h"
 #include "packing_service.h"
+#include "qt_print.h"
 #include "route_store.h"
 #include "packing_fixture.h"
 
@@ -38,29 +40,13 @@
 #include <memory>
 #include <vector>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
-
 using namespace mes;
 using namespace mes::station;
 
 namespace {
 
-struct MessageLog {
-    QStringList texts;
-    MessageLog() {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            texts << m.text;
-            return Dialogs::Answer::Yes;
-        });
-    }
-    ~MessageLog() { Dialogs::setHandler({}); }
-    QString takeAll() {
-        const QString all = texts.join(QLatin1Char('|'));
-        texts.clear();
-        return all;
-    }
+struct MessageLog : test::DialogCapture {
+    MessageLog() : DialogCapture(Dialogs::Answer::Yes) {}
 };
 
 bool loginAs(station::TdmPublic& dm) {

@@ -2,7 +2,9 @@
 // every engine: components scanned into the scan-list dialog are bound to
 // the product in the step's own transaction; a finished product, an
 // unknown code, a duplicate and a cycle are kept out.
+#include "dialog_capture.h"
 #include "floorpost_home.h"
+#include "qt_print.h"
 #include "station_fixture.h"
 
 #include "card_dialog.h"
@@ -22,50 +24,33 @@
 
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
-
 using namespace mes;
 using namespace mes::station;
 
 namespace {
 
-struct MessageLog {
-    QStringList texts;
-    MessageLog() {
-        Dialogs::setHandler([this](QWidget*, const Dialogs::Message& m) {
-            texts << m.text;
-            return Dialogs::Answer::Yes;
-        });
-    }
-    ~MessageLog() { Dialogs::setHandler({}); }
-    QString takeAll() {
-        const QString all = texts.join(QLatin1Char('|'));
-        texts.clear();
-        return all;
-    }
+struct MessageLog : test::DialogCapture {
+    MessageLog() : DialogCapture(Dialogs::Answer::Yes) {}
 };
 
 // The dialog scans these texts in turn, each with Enter, as the scanner does.
 struct CardScript {
     QStringList scans;
-    CardScript() {
-        assembly::TfrmCard::setRunner([this](assembly::TfrmCard& d) {
+    explicit CardScript(test::DialogCapture& dialogs) {
+        dialogs.onDialogOf<assembly::TfrmCard>([this](assembly::TfrmCard& d) {
             for (const QString& s : scans) {
                 d.ButtonEdit->setText(s);
                 QTest::keyClick(d.ButtonEdit, Qt::Key_Return);
             }
         });
     }
-    ~CardScript() { assembly::TfrmCard::setRunner({}); }
 };
 
 class WorkSetup : public ::testing::TestWithParam<std::string> {
 protected:
     test::TestDatabase t{GetParam()};
     MessageLog log;
-    CardScript card;
+    CardScript card{log};
     test::Factory f;
     QStringList products;
     std::unique_ptr<test::FloorpostHome> home;

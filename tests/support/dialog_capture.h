@@ -1,11 +1,14 @@
 // DialogCapture: for the life of the object every message box and question
 // goes to it instead of the screen. It keeps what would have been shown and
 // answers questions from a queue (then with the fallback, No unless the
-// constructor says otherwise); the destructor puts message boxes back.
+// constructor says otherwise). A test may also drive the modal dialogs
+// (onDialog), answer the file choosers (chooseFile) and fix the import tick
+// (fixTick). The destructor puts back what it replaced.
 #pragma once
 
 #include "dialogs.h"
 
+#include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,7 +32,12 @@ public:
             return a;
         });
     }
-    ~DialogCapture() { Dialogs::setHandler({}); }
+    ~DialogCapture() {
+        Dialogs::setHandler({});
+        if (runs) Dialogs::setRunner({});
+        if (chooses) Dialogs::setFileChooser({});
+        if (ticks) Dialogs::setTickSource({});
+    }
     DialogCapture(const DialogCapture&) = delete;
     DialogCapture& operator=(const DialogCapture&) = delete;
 
@@ -40,6 +48,62 @@ public:
         shown.clear();
         texts.clear();
         questions = 0;
+    }
+    // Every modal dialog goes to RUNNER, which drives it and returns its result.
+    void onDialog(Dialogs::Runner runner) {
+        runs = true;
+        Dialogs::setRunner(std::move(runner));
+    }
+    // Every modal dialog of type D goes to RUN, which drives it; any other
+    // is rejected.
+    template <class D, class Fn>
+    void onDialogOf(Fn run) {
+        onDialog([run = std::move(run)](QDialog& d) mutable {
+            auto* dialog = dynamic_cast<D*>(&d);
+            if (!dialog) return int(QDialog::Rejected);
+            run(*dialog);
+            return d.result();
+        });
+    }
+    // Every modal dialog goes to the next queued step (dialogSteps), which
+    // drives it and returns its result; with none left it is rejected.
+    void runQueuedDialogs() {
+        onDialog([this](QDialog& d) {
+            if (dialogSteps.empty()) return int(QDialog::Rejected);
+            Dialogs::Runner step = std::move(dialogSteps.front());
+            dialogSteps.pop_front();
+            return step(d);
+        });
+    }
+    // Every file chooser answers PATH; the requests are kept in fileRequests.
+    void chooseFile(const QString& path) {
+        chooseFile([this, path](QWidget*, const FileRequest& r) {
+            fileRequests << r;
+            return path;
+        });
+    }
+    // Every file chooser answers the path it proposes.
+    void chooseProposedFile() {
+        chooseFile([](QWidget*, const FileRequest& r) { return r.folder; });
+    }
+    void chooseFile(Dialogs::FileChooser chooser) {
+        chooses = true;
+        Dialogs::setFileChooser(std::move(chooser));
+    }
+    // The import tick answers TICK.
+    void fixTick(qint64 tick) {
+        ticks = true;
+        Dialogs::setTickSource([tick] { return tick; });
+    }
+
+    // The texts shown since the last call, joined by '|'; the record of them
+    // is cleared.
+    QString takeAll() {
+        const QString all = texts.join(u'|');
+        messages.clear();
+        shown.clear();
+        texts.clear();
+        return all;
     }
     // True when a message's text contains PART.
     bool anyContains(const QString& part) const {
@@ -54,6 +118,11 @@ public:
     std::deque<Dialogs::Answer> answers;
     Dialogs::Answer fallback = Dialogs::Answer::No;
     int questions = 0;
+    QList<FileRequest> fileRequests;
+    std::deque<Dialogs::Runner> dialogSteps;
+
+private:
+    bool runs = false, chooses = false, ticks = false;
 };
 
 }  // namespace mes::test

@@ -1,4 +1,5 @@
 #include "planning_fixture.h"
+#include "window_context_builder.h"
 
 #include "ids.h"
 #include "line_store.h"
@@ -16,12 +17,8 @@ PlanningFixture::PlanningFixture(const std::string& engine) : tdb(engine) {
 }
 
 WindowContext PlanningFixture::context(const QString& home) {
-    WindowContext c;
-    c.db = &db();
-    c.home = home;
+    WindowContext c = windowContext(db(), home, QStringLiteral("Admin"), {}, allRights());
     c.serverNow = [this] { return now; };
-    c.account = QStringLiteral("Admin");
-    c.hasRight = [](const QString&) { return true; };
     return c;
 }
 

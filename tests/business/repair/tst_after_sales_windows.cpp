@@ -6,6 +6,7 @@
 #include "after_sales_windows.h"
 #include "repair_edit_dialog.h"
 #include "repair_fixture.h"
+#include "window_context_builder.h"
 
 #include "category_store.h"
 #include "dialog_capture.h"
@@ -81,15 +82,9 @@ protected:
             ASSERT_TRUE(QFile::copy(QStringLiteral(MES_SOURCE_DIR "/db/demo/DB/") + name,
                                     home.filePath(QStringLiteral("DB/") + name)));
     }
-    void TearDown() override { setDialogRunner({}); }
     WindowContext context() {
-        WindowContext c;
-        c.db = &t.db();
-        c.home = home.path();
-        c.account = "维修员";
-        c.serverNow = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 0)); };
-        c.hasRight = [](const QString&) { return true; };
-        return c;
+        return test::windowContext(t.db(), home.path(), "维修员", QDateTime(QDate(2026, 12, 17), QTime(9, 0)),
+                                   test::allRights());
     }
 };
 
@@ -140,7 +135,7 @@ TEST_P(AfterSalesWindows, TheReceiptTakesTheMachinesTypeAndPrintsExactlyTheBill)
     TfrmRepairComein in(context());
     in.client()->setEditText("bjdbc");
     pressEnter(in.client()->lineEdit());
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         QStringList types = items(dlg.productType());
         EXPECT_EQ(types, QStringList({"总分类", "  电表", "    单相表"}));
@@ -173,7 +168,7 @@ TEST_P(AfterSalesWindows, TheReceiptTakesTheMachinesTypeAndPrintsExactlyTheBill)
 
     // The issue bill prints its destination and the machine it issues.
     TfrmRepairOut out(context());
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         dlg.machineBarcode()->setText(code);
         pressEnter(dlg.machineBarcode());

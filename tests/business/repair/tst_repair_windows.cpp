@@ -15,6 +15,7 @@
 #include "repair_stats_windows.h"
 #include "repair_text.h"
 #include "repair_windows.h"
+#include "window_context_builder.h"
 
 #include "mainwin/command_table.h"
 #include "mainwin/window_catalogue.h"
@@ -56,15 +57,9 @@ protected:
     test::DialogCapture shown{Dialogs::Answer::Yes};
     QStringList rights{"504", "503", "507", "508", "509", "510"};
 
-    void TearDown() override { setDialogRunner({}); }
     WindowContext context() {
-        WindowContext c;
-        c.db = &t.db();
-        c.home = QDir::tempPath();
-        c.account = "维修员";
-        c.serverNow = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 0)); };
-        c.hasRight = [this](const QString& no) { return rights.contains(no); };
-        return c;
+        return test::windowContext(t.db(), QDir::tempPath(), "维修员", QDateTime(QDate(2026, 12, 17), QTime(9, 0)),
+                                   [this](const QString& no) { return rights.contains(no); });
     }
     qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
 };
@@ -87,7 +82,7 @@ TEST_P(RepairWindows, AFailedProductIsRepairedWithANewComponentAndFinishes) {
     EXPECT_EQ(w.man()->text(), "维修员");
 
     // The board is exchanged: the replacement inside the product (right 504).
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         EXPECT_EQ(dlg.windowTitle(), "非成品条码替换");
         dlg.parentCode()->setText(code + " ");
@@ -104,7 +99,7 @@ TEST_P(RepairWindows, AFailedProductIsRepairedWithANewComponentAndFinishes) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabReplaceCode WHERE iFlag = 1 AND oldCode = 'BOARD-OLD'"), 1);
 
     // The repair line: the component, the exchanged part and the defect.
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         EXPECT_EQ(dlg.windowTitle(), "增加维修记录");
         dlg.confirmRecordLine();  // nothing typed: refused
@@ -178,7 +173,7 @@ TEST_P(RepairWindows, ScrapAsksAndEveryReplacementChecksItsRight) {
     rights = {"507"};
     shown.clear();
     bool opened = false;
-    setDialogRunner([&](QDialog&) {
+    shown.onDialog([&](QDialog&) {
         opened = true;
         return int(QDialog::Rejected);
     });
@@ -249,7 +244,7 @@ TEST_P(RepairWindows, MonthlyStatisticsShowASoldMachinesReturnAndAreSavedAsAPict
     ASSERT_EQ(defects.groups().size(), 1);
     EXPECT_EQ(defects.groups()[0].value, "换电源");
     QStringList pie;
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         if (auto* chart = dynamic_cast<quality::TfrmShwChart*>(&d)) {
             EXPECT_EQ(chart->page(), quality::TfrmShwChart::Page::Pie);
             EXPECT_EQ(chart->windowTitle(), "产品缺陷分析 ");
@@ -258,7 +253,7 @@ TEST_P(RepairWindows, MonthlyStatisticsShowASoldMachinesReturnAndAreSavedAsAPict
         return int(QDialog::Accepted);
     });
     defects.showChart();
-    setDialogRunner({});
+    Dialogs::setRunner({});
     EXPECT_EQ(pie, QStringList{"换电源 100.00%"});
 }
 
@@ -273,7 +268,7 @@ TEST_P(RepairWindows, ASoldMachineComesBackIsRepairedAndIssued) {
 
     // Received: the line dialog finds the machine's product by its barcode.
     TfrmRepairComein in(context());
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         EXPECT_EQ(dlg.windowTitle(), "增加维修产品");
         dlg.machineBarcode()->setText(code);
@@ -316,7 +311,7 @@ TEST_P(RepairWindows, ASoldMachineComesBackIsRepairedAndIssued) {
 
     // Issued: a barcode found on a receipt line is taken at once.
     TfrmRepairOut out(context());
-    setDialogRunner([&](QDialog& d) {
+    shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         dlg.machineBarcode()->setText(code);
         pressEnter(dlg.machineBarcode());

@@ -1,6 +1,7 @@
 // The first-pass yield, the inspection-station statistics and every report
 // kind of the report centre over the route-history fixture on every engine,
 // against its hand counts.
+#include "qt_print.h"
 #include "route_history.h"
 #include "test_db.h"
 
@@ -9,10 +10,6 @@
 #include "sql.h"
 
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
 
 using namespace mes;
 using namespace mes::quality;

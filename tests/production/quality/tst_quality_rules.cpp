@@ -1,6 +1,7 @@
 // The work-step bill, the guarded step delete, the work in progress and both
 // traces over the route-history fixture on every engine, against its hand
 // counts.
+#include "qt_print.h"
 #include "route_history.h"
 #include "test_db.h"
 
@@ -11,10 +12,6 @@
 #include "work_step_bill.h"
 
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
 
 using namespace mes;
 using namespace mes::quality;

@@ -3,8 +3,10 @@
 // progress, both traces, the pass-rate windows with their charts and the
 // report centre. Pictures of a trace and of the charts go to the test
 // output folder.
+#include "qt_print.h"
 #include "route_history.h"
 #include "test_db.h"
+#include "window_context_builder.h"
 
 #include "chart_dialogs.h"
 #include "code_select_window.h"
@@ -40,10 +42,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
-
 using namespace mes;
 using namespace mes::quality;
 
@@ -62,16 +60,11 @@ protected:
     QStringList rights;
 
     void SetUp() override { h = test::RouteHistory::build(t.db()); }
-    void TearDown() override { setDialogRunner({}); }
 
     WindowContext ctx() {
-        WindowContext c;
-        c.db = &t.db();
-        c.home = home.path();
-        c.serverNow = [] { return QDateTime(QDate(2026, 11, 30), QTime(12, 0)); };
-        c.account = QStringLiteral("Admin");
-        c.hasRight = [this](const QString& r) { return rights.contains(r); };
-        return c;
+        return test::windowContext(t.db(), home.path(), QStringLiteral("Admin"),
+                                   QDateTime(QDate(2026, 11, 30), QTime(12, 0)),
+                                   [this](const QString& r) { return rights.contains(r); });
     }
 };
 
@@ -95,7 +88,7 @@ TEST_P(QualityWindows, WorkStepBillAndItsGuardedDelete) {
     db::exec(t.db(), "INSERT INTO tabPower (Acct, Pwd) VALUES ('admin', :p)", {{":p", hashPassword("s3cret")}});
     QString typed = QStringLiteral("wrong");
     bool hidden = false;
-    setDialogRunner([&](QDialog& d) {
+    dialogs.onDialog([&](QDialog& d) {
         auto* box = dynamic_cast<PasswordBox*>(&d);
         if (!box) return int(QDialog::Rejected);
         hidden = box->edit()->echoMode() == QLineEdit::Password;
@@ -138,7 +131,7 @@ TEST_P(QualityWindows, WorkInProgressListSummaryChartAndDoubleClick) {
     EXPECT_TRUE(html.contains(QStringLiteral("G3(初调)")));
 
     int bars = -1;
-    setDialogRunner([&](QDialog& d) {
+    dialogs.onDialog([&](QDialog& d) {
         auto* chart = dynamic_cast<TfrmDoingChart*>(&d);
         if (!chart) return int(QDialog::Rejected);
         bars = chart->chart()->series().size() ? 2 : 0;
@@ -244,7 +237,7 @@ TEST_P(QualityWindows, PassRateWindowsAndCharts) {
     rates.compute();
 
     QStringList saved;
-    setDialogRunner([&](QDialog& d) {
+    dialogs.onDialog([&](QDialog& d) {
         auto* chart = dynamic_cast<ChartDialog*>(&d);
         if (!chart) return int(QDialog::Rejected);
         chart->resize(720, 480);
@@ -308,7 +301,7 @@ TEST_P(QualityWindows, ReportCentreKinds) {
     TfrmRepairCollect codes(ctx(), 218);
     EXPECT_EQ(codes.grid()->shownRows(), 401);
     bool addCode = false;
-    setDialogRunner([&](QDialog& d) {
+    dialogs.onDialog([&](QDialog& d) {
         addCode = dynamic_cast<production::TfrmAddCode*>(&d) != nullptr;
         return int(QDialog::Rejected);
     });
@@ -336,7 +329,7 @@ TEST_P(QualityWindows, RatesShowTwoDecimalsAndThePieNamesEveryGroup) {
     for (const GroupRate& r : rates.rows()) groups << r.group;
     ASSERT_EQ(groups.size(), 3);
     QStringList slices;
-    setDialogRunner([&](QDialog& d) {
+    dialogs.onDialog([&](QDialog& d) {
         if (auto* pie = dynamic_cast<TfrmpicChart*>(&d)) {
             slices = pie->labels();
             pie->resize(720, 480);
@@ -366,7 +359,7 @@ TEST_P(QualityWindows, ColumnChooserRefusesNoColumnAndShowsTheStoredChoice) {
     };
     // Every box unticked: refused, the chooser stays open, nothing is stored.
     int result = -1;
-    setDialogRunner([&](QDialog& d) {
+    dialogs.onDialog([&](QDialog& d) {
         auto* c = dynamic_cast<TfrmColSelect*>(&d);
         if (!c) return int(QDialog::Rejected);
         for (int i = 0; i < c->ClboxColVis->count(); ++i) c->ClboxColVis->item(i)->setCheckState(Qt::Unchecked);
@@ -381,7 +374,7 @@ TEST_P(QualityWindows, ColumnChooserRefusesNoColumnAndShowsTheStoredChoice) {
     EXPECT_FALSE(steps.grid()->model()->spec(3).hidden);
 
     // A choice of two columns shows them, and the chooser opens on it again.
-    setDialogRunner([&](QDialog& d) {
+    dialogs.onDialog([&](QDialog& d) {
         auto* c = dynamic_cast<TfrmColSelect*>(&d);
         if (!c) return int(QDialog::Rejected);
         for (int i = 0; i < c->ClboxColVis->count(); ++i)
@@ -393,7 +386,7 @@ TEST_P(QualityWindows, ColumnChooserRefusesNoColumnAndShowsTheStoredChoice) {
     EXPECT_FALSE(steps.grid()->model()->spec(2).hidden);
     EXPECT_TRUE(steps.grid()->model()->spec(3).hidden);
     QList<int> reopened;
-    setDialogRunner([&](QDialog& d) {
+    dialogs.onDialog([&](QDialog& d) {
         if (auto* c = dynamic_cast<TfrmColSelect*>(&d)) reopened = ticked(*c);
         return int(QDialog::Rejected);
     });
@@ -413,8 +406,9 @@ TEST_P(QualityWindows, WindowsChosenAgainComputeAnew) {
     // Every command that reloads its open window has a window that reloads.
     for (const Command& c : CommandTable::standard().commands()) {
         const WindowFactory* f = windowFactory(c.window);
-        if (c.style == OpenStyle::KindReload && f)
+        if (c.style == OpenStyle::KindReload && f) {
             EXPECT_TRUE(f->reload) << c.caption.toStdString();
+        }
     }
     const WindowFactory* firstPass = windowFactory(QStringLiteral("TfrmWorkCollect"));
     ASSERT_TRUE(firstPass && firstPass->reload);
