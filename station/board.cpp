@@ -32,22 +32,22 @@ Tfrmboard::Tfrmboard(db::Database& db, const QString& home, const QString& host,
     row->addWidget(new QLabel(QStringLiteral("命令："), panel));
     Edit1 = new QLineEdit(panel);
     row->addWidget(Edit1, 1);
-    SpeedButton1 = new QPushButton(QStringLiteral("<"), panel);
-    SpeedButton1->setToolTip(QStringLiteral("前一条"));
-    SpeedButton3 = new QPushButton(QStringLiteral(">"), panel);
-    SpeedButton3->setToolTip(QStringLiteral("后一条"));
+    btnPrevious = new QPushButton(QStringLiteral("<"), panel);
+    btnPrevious->setToolTip(QStringLiteral("前一条"));
+    btnNext = new QPushButton(QStringLiteral(">"), panel);
+    btnNext->setToolTip(QStringLiteral("后一条"));
     sbtnOk = new QPushButton(QStringLiteral("有消息"), panel);
     sbtnOk->setEnabled(false);
-    SpeedButton2 = new QPushButton(QStringLiteral("关闭"), panel);
-    for (QPushButton* b : {SpeedButton1, SpeedButton3, sbtnOk, SpeedButton2}) {
+    btnHide = new QPushButton(QStringLiteral("关闭"), panel);
+    for (QPushButton* b : {btnPrevious, btnNext, sbtnOk, btnHide}) {
         b->setAutoDefault(false);
         row->addWidget(b);
     }
     col->addLayout(row);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { prevClick(); });
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] { nextClick(); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { reject(); });
+    connect(btnPrevious, &QPushButton::clicked, this, [this] { prevClick(); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { nextClick(); });
+    connect(btnHide, &QPushButton::clicked, this, [this] { reject(); });
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { commandEnter(); });
 
     runAction(this, QStringLiteral("读取公告失败"), [&] {
@@ -64,7 +64,7 @@ void Tfrmboard::showEvent(QShowEvent* event) {
     Edit1->setFocus();
 }
 
-void Tfrmboard::showBrowsed() { notices::showBrowsedNotice(browser_, list_, SpeedButton1, SpeedButton3, BoardMemo); }
+void Tfrmboard::showBrowsed() { notices::showBrowsedNotice(browser_, list_, btnPrevious, btnNext, BoardMemo); }
 
 void Tfrmboard::prevClick() {
     browser_.prev();

@@ -19,11 +19,11 @@ public:
     Tfrmboard(db::Database& db, const QString& home, const QString& host, QWidget* parent = nullptr);
 
     QPlainTextEdit* BoardMemo = nullptr;
-    QPushButton* SpeedButton1 = nullptr;  // 前一条
-    QPushButton* SpeedButton3 = nullptr;  // 后一条
-    QPushButton* SpeedButton2 = nullptr;  // close
-    QPushButton* sbtnOk = nullptr;        // "有消息", disabled
-    QLineEdit* Edit1 = nullptr;           // "命令："
+    QPushButton* btnPrevious = nullptr;  // 前一条
+    QPushButton* btnNext = nullptr;      // 后一条
+    QPushButton* btnHide = nullptr;      // close
+    QPushButton* sbtnOk = nullptr;       // "有消息", disabled
+    QLineEdit* Edit1 = nullptr;          // "命令："
 
     // The notice the read mark records: the newest when the board opened.
     qint64 currentId() const { return current_; }

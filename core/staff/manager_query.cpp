@@ -33,9 +33,9 @@ void TfrmManager::buildQueryPage(QWidget* page) {
     auto* bar = new QToolBar(page);
     bar->addAction(QStringLiteral("打印部门"), this, &TfrmManager::printDepartments)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
     bar->addAction(QStringLiteral("打印人员"), this, &TfrmManager::printStaff)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
-    bar->addAction(QStringLiteral("编辑部门"), this, [this] { jumpTo(dxdbgPerson, QStringLiteral("组织编号")); })
+    bar->addAction(QStringLiteral("编辑部门"), this, [this] { jumpTo(departmentList, QStringLiteral("组织编号")); })
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_O));
-    bar->addAction(QStringLiteral("编辑人员"), this, [this] { jumpTo(dxdbgSub, QStringLiteral("人员编号")); })
+    bar->addAction(QStringLiteral("编辑人员"), this, [this] { jumpTo(staffList, QStringLiteral("人员编号")); })
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
     bar->addAction(QStringLiteral("部门导出Excel"), this, &TfrmManager::exportDepartments)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     bar->addAction(QStringLiteral("人员导出Excel"), this, &TfrmManager::exportStaff)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
@@ -55,27 +55,27 @@ void TfrmManager::buildQueryPage(QWidget* page) {
     row->addStretch();
 
     plOrg = new QLabel(QStringLiteral("组织列表："), page);
-    dxdbgPerson = new grid::GridPanel(page);
-    dxdbgPerson->setCaption(QStringLiteral("部门组织表"));
+    departmentList = new grid::GridPanel(page);
+    departmentList->setCaption(QStringLiteral("部门组织表"));
     plMan = new QLabel(QStringLiteral("人员列表："), page);
-    dxdbgSub = new grid::GridPanel(page);
-    dxdbgSub->setCaption(QStringLiteral("人员信息表"));
+    staffList = new grid::GridPanel(page);
+    staffList->setCaption(QStringLiteral("人员信息表"));
     auto* lay = new QVBoxLayout(page);
     lay->addWidget(bar);
     lay->addLayout(row);
     lay->addWidget(plOrg);
-    lay->addWidget(dxdbgPerson, 1);
+    lay->addWidget(departmentList, 1);
     lay->addWidget(plMan);
-    lay->addWidget(dxdbgSub, 1);
+    lay->addWidget(staffList, 1);
 
     connect(btnQuery, &QPushButton::clicked, this, &TfrmManager::queryClick);
     connect(edtID, &QLineEdit::returnPressed, this, &TfrmManager::queryClick);
     connect(cbGrade, &QComboBox::activated, this, &TfrmManager::gradeChanged);
-    connect(dxdbgPerson->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(departmentList->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showDepartmentStaff(); });
-    connect(dxdbgPerson, &grid::GridPanel::rowActivated, this,
-            [this] { jumpTo(dxdbgPerson, QStringLiteral("组织编号")); });
-    connect(dxdbgSub, &grid::GridPanel::rowActivated, this, [this] { jumpTo(dxdbgSub, QStringLiteral("人员编号")); });
+    connect(departmentList, &grid::GridPanel::rowActivated, this,
+            [this] { jumpTo(departmentList, QStringLiteral("组织编号")); });
+    connect(staffList, &grid::GridPanel::rowActivated, this, [this] { jumpTo(staffList, QStringLiteral("人员编号")); });
 }
 
 bool TfrmManager::jumpTo(grid::GridPanel* list, const QString& column) {
@@ -88,27 +88,27 @@ bool TfrmManager::jumpTo(grid::GridPanel* list, const QString& column) {
 
 void TfrmManager::buildListPages() {
     auto* recom = new QWidget;
-    dxdbgRecom = new grid::GridPanel(recom);
-    dxdbgRecom->setCaption(QStringLiteral("推  荐  表"));
+    recommendList = new grid::GridPanel(recom);
+    recommendList->setCaption(QStringLiteral("推  荐  表"));
     auto* rbar = new QToolBar(recom);
     rbar->addAction(QStringLiteral("打印"), this, [this] {
-        if (checkPrinter(this)) grid::previewGrid(this, *dxdbgRecom, QStringLiteral("推  荐  表"));
+        if (checkPrinter(this)) grid::previewGrid(this, *recommendList, QStringLiteral("推  荐  表"));
     });
-    rbar->addAction(QStringLiteral("推荐人"), this, [this] { jumpTo(dxdbgRecom, QStringLiteral("推荐人编号")); });
+    rbar->addAction(QStringLiteral("推荐人"), this, [this] { jumpTo(recommendList, QStringLiteral("推荐人编号")); });
     rbar->addAction(QStringLiteral("被推荐人"), this,
-                    [this] { jumpTo(dxdbgRecom, QStringLiteral("被推荐人编号")); });
+                    [this] { jumpTo(recommendList, QStringLiteral("被推荐人编号")); });
     auto* rl = new QVBoxLayout(recom);
     rl->addWidget(rbar);
-    rl->addWidget(dxdbgRecom);
-    PageControl1->addTab(recom, QStringLiteral("推荐表(&F3)"));
-    PageControl1->setTabVisible(2, false);
+    rl->addWidget(recommendList);
+    pages->addTab(recom, QStringLiteral("推荐表(&F3)"));
+    pages->setTabVisible(2, false);
 
     auto* left = new QWidget;
-    dxDBGrid1 = new grid::GridPanel(left);
-    dxDBGrid1->setCaption(QStringLiteral("离职人员列表"));
+    leftStaffList = new grid::GridPanel(left);
+    leftStaffList->setCaption(QStringLiteral("离职人员列表"));
     auto* ll = new QVBoxLayout(left);
-    ll->addWidget(dxDBGrid1);
-    PageControl1->addTab(left, QStringLiteral("离职人员列表"));
+    ll->addWidget(leftStaffList);
+    pages->addTab(left, QStringLiteral("离职人员列表"));
 }
 
 void TfrmManager::pageShown(int index) {
@@ -156,65 +156,65 @@ void TfrmManager::setupStaffGrid(grid::GridPanel* g) {
 void TfrmManager::gradeChanged(int index) {
     if (index < 0) return;
     runAction(this, QStringLiteral("查询组织失败！"), [&] {
-        dxdbgPerson->setResult(store_.departmentsAtLevel(index));
-        setupDeptGrid(dxdbgPerson);
-        plOrg->setText(QStringLiteral("组织列表：（ %1 有组织 %2 个）").arg(cbGrade->itemText(index)).arg(dxdbgPerson->shownRows()));
+        departmentList->setResult(store_.departmentsAtLevel(index));
+        setupDeptGrid(departmentList);
+        plOrg->setText(QStringLiteral("组织列表：（ %1 有组织 %2 个）").arg(cbGrade->itemText(index)).arg(departmentList->shownRows()));
     });
-    if (dxdbgPerson->shownRows() > 0) dxdbgPerson->setCurrentRow(0);
+    if (departmentList->shownRows() > 0) departmentList->setCurrentRow(0);
     showDepartmentStaff();
 }
 
 void TfrmManager::queryClick() {
     const QString code = edtID->text().trimmed();
     runAction(this, QStringLiteral("查询组织失败！"), [&] {
-        dxdbgPerson->setResult(store_.departmentsByCode(code, cbSel->isChecked()));
-        setupDeptGrid(dxdbgPerson);
-        plOrg->setText(QStringLiteral("组织列表：（包括编号 %1 有组织 %2 个）").arg(code).arg(dxdbgPerson->shownRows()));
+        departmentList->setResult(store_.departmentsByCode(code, cbSel->isChecked()));
+        setupDeptGrid(departmentList);
+        plOrg->setText(QStringLiteral("组织列表：（包括编号 %1 有组织 %2 个）").arg(code).arg(departmentList->shownRows()));
     });
-    if (dxdbgPerson->shownRows() > 0) dxdbgPerson->setCurrentRow(0);
+    if (departmentList->shownRows() > 0) departmentList->setCurrentRow(0);
     showDepartmentStaff();
 }
 
 void TfrmManager::showDepartmentStaff() {
-    const QString id = dxdbgPerson->currentValue(QStringLiteral("组织编号")).toString();
-    const QString name = dxdbgPerson->currentValue(QStringLiteral("组织名称")).toString();
+    const QString id = departmentList->currentValue(QStringLiteral("组织编号")).toString();
+    const QString name = departmentList->currentValue(QStringLiteral("组织名称")).toString();
     if (!id.isEmpty()) edtID->setText(id);
     runAction(this, QStringLiteral("查询人员失败！"), [&] {
-        dxdbgSub->setResult(store_.staffList(id));
-        setupStaffGrid(dxdbgSub);
-        plMan->setText(QStringLiteral("人员列表：（%1 组织有员工 %2 名）").arg(name).arg(dxdbgSub->shownRows()));
+        staffList->setResult(store_.staffList(id));
+        setupStaffGrid(staffList);
+        plMan->setText(QStringLiteral("人员列表：（%1 组织有员工 %2 名）").arg(name).arg(staffList->shownRows()));
     });
 }
 
 void TfrmManager::exportDepartments() {
-    grid::exportGrid(this, *dxdbgPerson, ctx_.home, ctx_.today());
+    grid::exportGrid(this, *departmentList, ctx_.home, ctx_.today());
 }
 
 void TfrmManager::exportStaff() {
-    grid::exportGrid(this, *dxdbgSub, ctx_.home, ctx_.today());
+    grid::exportGrid(this, *staffList, ctx_.home, ctx_.today());
 }
 
 void TfrmManager::printDepartments() {
-    if (checkPrinter(this)) grid::previewGrid(this, *dxdbgPerson, QStringLiteral("部门组织表"));
+    if (checkPrinter(this)) grid::previewGrid(this, *departmentList, QStringLiteral("部门组织表"));
 }
 
 void TfrmManager::printStaff() {
-    if (checkPrinter(this)) grid::previewGrid(this, *dxdbgSub, QStringLiteral("组织人员表"));
+    if (checkPrinter(this)) grid::previewGrid(this, *staffList, QStringLiteral("组织人员表"));
 }
 
 void TfrmManager::loadRecommendations() {
     runAction(this, QStringLiteral("读取推荐表失败！"), [&] {
-        dxdbgRecom->setResult(store_.recommendations());
-        dxdbgRecom->spec(0).hidden = true;
-        dxdbgRecom->setColumnWidths(kRecomWidths);
-        dxdbgRecom->applySpecs();
+        recommendList->setResult(store_.recommendations());
+        recommendList->spec(0).hidden = true;
+        recommendList->setColumnWidths(kRecomWidths);
+        recommendList->applySpecs();
     });
 }
 
 void TfrmManager::loadLeftStaff() {
     runAction(this, QStringLiteral("读取离职人员失败！"), [&] {
-        dxDBGrid1->setResult(store_.leftStaffList());
-        setupStaffGrid(dxDBGrid1);
+        leftStaffList->setResult(store_.leftStaffList());
+        setupStaffGrid(leftStaffList);
     });
 }
 

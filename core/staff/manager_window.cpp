@@ -57,17 +57,17 @@ TfrmManager::TfrmManager(StaffContext ctx, QWidget* parent)
     if (!ctx_.today) ctx_.today = [] { return QDate::currentDate(); };
     setWindowTitle(kTitle);
     setAttribute(Qt::WA_DeleteOnClose);
-    PageControl1 = new QTabWidget(this);
+    pages = new QTabWidget(this);
     auto* orgPage = new QWidget;
     auto* queryPage = new QWidget;
-    PageControl1->addTab(orgPage, QStringLiteral("组织数据编辑"));
-    PageControl1->addTab(queryPage, QStringLiteral("组织信息查询"));
+    pages->addTab(orgPage, QStringLiteral("组织数据编辑"));
+    pages->addTab(queryPage, QStringLiteral("组织信息查询"));
     buildOrgPage(orgPage);
     buildQueryPage(queryPage);
     buildListPages();
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(PageControl1);
+    lay->addWidget(pages);
 
     // Keys of page 1 act on the shown notebook page.
     const auto key = [this](const QKeySequence& seq, std::function<void()> fn) {
@@ -79,11 +79,11 @@ TfrmManager::TfrmManager(StaffContext ctx, QWidget* parent)
     };
     const auto onStaffPage = [this] { return notebook->currentIndex() == 1; };
     key(QKeySequence(Qt::CTRL | Qt::Key_W), [=, this] {
-        if (PageControl1->currentIndex() != 0) return;
+        if (pages->currentIndex() != 0) return;
         onStaffPage() ? bitManYesClick() : bitOrgYesClick();
     });
     key(QKeySequence(Qt::CTRL | Qt::Key_A), [=, this] {
-        if (PageControl1->currentIndex() != 0) return;
+        if (pages->currentIndex() != 0) return;
         if (onStaffPage()) {
             bitManAddClick();
         } else {
@@ -92,23 +92,23 @@ TfrmManager::TfrmManager(StaffContext ctx, QWidget* parent)
         }
     });
     key(QKeySequence(Qt::CTRL | Qt::Key_D), [=, this] {
-        if (PageControl1->currentIndex() != 0) return;
+        if (pages->currentIndex() != 0) return;
         onStaffPage() ? bitManDelClick() : deleteDepartment();
     });
     key(QKeySequence(Qt::CTRL | Qt::Key_F1), [this] { SelectPage(0); });
     key(QKeySequence(Qt::CTRL | Qt::Key_F2), [this] { SelectPage(1); });
     key(QKeySequence(Qt::CTRL | Qt::Key_F3), [this] { SelectPage(2); });
 
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmManager::pageShown);
+    connect(pages, &QTabWidget::currentChanged, this, &TfrmManager::pageShown);
     runAction(this, QStringLiteral("读取人员类型失败！"), [&] { staffTypes_ = store_.staffTypes(); });
     cbSalary->addItems(staffTypes_);
     pageShown(0);
 }
 
 void TfrmManager::SelectPage(int tag) {
-    if (tag < 0 || tag >= PageControl1->count()) return;
-    PageControl1->setTabVisible(tag, true);
-    PageControl1->setCurrentIndex(tag);
+    if (tag < 0 || tag >= pages->count()) return;
+    pages->setTabVisible(tag, true);
+    pages->setCurrentIndex(tag);
 }
 
 void TfrmManager::showEvent(QShowEvent* event) {
@@ -229,12 +229,12 @@ void TfrmManager::buildOrgPage(QWidget* page) {
     auto* pl = new QHBoxLayout(pay);
     edtBasePay = lineEdit(pay);
     edtPrize = lineEdit(pay);
-    dxedtOtherPay = lineEdit(pay);
-    dxedtTol = lineEdit(pay, true);
+    edtOtherPay = lineEdit(pay);
+    edtTotalPay = lineEdit(pay, true);
     spbAdd = new QPushButton(QStringLiteral("＝"), pay);
     for (QWidget* w : {static_cast<QWidget*>(edtBasePay), static_cast<QWidget*>(edtPrize),
-                       static_cast<QWidget*>(dxedtOtherPay), static_cast<QWidget*>(spbAdd),
-                       static_cast<QWidget*>(dxedtTol)})
+                       static_cast<QWidget*>(edtOtherPay), static_cast<QWidget*>(spbAdd),
+                       static_cast<QWidget*>(edtTotalPay)})
         pl->addWidget(w);
 
     auto* photoBox = new QGroupBox(QStringLiteral("双击添加图片"), staff);
@@ -258,11 +258,11 @@ void TfrmManager::buildOrgPage(QWidget* page) {
     bitManAdd = new QPushButton(QStringLiteral("新加(&A)"), staff);
     bitManDel = new QPushButton(QStringLiteral("删除(&D)"), staff);
     bitprint = new QPushButton(QStringLiteral("打印条码"), staff);
-    Button1 = new QPushButton(QStringLiteral("离职"), staff);
-    Button2 = new QPushButton(QStringLiteral("调动"), staff);
+    btnLeave = new QPushButton(QStringLiteral("离职"), staff);
+    btnTransfer = new QPushButton(QStringLiteral("调动"), staff);
     auto* srow = new QHBoxLayout;
     srow->addStretch();
-    for (QPushButton* b : {bitManYes, bitManAdd, bitManDel, bitprint, Button1, Button2}) srow->addWidget(b);
+    for (QPushButton* b : {bitManYes, bitManAdd, bitManDel, bitprint, btnLeave, btnTransfer}) srow->addWidget(b);
 
     auto* top = new QHBoxLayout;
     top->addLayout(sg, 1);
@@ -293,18 +293,18 @@ void TfrmManager::buildOrgPage(QWidget* page) {
     connect(bitManAdd, &QPushButton::clicked, this, &TfrmManager::bitManAddClick);
     connect(bitManDel, &QPushButton::clicked, this, &TfrmManager::bitManDelClick);
     connect(bitprint, &QPushButton::clicked, this, &TfrmManager::printBadgeClick);
-    connect(Button1, &QPushButton::clicked, this, &TfrmManager::leaveClick);
-    connect(Button2, &QPushButton::clicked, this, &TfrmManager::transferClick);
+    connect(btnLeave, &QPushButton::clicked, this, &TfrmManager::leaveClick);
+    connect(btnTransfer, &QPushButton::clicked, this, &TfrmManager::transferClick);
     connect(spbOpen, &QPushButton::clicked, this, &TfrmManager::openPhoto);
     connect(spbSave, &QPushButton::clicked, this, &TfrmManager::savePhoto);
     connect(spbAdd, &QPushButton::clicked, this, &TfrmManager::sumPay);
-    connect(dxedtOtherPay, &QLineEdit::returnPressed, this, &TfrmManager::sumPay);
-    connect(dxedtOtherPay, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(edtOtherPay, &QLineEdit::returnPressed, this, &TfrmManager::sumPay);
+    connect(edtOtherPay, &QLineEdit::textEdited, this, [this](const QString& text) {
         // "+" typed here moves back to the previous box.
         if (!text.endsWith(QLatin1Char('+'))) return;
         QString t = text;
         t.chop(1);
-        dxedtOtherPay->setText(t);
+        edtOtherPay->setText(t);
         edtPrize->setFocus();
     });
 }
@@ -569,8 +569,8 @@ void TfrmManager::showStaff(const QString& id) {
         cbSalary->setCurrentIndex(m->typeId - 1);
         edtBasePay->setText(m->basePay);
         edtPrize->setText(m->prizePay);
-        dxedtOtherPay->setText(m->otherPay);
-        dxedtTol->setText(QString::number(m->totalPay, 'f', 2));
+        edtOtherPay->setText(m->otherPay);
+        edtTotalPay->setText(QString::number(m->totalPay, 'f', 2));
         showPhoto();
     });
 }
@@ -593,7 +593,7 @@ void TfrmManager::showNewStaff(const QString& dept, const QString& code) {
     cbSex->setCurrentIndex(0);
     cbLearn->setCurrentIndex(0);
     cbSalary->setCurrentIndex(staffTypes_.isEmpty() ? -1 : 0);
-    for (QLineEdit* e : {edtBasePay, edtPrize, dxedtOtherPay, dxedtTol}) e->setText(QStringLiteral("0.00"));
+    for (QLineEdit* e : {edtBasePay, edtPrize, edtOtherPay, edtTotalPay}) e->setText(QStringLiteral("0.00"));
     showPhoto();
 }
 
@@ -645,7 +645,7 @@ void TfrmManager::bitManYesClick() {
     m.typeId = cbSalary->currentIndex() + 1;
     m.basePay = edtBasePay->text();
     m.prizePay = edtPrize->text();
-    m.otherPay = dxedtOtherPay->text();
+    m.otherPay = edtOtherPay->text();
     const bool isNew = loadedCode_.isEmpty();
     const bool saved = runChecked(
         this, QStringLiteral("保存人员失败！"), Dialogs::Kind::Warning,
@@ -659,7 +659,7 @@ void TfrmManager::bitManYesClick() {
                 break;
             case FieldBasePay: edtBasePay->setFocus(); break;
             case FieldPrize: edtPrize->setFocus(); break;
-            case FieldOtherPay: dxedtOtherPay->setFocus(); break;
+            case FieldOtherPay: edtOtherPay->setFocus(); break;
             case FieldName: edtName->setFocus(); break;
             default: break;
             }
@@ -673,7 +673,7 @@ void TfrmManager::bitManYesClick() {
     node->setData(0, kNodePending, false);
     node->setText(0, m.name);
     edtcode->setText(m.barcode);
-    dxedtTol->setText(QString::number(m.totalPay, 'f', 2));
+    edtTotalPay->setText(QString::number(m.totalPay, 'f', 2));
     log(isNew ? QStringLiteral("新增") : QStringLiteral("修改"),
         (isNew ? QStringLiteral("新增人员") : QStringLiteral("人员名称改成")) + m.name);
 }
@@ -761,16 +761,16 @@ void TfrmManager::sumPay() {
     StaffMember m;
     m.basePay = edtBasePay->text();
     m.prizePay = edtPrize->text();
-    m.otherPay = dxedtOtherPay->text();
+    m.otherPay = edtOtherPay->text();
     int field = 0;
     QString message;
     const std::optional<double> total = payTotal(m, &field, &message);
     if (!total) {
         Dialogs::warning(this, kCaption, message);
-        (field == FieldBasePay ? edtBasePay : field == FieldPrize ? edtPrize : dxedtOtherPay)->setFocus();
+        (field == FieldBasePay ? edtBasePay : field == FieldPrize ? edtPrize : edtOtherPay)->setFocus();
         return;
     }
-    dxedtTol->setText(QString::number(*total, 'f', 2));
+    edtTotalPay->setText(QString::number(*total, 'f', 2));
 }
 
 }  // namespace mes

@@ -82,7 +82,7 @@ public:
     // COLUMN (double click, Alt+O, Alt+M, the recommendation buttons).
     bool jumpTo(grid::GridPanel* list, const QString& column);
 
-    QTabWidget* PageControl1;
+    QTabWidget* pages;
     QTreeWidget* tvOrgMan;
     QStackedWidget* notebook;
     // department page
@@ -92,19 +92,19 @@ public:
     QPushButton *bitOrgYes, *bitOrgAdd, *bitOrgDel;
     // staff page
     QLineEdit *edtManID, *edtManOrg, *edtName, *edtCardNo, *edtAddress, *edtTel, *edtInfo, *edtcode, *edtJobs;
-    QLineEdit *edtBasePay, *edtPrize, *dxedtOtherPay, *dxedtTol;
+    QLineEdit *edtBasePay, *edtPrize, *edtOtherPay, *edtTotalPay;
     QPlainTextEdit* mmRemark;
     QSpinBox* seAge;
     QComboBox *cbSex, *cbLearn, *cbSalary;
     QLabel* Image1;
-    QPushButton *spbAdd, *spbOpen, *spbSave, *bitManYes, *bitManAdd, *bitManDel, *bitprint, *Button1, *Button2;
+    QPushButton *spbAdd, *spbOpen, *spbSave, *bitManYes, *bitManAdd, *bitManDel, *bitprint, *btnLeave, *btnTransfer;
     // query page
     QLineEdit* edtID;
     QCheckBox* cbSel;
     QComboBox* cbGrade;
     QPushButton* btnQuery;
     QLabel *plOrg, *plMan;
-    grid::GridPanel *dxdbgPerson, *dxdbgSub, *dxdbgRecom, *dxDBGrid1;
+    grid::GridPanel *departmentList, *staffList, *recommendList, *leftStaffList;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -188,10 +188,10 @@ TfrmUserSetup::TfrmUserSetup(db::Database& db, qint64 currentId, QWidget* parent
     btnModify = new QPushButton(QStringLiteral("修改"), this);
     btnLedIn = new QPushButton(QStringLiteral("导入"), this);
     btnGrant = new QPushButton(QStringLiteral("授权"), this);
-    BitBtn1 = new QPushButton(QStringLiteral("仓库授权"), this);
+    btnStores = new QPushButton(QStringLiteral("仓库授权"), this);
     btnCancel = new QPushButton(QStringLiteral("关闭"), this);
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {btnAppend, btnDel, btnModify, btnLedIn, btnGrant, BitBtn1}) buttons->addWidget(b);
+    for (QPushButton* b : {btnAppend, btnDel, btnModify, btnLedIn, btnGrant, btnStores}) buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(btnCancel);
     auto* lay = new QHBoxLayout(this);
@@ -203,7 +203,7 @@ TfrmUserSetup::TfrmUserSetup(db::Database& db, qint64 currentId, QWidget* parent
     connect(btnModify, &QPushButton::clicked, this, &TfrmUserSetup::btnModifyClick);
     connect(btnLedIn, &QPushButton::clicked, this, &TfrmUserSetup::btnLedInClick);
     connect(btnGrant, &QPushButton::clicked, this, &TfrmUserSetup::btnGrantClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &TfrmUserSetup::BitBtn1Click);
+    connect(btnStores, &QPushButton::clicked, this, &TfrmUserSetup::grantStoresClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(TreeUser, &QTreeWidget::itemDoubleClicked, this, [this] { btnGrantClick(); });
     connect(TreeUser, &QTreeWidget::currentItemChanged, this, [this] { showBold(); });
@@ -321,7 +321,7 @@ void TfrmUserSetup::btnGrantClick() {
     reload();
 }
 
-void TfrmUserSetup::BitBtn1Click() {
+void TfrmUserSetup::grantStoresClick() {
     const Account* a = selected();
     if (!a) return;
     const Account account = *a;

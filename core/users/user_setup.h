@@ -96,7 +96,7 @@ public:
     void btnDelClick();
     void btnLedInClick();
     void btnGrantClick();
-    void BitBtn1Click();  // 仓库授权
+    void grantStoresClick();  // 仓库授权
 
     QTreeWidget* TreeUser;
     QPushButton* btnAppend;
@@ -104,7 +104,7 @@ public:
     QPushButton* btnModify;
     QPushButton* btnLedIn;
     QPushButton* btnGrant;
-    QPushButton* BitBtn1;
+    QPushButton* btnStores;
     QPushButton* btnCancel;
 
 private:

@@ -61,10 +61,10 @@ TfrmCodeBring1::TfrmCodeBring1(db::Database& db, QWidget* parent) : QWidget(pare
     lblSpeaker = new QLabel(this);
     lblSpeaker->setStyleSheet(QStringLiteral("color: red;"));
     lblSpeaker->hide();
-    Timer1 = new QTimer(this);
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(2000);
-    connect(Timer1, &QTimer::timeout, lblSpeaker, &QWidget::hide);
+    warningTimer = new QTimer(this);
+    warningTimer->setSingleShot(true);
+    warningTimer->setInterval(2000);
+    connect(warningTimer, &QTimer::timeout, lblSpeaker, &QWidget::hide);
 
     auto* tabs = new QTabWidget(this);
     tlSetWrkGrp = new QTreeWidget(tabs);
@@ -91,7 +91,7 @@ void TfrmCodeBring1::showEvent(QShowEvent* event) {
 void TfrmCodeBring1::warn(const QString& text) {
     lblSpeaker->setText(text);
     lblSpeaker->show();
-    Timer1->start();
+    warningTimer->start();
     edtCode->setFocus();
     edtCode->selectAll();
 }

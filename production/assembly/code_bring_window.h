@@ -25,7 +25,7 @@ public:
     QLabel* lblProductName = nullptr;
     QLabel* lblSpeaker = nullptr;
     QTreeWidget* tlSetWrkGrp = nullptr;
-    QTimer* Timer1 = nullptr;
+    QTimer* warningTimer = nullptr;
     QAction* actScan = nullptr;    // "确定"
     QAction* actDelete = nullptr;  // "删除"
     QAction* actReset = nullptr;

@@ -30,30 +30,30 @@ Tfrmboard::Tfrmboard(db::Database& db, const QString& home, const QString& host,
     BoardMemo->setReadOnly(true);
     col->addWidget(BoardMemo, 1);
     auto* row = new QHBoxLayout;
-    SpeedButton1 = new QPushButton(QStringLiteral("<"), panel);
-    SpeedButton1->setToolTip(QStringLiteral("前一条"));
-    SpeedButton3 = new QPushButton(QStringLiteral(">"), panel);
-    SpeedButton3->setToolTip(QStringLiteral("后一条"));
+    btnPrevious = new QPushButton(QStringLiteral("<"), panel);
+    btnPrevious->setToolTip(QStringLiteral("前一条"));
+    btnNext = new QPushButton(QStringLiteral(">"), panel);
+    btnNext->setToolTip(QStringLiteral("后一条"));
     sbtnOk = new QPushButton(QStringLiteral("有消息"), panel);
     sbtnOk->setEnabled(false);
-    SpeedButton2 = new QPushButton(QStringLiteral("隐藏"), panel);
-    row->addWidget(SpeedButton1);
-    row->addWidget(SpeedButton3);
+    btnHide = new QPushButton(QStringLiteral("隐藏"), panel);
+    row->addWidget(btnPrevious);
+    row->addWidget(btnNext);
     row->addStretch(1);
     row->addWidget(sbtnOk);
-    row->addWidget(SpeedButton2);
+    row->addWidget(btnHide);
     col->addLayout(row);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(30000);
+    pollTimer = new QTimer(this);
+    pollTimer->setInterval(30000);
     Activetime = new QTimer(this);
     Activetime->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, [this] { poll(); });
+    connect(pollTimer, &QTimer::timeout, this, [this] { poll(); });
     connect(Activetime, &QTimer::timeout, this, [this] { blink(); });
     connect(sbtnOk, &QPushButton::clicked, this, [this] { acknowledge(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { prevClick(); });
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] { nextClick(); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { hide(); });
+    connect(btnPrevious, &QPushButton::clicked, this, [this] { prevClick(); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { nextClick(); });
+    connect(btnHide, &QPushButton::clicked, this, [this] { hide(); });
 
     runAction(this, QStringLiteral("读取公告失败"), [&] {
         logic_ = BoardLogic(store_.mark(host_));
@@ -64,7 +64,7 @@ Tfrmboard::Tfrmboard(db::Database& db, const QString& home, const QString& host,
         if (const auto n = store_.notice(logic_.known())) BoardMemo->setPlainText(noticeText(*n, QStringLiteral("  ")));
         loadList();
     });
-    Timer1->start();
+    pollTimer->start();
 }
 
 bool Tfrmboard::blinking() const { return Activetime->isActive(); }
@@ -114,11 +114,11 @@ void Tfrmboard::acknowledge() {
 void Tfrmboard::loadList() {
     list_ = store_.all();
     browser_.reset(static_cast<int>(list_.size()));
-    SpeedButton1->setEnabled(true);
-    SpeedButton3->setEnabled(true);
+    btnPrevious->setEnabled(true);
+    btnNext->setEnabled(true);
 }
 
-void Tfrmboard::showBrowsed() { showBrowsedNotice(browser_, list_, SpeedButton1, SpeedButton3, BoardMemo); }
+void Tfrmboard::showBrowsed() { showBrowsedNotice(browser_, list_, btnPrevious, btnNext, BoardMemo); }
 
 void Tfrmboard::prevClick() {
     browser_.prev();

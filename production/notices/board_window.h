@@ -24,12 +24,12 @@ public:
 
     QLabel* Label1 = nullptr;
     QPlainTextEdit* BoardMemo = nullptr;
-    QPushButton* SpeedButton1 = nullptr;  // 前一条
-    QPushButton* SpeedButton3 = nullptr;  // 后一条
-    QPushButton* sbtnOk = nullptr;        // "有消息" / "已接收"
-    QPushButton* SpeedButton2 = nullptr;  // hides the board
-    QTimer* Timer1 = nullptr;             // the poll, 30 s
-    QTimer* Activetime = nullptr;         // the blink, 500 ms
+    QPushButton* btnPrevious = nullptr;  // 前一条
+    QPushButton* btnNext = nullptr;      // 后一条
+    QPushButton* sbtnOk = nullptr;       // "有消息" / "已接收"
+    QPushButton* btnHide = nullptr;      // hides the board
+    QTimer* pollTimer = nullptr;         // the poll, 30 s
+    QTimer* Activetime = nullptr;        // the blink, 500 ms
 
     // The tone of a blink; QApplication::beep() unless replaced.
     void setSound(std::function<void()> sound) { sound_ = std::move(sound); }

@@ -53,18 +53,18 @@ TfrmSendmessage::TfrmSendmessage(db::Database& db, const QString& home, const QD
     ReciveMemo->setReadOnly(true);
     col->addWidget(ReciveMemo, 1);
     auto* row = new QHBoxLayout;
-    SpeedButton2 = new QPushButton(QStringLiteral("发送"), panel);
-    SpeedButton4 = new QPushButton(QStringLiteral("查看接收信息"), panel);
+    btnSend = new QPushButton(QStringLiteral("发送"), panel);
+    btnReceived = new QPushButton(QStringLiteral("查看接收信息"), panel);
     spbtnLook = new QPushButton(QStringLiteral("历史接收信息"), panel);
     sBtnClear = new QPushButton(QStringLiteral("清除所有记录"), panel);
-    SpeedButton1 = new QPushButton(QStringLiteral("关闭"), panel);
-    for (QPushButton* b : {SpeedButton2, SpeedButton4, spbtnLook, sBtnClear, SpeedButton1}) row->addWidget(b);
+    btnClose = new QPushButton(QStringLiteral("关闭"), panel);
+    for (QPushButton* b : {btnSend, btnReceived, spbtnLook, sBtnClear, btnClose}) row->addWidget(b);
     col->addLayout(row);
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { send(); });
-    connect(SpeedButton4, &QPushButton::clicked, this, [this] { showReceipts(); });
+    connect(btnSend, &QPushButton::clicked, this, [this] { send(); });
+    connect(btnReceived, &QPushButton::clicked, this, [this] { showReceipts(); });
     connect(spbtnLook, &QPushButton::clicked, this, [this] { showHistory(); });
     connect(sBtnClear, &QPushButton::clicked, this, [this] { clearMarks(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { close(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
 }
 
 bool TfrmSendmessage::send() {

@@ -39,11 +39,11 @@ public:
 
     QPlainTextEdit* Sendmemo = nullptr;
     QPlainTextEdit* ReciveMemo = nullptr;
-    QPushButton* SpeedButton2 = nullptr;  // send
-    QPushButton* SpeedButton1 = nullptr;  // close
-    QPushButton* SpeedButton4 = nullptr;  // 查看接收信息
-    QPushButton* spbtnLook = nullptr;     // 历史接收信息
-    QPushButton* sBtnClear = nullptr;     // 清除所有记录
+    QPushButton* btnSend = nullptr;      // send
+    QPushButton* btnClose = nullptr;     // close
+    QPushButton* btnReceived = nullptr;  // 查看接收信息
+    QPushButton* spbtnLook = nullptr;    // 历史接收信息
+    QPushButton* sBtnClear = nullptr;    // 清除所有记录
 
     // True when a notice was published.
     bool send();

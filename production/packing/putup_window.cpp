@@ -129,10 +129,10 @@ TfrmPutup::TfrmPutup(db::Database& db, MayStore mayStore, QWidget* parent)
     body->addLayout(listCol, 1);
     col->addLayout(body, 1);
 
-    Timer1 = new QTimer(this);
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(2000);
-    connect(Timer1, &QTimer::timeout, lblSpeaker, &QWidget::hide);
+    warningTimer = new QTimer(this);
+    warningTimer->setSingleShot(true);
+    warningTimer->setInterval(2000);
+    connect(warningTimer, &QTimer::timeout, lblSpeaker, &QWidget::hide);
     connect(edtCode, &QLineEdit::returnPressed, this, [this] { scanCode(edtCode->text()); });
     connect(btnEnter, &QAction::triggered, this, [this] { btnEnterClick(); });
     connect(tbDelSub, &QAction::triggered, this, [this] { tbDelSubClick(); });
@@ -190,7 +190,7 @@ void TfrmPutup::scanCode(const QString& text) {
     if (!runAction(this, QStringLiteral("查询条码失败"), [&] { info = service_.lookup(code); })) return;
     if (!info) {
         lblSpeaker->show();
-        Timer1->start();
+        warningTimer->start();
         lblProductNo->setText(QStringLiteral("商品编号："));
         lblProductName->setText(QStringLiteral("商品名称："));
         edtCode->setFocus();

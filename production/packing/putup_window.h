@@ -48,7 +48,7 @@ public:
     QTreeWidget* MytreeList = nullptr;   // the packing list
     QLabel* lblListFooter = nullptr;
     QSpinBox* tishiNum = nullptr;        // 提示数量
-    QTimer* Timer1 = nullptr;
+    QTimer* warningTimer = nullptr;
 
     // Enter in the scan box.
     void scanCode(const QString& text);

@@ -153,9 +153,9 @@ TEST_P(ManagerWindow, StaffSaveWithPhotoBadgeTransferAndLeave) {
     ASSERT_FALSE(w->Image1->pixmap().isNull());
     w->edtBasePay->setText("3000");
     w->edtPrize->setText("500.5");
-    w->dxedtOtherPay->setText("100");
+    w->edtOtherPay->setText("100");
     w->sumPay();
-    EXPECT_EQ(w->dxedtTol->text(), "3600.50");
+    EXPECT_EQ(w->edtTotalPay->text(), "3600.50");
     w->bitManYesClick();
     const QString code = a + "002";
     ASSERT_EQ(count("SELECT COUNT(*) FROM TabMan"), 1);
@@ -196,9 +196,9 @@ TEST_P(ManagerWindow, StaffSaveWithPhotoBadgeTransferAndLeave) {
     // Leave: gone from the tree, listed on the last page.
     w->leaveClick();
     EXPECT_EQ(findOrgNode(w->tvOrgMan, code), nullptr);
-    w->PageControl1->setCurrentIndex(3);
-    ASSERT_EQ(w->dxDBGrid1->shownRows(), 1);
-    EXPECT_EQ(w->dxDBGrid1->currentValue("人员编号").toString(), code);
+    w->pages->setCurrentIndex(3);
+    ASSERT_EQ(w->leftStaffList->shownRows(), 1);
+    EXPECT_EQ(w->leftStaffList->currentValue("人员编号").toString(), code);
 }
 
 TEST_P(ManagerWindow, QueryPageListsLevelsAndStaff) {
@@ -216,24 +216,24 @@ TEST_P(ManagerWindow, QueryPageListsLevelsAndStaff) {
     w->SelectPage(1);
     ASSERT_EQ(w->cbGrade->count(), 3);
     EXPECT_EQ(w->cbGrade->currentIndex(), 1);
-    EXPECT_EQ(w->dxdbgPerson->shownRows(), 1);
+    EXPECT_EQ(w->departmentList->shownRows(), 1);
     EXPECT_EQ(w->plOrg->text(), "组织列表：（ 第 1 级别 有组织 1 个）");
-    ASSERT_EQ(w->dxdbgSub->shownRows(), 1);
-    EXPECT_EQ(w->dxdbgSub->model()->shownText(0, 6), "女");
-    EXPECT_EQ(w->dxdbgSub->model()->shownText(0, 7), "大专");
+    ASSERT_EQ(w->staffList->shownRows(), 1);
+    EXPECT_EQ(w->staffList->model()->shownText(0, 6), "女");
+    EXPECT_EQ(w->staffList->model()->shownText(0, 7), "大专");
     EXPECT_EQ(w->plMan->text(), "人员列表：（一车间 组织有员工 1 名）");
     w->edtID->setText(a);
     w->queryClick();
-    EXPECT_EQ(w->dxdbgPerson->shownRows(), 2) << "departments without a manager are listed";
+    EXPECT_EQ(w->departmentList->shownRows(), 2) << "departments without a manager are listed";
     w->cbSel->setChecked(true);
     w->queryClick();
-    EXPECT_EQ(w->dxdbgPerson->shownRows(), 1);
+    EXPECT_EQ(w->departmentList->shownRows(), 1);
 
     // A staff row leads to his node on page 1, through his department.
-    const QString code = w->dxdbgSub->currentValue("人员编号").toString();
+    const QString code = w->staffList->currentValue("人员编号").toString();
     w->tvOrgMan->setCurrentItem(w->tvOrgMan->topLevelItem(0));
-    ASSERT_TRUE(w->jumpTo(w->dxdbgSub, "人员编号"));
-    EXPECT_EQ(w->PageControl1->currentIndex(), 0);
+    ASSERT_TRUE(w->jumpTo(w->staffList, "人员编号"));
+    EXPECT_EQ(w->pages->currentIndex(), 0);
     EXPECT_EQ(w->tvOrgMan->currentItem()->data(0, kNodeId).toString(), code);
     EXPECT_EQ(w->edtName->text(), "李四");
 }

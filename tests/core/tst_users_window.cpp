@@ -162,13 +162,13 @@ TEST_P(UserWindow, RightsPagesAndTheNumbersNoBoxCarries) {
     // Store rights: the button is offered.
     db::exec(t.db(), "INSERT INTO tabPlace (PlaceName, placeNo) VALUES ('成品库', '01')");
     ASSERT_TRUE(w.selectAccount("li"));
-    EXPECT_FALSE(w.BitBtn1->isHidden());
+    EXPECT_FALSE(w.btnStores->isHidden());
     steps.push_back([](QDialog& d) {
         auto& p = dynamic_cast<TfrmsetPlace&>(d);
         p.boxes().first()->setChecked(true);
         return int(QDialog::Accepted);
     });
-    w.BitBtn1->click();
+    w.btnStores->click();
     EXPECT_EQ(idListNumbers(column("li", "PlaceId")).size(), 1);
     (void)li;
 }

@@ -138,7 +138,7 @@ TEST_P(AssemblyWindow, ScannedComponentsAreBoundOnce) {
     scan(w, "NOPE", {});
     EXPECT_EQ(w.lblSpeaker->text(), "  没有此商品条码！");
     EXPECT_FALSE(w.lblSpeaker->isHidden());
-    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(w.warningTimer->isActive());
     // Registered but not in production: no dialog.
     scan(w, products[1], {"C-1", "Save"});
     EXPECT_EQ(w.lblSpeaker->text(), "  此商品条码未组装！");

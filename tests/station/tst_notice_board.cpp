@@ -203,8 +203,8 @@ TEST_P(NoticeBoard, AnAcknowledgedNoticeStaysQuietAtTheNextStart) {
     EXPECT_FALSE(board.blinking());
     EXPECT_FALSE(board.isVisible());
     EXPECT_TRUE(board.BoardMemo->toPlainText().endsWith("  换班"));
-    EXPECT_EQ(board.Timer1->interval(), 30000);
-    EXPECT_TRUE(board.Timer1->isActive());
+    EXPECT_EQ(board.pollTimer->interval(), 30000);
+    EXPECT_TRUE(board.pollTimer->isActive());
     EXPECT_EQ(board.Activetime->interval(), 500);
 }
 
