@@ -9,6 +9,7 @@
 #include "client_window.h"
 #include "demo_data.h"
 #include "dialog_capture.h"
+#include "office_home.h"
 #include "dialogs.h"
 #include "dm_public.h"
 #include "floor_dm.h"
@@ -56,24 +57,12 @@
 #include <memory>
 
 using namespace mes;
+using test::configLine;
+using test::writeFile;
 
 namespace {
 
 const QString kPassword = QStringLiteral("admin123");
-
-QString configLine(const db::ConnectionSettings& s) {
-    if (s.driver == QLatin1String("QPSQL"))
-        return QStringLiteral("BookNo=001,Company=Demo,SvrDriver=QPSQL,SvrName=%1:%2,SvrDB=%3,SvrUser=%4,SvrPass=%5")
-            .arg(s.host).arg(s.port).arg(s.database, s.user, s.password);
-    return QStringLiteral("BookNo=001,Company=Demo,SvrDriver=QSQLITE,SvrDB=%1").arg(s.database);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
 
 // Types the account and password into the login dialog once it is shown,
 // as a user would, and presses OK.
@@ -111,15 +100,8 @@ protected:
 TEST_P(DemoWalk, Demo0001PassesTheFiveStationsAndTheOfficeCountsIt) {
     // The office PC's home as scripts/run.sh makes it.
     QTemporaryDir office;
-    writeFile(office.filePath(QStringLiteral("Config.ini")), configLine(t.settings()).toUtf8() + "\r\n");
-    const QDir demo(QStringLiteral(MES_SOURCE_DIR "/db/demo/DB"));
-    for (const QString& name : demo.entryList(QDir::Files)) {
-        QFile f(demo.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QByteArray bytes = f.readAll();
-        if (name != QLatin1String("inifile.txt")) bytes.replace("@HOME@", office.path().toUtf8());
-        writeFile(office.filePath(QStringLiteral("DB/") + name), bytes);
-    }
+    test::makeOfficeHome(office.path(), t.settings());
+    ASSERT_FALSE(HasFatalFailure());
 
     // The office program as runTovicMES starts it, with every window of this build.
     TdmPublic dm(office.path());

@@ -5,6 +5,7 @@
 // behind the bar's "»").
 #include "demo_data.h"
 #include "dialog_capture.h"
+#include "office_home.h"
 #include "dialogs.h"
 #include "dm_public.h"
 #include "mainwin/command_table.h"
@@ -39,20 +40,6 @@ using namespace mes;
 
 namespace {
 
-QString configLine(const db::ConnectionSettings& s) {
-    if (s.driver == QLatin1String("QPSQL"))
-        return QStringLiteral("BookNo=001,Company=Demo,SvrDriver=QPSQL,SvrName=%1:%2,SvrDB=%3,SvrUser=%4,SvrPass=%5")
-            .arg(s.host).arg(s.port).arg(s.database, s.user, s.password);
-    return QStringLiteral("BookNo=001,Company=Demo,SvrDriver=QSQLITE,SvrDB=%1").arg(s.database);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
 // The commands of BAR that stand behind its extension button.
 QStringList hiddenCommands(QToolBar* bar) {
     QStringList out;
@@ -77,15 +64,8 @@ protected:
 
 TEST_P(WindowFit, EveryWorkingWindowOpensMaximisedAndShowsAllItsCommands) {
     QTemporaryDir office;
-    writeFile(office.filePath(QStringLiteral("Config.ini")), configLine(t.settings()).toUtf8() + "\r\n");
-    const QDir demo(QStringLiteral(MES_SOURCE_DIR "/db/demo/DB"));
-    for (const QString& name : demo.entryList(QDir::Files)) {
-        QFile f(demo.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QByteArray bytes = f.readAll();
-        if (name != QLatin1String("inifile.txt")) bytes.replace("@HOME@", office.path().toUtf8());
-        writeFile(office.filePath(QStringLiteral("DB/") + name), bytes);
-    }
+    test::makeOfficeHome(office.path(), t.settings());
+    ASSERT_FALSE(HasFatalFailure());
     TdmPublic dm(office.path());
     setDmPublic(&dm);
     ASSERT_TRUE(dm.DataModuleCreate());
