@@ -252,4 +252,12 @@ QStringList addStore(Database& db, const QString& cCode, const QString& place) {
     return inTransaction(db, [&] { return bookIntoStore(db, cCode, claimPackingList(db, place)); });
 }
 
+ProcessFile fileInUse(Database& db, qint64 productId) {
+    const ResultSet f = query(db, QStringLiteral("SELECT ID, editionNO FROM tabProFile WHERE DuctID = :p AND isdel = 0 "
+                                                 "AND AuditFlag = 1 ORDER BY ID LIMIT 1"),
+                              {{":p", productId}});
+    if (f.isEmpty()) return {};
+    return {f.integer(0, 0), f.text(0, 1)};
+}
+
 }  // namespace mes::db

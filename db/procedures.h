@@ -1,4 +1,5 @@
-// The database's stored procedures, as functions of ours. Each runs in its
+// The database's stored procedures, and the one read of a rule both
+// programs share (the process file in use), as functions of ours. Each runs in its
 // caller's transaction when one is open, in its own otherwise; a failure
 // throws DbError and leaves nothing behind.
 #pragma once
@@ -104,5 +105,14 @@ QStringList bookIntoStore(Database& db, const QString& cCode, const QList<Claime
 // Normalises the date texts callers pass ('2024-3-5', '2024/03/05 8:01:02',
 // ...) to 'yyyy-MM-dd HH:mm:ss'; empty when TEXT holds no date.
 QString normaliseDateTime(const QString& text);
+
+// The process file PRODUCT is made by: its first (by ID) audited file that
+// is not stopped. The loading window spreads material by it and the
+// stations take by it; id 0 when there is none.
+struct ProcessFile {
+    qint64 id = 0;
+    QString edition;
+};
+ProcessFile fileInUse(Database& db, qint64 productId);
 
 }  // namespace mes::db

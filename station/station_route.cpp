@@ -1,5 +1,6 @@
 #include "station_route.h"
 
+#include "procedures.h"
 #include "sql.h"
 
 #include <QStringList>
@@ -97,20 +98,8 @@ QString GetCodeBringId(db::Database& db, const QString& barcode) {
     return id.isValid() ? QString::number(id.toLongLong()) : QString();
 }
 
-namespace {
-// The product's file in use: its first audited file that is not stopped.
-// The loading window spreads material by this file alone, so the station
-// takes by it alone too.
-db::ResultSet fileInUse(db::Database& db, int productId) {
-    return db::query(db, QStringLiteral("SELECT ID, editionNO FROM tabProFile WHERE DuctID = :p AND isdel = 0 "
-                                        "AND AuditFlag = 1 ORDER BY ID LIMIT 1"),
-                     {{":p", productId}});
-}
-}  // namespace
-
 QString GetProcessEdition(db::Database& db, int productId) {
-    const db::ResultSet f = fileInUse(db, productId);
-    return f.isEmpty() ? QString() : f.text(0, QStringLiteral("editionNO"));
+    return db::fileInUse(db, productId).edition;
 }
 
 std::optional<ProductCode> IsProductCode(db::Database& db, const QString& barcode) {
@@ -137,8 +126,8 @@ StationProduct LoadProduct(db::Database& db, int lineId, const QString& stationI
         out.product.OwnBarcode = p.text(0, QStringLiteral("BarCode"));
         if (out.product.OwnBarcode.isEmpty()) out.product.OwnBarcode = QStringLiteral("000001");
     }
-    const db::ResultSet file = fileInUse(db, productId);
-    out.product.EditionNO = file.isEmpty() ? QString() : file.text(0, QStringLiteral("editionNO"));
+    const db::ProcessFile file = db::fileInUse(db, productId);
+    out.product.EditionNO = file.edition;
 
     const db::ResultSet s = db::query(
         db, QStringLiteral("SELECT ID, proworkID, WorkNo, WorkName, OrderID FROM tabWorkFlow "
@@ -162,7 +151,7 @@ StationProduct LoadProduct(db::Database& db, int lineId, const QString& stationI
     }
 
     // Without a file in use the station takes nothing by itself.
-    const qint64 fileId = file.isEmpty() ? 0 : file.integer(0, QStringLiteral("ID"));
+    const qint64 fileId = file.id;
     auto materialsOf = [&](int stepId, const QString& station) {
         if (fileId == 0) return;
         const db::ResultSet m = db::query(

@@ -42,6 +42,18 @@ QPushButton* button(const QString& text, QWidget* parent) {
 }
 }  // namespace
 
+QHBoxLayout* TfrmRepairEdit::okCancelRow(QWidget* page, void (TfrmRepairEdit::*onOk)()) {
+    auto* ok = button(QStringLiteral("确定"), page);
+    auto* cancel = button(QStringLiteral("取消"), page);
+    connect(ok, &QPushButton::clicked, this, onOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
 QString TfrmRepairEdit::rightOf(Mode mode) {
     return mode == ReplaceFinished ? QStringLiteral("503") : QStringLiteral("504");
 }
@@ -95,15 +107,8 @@ QWidget* TfrmRepairEdit::machinePage() {
     form->addRow(QStringLiteral("返修内容:"), content_);
     form->addRow(QStringLiteral("备    注:"), remark_);
     form->addRow(QString(), unpackedOk_);
-    auto* ok = button(QStringLiteral("确定"), page);
-    auto* cancel = button(QStringLiteral("取消"), page);
-    connect(ok, &QPushButton::clicked, this, &TfrmRepairEdit::confirmMachine);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     machine_->installEventFilter(this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = okCancelRow(page, &TfrmRepairEdit::confirmMachine);
     auto* lay = new QVBoxLayout(page);
     lay->addLayout(form);
     lay->addLayout(buttons);
@@ -173,14 +178,7 @@ QWidget* TfrmRepairEdit::recordPage() {
     df->addRow(QStringLiteral("工艺缺陷:"), defectProcess_);
     df->addRow(QStringLiteral("责任归属:"), responsibility_);
     df->addRow(QStringLiteral("数    量:"), defectQty_);
-    auto* ok = button(QStringLiteral("确定"), page);
-    auto* cancel = button(QStringLiteral("取消"), page);
-    connect(ok, &QPushButton::clicked, this, &TfrmRepairEdit::confirmRecordLine);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = okCancelRow(page, &TfrmRepairEdit::confirmRecordLine);
     auto* lay = new QVBoxLayout(page);
     lay->addLayout(head);
     lay->addWidget(parts);
@@ -201,14 +199,7 @@ QWidget* TfrmRepairEdit::insidePage() {
     form->addRow(QStringLiteral("旧条码:"), old_);
     form->addRow(QStringLiteral("新条码:"), new_);
     form->addRow(QStringLiteral("商品信息:"), info_);
-    auto* ok = button(QStringLiteral("确定"), page);
-    auto* cancel = button(QStringLiteral("取消"), page);
-    connect(ok, &QPushButton::clicked, this, &TfrmRepairEdit::replaceInside);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = okCancelRow(page, &TfrmRepairEdit::replaceInside);
     auto* lay = new QVBoxLayout(page);
     lay->addLayout(form);
     lay->addLayout(buttons);
@@ -222,14 +213,7 @@ QWidget* TfrmRepairEdit::finishedPage() {
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("旧条码："), finishedOld_);
     form->addRow(QStringLiteral("新条码："), finishedNew_);
-    auto* ok = button(QStringLiteral("确定"), page);
-    auto* cancel = button(QStringLiteral("取消"), page);
-    connect(ok, &QPushButton::clicked, this, &TfrmRepairEdit::replaceFinished);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = okCancelRow(page, &TfrmRepairEdit::replaceFinished);
     auto* lay = new QVBoxLayout(page);
     lay->addLayout(form);
     lay->addLayout(buttons);

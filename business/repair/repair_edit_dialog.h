@@ -23,6 +23,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -107,6 +108,8 @@ private:
     QWidget* recordPage();
     QWidget* insidePage();
     QWidget* finishedPage();
+    // A page's 确定 (running ON_OK) and 取消 (closing the dialog), right-aligned.
+    QHBoxLayout* okCancelRow(QWidget* page, void (TfrmRepairEdit::*onOk)());
     void clearMachinePage();
     void clearParts();
     void clearRecordPage();

@@ -235,27 +235,11 @@ void checkCanClose(const RepairRecordBill& bill, qint64 recordId) {
 }
 }  // namespace
 
-qint64 RepairRecordStore::repairDone(RepairRecordBill& bill) {
-    const qint64 recordId = recordOf(bill.header.barcode.trimmed());
-    checkCanClose(bill, recordId);
-    RepairRecordBill work = bill;
-    const qint64 id = db::inTransaction(db_, [&] {
-        work = bill;
-        LatestStep latest;
-        checkWaiting(recordId, &latest);
-        work.header.repairType = text::typeRepair;
-        work.header.clientName = text::workshop;
-        const qint64 billId = write(work);
-        // Back to the station that sent it: the new latest step points there.
-        route::RouteStore(db_).appendStep(repairStep(recordId, latest, work.header, latest.workTxt, latest.workId, 1));
-        db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 0 WHERE ID = :p"), {{":p", recordId}});
-        return billId;
-    });
-    bill = work;
-    return id;
-}
+qint64 RepairRecordStore::repairDone(RepairRecordBill& bill) { return close(bill, false); }
 
-qint64 RepairRecordStore::scrap(RepairRecordBill& bill) {
+qint64 RepairRecordStore::scrap(RepairRecordBill& bill) { return close(bill, true); }
+
+qint64 RepairRecordStore::close(RepairRecordBill& bill, bool scrapIt) {
     const qint64 recordId = recordOf(bill.header.barcode.trimmed());
     checkCanClose(bill, recordId);
     RepairRecordBill work = bill;
@@ -263,13 +247,19 @@ qint64 RepairRecordStore::scrap(RepairRecordBill& bill) {
         work = bill;
         LatestStep latest;
         checkWaiting(recordId, &latest);
-        work.header.repairType = text::typeScrap;
+        work.header.repairType = scrapIt ? text::typeScrap : text::typeRepair;
         work.header.clientName = text::workshop;
         const qint64 billId = write(work);
-        // The scrap step leads nowhere: no station takes the product again.
         route::RouteStore store(db_);
-        store.appendStep(repairStep(recordId, latest, work.header, text::scrapToWork, -1, 0));
-        store.scrap(recordId);
+        if (scrapIt) {
+            // The scrap step leads nowhere: no station takes the product again.
+            store.appendStep(repairStep(recordId, latest, work.header, text::scrapToWork, -1, 0));
+            store.scrap(recordId);
+        } else {
+            // Back to the station that sent it: the new latest step points there.
+            store.appendStep(repairStep(recordId, latest, work.header, latest.workTxt, latest.workId, 1));
+            db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 0 WHERE ID = :p"), {{":p", recordId}});
+        }
         return billId;
     });
     bill = work;

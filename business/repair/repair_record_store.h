@@ -110,6 +110,9 @@ public:
     void remove(qint64 id);
 
 private:
+    // repairDone and scrap: one transaction that checks, saves the bill and
+    // routes the product on (SCRAPIT: nowhere).
+    qint64 close(RepairRecordBill& bill, bool scrapIt);
     void checkWaiting(qint64 recordId, struct LatestStep* latest);
     qint64 write(RepairRecordBill& bill);
     qint64 recordOf(const QString& barcode);

@@ -41,13 +41,6 @@ QList<TaskChoice> openTasks(db::Database& db, int lineId) {
     return out;
 }
 
-qint64 fileInUse(db::Database& db, int productId) {
-    return db::scalar(db, QStringLiteral("SELECT ID FROM tabProFile WHERE DuctID = :p AND isdel = 0 "
-                                         "AND AuditFlag = 1 ORDER BY ID LIMIT 1"),
-                      {{":p", productId}})
-        .toLongLong();
-}
-
 ScanOutcome buildRows(db::Database& db, int lineId, int productId, int quantity, const QString& batch,
                       const QList<LoadRow>& listed) {
     ScanOutcome out;
@@ -73,7 +66,7 @@ ScanOutcome buildRows(db::Database& db, int lineId, int productId, int quantity,
         db, QStringLiteral("SELECT w.proworkID, w.OrderID, w.WorkNo, w.WorkName, s.Number FROM tabProFileSub s "
                            "INNER JOIN tabWorkFlow w ON w.ID = s.WorkID "
                            "WHERE s.PID = :f AND s.DuctID = :m ORDER BY w.OrderID, s.ID"),
-        {{":f", fileInUse(db, productId)}, {":m", material}});
+        {{":f", db::fileInUse(db, productId).id}, {":m", material}});
     QMap<int, int> rowOfStation;
     for (int i = 0; i < lines.size(); ++i) {
         const int station = static_cast<int>(lines.integer(i, 0));

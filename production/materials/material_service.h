@@ -82,10 +82,6 @@ inline const QString chooseRecord = QStringLiteral("请选择要删除的记录�
 inline const QString confirmDelete = QStringLiteral("你将要删除此记录，确认删除吗？");
 }  // namespace material_text
 
-// The process file a product is made by: in use, audited, the oldest of
-// them (the one the stations read). 0 when it has none.
-qint64 fileInUse(db::Database& db, int productId);
-
 // What scanning BATCH adds for PRODUCTID made QUANTITY times on LINEID:
 // one row per station of the product's file in use that takes the batch's
 // material (lines of one station and material merged). LISTED are the

@@ -1,6 +1,7 @@
 #include "profile_store.h"
 
 #include "ids.h"
+#include "procedures.h"
 #include "sql.h"
 #include "transaction.h"
 
@@ -43,9 +44,6 @@ const QString kStop = QStringLiteral("UPDATE tabProFile SET isdel = 1 WHERE ID =
 const QString kReuse = QStringLiteral("UPDATE tabProFile SET isdel = 0 WHERE ID = :id");
 const QString kDeleteHead = QStringLiteral("DELETE FROM tabProFile WHERE ID = :id AND AuditFlag = 0");
 const QString kExists = QStringLiteral("SELECT AuditFlag FROM tabProFile WHERE ID = :id");
-const QString kStation = QStringLiteral(
-    "SELECT ID FROM tabProFile WHERE DuctID = :p AND isdel = 0 AND AuditFlag = 1 ORDER BY ID LIMIT 1");
-
 // Why a guarded statement changed nothing.
 FileResult missed(db::Database& db, qint64 id) {
     const QVariant v = db::scalar(db, kExists, {{QStringLiteral(":id"), id}});
@@ -150,7 +148,7 @@ FileResult deleteFile(db::Database& db, qint64 id) {
 }
 
 qint64 stationFileFor(db::Database& db, qint64 productId) {
-    return db::scalar(db, kStation, {{QStringLiteral(":p"), productId}}).toLongLong();
+    return db::fileInUse(db, productId).id;
 }
 
 }  // namespace mes::production
