@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "db_error.h"
+#include "report_tallies.h"
 #include "schema_defs.h"
 #include "sql.h"
 #include "transaction.h"
@@ -210,6 +211,25 @@ void applyRepairRecordLineStep(Database& db) {
     }
 }
 
+// Step 10: the office's reports read what they show and little else: the
+// pass-rate statistics read counts kept per day (report_tallies.h); the
+// failed steps (a small part of all steps) list a station's failures; a
+// station's steps by day answer its summary; store bills by kind and day
+// the bill lists and the sales statistics; codes by print day the code
+// lists; the records not yet stored the work in progress.
+void applyReportIndexStep(Database& db) {
+    createReportTallies(db);
+    for (const char* sql : {
+             "CREATE INDEX IF NOT EXISTS ix_tabCodeBringSub_failed ON tabCodeBringSub (pID) WHERE iState = 0",
+             "CREATE INDEX IF NOT EXISTS ix_tabCodeBringSub_WorkID_CurDate ON tabCodeBringSub (WorkID, CurDate)",
+             "CREATE INDEX IF NOT EXISTS ix_TovicStore_WinFlag_Curdate ON TovicStore (WinFlag, Curdate)",
+             "CREATE INDEX IF NOT EXISTS ix_TovicStore_xFlag_Curdate ON TovicStore (xFlag, Curdate)",
+             "CREATE INDEX IF NOT EXISTS ix_tabCrtCode_Printdate ON tabCrtCode (Printdate)",
+             "CREATE INDEX IF NOT EXISTS ix_tabCodeBring_open ON tabCodeBring (ID) WHERE Instore <> 1",
+         })
+        exec(db, QString::fromLatin1(sql));
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
@@ -221,6 +241,7 @@ std::vector<SchemaStep>& registeredSteps() {
         {7, QStringLiteral("售后维修视图与单号唯一"), applyRepairViewsStep, repairNumbersTwice},
         {8, QStringLiteral("一次性密码"), applyOneTimePasswordStep},
         {9, QStringLiteral("售后维修记录的入库明细"), applyRepairRecordLineStep},
+        {10, QStringLiteral("报表的计数与索引"), applyReportIndexStep},
     };
     return steps;
 }

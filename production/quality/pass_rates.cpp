@@ -28,14 +28,12 @@ QString rateText(const std::optional<double>& rate) {
 
 QList<FirstPassRow> firstPassYield(db::Database& db, const QDate& a, const QDate& b) {
     const DayRange r = dayRange(a, b);
+    // The counts per day kept with the route records (report_tallies.h).
     const db::ResultSet rs = db::query(
-        db, QStringLiteral(
-                "SELECT p.ID, p.ProductNO, p.ProductName, COUNT(*) AS total, "
-                "SUM(CASE WHEN EXISTS (SELECT 1 FROM tabCodeBringSub s WHERE s.pID = b.ID AND s.iState = 0) "
-                "THEN 1 ELSE 0 END) AS failed "
-                "FROM tabCodeBring b INNER JOIN tabProduct p ON p.ID = b.DuctID "
-                "WHERE b.CurDate >= :f AND b.CurDate < :t "
-                "GROUP BY p.ID, p.ProductNO, p.ProductName ORDER BY p.ProductNO"),
+        db, QStringLiteral("SELECT p.ID, p.ProductNO, p.ProductName, SUM(t.Bills), SUM(t.Failed) "
+                           "FROM tabBillTally t INNER JOIN tabProduct p ON p.ID = t.DuctID "
+                           "WHERE t.Day >= :f AND t.Day < :t "
+                           "GROUP BY p.ID, p.ProductNO, p.ProductName HAVING SUM(t.Bills) > 0 ORDER BY p.ProductNO"),
         {{":f", r.from}, {":t", r.toNext}});
     QList<FirstPassRow> rows;
     for (int i = 0; i < rs.size(); ++i)
@@ -68,16 +66,6 @@ void sortChinese(QList<GroupRate>& rows) {
                      [&](const GroupRate& x, const GroupRate& y) { return chinese.compare(x.group, y.group) < 0; });
 }
 
-// The distinct inspection rows: the bill's start, barcode, group, store
-// flag, and the step's station, next station and state.
-QString inspections() {
-    return QStringLiteral(
-        "SELECT DISTINCT b.CurDate, b.CrtCode, p.grouptype AS GroupType, b.Instore, s.WorkTxt, s.ToWork, s.iState "
-        "FROM tabCodeBring b INNER JOIN tabCodeBringSub s ON b.ID = s.pID "
-        "INNER JOIN tabProduct p ON p.ID = b.DuctID "
-        "WHERE b.CurDate >= :f AND b.CurDate < :t AND s.WorkTxt LIKE :w ESCAPE '\\' AND p.DuctClass = :c");
-}
-
 QString wordPattern(const QString& word) {
     return QLatin1Char('%') + db::Dialect::escapeLike(word) + QLatin1Char('%');
 }
@@ -86,14 +74,19 @@ QString wordPattern(const QString& word) {
 
 QList<GroupRate> stationRates(db::Database& db, const StationKind& kind, const QDate& a, const QDate& b) {
     const DayRange r = dayRange(a, b);
-    // The target column comes from the kinds' own table, never from input.
+    // The records inspected per group, each record once per station, next
+    // station and state, from the counts per day kept with the route
+    // records (report_tallies.h). The target column comes from the kinds'
+    // own table, never from input.
     const db::ResultSet rs = db::query(
         db,
-        QStringLiteral("WITH MyRec AS (%1) SELECT t.typeName, "
-                       "(SELECT COUNT(*) FROM MyRec m WHERE m.GroupType = t.typeName), "
-                       "(SELECT COUNT(*) FROM MyRec m WHERE m.GroupType = t.typeName AND m.iState = 0), "
-                       "t.%2 FROM tabTestType t")
-            .arg(inspections(), kind.target),
+        QStringLiteral("SELECT t.typeName, COALESCE(m.total, 0), COALESCE(m.failed, 0), t.%1 FROM tabTestType t "
+                       "LEFT JOIN (SELECT p.grouptype AS GroupType, SUM(y.Bills) AS total, "
+                       "SUM(CASE WHEN y.iState = 0 THEN y.Bills ELSE 0 END) AS failed "
+                       "FROM tabStepTally y INNER JOIN tabProduct p ON p.ID = y.DuctID "
+                       "WHERE y.Day >= :f AND y.Day < :t AND y.WorkTxt LIKE :w ESCAPE '\\' AND p.DuctClass = :c "
+                       "GROUP BY p.grouptype) m ON m.GroupType = t.typeName")
+            .arg(kind.target),
         {{":f", r.from}, {":t", r.toNext}, {":w", wordPattern(kind.word)}, {":c", kind.ductClass}});
     QList<GroupRate> rows;
     for (int i = 0; i < rs.size(); ++i)

@@ -11,6 +11,7 @@
 
 #include "procedures.h"
 #include "sql.h"
+#include "tally_recount.h"
 #include "test_db.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,9 @@ TEST_P(ManyStations, InvariantsHoldAndCountsAreExact) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring WHERE Instore = 1 AND iType = 1"), kProducts);
     // I7: registered codes are unique.
     EXPECT_EQ(count("SELECT COUNT(*) - COUNT(DISTINCT TmpCode) FROM tabCrtCode"), 0);
+    // The pass-rate counts kept with the steps are those of the records.
+    const QStringList tallies = test::talliesAgainstRecount(db);
+    EXPECT_TRUE(tallies.isEmpty()) << tallies.join('\n').toStdString();
     RecordProperty("refused_saves", refusedSaves.load());
     RecordProperty("refused_scans", refusedScans.load());
     RecordProperty("wrong_station_saves", wrongStationTries.load());

@@ -1,0 +1,20 @@
+// The pass-rate statistics' counts, kept as route records and their steps
+// are written, so a year's statistics read a row per day rather than every
+// step of the year:
+//   tabBillTally  per day a record started and product: the records, and
+//                 those with a failed step (the first-pass yield);
+//   tabStepTally  per day, product, station text, next station text (NULL
+//                 apart from '') and state: the records with such a step,
+//                 each record once (the inspection-station rates).
+// Triggers on tabCodeBring and tabCodeBringSub keep them in the writer's own
+// transaction, whichever program or window writes.
+#pragma once
+
+#include "database.h"
+
+namespace mes::db {
+
+// Makes the tables and triggers (again) and counts every record there is.
+void createReportTallies(Database& db);
+
+}  // namespace mes::db

@@ -1,0 +1,166 @@
+// The pass-rate counts kept with the route records: equal to a count of the
+// records after every kind of write, on a database that had its history
+// before the counts existed, and with many PCs writing steps of the same
+// records at once.
+#include "result_set.h"
+#include "schema.h"
+#include "sql.h"
+#include "tally_recount.h"
+#include "test_db.h"
+#include "transaction.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace mes;
+using namespace mes::db;
+
+namespace {
+
+class ReportTallies : public ::testing::TestWithParam<std::string> {
+protected:
+    test::TestDatabase t{GetParam()};
+    Database& db = t.db();
+};
+
+qint64 insertProduct(Database& db, const QString& no) {
+    exec(db, "INSERT INTO tabProduct (ProductNO, ProductName, DuctClass, grouptype) VALUES (:n, :n, '成品', '单相表')",
+         {{":n", no}});
+    return scalar(db, "SELECT ID FROM tabProduct WHERE ProductNO = :n", {{":n", no}}).toLongLong();
+}
+
+qint64 insertRecord(Database& db, const QString& code, const QVariant& product, const QVariant& started) {
+    exec(db, "INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore) VALUES (:c, :p, :d, 0, 1, 0)",
+         {{":c", code}, {":p", product}, {":d", started}});
+    return scalar(db, "SELECT ID FROM tabCodeBring WHERE CrtCode = :c", {{":c", code}}).toLongLong();
+}
+
+qint64 insertStep(Database& db, qint64 record, const QVariant& work, const QVariant& to, int state) {
+    return scalar(db, "INSERT INTO tabCodeBringSub (pID, CurDate, WorkTxt, ToWork, iState, isEnd) "
+                      "VALUES (:p, '2026-11-01', :w, :t, :s, 0) RETURNING ID",
+                  {{":p", record}, {":w", work}, {":t", to}, {":s", state}})
+        .toLongLong();
+}
+
+const QVariant kNull = QVariant(QMetaType::fromType<QString>());
+
+TEST_P(ReportTallies, EveryKindOfWriteKeepsThemEqualToARecount) {
+    const qint64 p1 = insertProduct(db, "P1"), p2 = insertProduct(db, "P2");
+    const qint64 b1 = insertRecord(db, "B1", p1, "2026-11-01 08:00:00");
+    const qint64 b2 = insertRecord(db, "B2", p1, "2026-11-01 09:30:00");
+    const qint64 b3 = insertRecord(db, "B3", p2, "2026-11-02 08:00:00");
+    const qint64 b4 = insertRecord(db, "B4", QVariant(QMetaType::fromType<qint64>()), "2026-11-02 08:00:00");
+    const qint64 b5 = insertRecord(db, "B5", p2, kNull);
+    insertStep(db, b1, "G1(组装)", "G2(过程检验)", 1);
+    const qint64 failed1 = insertStep(db, b1, "G2(过程检验)", "G3(初调)", 0);
+    const qint64 failed2 = insertStep(db, b1, "G2(过程检验)", "G3(初调)", 0);  // the same failure again
+    insertStep(db, b1, "G2(过程检验)", kNull, 1);
+    insertStep(db, b1, "G2(过程检验)", "", 1);  // no next station, apart from an unknown one
+    const qint64 b2Step = insertStep(db, b2, "G1(组装)", "G2(过程检验)", 1);
+    insertStep(db, b2, kNull, "G2(过程检验)", 1);
+    insertStep(db, b3, "G1(组装)", "G2(过程检验)", 0);
+    insertStep(db, b4, "G1(组装)", "G2(过程检验)", 0);
+    insertStep(db, b5, "G1(组装)", "G2(过程检验)", 0);
+
+    struct Write {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Write writes[] = {
+        {"nothing yet", [] {}},
+        {"one of two equal failures deleted",
+         [&] { exec(db, "DELETE FROM tabCodeBringSub WHERE ID = :i", {{":i", failed1}}); }},
+        {"the last failure deleted", [&] { exec(db, "DELETE FROM tabCodeBringSub WHERE ID = :i", {{":i", failed2}}); }},
+        {"a step's state changed",
+         [&] { exec(db, "UPDATE tabCodeBringSub SET iState = 0 WHERE ID = :i", {{":i", b2Step}}); }},
+        {"a step's station renamed",
+         [&] { exec(db, "UPDATE tabCodeBringSub SET WorkTxt = 'G5(整检)' WHERE ID = :i", {{":i", b2Step}}); }},
+        {"a step moved to another record",
+         [&] { exec(db, "UPDATE tabCodeBringSub SET pID = :b WHERE ID = :i", {{":b", b3}, {":i", b2Step}}); }},
+        {"the latest mark moved (counts nothing)",
+         [&] {
+             exec(db, "UPDATE tabCodeBringSub SET isEnd = 1 WHERE ID = (SELECT MAX(ID) FROM tabCodeBringSub WHERE pID = :b)",
+                  {{":b", b1}});
+         }},
+        {"a record's start moved to another day",
+         [&] { exec(db, "UPDATE tabCodeBring SET CurDate = '2026-11-03 10:00:00' WHERE ID = :b", {{":b", b1}}); }},
+        {"a record's product changed",
+         [&] { exec(db, "UPDATE tabCodeBring SET DuctID = :p WHERE ID = :b", {{":p", p1}, {":b", b3}}); }},
+        {"a record without a product gets one",
+         [&] { exec(db, "UPDATE tabCodeBring SET DuctID = :p WHERE ID = :b", {{":p", p2}, {":b", b4}}); }},
+        {"a record without a start gets one",
+         [&] { exec(db, "UPDATE tabCodeBring SET CurDate = '2026-11-02 11:00:00' WHERE ID = :b", {{":b", b5}}); }},
+        {"a record deleted before its steps",
+         [&] { exec(db, "DELETE FROM tabCodeBring WHERE ID = :b", {{":b", b2}}); }},
+        {"its steps deleted after it", [&] { exec(db, "DELETE FROM tabCodeBringSub WHERE pID = :b", {{":b", b2}}); }},
+        {"every step of a record deleted",
+         [&] { exec(db, "DELETE FROM tabCodeBringSub WHERE pID = :b", {{":b", b1}}); }},
+    };
+    for (const Write& w : writes) {
+        w.run();
+        const QStringList wrong = test::talliesAgainstRecount(db);
+        EXPECT_TRUE(wrong.isEmpty()) << w.what << ":\n" << wrong.join('\n').toStdString();
+    }
+    // Counted at all: the first record's day holds it and the second.
+    EXPECT_EQ(scalar(db, "SELECT SUM(Bills) FROM tabBillTally").toInt(), 4);
+}
+
+// A database whose history was written before the counts existed gets it
+// counted when it takes the step that brings them, and is kept from then on.
+TEST_P(ReportTallies, AnOlderDatabaseHasItsHistoryCounted) {
+    test::TestDatabase older(GetParam(), false);
+    Database& old = older.db();
+    std::vector<SchemaStep> before;
+    for (const SchemaStep& s : schemaSteps())
+        if (s.version < 10) before.push_back(s);
+    applySchema(old, before);
+    ASSERT_EQ(databaseSchemaVersion(old), 9);
+    const qint64 p = insertProduct(old, "P1");
+    for (int i = 0; i < 30; ++i) {
+        const qint64 b = insertRecord(old, QStringLiteral("H%1").arg(i), p, QStringLiteral("2026-11-%1 08:00:00").arg(1 + i % 3, 2, 10, QLatin1Char('0')));
+        insertStep(old, b, "G1(组装)", "G2(过程检验)", i % 4 == 0 ? 0 : 1);
+        insertStep(old, b, "G2(过程检验)", "G3(初调)", i % 5 == 0 ? 0 : 1);
+        if (i % 6 == 0) insertStep(old, b, "G2(过程检验)", "G3(初调)", i % 5 == 0 ? 0 : 1);
+    }
+    applySchema(old);
+    EXPECT_EQ(databaseSchemaVersion(old), programSchemaVersion());
+    EXPECT_EQ(scalar(old, "SELECT SUM(Bills) FROM tabBillTally").toInt(), 30);
+    EXPECT_TRUE(test::talliesAgainstRecount(old).isEmpty()) << test::talliesAgainstRecount(old).join('\n').toStdString();
+    const qint64 b = insertRecord(old, "H99", p, "2026-11-01 12:00:00");
+    insertStep(old, b, "G1(组装)", "G2(过程检验)", 0);
+    EXPECT_TRUE(test::talliesAgainstRecount(old).isEmpty()) << test::talliesAgainstRecount(old).join('\n').toStdString();
+}
+
+// Many PCs add and take steps of the same few records at once, each in its
+// own transaction: the counts stay those of the records.
+TEST_P(ReportTallies, ManyPcsWritingStepsOfTheSameRecordsKeepThemExact) {
+    if (GetParam() != "postgres") GTEST_SKIP() << "many PCs at once run on PostgreSQL";
+    const qint64 p = insertProduct(db, "P1");
+    QList<qint64> records;
+    for (int i = 0; i < 4; ++i)
+        records << insertRecord(db, QStringLiteral("H%1").arg(i), p, QStringLiteral("2026-11-0%1 08:00:00").arg(1 + i % 2));
+    const QStringList errors = test::onEveryPc(t, 8, [&](int pc, Database& d) {
+        for (int round = 0; round < 40; ++round) {
+            const qint64 record = records[(pc + round) % records.size()];
+            const int state = (pc + round) % 3 == 0 ? 0 : 1;
+            inTransaction(d, [&] {
+                const qint64 step = insertStep(d, record, "G2(过程检验)", "G3(初调)", state);
+                if (round % 4 == 3) exec(d, "DELETE FROM tabCodeBringSub WHERE ID = :i", {{":i", step}});
+            });
+            if (round % 5 == 4)
+                inTransaction(d, [&] {
+                    exec(d, "DELETE FROM tabCodeBringSub WHERE ID = (SELECT MIN(ID) FROM tabCodeBringSub WHERE pID = :p)",
+                         {{":p", record}});
+                });
+        }
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const QStringList wrong = test::talliesAgainstRecount(db);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
+    EXPECT_GT(scalar(db, "SELECT COUNT(*) FROM tabCodeBringSub").toInt(), 0);
+}
+
+}  // namespace
+
+MES_INSTANTIATE_ENGINES(ReportTallies);
