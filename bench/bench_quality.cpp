@@ -11,6 +11,7 @@
 // the window shows.
 #include "pass_rates.h"
 #include "repair_stats.h"
+#include "report_tallies.h"
 #include "report_kinds.h"
 #include "sql.h"
 #include "test_db.h"
@@ -41,6 +42,11 @@ QString after(const char* days) {
 
 void makeHistory(db::Database& db) {
     const db::Params n{{":n", g_bills}};
+    // Loaded in bulk as a restore loads it: the counts kept per step are
+    // made once afterwards, as the schema step makes them for an older
+    // database.
+    db::exec(db, "ALTER TABLE tabCodeBring DISABLE TRIGGER USER");
+    db::exec(db, "ALTER TABLE tabCodeBringSub DISABLE TRIGGER USER");
     db::exec(db, "INSERT INTO tabProduct (ProductNO, ProductName, DuctClass, grouptype) VALUES "
                  "('P100', '单相电表', '成品', '单相表'), ('C300', '主板', '组件', '单相表'), ('R400', '电容', '原料', '')");
     db::exec(db, "INSERT INTO tabTestType (typeName, OpenOk, test1, test2, test3, test4) VALUES "
@@ -138,6 +144,9 @@ void makeHistory(db::Database& db) {
                  "CASE WHEN g % 4 = 0 THEN '' ELSE 'H' || lpad((g * 97)::text, 7, '0') END, "
                  "CASE WHEN g % 4 = 0 THEN 'H' ELSE 'M' END || lpad((g * 97)::text, 7, '0'), "
                  "'N' || lpad(g::text, 7, '0'), CASE WHEN g % 4 = 0 THEN 2 ELSE 0 END FROM generate_series(1, 2000) g");
+    db::exec(db, "ALTER TABLE tabCodeBring ENABLE TRIGGER USER");
+    db::exec(db, "ALTER TABLE tabCodeBringSub ENABLE TRIGGER USER");
+    db::createReportTallies(db);
     // A settled database, as autovacuum leaves it.
     db::exec(db, "VACUUM ANALYZE");
 }

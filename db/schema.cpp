@@ -220,7 +220,7 @@ void applyRepairRecordLineStep(Database& db) {
 void applyReportIndexStep(Database& db) {
     createReportTallies(db);
     for (const char* sql : {
-             "CREATE INDEX IF NOT EXISTS ix_tabCodeBringSub_failed ON tabCodeBringSub (pID) WHERE iState = 0",
+             "CREATE INDEX IF NOT EXISTS ix_tabCodeBringSub_failed ON tabCodeBringSub (pID, WorkTxt) WHERE iState = 0",
              "CREATE INDEX IF NOT EXISTS ix_tabCodeBringSub_WorkID_CurDate ON tabCodeBringSub (WorkID, CurDate)",
              "CREATE INDEX IF NOT EXISTS ix_TovicStore_WinFlag_Curdate ON TovicStore (WinFlag, Curdate)",
              "CREATE INDEX IF NOT EXISTS ix_TovicStore_xFlag_Curdate ON TovicStore (xFlag, Curdate)",
