@@ -8,11 +8,15 @@
 //   tovicmesLoginToMain, floorpostLoginToStation   from clicking the login
 //       dialog's OK (Admin, right password) to the next window (the main
 //       window, the station window) shown and the event loop idle after it
-// MES_BENCH_RUNS (default 15) starts of each; median, min and max.
+// Each on SQLite and on PostgreSQL (MES_TEST_PG); MES_BENCH_RUNS (default 15)
+// starts of each; median, min and max.
+#include "test_db.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -24,6 +28,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -153,10 +158,11 @@ QByteArray readFile(const QString& path) {
 }
 
 // The demo homes: the office's, its database made by a first start with
-// --demo, and station 1's, beside it.
+// --demo, and station 1's, beside it. On SQLite the database is the home's
+// mes.db; on PostgreSQL (MES_TEST_PG) a new database of the server.
 class Homes {
 public:
-    Homes() {
+    explicit Homes(const std::string& engine) {
         if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
         office_ = dir_.filePath(QStringLiteral("home"));
         station_ = office_ + QStringLiteral("/station-1");
@@ -171,10 +177,25 @@ public:
             writeFile(office_ + QStringLiteral("/DB/") + name,
                       readFile(demo.filePath(name)).replace("@HOME@", office_.toUtf8()));
         writeFile(office_ + QStringLiteral("/DB/inifile.txt"), readFile(demo.filePath(QStringLiteral("inifile.txt"))));
-        writeFile(office_ + QStringLiteral("/Config.ini"),
-                  "BookNo=001,Company=Demo,StartDate=2026-01-01,SvrDriver=QSQLITE,SvrDB=mes.db\r\n", true);
+        QByteArray server;
+        if (engine == "postgres") {
+            pg_ = std::make_unique<mes::test::TestDatabase>("postgres", false);
+            settings_ = pg_->settings();
+            server = QStringLiteral("SvrDriver=QPSQL,SvrName=%1:%2,SvrDB=%3,SvrUser=%4,SvrPass=%5")
+                         .arg(settings_.host)
+                         .arg(settings_.port)
+                         .arg(settings_.database, settings_.user, settings_.password)
+                         .toUtf8();
+            writeFile(office_ + QStringLiteral("/Config.ini"),
+                      "BookNo=001,Company=Demo,StartDate=2026-01-01," + server + "\r\n", true);
+        } else {
+            settings_.database = office_ + QStringLiteral("/mes.db");
+            server = "SvrDriver=QSQLITE,SvrDB=" + settings_.database.toUtf8();
+            writeFile(office_ + QStringLiteral("/Config.ini"),
+                      "BookNo=001,Company=Demo,StartDate=2026-01-01,SvrDriver=QSQLITE,SvrDB=mes.db\r\n", true);
+        }
         run(QByteArray(MES_TOVICMES), {"--demo"}, officeEnv("offscreen"), false, log());
-        makeStation();
+        makeStation(server);
     }
 
     // Where each run's error output goes.
@@ -202,45 +223,55 @@ private:
     }
 
     // As run-floorpost.sh 1: the station's Config.ini on the office's
-    // database, its station file, and the demo's assembly process file.
-    void makeStation() {
-        const QString db = office_ + QStringLiteral("/mes.db");
+    // database (SERVER), its station file, and the demo's assembly process
+    // file and material codes.
+    void makeStation(const QByteArray& server) {
         QString line, station;
         {
-            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-            c.setDatabaseName(db);
+            QSqlDatabase c = QSqlDatabase::addDatabase(settings_.driver, QStringLiteral("bench"));
+            c.setHostName(settings_.host);
+            if (settings_.port) c.setPort(settings_.port);
+            c.setDatabaseName(settings_.database);
+            c.setUserName(settings_.user);
+            c.setPassword(settings_.password);
             if (!c.open()) throw std::runtime_error("cannot open the demo database");
             QSqlQuery q(c);
+            auto exec = [&](const QString& sql) {
+                if (!q.exec(sql)) throw std::runtime_error("demo station: " + q.lastError().text().toStdString());
+            };
             auto one = [&](const QString& sql) {
-                if (!q.exec(sql) || !q.next()) throw std::runtime_error("demo database: " + sql.toStdString());
+                exec(sql);
+                if (!q.next()) throw std::runtime_error("demo database: " + sql.toStdString());
                 return q.value(0).toString();
             };
             line = one(QStringLiteral("SELECT ID FROM tabLine ORDER BY ID LIMIT 1"));
             station = one(QStringLiteral("SELECT ID FROM TabWorkProcedure ORDER BY ID LIMIT 1"));
             const QString product = one(QStringLiteral("SELECT ID FROM tabProduct WHERE ProductNO = 'P001'"));
+            const QString part = one(QStringLiteral("SELECT ID FROM tabProduct WHERE ProductNO = 'M001'"));
+            const QString today = QDate::currentDate().toString(Qt::ISODate);
             const QStringList setup = {
                 QStringLiteral("UPDATE tabWorkFlow SET modelNO = 1 WHERE DuctID = @P@ AND OrderID = 2 AND modelNO = 2 "
                                "AND NOT EXISTS (SELECT 1 FROM tabProFile WHERE DuctID = @P@)"),
                 QStringLiteral("INSERT INTO tabProFile (ProfileNO, DuctID, editionNO, isdel, AuditFlag, CurDate) "
-                               "SELECT 'PF-DEMO', @P@, 'V1.0', 0, 1, date('now', 'localtime') "
+                               "SELECT 'PF-DEMO', @P@, 'V1.0', 0, 1, '@D@' "
                                "WHERE NOT EXISTS (SELECT 1 FROM tabProFile WHERE DuctID = @P@)"),
                 QStringLiteral("INSERT INTO tabProFileSub (PID, WorkID, DuctID, Number, isAuto) "
                                "SELECT f.ID, w.ID, m.ID, 1, 1 FROM tabProFile f, tabWorkFlow w, tabProduct m "
                                "WHERE f.ProfileNO = 'PF-DEMO' AND w.DuctID = @P@ AND w.OrderID = 2 "
                                "AND m.ProductNO = 'M001' AND NOT EXISTS (SELECT 1 FROM tabProFileSub WHERE PID = f.ID)"),
-                QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 23) "
-                               "INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) "
-                               "SELECT CASE WHEN i <= 3 THEN printf('LOT%04d', i) ELSE printf('PART%04d', i - 3) END, "
-                               "date('now', 'localtime'), (SELECT ID FROM tabProduct WHERE ProductNO = 'M001'), 0 "
-                               "FROM k WHERE NOT EXISTS (SELECT 1 FROM tabCrtCode WHERE TmpCode LIKE 'LOT%')"),
             };
             for (const QString& sql : setup)
-                if (!q.exec(QString(sql).replace(QStringLiteral("@P@"), product)))
-                    throw std::runtime_error("demo station: " + q.lastError().text().toStdString());
+                exec(QString(sql).replace(QStringLiteral("@P@"), product).replace(QStringLiteral("@D@"), today));
+            if (one(QStringLiteral("SELECT COUNT(*) FROM tabCrtCode WHERE TmpCode LIKE 'LOT%'")).toInt() == 0)
+                for (int i = 1; i <= 23; ++i) {
+                    const QString code = i <= 3 ? QStringLiteral("LOT%1").arg(i, 4, 10, QLatin1Char('0'))
+                                                : QStringLiteral("PART%1").arg(i - 3, 4, 10, QLatin1Char('0'));
+                    exec(QStringLiteral("INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) "
+                                        "VALUES ('%1', '%2', %3, 0)").arg(code, today, part));
+                }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-        writeFile(station_ + QStringLiteral("/Config.ini"),
-                  "BookNo=001,Company=Demo,SvrDriver=QSQLITE,SvrDB=" + db.toUtf8() + "\r\n", true);
+        writeFile(station_ + QStringLiteral("/Config.ini"), "BookNo=001,Company=Demo," + server + "\r\n", true);
         // GBK: line, station, "一号线 工位1", caption.
         writeFile(station_ + QStringLiteral("/DB/inifile.txt"),
                   line.toUtf8() + "\r\n" + station.toUtf8() + "\r\n\xd2\xbb\xba\xc5\xcf\xdf \xb9\xa4\xce\xbb" "1\r\n"
@@ -250,15 +281,22 @@ private:
     QTemporaryDir dir_;
     QString office_;
     QString station_;
+    std::unique_ptr<mes::test::TestDatabase> pg_;
+    mes::db::ConnectionSettings settings_;
 };
 
-std::unique_ptr<Homes> g_homes;
+std::map<std::string, std::unique_ptr<Homes>> g_homes;
 QByteArray g_platform;
 
-Homes* homes(benchmark::State& state) {
+Homes* homes(benchmark::State& state, const std::string& engine) {
+    if (engine == "postgres" && qEnvironmentVariableIsEmpty("MES_TEST_PG")) {
+        state.SkipWithError("MES_TEST_PG not set");
+        return nullptr;
+    }
     try {
-        if (!g_homes) g_homes = std::make_unique<Homes>();
-        return g_homes.get();
+        auto& h = g_homes[engine];
+        if (!h) h = std::make_unique<Homes>(engine);
+        return h.get();
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return nullptr;
@@ -289,22 +327,23 @@ void measure(benchmark::State& state, const Homes& homes, const QByteArray& prog
     }
 }
 
-void tovicmesToLogin(benchmark::State& state) {
-    if (Homes* h = homes(state))
+void tovicmesToLogin(benchmark::State& state, const std::string& engine) {
+    if (Homes* h = homes(state, engine))
         measure(state, *h, MES_TOVICMES, {"--demo"}, h->officeEnv(g_platform), Span::ToLogin);
 }
 
-void tovicmesLoginToMain(benchmark::State& state) {
-    if (Homes* h = homes(state))
+void tovicmesLoginToMain(benchmark::State& state, const std::string& engine) {
+    if (Homes* h = homes(state, engine))
         measure(state, *h, MES_TOVICMES, {"--demo"}, h->officeEnv(g_platform, true), Span::LoginToWindow);
 }
 
-void floorpostToLogin(benchmark::State& state) {
-    if (Homes* h = homes(state)) measure(state, *h, MES_FLOORPOST, {}, h->stationEnv(g_platform, false), Span::ToLogin);
+void floorpostToLogin(benchmark::State& state, const std::string& engine) {
+    if (Homes* h = homes(state, engine))
+        measure(state, *h, MES_FLOORPOST, {}, h->stationEnv(g_platform, false), Span::ToLogin);
 }
 
-void floorpostLoginToStation(benchmark::State& state) {
-    if (Homes* h = homes(state))
+void floorpostLoginToStation(benchmark::State& state, const std::string& engine) {
+    if (Homes* h = homes(state, engine))
         measure(state, *h, MES_FLOORPOST, {}, h->stationEnv(g_platform, true), Span::LoginToWindow);
 }
 
@@ -319,21 +358,23 @@ int main(int argc, char** argv) {
                                                                      : qgetenv("MES_STARTUP_PLATFORM");
     int runs = qEnvironmentVariableIntValue("MES_BENCH_RUNS");
     if (runs <= 0) runs = 15;
-    for (auto [name, fn] : {std::pair{"tovicmesToLogin", &tovicmesToLogin},
-                            std::pair{"tovicmesLoginToMain", &tovicmesLoginToMain},
-                            std::pair{"floorpostToLogin", &floorpostToLogin},
-                            std::pair{"floorpostLoginToStation", &floorpostLoginToStation}})
-        benchmark::RegisterBenchmark(name, fn)
-            ->Iterations(1)
-            ->Repetitions(runs)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->ComputeStatistics("min", minOf)
-            ->ComputeStatistics("max", maxOf)
-            ->ReportAggregatesOnly(true);
+    for (const std::string engine : {"sqlite", "postgres"}) {
+        for (auto [name, fn] : {std::pair{"tovicmesToLogin", &tovicmesToLogin},
+                                std::pair{"tovicmesLoginToMain", &tovicmesLoginToMain},
+                                std::pair{"floorpostToLogin", &floorpostToLogin},
+                                std::pair{"floorpostLoginToStation", &floorpostLoginToStation}})
+            benchmark::RegisterBenchmark((std::string(name) + '/' + engine).c_str(), fn, engine)
+                ->Iterations(1)
+                ->Repetitions(runs)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->ComputeStatistics("min", minOf)
+                ->ComputeStatistics("max", maxOf)
+                ->ReportAggregatesOnly(true);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_homes.reset();
+    g_homes.clear();
     return 0;
 }
