@@ -84,17 +84,22 @@ void makeHistory(db::Database& db) {
     // Store bills: every stored product sold two days after its start, twenty
     // lines an out-bill; a purchase line of the batch material for every ten.
     const QString client = QStringLiteral("(SELECT MIN(ID) FROM tabClient WHERE ClientNO LIKE 'K%') + b.ID % 200");
-    db::exec(db, QStringLiteral("INSERT INTO TovicStore (billNO, WinFlag, xFlag, Curdate, PlaceID, ClientID, InOutType, "
-                                "man, DuctID, BarCode, number, uPrice, wholeNO) "
-                                "SELECT 'XS' || lpad((b.ID / 20)::text, 6, '0'), 2, -1, %1, '成品库', %2, '销售出库', "
-                                "'王五', 1, b.CrtCode, 1, 120, b.ID / 20 FROM tabCodeBring b WHERE b.Instore = 1")
-                     .arg(after("2 day"), client));
-    db::exec(db, QStringLiteral("INSERT INTO TovicStore (billNO, WinFlag, xFlag, Curdate, PlaceID, ClientID, InOutType, "
-                                "man, DuctID, BarCode, number, uPrice, wholeNO) "
-                                "SELECT 'CG' || lpad(b.ID::text, 7, '0'), 1, 1, %1, '原料库', %2, '采购入库', '王五', 3, "
-                                "'LOT' || lpad((b.ID / 10)::text, 6, '0'), 100, 0.5, 1000000 + b.ID "
-                                "FROM tabCodeBring b WHERE b.ID % 10 = 0")
-                     .arg(after("-1 day"), client));
+    // A store line for each route record WHERE picks, its values as SELECT
+    // lists them.
+    const auto storeLines = [&](const QString& select, const char* where) {
+        db::exec(db, QStringLiteral("INSERT INTO TovicStore (billNO, WinFlag, xFlag, Curdate, PlaceID, ClientID, "
+                                    "InOutType, man, DuctID, BarCode, number, uPrice, wholeNO) SELECT %1 "
+                                    "FROM tabCodeBring b WHERE %2")
+                         .arg(select, QLatin1String(where)));
+    };
+    storeLines(QStringLiteral("'XS' || lpad((b.ID / 20)::text, 6, '0'), 2, -1, %1, '成品库', %2, '销售出库', '王五', 1, "
+                              "b.CrtCode, 1, 120, b.ID / 20")
+                   .arg(after("2 day"), client),
+               "b.Instore = 1");
+    storeLines(QStringLiteral("'CG' || lpad(b.ID::text, 7, '0'), 1, 1, %1, '原料库', %2, '采购入库', '王五', 3, "
+                              "'LOT' || lpad((b.ID / 10)::text, 6, '0'), 100, 0.5, 1000000 + b.ID")
+                   .arg(after("-1 day"), client),
+               "b.ID % 10 = 0");
     // Returns: one sold machine in fifty comes back a month later; one in
     // three of those failed at unpacking; a quarter stay in the repair store,
     // the rest are repaired and issued back.
