@@ -76,18 +76,25 @@ void Database::reopen() {
 }
 
 Database::Statement& Database::statement(const QString& sql) {
+    if (auto at = byAddress_.constFind(sql.constData()); at != byAddress_.cend() && at->size == sql.size())
+        return *at->statement;
     if (auto it = statements_.find(sql); it != statements_.end()) return **it;
     // A bound on the cache keeps rarely used texts from piling up.
-    if (statements_.size() >= 256) statements_.clear();
+    if (statements_.size() >= 256) {
+        byAddress_.clear();
+        statements_.clear();
+    }
     auto s = std::make_shared<Statement>(Statement{QSqlQuery(db_)});
-    s->query.setForwardOnly(true);
+    s->query.setForwardOnly(!dialect_.isPostgres());
     if (!s->query.prepare(sql)) throw DbError::fromSql(s->query.lastError(), sql, dialect_.isPostgres());
     s->fixedColumns = !sql.contains(QLatin1Char('*'));
-    statements_.insert(sql, s);
+    const auto kept = statements_.insert(sql, s);
+    byAddress_.insert(kept.key().constData(), {sql.size(), s.get()});
     return *s;
 }
 
 void Database::close() {
+    byAddress_.clear();
     statements_.clear();
     if (db_.isOpen()) db_.close();
     depth_ = 0;

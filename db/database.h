@@ -79,6 +79,15 @@ private:
     bool whole_ = false;
     bool wholeFailed_ = false;
     QHash<QString, std::shared_ptr<Statement>> statements_;
+    // The same statements by the address of their text's characters: a text
+    // built once comes back as that string, found without hashing it. The
+    // keys above share those characters, so no other text can take the
+    // address while its entry is kept.
+    struct ByAddress {
+        qsizetype size = 0;
+        Statement* statement = nullptr;
+    };
+    QHash<const QChar*, ByAddress> byAddress_;
 };
 
 }  // namespace mes::db

@@ -104,38 +104,58 @@ namespace {
 }
 }  // namespace
 
+namespace {
+
+// The record's texts of each engine, built once: every new product's first
+// station makes its record.
+struct RecordTexts {
+    QString find, findOrMake, make;
+    explicit RecordTexts(const Dialect& d) {
+        const QString now = d.serverNow();
+        find = QStringLiteral("SELECT ID FROM tabCodeBring WHERE CrtCode = :c");
+        findOrMake = QStringLiteral(
+                         "WITH found AS (SELECT ID FROM tabCodeBring WHERE CrtCode = :c), "
+                         "made AS (INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
+                         "SELECT CAST(:c2 AS TEXT), CAST(:p AS INTEGER), %1, 0, CAST(:g AS INTEGER), 0, CAST(:e AS TEXT) "
+                         "WHERE NOT EXISTS (SELECT 1 FROM found) AND NOT EXISTS (SELECT 1 FROM tabReplaceCode "
+                         "WHERE iFlag = 2 AND oldCode = :c3) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID) "
+                         "SELECT ID FROM found UNION ALL SELECT ID FROM made").arg(now);
+        make = QStringLiteral(
+                   "INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
+                   "VALUES (:c, :p, %1, 0, :g, 0, :e) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID").arg(now);
+    }
+};
+
+const RecordTexts& recordTexts(const Dialect& d) {
+    static const RecordTexts postgres{Dialect(Engine::PostgreSQL)};
+    static const RecordTexts sqlite{Dialect(Engine::SQLite)};
+    return d.isPostgres() ? postgres : sqlite;
+}
+
+}  // namespace
+
 qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum,
                     const QString& barCode, const QString& editionNo) {
-    const QString now = db.dialect().serverNow();
-    const QString find = QStringLiteral("SELECT ID FROM tabCodeBring WHERE CrtCode = :c");
-    const Params values{{":c", barCode}, {":p", ductId.toInt()}, {":g", groupNum.toInt()}, {":e", editionNo}};
+    const RecordTexts& texts = recordTexts(db.dialect());
     return inTransaction(db, [&] {
         QVariant id;
         if (db.isPostgres()) {
             // Found or made in one round trip: the insert runs only when the
             // record is not there, so a found one uses no id.
-            id = scalar(db, QStringLiteral(
-                     "WITH found AS (SELECT ID FROM tabCodeBring WHERE CrtCode = :c), "
-                     "made AS (INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
-                     "SELECT CAST(:c2 AS TEXT), CAST(:p AS INTEGER), %1, 0, CAST(:g AS INTEGER), 0, CAST(:e AS TEXT) "
-                     "WHERE NOT EXISTS (SELECT 1 FROM found) AND NOT EXISTS (SELECT 1 FROM tabReplaceCode "
-                     "WHERE iFlag = 2 AND oldCode = :c3) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID) "
-                     "SELECT ID FROM found UNION ALL SELECT ID FROM made").arg(now),
-                 {{":c", barCode}, {":c2", barCode}, {":c3", barCode}, {":p", ductId.toInt()}, {":g", groupNum.toInt()},
-                  {":e", editionNo}});
+            id = scalar(db, texts.findOrMake,
+                        {{":c", barCode}, {":c2", barCode}, {":c3", barCode}, {":p", ductId.toInt()},
+                         {":g", groupNum.toInt()}, {":e", editionNo}});
         } else {
             // Most scans find the record; only a product's first station makes it.
-            id = scalar(db, find, {{":c", barCode}});
+            id = scalar(db, texts.find, {{":c", barCode}});
             if (id.isValid()) return id.toLongLong();
             if (const QString now = replacedBy(db, barCode); !now.isEmpty()) refuseRetired(barCode, now);
-            id = scalar(db, QStringLiteral(
-                     "INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
-                     "VALUES (:c, :p, %1, 0, :g, 0, :e) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID").arg(now),
-                 values);
+            id = scalar(db, texts.make,
+                        {{":c", barCode}, {":p", ductId.toInt()}, {":g", groupNum.toInt()}, {":e", editionNo}});
         }
         // The unique barcode makes a concurrent second insert a no-op; the
         // select then sees the winner's row.
-        if (!id.isValid()) id = scalar(db, find, {{":c", barCode}});
+        if (!id.isValid()) id = scalar(db, texts.find, {{":c", barCode}});
         if (!id.isValid()) {
             // Not made: the code is retired (PostgreSQL's insert skips it).
             if (const QString now = replacedBy(db, barCode); !now.isEmpty()) refuseRetired(barCode, now);

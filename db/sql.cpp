@@ -8,6 +8,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
+#include <unordered_map>
+
 namespace mes::db {
 namespace {
 
@@ -15,14 +18,14 @@ namespace {
 // are prepared once per connection and kept; the others run unprepared
 // (PostgreSQL cannot prepare DDL). KEPT is set to the kept statement that
 // ran, or null.
-QSqlQuery* runOnce(Database& db, const QString& sql, const Params& params, QSqlQuery& adhoc,
+QSqlQuery* runOnce(Database& db, const QString& sql, const Params& params, std::optional<QSqlQuery>& adhoc,
                    Database::Statement** kept) {
     *kept = nullptr;
     if (params.named().empty() && params.positionalValues().isEmpty()) {
-        adhoc = QSqlQuery(db.handle());
-        adhoc.setForwardOnly(true);
-        if (!adhoc.exec(sql)) throw DbError::fromSql(adhoc.lastError(), sql, db.isPostgres());
-        return &adhoc;
+        adhoc.emplace(db.handle());
+        adhoc->setForwardOnly(true);
+        if (!adhoc->exec(sql)) throw DbError::fromSql(adhoc->lastError(), sql, db.isPostgres());
+        return &*adhoc;
     }
     Database::Statement& s = db.statement(sql);
     QSqlQuery& q = s.query;
@@ -45,7 +48,7 @@ bool isRead(const QString& sql) {
     return sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 }
 
-QSqlQuery* run(Database& db, const QString& sql, const Params& params, QSqlQuery& adhoc,
+QSqlQuery* run(Database& db, const QString& sql, const Params& params, std::optional<QSqlQuery>& adhoc,
                Database::Statement** kept = nullptr) {
     Database::Statement* ignored = nullptr;
     if (!kept) kept = &ignored;
@@ -96,7 +99,7 @@ auto settled(Database& db, const QString& sql, Fn&& fn) -> decltype(fn()) {
 
 ResultSet query(Database& db, const QString& sql, const Params& params) {
     return settled(db, sql, [&] {
-        QSqlQuery adhoc;
+        std::optional<QSqlQuery> adhoc;
         Database::Statement* kept = nullptr;
         QSqlQuery& q = *run(db, sql, params, adhoc, &kept);
         if (!kept || !kept->fixedColumns) return ResultSet::fromQuery(q);
@@ -110,7 +113,7 @@ ResultSet query(Database& db, const QString& sql, const Params& params) {
 
 int exec(Database& db, const QString& sql, const Params& params) {
     return settled(db, sql, [&] {
-        QSqlQuery adhoc;
+        std::optional<QSqlQuery> adhoc;
         QSqlQuery* q = run(db, sql, params, adhoc);
         const int n = q->numRowsAffected();
         q->finish();
@@ -120,7 +123,7 @@ int exec(Database& db, const QString& sql, const Params& params) {
 
 QVariant scalar(Database& db, const QString& sql, const Params& params) {
     return settled(db, sql, [&] {
-        QSqlQuery adhoc;
+        std::optional<QSqlQuery> adhoc;
         QSqlQuery* q = run(db, sql, params, adhoc);
         QVariant v;
         if (q->next()) v = q->value(0);
@@ -129,6 +132,16 @@ QVariant scalar(Database& db, const QString& sql, const Params& params) {
         q->finish();
         return v;
     });
+}
+
+ParamName::ParamName(const char* name) {
+    // Names are few and nearly all literals: a thread's own table, found by
+    // the text's address and checked by its content (a reused buffer with
+    // another name takes the entry over).
+    thread_local std::unordered_map<const char*, QString> made;
+    QString& known = made[name];
+    if (known.isNull() || known != QLatin1StringView(name)) known = QString::fromUtf8(name);
+    name_ = known;
 }
 
 QVariant nullText() { return QVariant(QMetaType(QMetaType::QString)); }

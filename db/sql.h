@@ -13,18 +13,33 @@
 
 namespace mes::db {
 
+// A placeholder's name (":name"). One given as a literal is made once per
+// thread and shared after, so binding it costs no allocation per statement.
+class ParamName {
+public:
+    ParamName(const char* name);
+    ParamName(QString name) : name_(std::move(name)) {}
+    const QString& text() const { return name_; }
+
+private:
+    QString name_;
+};
+
 // Bound values: named (":name") or, through positional(), in order ("?").
 class Params {
 public:
     Params() = default;
-    Params(std::initializer_list<std::pair<QString, QVariant>> named) : named_(named) {}
+    Params(std::initializer_list<std::pair<ParamName, QVariant>> named) {
+        named_.reserve(named.size());
+        for (const auto& [name, value] : named) named_.emplace_back(name.text(), value);
+    }
     static Params positional(QVariantList values) {
         Params p;
         p.positional_ = std::move(values);
         return p;
     }
-    Params& add(const QString& name, const QVariant& value) {
-        named_.emplace_back(name, value);
+    Params& add(const ParamName& name, const QVariant& value) {
+        named_.emplace_back(name.text(), value);
         return *this;
     }
     const std::vector<std::pair<QString, QVariant>>& named() const { return named_; }

@@ -59,16 +59,27 @@ QString taskColumn(const QString& column) {
     return db::Dialect::quoteIdentifier(column);
 }
 
-bool IncTaskCounter(db::Database& db, const QString& productId, const QString& column, int lineId) {
-    const QString c = taskColumn(column);
-    // The row is chosen once by the subquery; the repeated room test is
-    // checked again on the locked row, so a concurrent raise that filled it
-    // makes this statement change nothing instead of passing the count.
-    const QString update = QStringLiteral(
+namespace {
+
+// The raise of task column C by one. The row is chosen once by the
+// subquery; the repeated room test is checked again on the locked row, so a
+// concurrent raise that filled it makes this statement change nothing
+// instead of passing the count.
+QString raiseText(const QString& c) {
+    return QStringLiteral(
         "UPDATE tabCurTask SET %1 = COALESCE(%1, 0) + 1 "
         "WHERE ID = (SELECT MIN(ID) FROM tabCurTask WHERE finish <> 1 AND DuctId = :duct "
         "AND GrupNum = :line AND sNumber > COALESCE(%1, 0)) "
         "AND finish <> 1 AND sNumber > COALESCE(%1, 0)").arg(c);
+}
+
+}  // namespace
+
+bool IncTaskCounter(db::Database& db, const QString& productId, const QString& column, int lineId) {
+    const QString c = taskColumn(column);
+    // The done count is raised with every finished product: its text is built once.
+    static const QString doneRaise = raiseText(QStringLiteral("DoNumber"));
+    const QString update = c == QLatin1String("DoNumber") ? doneRaise : raiseText(c);
     bool okNumber = false;
     const qint64 duct = productId.trimmed().toLongLong(&okNumber);
     if (!okNumber) return false;

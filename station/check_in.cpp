@@ -55,7 +55,8 @@ ScanResult CheckIn::scan(const QString& text) {
     if (code.isEmpty() || IsCommandCode(code)) return r;
     kept_.clear();
     try {
-        const std::optional<ProductCode> pc = IsProductCode(db_, code);
+        // The product and the station order in one read.
+        const std::optional<route::ScanRead> pc = store_.readScan(code, setup_.step.ID, setup_.step.DuctID);
         if (!pc) {
             r.kind = ScanResult::Kind::Unknown;
             r.message = checkin_text::notRegistered;
@@ -71,7 +72,7 @@ ScanResult CheckIn::scan(const QString& text) {
                 r.message += checkin_text::scheduleChanged + QStringLiteral("（") + pc->productNo + QStringLiteral("）");
             return r;
         }
-        const route::OrderCheck c = store_.checkStationOrderOf(code, setup_.step.ID, setup_.step.DuctID);
+        const route::OrderCheck& c = pc->check;
         // A replaced code lost its record to the code that replaced it: the
         // product walks on under that one only.
         if (c.recordId == 0) {
@@ -250,7 +251,7 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
             // The re-check also reads where the routing sends the product, so
             // a routing that leaves the product's route costs no round trip.
             const route::OrderCheck c =
-                store_.checkStationOrder(id, step.ID, step.DuctID, v->finishes ? 0 : v->nextId.toInt());
+                store_.recheckStationOrder(id, step.ID, step.DuctID, v->finishes ? 0 : v->nextId.toInt());
             if (const QString why = strands(*v, &c); !why.isEmpty()) throw SaveRefused{why, SaveResult::Kind::BadRouting};
             if (!c.accepted()) throw SaveRefused{refusal(c)};
             if (withinSave_) withinSave_(barcode);

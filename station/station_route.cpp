@@ -104,7 +104,7 @@ QString GetProcessEdition(db::Database& db, int productId) {
 
 std::optional<ProductCode> IsProductCode(db::Database& db, const QString& barcode) {
     const db::ResultSet r = db::query(
-        db, QStringLiteral("SELECT tabProduct.ProductNO, tabProduct.ProductName, tabCrtCode.ID, tabProduct.ID AS DuctID "
+        db, QStringLiteral("SELECT tabProduct.ProductNO, tabProduct.ProductName, tabProduct.ID AS DuctID "
                            "FROM tabCrtCode INNER JOIN tabProduct ON tabCrtCode.DuctID = tabProduct.ID "
                            "WHERE tabCrtCode.TmpCode = :c AND tabCrtCode.iflag = 1"),
         {{":c", barcode}});

@@ -9,20 +9,62 @@
 namespace mes::route {
 namespace {
 
-Step stepFrom(const db::ResultSet& r, int row) {
+// The step columns, in the order both reads of a step list them:
+// ID, pID, CurDate, RoutNo, WorkTxt, WorkID, ManName, Remark, ToWork,
+// ToworkID, iState.
+const QString kStepColumns = QStringLiteral("ID, pID, CurDate, RoutNo, WorkTxt, WorkID, ManName, Remark, ToWork, "
+                                            "ToworkID, iState");
+
+// The step whose columns (as kStepColumns lists them) start at column FIRST.
+Step stepFrom(const db::ResultSet& r, int row, int first) {
     Step s;
-    s.id = r.integer(row, QStringLiteral("ID"));
-    s.pid = r.integer(row, QStringLiteral("pID"));
-    s.curDate = r.text(row, QStringLiteral("CurDate"));
-    s.routNo = r.text(row, QStringLiteral("RoutNo"));
-    s.workTxt = r.text(row, QStringLiteral("WorkTxt"));
-    s.workId = static_cast<int>(r.integer(row, QStringLiteral("WorkID")));
-    s.manName = r.text(row, QStringLiteral("ManName"));
-    s.remark = r.text(row, QStringLiteral("Remark"));
-    s.toWork = r.text(row, QStringLiteral("ToWork"));
-    s.toWorkId = static_cast<int>(r.integer(row, QStringLiteral("ToworkID")));
-    s.iState = static_cast<int>(r.integer(row, QStringLiteral("iState")));
+    s.id = r.integer(row, first);
+    s.pid = r.integer(row, first + 1);
+    s.curDate = r.text(row, first + 2);
+    s.routNo = r.text(row, first + 3);
+    s.workTxt = r.text(row, first + 4);
+    s.workId = static_cast<int>(r.integer(row, first + 5));
+    s.manName = r.text(row, first + 6);
+    s.remark = r.text(row, first + 7);
+    s.toWork = r.text(row, first + 8);
+    s.toWorkId = static_cast<int>(r.integer(row, first + 9));
+    s.iState = static_cast<int>(r.integer(row, first + 10));
     return s;
+}
+
+// The texts of the order read (see orderOfRecord), built once: the record
+// by its id or by its barcode (:k), with or without the product of a next
+// step (:n). A re-check (BRIEF) reads only what its verdict and a refusal
+// need: the record's state and the latest step's id, station text and
+// where it leads.
+const QString& orderText(bool byCode, bool next, bool brief) {
+    static const auto make = [](bool byCode, bool next, bool brief) {
+        QString sql = brief ? QStringLiteral("SELECT b.iType AS RecordState, s.ID, s.WorkTxt, s.ToWork, s.ToworkID")
+                            : QStringLiteral("SELECT b.ID AS RecordID, b.iType AS RecordState, s.") +
+                                  QString(kStepColumns).replace(QLatin1String(", "), QLatin1String(", s."));
+        if (next) sql += QStringLiteral(", (SELECT DuctID FROM tabWorkFlow WHERE ID = :n) AS NextDuct");
+        sql += QStringLiteral(" FROM tabCodeBring b LEFT JOIN tabCodeBringSub s ON s.pID = b.ID AND s.isEnd = 1 WHERE ");
+        sql += byCode ? QStringLiteral("b.CrtCode = :k") : QStringLiteral("b.ID = :k");
+        return sql;
+    };
+    static const QString texts[8] = {make(false, false, false), make(false, false, true), make(false, true, false),
+                                     make(false, true, true),   make(true, false, false), make(true, false, true),
+                                     make(true, true, false),   make(true, true, true)};
+    return texts[(byCode ? 4 : 0) + (next ? 2 : 0) + (brief ? 1 : 0)];
+}
+
+// The record's texts of each engine, built once.
+struct RecordTexts {
+    QString lock, findAndLock;
+    explicit RecordTexts(const db::Dialect& d)
+        : lock(QStringLiteral("SELECT ID FROM tabCodeBring WHERE ID = :p") + d.forUpdate()),
+          findAndLock(QStringLiteral("SELECT ID FROM tabCodeBring WHERE CrtCode = :c") + d.forUpdate()) {}
+};
+
+const RecordTexts& recordTexts(const db::Dialect& d) {
+    static const RecordTexts postgres{db::Dialect(db::Engine::PostgreSQL)};
+    static const RecordTexts sqlite{db::Dialect(db::Engine::SQLite)};
+    return d.isPostgres() ? postgres : sqlite;
 }
 
 }  // namespace
@@ -38,25 +80,20 @@ qint64 RouteStore::getOrCreateRecord(const QString& barcode, int productId, int 
 }
 
 bool RouteStore::lockRecord(qint64 pid) {
-    return db::scalar(db_, QStringLiteral("SELECT ID FROM tabCodeBring WHERE ID = :p") + db_.dialect().forUpdate(),
-                      {{":p", pid}})
-        .isValid();
+    return db::scalar(db_, recordTexts(db_.dialect()).lock, {{":p", pid}}).isValid();
 }
 
 qint64 RouteStore::findAndLockRecord(const QString& barcode) {
-    const QVariant id = db::scalar(
-        db_, QStringLiteral("SELECT ID FROM tabCodeBring WHERE CrtCode = :c") + db_.dialect().forUpdate(),
-        {{":c", barcode}});
+    const QVariant id = db::scalar(db_, recordTexts(db_.dialect()).findAndLock, {{":c", barcode}});
     return id.isValid() ? id.toLongLong() : 0;
 }
 
 std::optional<Step> RouteStore::latestStep(qint64 pid) {
-    const db::ResultSet r = db::query(
-        db_, QStringLiteral("SELECT ID, pID, CurDate, RoutNo, WorkTxt, WorkID, ManName, Remark, ToWork, ToworkID, "
-                            "iState FROM tabCodeBringSub WHERE pID = :p AND isEnd = 1"),
-        {{":p", pid}});
+    static const QString sql =
+        QStringLiteral("SELECT ") + kStepColumns + QStringLiteral(" FROM tabCodeBringSub WHERE pID = :p AND isEnd = 1");
+    const db::ResultSet r = db::query(db_, sql, {{":p", pid}});
     if (r.isEmpty()) return std::nullopt;
-    return stepFrom(r, 0);
+    return stepFrom(r, 0, 0);
 }
 
 std::optional<RouteStep> RouteStore::firstStep(int productId) {
@@ -70,36 +107,75 @@ std::optional<RouteStep> RouteStore::firstStep(int productId) {
 
 OrderCheck RouteStore::checkStationOrder(qint64 recordId, int stepId, int productId, int nextStepId) {
     if (recordId <= 0) return orderOf(0, false, std::nullopt, stepId, productId);
-    return orderOfRecord(QStringLiteral("b.ID = :k"), recordId, recordId, stepId, productId, nextStepId);
+    return orderOfRecord(false, recordId, recordId, stepId, productId, nextStepId, false);
+}
+
+OrderCheck RouteStore::recheckStationOrder(qint64 recordId, int stepId, int productId, int nextStepId) {
+    if (recordId <= 0) return orderOf(0, false, std::nullopt, stepId, productId);
+    return orderOfRecord(false, recordId, recordId, stepId, productId, nextStepId, true);
+}
+
+std::optional<ScanRead> RouteStore::readScan(const QString& barcode, int stepId, int productId) {
+    // The barcode is unique among registered codes and records: one row at most.
+    static const QString sql =
+        QStringLiteral("SELECT p.ID AS DuctID, p.ProductNO, p.ProductName, b.ID AS RecordID, b.iType AS RecordState, s.") +
+        QString(kStepColumns).replace(QLatin1String(", "), QLatin1String(", s.")) +
+        QStringLiteral(" FROM tabCrtCode c INNER JOIN tabProduct p ON c.DuctID = p.ID "
+                       "LEFT JOIN tabCodeBring b ON b.CrtCode = c.TmpCode "
+                       "LEFT JOIN tabCodeBringSub s ON s.pID = b.ID AND s.isEnd = 1 "
+                       "WHERE c.TmpCode = :c AND c.iflag = 1");
+    const db::ResultSet r = db::query(db_, sql, {{":c", barcode}});
+    if (r.isEmpty()) return std::nullopt;
+    ScanRead read;
+    read.productId = static_cast<int>(r.integer(0, 0));
+    read.productNo = r.text(0, 1);
+    read.productName = r.text(0, 2);
+    if (read.productId != productId) return read;
+    // Columns from 3: RecordID, RecordState, then the step's.
+    if (r.value(0, 3).isNull()) {
+        read.check = orderOf(0, false, std::nullopt, stepId, productId);
+        return read;
+    }
+    const bool scrapped = r.integer(0, 4) == Scrapped;
+    const bool stepped = !r.value(0, 5).isNull();
+    read.check = orderOf(r.integer(0, 3), scrapped, stepped ? std::optional<Step>(stepFrom(r, 0, 5)) : std::nullopt,
+                         stepId, productId);
+    return read;
 }
 
 OrderCheck RouteStore::checkStationOrderOf(const QString& barcode, int stepId, int productId) {
-    return orderOfRecord(QStringLiteral("b.CrtCode = :k"), barcode, 0, stepId, productId);
+    return orderOfRecord(true, barcode, 0, stepId, productId, 0, false);
 }
 
 // The record, its state and its latest step in one read: the scan and the
 // save's re-check under the lock each cost one round trip.
-OrderCheck RouteStore::orderOfRecord(const QString& where, const QVariant& key, qint64 knownId, int stepId,
-                                     int productId, int nextStepId) {
-    QString sql = QStringLiteral("SELECT b.ID AS RecordID, b.iType AS RecordState, s.ID, s.pID, s.CurDate, s.RoutNo, "
-                                 "s.WorkTxt, s.WorkID, s.ManName, s.Remark, s.ToWork, s.ToworkID, s.iState");
+OrderCheck RouteStore::orderOfRecord(bool byCode, const QVariant& key, qint64 knownId, int stepId, int productId,
+                                     int nextStepId, bool brief) {
+    const bool next = nextStepId > 0;
     db::Params params{{":k", key}};
-    if (nextStepId > 0) {
-        sql += QStringLiteral(", (SELECT DuctID FROM tabWorkFlow WHERE ID = :n) AS NextDuct");
-        params.add(QStringLiteral(":n"), nextStepId);
-    }
-    sql += QStringLiteral(" FROM tabCodeBring b LEFT JOIN tabCodeBringSub s ON s.pID = b.ID AND s.isEnd = 1 WHERE ") +
-           where;
-    const db::ResultSet r = db::query(db_, sql, params);
+    if (next) params.add(QStringLiteral(":n"), nextStepId);
+    const db::ResultSet r = db::query(db_, orderText(byCode, next, brief), params);
     if (r.isEmpty()) return orderOf(knownId, false, std::nullopt, stepId, productId);
-    const qint64 recordId = r.integer(0, QStringLiteral("RecordID"));
-    const bool scrapped = r.integer(0, QStringLiteral("RecordState")) == Scrapped;
-    const bool stepped = !r.isNull(0, QStringLiteral("ID"));
-    OrderCheck c = orderOf(recordId, scrapped, stepped ? std::optional<Step>(stepFrom(r, 0)) : std::nullopt, stepId,
-                           productId);
-    if (nextStepId > 0) {
+    // Columns: [RecordID,] RecordState, then the step's.
+    const int state = brief ? 0 : 1;
+    const qint64 recordId = brief ? knownId : r.integer(0, 0);
+    const bool scrapped = r.integer(0, state) == Scrapped;
+    const bool stepped = !r.value(0, state + 1).isNull();
+    std::optional<Step> latest;
+    if (stepped && brief) {
+        latest.emplace();
+        latest->id = r.integer(0, state + 1);
+        latest->pid = recordId;
+        latest->workTxt = r.text(0, state + 2);
+        latest->toWork = r.text(0, state + 3);
+        latest->toWorkId = static_cast<int>(r.integer(0, state + 4));
+    } else if (stepped) {
+        latest = stepFrom(r, 0, state + 1);
+    }
+    OrderCheck c = orderOf(recordId, scrapped, std::move(latest), stepId, productId);
+    if (next) {
         c.nextRead = true;
-        c.nextProduct = static_cast<int>(r.integer(0, QStringLiteral("NextDuct")));
+        c.nextProduct = static_cast<int>(r.integer(0, r.columnCount() - 1));
     }
     return c;
 }

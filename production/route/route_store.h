@@ -57,6 +57,16 @@ struct OrderCheck {
     bool accepted() const { return verdict == Verdict::Accepted; }
 };
 
+// What a station's scan reads of a barcode in one round trip: the product
+// it is registered for and, when that is the product asked for, the
+// station-order check of its record.
+struct ScanRead {
+    int productId = 0;
+    QString productNo;
+    QString productName;
+    OrderCheck check;  // read only when productId is the product asked for
+};
+
 // Record states of tabCodeBring.iType.
 enum RecordState { Open = 0, Finished = 1, Scrapped = 2 };
 
@@ -89,6 +99,15 @@ public:
     // NEXTSTEPID above 0 also reads the product of that route step in the
     // same round trip (`nextRead`, `nextProduct`).
     OrderCheck checkStationOrder(qint64 recordId, int stepId, int productId, int nextStepId = 0);
+    // The product of BARCODE, a registered product barcode (tabCrtCode kind
+    // 1), and, when it is PRODUCTID, checkStationOrderOf(BARCODE, STEPID,
+    // PRODUCTID), all read together; nothing when BARCODE is no registered
+    // product barcode.
+    std::optional<ScanRead> readScan(const QString& barcode, int stepId, int productId);
+    // The same as checkStationOrder, for a save's re-check under the record's lock: the latest
+    // step holds only its id, record, station text (workTxt) and where it
+    // leads (toWork, toWorkId), all a verdict or a refusal tells.
+    OrderCheck recheckStationOrder(qint64 recordId, int stepId, int productId, int nextStepId = 0);
     // The same for the record of BARCODE (none: a new product), its record
     // and latest step read together.
     OrderCheck checkStationOrderOf(const QString& barcode, int stepId, int productId);
@@ -128,10 +147,11 @@ public:
 private:
     // The verdict once the record, its state and its latest step are known.
     OrderCheck orderOf(qint64 recordId, bool scrapped, std::optional<Step> latest, int stepId, int productId);
-    // Reads the record matching WHERE (on alias b, with :k bound to KEY) with
-    // its latest step; KNOWNID is the record id kept when none matches.
-    OrderCheck orderOfRecord(const QString& where, const QVariant& key, qint64 knownId, int stepId, int productId,
-                             int nextStepId = 0);
+    // Reads the record by its id or (BYCODE) its barcode, KEY, with its
+    // latest step (BRIEF: only what recheckStationOrder tells); KNOWNID is
+    // the record id kept when none matches.
+    OrderCheck orderOfRecord(bool byCode, const QVariant& key, qint64 knownId, int stepId, int productId,
+                             int nextStepId, bool brief);
     void takeBackDoneCount(qint64 productId, qint64 lineId);
 
     db::Database& db_;
