@@ -85,7 +85,7 @@ Database::Statement& Database::statement(const QString& sql) {
         statements_.clear();
     }
     auto s = std::make_shared<Statement>(Statement{QSqlQuery(db_)});
-    s->query.setForwardOnly(!dialect_.isPostgres());
+    s->query.setForwardOnly(true);
     if (!s->query.prepare(sql)) throw DbError::fromSql(s->query.lastError(), sql, dialect_.isPostgres());
     s->fixedColumns = !sql.contains(QLatin1Char('*'));
     const auto kept = statements_.insert(sql, s);
