@@ -18,11 +18,12 @@ ResultSet ResultSet::fromQuery(QSqlQuery& query) { return fromQuery(query, colum
 ResultSet ResultSet::fromQuery(QSqlQuery& query, const QStringList& columns) {
     ResultSet rs;
     rs.columns_ = columns;
-    const int n = static_cast<int>(columns.size());
+    const qsizetype n = columns.size();
     while (query.next()) {
-        if (rs.cells_.isEmpty()) rs.cells_.reserve(n);
-        for (int i = 0; i < n; ++i) rs.cells_.append(query.value(i));
-        ++rs.rows_;
+        QList<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) row << query.value(i);
+        rs.rows_ << std::move(row);
     }
     query.finish();
     return rs;
@@ -31,13 +32,7 @@ ResultSet ResultSet::fromQuery(QSqlQuery& query, const QStringList& columns) {
 ResultSet ResultSet::fromRows(QStringList columns, QList<QList<QVariant>> rows) {
     ResultSet rs;
     rs.columns_ = std::move(columns);
-    const qsizetype n = rs.columns_.size();
-    rs.cells_.reserve(n * rows.size());
-    for (QList<QVariant>& row : rows) {
-        row.resize(n);
-        for (QVariant& v : row) rs.cells_.append(std::move(v));
-    }
-    rs.rows_ = static_cast<int>(rows.size());
+    rs.rows_ = std::move(rows);
     return rs;
 }
 
@@ -70,8 +65,8 @@ int ResultSet::indexOf(const QString& name) const {
 }
 
 QVariant ResultSet::value(int row, int column) const {
-    if (row < 0 || row >= rows_ || column < 0 || column >= columns_.size()) return {};
-    return cells_[row * columns_.size() + column];
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size()) return {};
+    return rows_[row][column];
 }
 
 QVariant ResultSet::value(int row, const QString& name) const {

@@ -27,8 +27,8 @@ public:
     // grids that show them.
     static ResultSet fromRows(QStringList columns, QList<QList<QVariant>> rows);
 
-    bool isEmpty() const { return rows_ == 0; }
-    int size() const { return rows_; }
+    bool isEmpty() const { return rows_.isEmpty(); }
+    int size() const { return static_cast<int>(rows_.size()); }
     int columnCount() const { return static_cast<int>(columns_.size()); }
     const QStringList& columns() const { return columns_; }
     // Column of NAME compared without case; -1 when there is none.
@@ -55,10 +55,7 @@ public:
 
 private:
     QStringList columns_;
-    // The cells row after row, each row as long as columns_: one block for
-    // all rows instead of one per row.
-    QList<QVariant> cells_;
-    int rows_ = 0;
+    QList<QList<QVariant>> rows_;
     int cursor_ = 0;
 };
 
