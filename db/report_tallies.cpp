@@ -99,15 +99,21 @@ void createSqliteTriggers(Database& db) {
 
 // On PostgreSQL a step first locks its route record, as the stations do
 // before they save one: two PCs changing steps of one record count in turn.
+// A passed step (nearly every one) skips the failed records' statement.
+QString postgresStepBody(const char* row, int weight) {
+    return QStringLiteral("PERFORM 1 FROM tabCodeBring WHERE ID = %1.pID FOR UPDATE;\n"
+                          "IF %1.iState = 0 THEN\n%2;\nEND IF;\n"
+                          "IF %1.WorkTxt IS NOT NULL THEN\n%3;\nEND IF;\n")
+        .arg(QLatin1String(row), bind(kFailedOfStep, row, weight), bind(kInspectionOfStep, row, weight));
+}
+
 void createPostgresTriggers(Database& db) {
-    const QString lockOld = QStringLiteral("PERFORM 1 FROM tabCodeBring WHERE ID = OLD.pID FOR UPDATE;\n");
-    const QString lockNew = QStringLiteral("PERFORM 1 FROM tabCodeBring WHERE ID = NEW.pID FOR UPDATE;\n");
     exec(db, QStringLiteral(
         "CREATE OR REPLACE FUNCTION tally_step() RETURNS trigger LANGUAGE plpgsql AS $tally$\nBEGIN\n"
-        "IF TG_OP <> 'INSERT' THEN\n%1%2END IF;\n"
-        "IF TG_OP <> 'DELETE' THEN\n%3%4END IF;\n"
+        "IF TG_OP <> 'INSERT' THEN\n%1END IF;\n"
+        "IF TG_OP <> 'DELETE' THEN\n%2END IF;\n"
         "RETURN NULL;\nEND\n$tally$")
-        .arg(lockOld, body(stepStatements("OLD", -1)), lockNew, body(stepStatements("NEW", 1))));
+        .arg(postgresStepBody("OLD", -1), postgresStepBody("NEW", 1)));
     exec(db, QStringLiteral(
         "CREATE OR REPLACE FUNCTION tally_record() RETURNS trigger LANGUAGE plpgsql AS $tally$\nBEGIN\n"
         "IF TG_OP <> 'INSERT' THEN\n%1END IF;\n"
