@@ -106,6 +106,15 @@ namespace {
 
 namespace {
 
+// A set of statement texts TEXTS builds for an engine, built once per
+// engine and shared by every connection.
+template <typename Texts>
+const Texts& textsFor(const Dialect& d) {
+    static const Texts postgres{Dialect(Engine::PostgreSQL)};
+    static const Texts sqlite{Dialect(Engine::SQLite)};
+    return d.isPostgres() ? postgres : sqlite;
+}
+
 // The record's texts of each engine, built once: every new product's first
 // station makes its record.
 struct RecordTexts {
@@ -126,17 +135,11 @@ struct RecordTexts {
     }
 };
 
-const RecordTexts& recordTexts(const Dialect& d) {
-    static const RecordTexts postgres{Dialect(Engine::PostgreSQL)};
-    static const RecordTexts sqlite{Dialect(Engine::SQLite)};
-    return d.isPostgres() ? postgres : sqlite;
-}
-
 }  // namespace
 
 qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum,
                     const QString& barCode, const QString& editionNo) {
-    const RecordTexts& texts = recordTexts(db.dialect());
+    const RecordTexts& texts = textsFor<RecordTexts>(db.dialect());
     return inTransaction(db, [&] {
         QVariant id;
         if (db.isPostgres()) {
@@ -193,16 +196,10 @@ struct StepSaveTexts {
     }
 };
 
-const StepSaveTexts& stepSaveTexts(const Dialect& d) {
-    static const StepSaveTexts postgres{Dialect(Engine::PostgreSQL)};
-    static const StepSaveTexts sqlite{Dialect(Engine::SQLite)};
-    return d.isPostgres() ? postgres : sqlite;
-}
-
 }  // namespace
 
 qint64 saveCodeBringSub(Database& db, const CodeBringStep& s) {
-    const StepSaveTexts& texts = stepSaveTexts(db.dialect());
+    const StepSaveTexts& texts = textsFor<StepSaveTexts>(db.dialect());
     return inTransaction(db, [&] {
         // The record's lock makes concurrent steps of one product queue, so
         // each sees the latest step of the one before.
