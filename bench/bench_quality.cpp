@@ -13,6 +13,7 @@
 #include "repair_stats.h"
 #include "report_tallies.h"
 #include "report_kinds.h"
+#include "schema.h"
 #include "sql.h"
 #include "test_db.h"
 #include "trace.h"
@@ -33,6 +34,9 @@ using namespace mes::quality;
 namespace {
 
 std::unique_ptr<test::TestDatabase> g_db;
+// A history kept from an earlier run (MES_BENCH_HISTORY), for measuring
+// one statement again without making a million steps each time.
+std::unique_ptr<db::Database> g_kept;
 int g_bills = 0;
 
 // A time of day a few days after a bill's start.
@@ -42,11 +46,12 @@ QString after(const char* days) {
 
 void makeHistory(db::Database& db) {
     const db::Params n{{":n", g_bills}};
-    // Loaded in bulk as a restore loads it: the counts kept per step are
+    // Loaded in bulk as a restore loads it: the counts kept per step and sale are
     // made once afterwards, as the schema step makes them for an older
     // database.
     db::exec(db, "ALTER TABLE tabCodeBring DISABLE TRIGGER USER");
     db::exec(db, "ALTER TABLE tabCodeBringSub DISABLE TRIGGER USER");
+    db::exec(db, "ALTER TABLE TovicStore DISABLE TRIGGER USER");
     db::exec(db, "INSERT INTO tabProduct (ProductNO, ProductName, DuctClass, grouptype) VALUES "
                  "('P100', '单相电表', '成品', '单相表'), ('C300', '主板', '组件', '单相表'), ('R400', '电容', '原料', '')");
     db::exec(db, "INSERT INTO tabTestType (typeName, OpenOk, test1, test2, test3, test4) VALUES "
@@ -151,7 +156,9 @@ void makeHistory(db::Database& db) {
                  "'N' || lpad(g::text, 7, '0'), CASE WHEN g % 4 = 0 THEN 2 ELSE 0 END FROM generate_series(1, 2000) g");
     db::exec(db, "ALTER TABLE tabCodeBring ENABLE TRIGGER USER");
     db::exec(db, "ALTER TABLE tabCodeBringSub ENABLE TRIGGER USER");
+    db::exec(db, "ALTER TABLE TovicStore ENABLE TRIGGER USER");
     db::createReportTallies(db);
+    db::createSaleTallies(db);
     // A settled database, as autovacuum leaves it.
     db::exec(db, "VACUUM ANALYZE");
 }
@@ -161,7 +168,14 @@ db::Database* history(benchmark::State& state) {
         state.SkipWithError("MES_TEST_PG not set");
         return nullptr;
     }
+    if (g_kept) return g_kept.get();
     if (g_db) return &g_db->db();
+    if (!qEnvironmentVariableIsEmpty("MES_BENCH_HISTORY")) {
+        g_kept = std::make_unique<db::Database>(test::postgresSettings(qEnvironmentVariable("MES_BENCH_HISTORY")));
+        db::applySchema(*g_kept);  // kept by an older build: its later steps
+        g_bills = int(db::scalar(*g_kept, "SELECT COUNT(*) FROM tabCodeBring").toLongLong());
+        return g_kept.get();
+    }
     g_db = std::make_unique<test::TestDatabase>("postgres");
     g_bills = qEnvironmentVariableIntValue("MES_BENCH_BILLS");
     if (g_bills <= 0) g_bills = 200000;
@@ -262,5 +276,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_db.reset();
+    g_kept.reset();
     return 0;
 }

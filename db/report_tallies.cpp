@@ -50,6 +50,17 @@ const char* const kInspectionsOfRecord =
     "ON CONFLICT (Day, DuctID, WorkTxt, ToWork, NoToWork, iState) "
     "DO UPDATE SET Bills = tabStepTally.Bills + excluded.Bills";
 
+// A sale line (a store line of WinFlag 2) adds or takes itself and its
+// quantity under its day and product; a line without a day counts nowhere,
+// as the sales statistics' range never found it, and one without a product
+// under product 0, which no product has.
+const char* const kSaleOfLine =
+    "INSERT INTO tabSaleTally (Day, DuctID, Lines, Number) "
+    "SELECT substr({row}.Curdate, 1, 10), COALESCE({row}.DuctID, 0), {weight}, {weight} * COALESCE({row}.number, 0) "
+    "WHERE {row}.WinFlag = 2 AND {row}.Curdate IS NOT NULL "
+    "ON CONFLICT (Day, DuctID) DO UPDATE SET Lines = tabSaleTally.Lines + excluded.Lines, "
+    "Number = tabSaleTally.Number + excluded.Number";
+
 QString bind(const char* statement, const char* row, int weight) {
     return QString::fromLatin1(statement)
         .replace(QLatin1String("{row}"), QLatin1String(row))
@@ -80,21 +91,33 @@ void createTables(Database& db) {
                             "PRIMARY KEY (Day, DuctID, WorkTxt, ToWork, NoToWork, iState))"));
 }
 
+void sqliteTrigger(Database& db, const char* name, const QString& when, const QStringList& statements) {
+    exec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name)));
+    exec(db, QStringLiteral("CREATE TRIGGER %1 %2 BEGIN\n%3END").arg(QLatin1String(name), when, body(statements)));
+}
+
 void createSqliteTriggers(Database& db) {
-    const auto trigger = [&](const char* name, const QString& when, const QStringList& statements) {
-        exec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name)));
-        exec(db, QStringLiteral("CREATE TRIGGER %1 %2 BEGIN\n%3END").arg(QLatin1String(name), when, body(statements)));
-    };
-    trigger("tr_tabCodeBringSub_tally_in", QStringLiteral("AFTER INSERT ON tabCodeBringSub"), stepStatements("NEW", 1));
-    trigger("tr_tabCodeBringSub_tally_out", QStringLiteral("AFTER DELETE ON tabCodeBringSub"),
+    sqliteTrigger(db, "tr_tabCodeBringSub_tally_in", QStringLiteral("AFTER INSERT ON tabCodeBringSub"), stepStatements("NEW", 1));
+    sqliteTrigger(db, "tr_tabCodeBringSub_tally_out", QStringLiteral("AFTER DELETE ON tabCodeBringSub"),
             stepStatements("OLD", -1));
-    trigger("tr_tabCodeBringSub_tally_change",
+    sqliteTrigger(db, "tr_tabCodeBringSub_tally_change",
             QStringLiteral("AFTER UPDATE OF pID, WorkTxt, ToWork, iState ON tabCodeBringSub"),
             stepStatements("OLD", -1) + stepStatements("NEW", 1));
-    trigger("tr_tabCodeBring_tally_in", QStringLiteral("AFTER INSERT ON tabCodeBring"), recordStatements("NEW", 1));
-    trigger("tr_tabCodeBring_tally_out", QStringLiteral("AFTER DELETE ON tabCodeBring"), recordStatements("OLD", -1));
-    trigger("tr_tabCodeBring_tally_change", QStringLiteral("AFTER UPDATE OF CurDate, DuctID ON tabCodeBring"),
+    sqliteTrigger(db, "tr_tabCodeBring_tally_in", QStringLiteral("AFTER INSERT ON tabCodeBring"), recordStatements("NEW", 1));
+    sqliteTrigger(db, "tr_tabCodeBring_tally_out", QStringLiteral("AFTER DELETE ON tabCodeBring"), recordStatements("OLD", -1));
+    sqliteTrigger(db, "tr_tabCodeBring_tally_change", QStringLiteral("AFTER UPDATE OF CurDate, DuctID ON tabCodeBring"),
             recordStatements("OLD", -1) + recordStatements("NEW", 1));
+}
+
+// PL/pgSQL function NAME running OLD's statements for the row that goes and
+// NEW's for the row that comes.
+void postgresTallyFunction(Database& db, const char* name, const QString& oldBody, const QString& newBody) {
+    exec(db, QStringLiteral(
+        "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $tally$\nBEGIN\n"
+        "IF TG_OP <> 'INSERT' THEN\n%2END IF;\n"
+        "IF TG_OP <> 'DELETE' THEN\n%3END IF;\n"
+        "RETURN NULL;\nEND\n$tally$")
+        .arg(QLatin1String(name), oldBody, newBody));
 }
 
 // On PostgreSQL a step first locks its route record, as the stations do
@@ -108,18 +131,8 @@ QString postgresStepBody(const char* row, int weight) {
 }
 
 void createPostgresTriggers(Database& db) {
-    exec(db, QStringLiteral(
-        "CREATE OR REPLACE FUNCTION tally_step() RETURNS trigger LANGUAGE plpgsql AS $tally$\nBEGIN\n"
-        "IF TG_OP <> 'INSERT' THEN\n%1END IF;\n"
-        "IF TG_OP <> 'DELETE' THEN\n%2END IF;\n"
-        "RETURN NULL;\nEND\n$tally$")
-        .arg(postgresStepBody("OLD", -1), postgresStepBody("NEW", 1)));
-    exec(db, QStringLiteral(
-        "CREATE OR REPLACE FUNCTION tally_record() RETURNS trigger LANGUAGE plpgsql AS $tally$\nBEGIN\n"
-        "IF TG_OP <> 'INSERT' THEN\n%1END IF;\n"
-        "IF TG_OP <> 'DELETE' THEN\n%2END IF;\n"
-        "RETURN NULL;\nEND\n$tally$")
-        .arg(body(recordStatements("OLD", -1)), body(recordStatements("NEW", 1))));
+    postgresTallyFunction(db, "tally_step", postgresStepBody("OLD", -1), postgresStepBody("NEW", 1));
+    postgresTallyFunction(db, "tally_record", body(recordStatements("OLD", -1)), body(recordStatements("NEW", 1)));
     for (const char* sql : {
              "CREATE OR REPLACE TRIGGER tr_tabCodeBringSub_tally AFTER INSERT OR DELETE ON tabCodeBringSub "
              "FOR EACH ROW EXECUTE FUNCTION tally_step()",
@@ -137,6 +150,35 @@ void createPostgresTriggers(Database& db) {
 }
 
 }  // namespace
+
+void createSaleTallies(Database& db) {
+    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS tabSaleTally (Day TEXT NOT NULL, DuctID INTEGER NOT NULL, "
+                            "Lines INTEGER NOT NULL DEFAULT 0, Number NUMERIC(18,4) NOT NULL DEFAULT 0, "
+                            "PRIMARY KEY (Day, DuctID))"));
+    const QString out = bind(kSaleOfLine, "OLD", -1), in = bind(kSaleOfLine, "NEW", 1);
+    // Each change is one upsert that adds to the row: writers of one day and
+    // product wait for each other on that row, and nothing is read first.
+    if (db.isPostgres()) {
+        postgresTallyFunction(db, "tally_sale", out + QStringLiteral(";\n"), in + QStringLiteral(";\n"));
+        exec(db, QStringLiteral("CREATE OR REPLACE TRIGGER tr_TovicStore_tally AFTER INSERT OR DELETE ON TovicStore "
+                                "FOR EACH ROW EXECUTE FUNCTION tally_sale()"));
+        exec(db, QStringLiteral(
+            "CREATE OR REPLACE TRIGGER tr_TovicStore_tally_change AFTER UPDATE OF WinFlag, Curdate, DuctID, number "
+            "ON TovicStore FOR EACH ROW WHEN (OLD.WinFlag IS DISTINCT FROM NEW.WinFlag "
+            "OR OLD.Curdate IS DISTINCT FROM NEW.Curdate OR OLD.DuctID IS DISTINCT FROM NEW.DuctID "
+            "OR OLD.number IS DISTINCT FROM NEW.number) EXECUTE FUNCTION tally_sale()"));
+    } else {
+        sqliteTrigger(db, "tr_TovicStore_tally_in", QStringLiteral("AFTER INSERT ON TovicStore"), {in});
+        sqliteTrigger(db, "tr_TovicStore_tally_out", QStringLiteral("AFTER DELETE ON TovicStore"), {out});
+        sqliteTrigger(db, "tr_TovicStore_tally_change",
+                      QStringLiteral("AFTER UPDATE OF WinFlag, Curdate, DuctID, number ON TovicStore"), {out, in});
+    }
+    exec(db, QStringLiteral("DELETE FROM tabSaleTally"));
+    exec(db, QStringLiteral(
+        "INSERT INTO tabSaleTally (Day, DuctID, Lines, Number) "
+        "SELECT substr(Curdate, 1, 10), COALESCE(DuctID, 0), COUNT(*), COALESCE(SUM(number), 0) FROM TovicStore "
+        "WHERE WinFlag = 2 AND Curdate IS NOT NULL GROUP BY substr(Curdate, 1, 10), COALESCE(DuctID, 0)"));
+}
 
 void createReportTallies(Database& db) {
     createTables(db);

@@ -6,8 +6,11 @@
 //   tabStepTally  per day, product, station text, next station text (NULL
 //                 apart from '') and state: the records with such a step,
 //                 each record once (the inspection-station rates).
-// Triggers on tabCodeBring and tabCodeBringSub keep them in the writer's own
-// transaction, whichever program or window writes.
+//   tabSaleTally  per day and product sold (0: a line without product): the
+//                 sale lines (TovicStore, WinFlag 2) and their quantity (the
+//                 unpacking statistics).
+// Triggers on tabCodeBring, tabCodeBringSub and TovicStore keep them in the
+// writer's own transaction, whichever program or window writes.
 #pragma once
 
 #include "database.h"
@@ -16,5 +19,7 @@ namespace mes::db {
 
 // Makes the tables and triggers (again) and counts every record there is.
 void createReportTallies(Database& db);
+// The same for the sales' counts alone.
+void createSaleTallies(Database& db);
 
 }  // namespace mes::db

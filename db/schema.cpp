@@ -230,6 +230,10 @@ void applyReportIndexStep(Database& db) {
         exec(db, QString::fromLatin1(sql));
 }
 
+// Step 11: the unpacking statistics read the sales per day kept with the
+// store lines (report_tallies.h) rather than every sale line of the range.
+void applySaleTallyStep(Database& db) { createSaleTallies(db); }
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
@@ -242,6 +246,7 @@ std::vector<SchemaStep>& registeredSteps() {
         {8, QStringLiteral("一次性密码"), applyOneTimePasswordStep},
         {9, QStringLiteral("售后维修记录的入库明细"), applyRepairRecordLineStep},
         {10, QStringLiteral("报表的计数与索引"), applyReportIndexStep},
+        {11, QStringLiteral("销售的计数"), applySaleTallyStep},
     };
     return steps;
 }

@@ -95,13 +95,34 @@ QList<GroupRate> stationRates(db::Database& db, const StationKind& kind, const Q
     return rows;
 }
 
+QString soldAndReturned() {
+    // Per product: the sale lines and quantity from the counts per day kept
+    // with the store lines (report_tallies.h); and, from each returned
+    // machine (its returns once) to its sale line in the range, the lines
+    // whose machine came back (num), their unpacking flags (isok) and those
+    // that passed unpacking (passed). A sold barcode is unique, so the
+    // returns look their sale up one by one; a line or return without a
+    // barcode names no machine and matches none. Product 0 holds the lines
+    // without one.
+    return QStringLiteral(
+        "SELECT t.DuctID, SUM(t.Lines) AS lines, SUM(t.Number) AS n, 0 AS num, 0 AS isok, 0 AS passed "
+        "FROM tabSaleTally t WHERE t.Day >= :f AND t.Day < :t GROUP BY t.DuctID "
+        "UNION ALL SELECT x.DuctID, 0, 0, COUNT(*), SUM(x.isok), SUM(CASE WHEN x.isok = 0 THEN 1 ELSE 0 END) "
+        "FROM (SELECT r.isok, (SELECT COALESCE(s.DuctID, 0) FROM TovicStore s WHERE s.BarCode = r.MachineBarCode "
+        "AND s.WinFlag = 2 AND s.BarCode <> '' AND s.Curdate >= :f AND s.Curdate < :t) AS DuctID "
+        "FROM (SELECT MachineBarCode, MAX(isok) AS isok FROM tabRepairComeinSub WHERE MachineBarCode <> '' "
+        "GROUP BY MachineBarCode) r) x WHERE x.DuctID IS NOT NULL GROUP BY x.DuctID");
+}
+
 QList<GroupRate> unpackingRates(db::Database& db, const QDate& a, const QDate& b) {
     const DayRange r = dayRange(a, b);
     const db::ResultSet rs = db::query(
-        db, QStringLiteral("SELECT COALESCE(v.grouptype, ''), COALESCE(SUM(v.CurNumber), 0), COALESCE(SUM(v.num), 0), "
-                           "COALESCE(SUM(v.isOk), 0), "
-                           "(SELECT MAX(t.OpenOk) FROM tabTestType t WHERE t.typeName = v.grouptype) "
-                           "FROM saleRepairview2 v WHERE v.SaleTime >= :f AND v.SaleTime < :t GROUP BY v.grouptype"),
+        db, QStringLiteral("SELECT COALESCE(p.grouptype, ''), COALESCE(SUM(x.n), 0), COALESCE(SUM(x.num), 0), "
+                           "COALESCE(SUM(x.isok), 0), "
+                           "(SELECT MAX(t.OpenOk) FROM tabTestType t WHERE t.typeName = p.grouptype) "
+                           "FROM (%1) x LEFT JOIN tabProduct p ON p.ID = x.DuctID "
+                           "GROUP BY p.grouptype HAVING SUM(x.lines) > 0")
+                .arg(soldAndReturned()),
         {{":f", r.from}, {":t", r.toNext}});
     QList<GroupRate> rows;
     for (int i = 0; i < rs.size(); ++i) {
@@ -113,11 +134,18 @@ QList<GroupRate> unpackingRates(db::Database& db, const QDate& a, const QDate& b
 
 db::ResultSet unpackingFailures(db::Database& db, const QDate& a, const QDate& b) {
     const DayRange r = dayRange(a, b);
-    return db::query(db, QStringLiteral("SELECT c.ClientName AS 客户名称, v.productName AS 产品名称, v.productNo AS 产品编号, "
-                                        "v.ComeReason AS 不合格现象, v.barcode AS 条码 FROM saleRepairview2 v "
-                                        "LEFT JOIN tabClient c ON c.ID = v.ClientId "
-                                        "WHERE v.isOk = 1 AND v.SaleTime >= :f AND v.SaleTime < :t "
-                                        "ORDER BY v.SaleTime, v.barcode"),
+    // From the machines that failed at unpacking to their sale lines: the
+    // returns are few beside the sales. No barcode names no machine.
+    return db::query(db, QStringLiteral("SELECT c.ClientName AS 客户名称, p.ProductName AS 产品名称, p.ProductNO AS 产品编号, "
+                                        "r.ComeReason AS 不合格现象, s.BarCode AS 条码 "
+                                        "FROM (SELECT MachineBarCode, MAX(ComeReason) AS ComeReason "
+                                        "FROM tabRepairComeinSub WHERE MachineBarCode <> '' "
+                                        "GROUP BY MachineBarCode HAVING MAX(isok) = 1) r "
+                                        "INNER JOIN TovicStore s ON s.BarCode = r.MachineBarCode AND s.BarCode <> '' "
+                                        "LEFT JOIN tabProduct p ON p.ID = s.DuctID "
+                                        "LEFT JOIN tabClient c ON c.ID = s.ClientID "
+                                        "WHERE s.WinFlag = 2 AND s.Curdate >= :f AND s.Curdate < :t "
+                                        "ORDER BY s.Curdate, s.BarCode"),
                      {{":f", r.from}, {":t", r.toNext}});
 }
 

@@ -74,6 +74,11 @@ bool passRateKind(int kind);
 // Per product group with sales in the range, in Chinese order: sold,
 // returned, failed at unpacking, the group's OpenOk.
 QList<GroupRate> unpackingRates(db::Database& db, const QDate& a, const QDate& b);
+// The rows per product behind the unpacking figures, sales of :f to :t:
+// DuctID, lines, n (quantity sold), num (lines whose machine came back),
+// isok (the unpacking flags of those machines: 1 failed), passed (those lines
+// whose machine passed unpacking); sum them per product.
+QString soldAndReturned();
 // The machines sold in the range that failed at unpacking: 客户名称, 产品名称,
 // 产品编号, 不合格现象, 条码.
 db::ResultSet unpackingFailures(db::Database& db, const QDate& a, const QDate& b);

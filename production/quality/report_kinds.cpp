@@ -48,15 +48,16 @@ QList<ReportSpec> buildSpecs() {
         ReportSpec s{209, QStringLiteral("开箱合格率统计"),
                      QStringLiteral(
                          "SELECT p.grouptype AS 产品分类, p.ProductNO AS 产品编号, p.ProductName AS 产品名称, "
-                         "COALESCE(SUM(v.CurNumber), 0) AS 销售数量, "
-                         "COALESCE(SUM(CASE WHEN v.ISoK = 0 THEN v.Num ELSE 0 END), 0) AS 返修数量, "
-                         "CASE WHEN COALESCE(SUM(v.CurNumber), 0) = 0 THEN NULL ELSE "
-                         "(SUM(v.CurNumber) - SUM(v.ISoK)) * 100.0 / SUM(v.CurNumber) "
+                         "COALESCE(SUM(x.n), 0) AS 销售数量, "
+                         "COALESCE(SUM(x.passed), 0) AS 返修数量, "
+                         "CASE WHEN COALESCE(SUM(x.n), 0) = 0 THEN NULL ELSE "
+                         "(SUM(x.n) - SUM(x.isok)) * 100.0 / SUM(x.n) "
                          "END AS \"开箱合格率%\", "
                          "(SELECT MAX(t.OpenOk) FROM tabTestType t WHERE t.typeName = p.grouptype) AS \"质量目标%\" "
-                         "FROM tabProduct p INNER JOIN salerepiarVIEW v ON v.ProductId = p.ID "
-                         "WHERE v.SaleTime >= :f AND v.SaleTime < :t "
-                         "GROUP BY p.ID, p.grouptype, p.ProductNO, p.ProductName ORDER BY p.ProductNO")};
+                         "FROM tabProduct p INNER JOIN (%1) x ON x.DuctID = p.ID "
+                         "GROUP BY p.ID, p.grouptype, p.ProductNO, p.ProductName HAVING SUM(x.lines) > 0 "
+                         "ORDER BY p.ProductNO")
+                         .arg(soldAndReturned())};
         s.widths = {100, 120, 100, 100, 100, 100, 100};
         s.sums = {3, 4, 5, 6};
         s.rates = {5, 6};

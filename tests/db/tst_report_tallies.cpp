@@ -1,7 +1,7 @@
-// The pass-rate counts kept with the route records: equal to a count of the
-// records after every kind of write, on a database that had its history
-// before the counts existed, and with many PCs writing steps of the same
-// records at once.
+// The statistics' counts kept with the route records and the sale lines:
+// equal to a count of the records and lines after every kind of write, on a
+// database that had its history before the counts existed, and with many PCs
+// writing steps of the same records, or sales of the same day, at once.
 #include "result_set.h"
 #include "schema.h"
 #include "sql.h"
@@ -44,6 +44,16 @@ qint64 insertStep(Database& db, qint64 record, const QVariant& work, const QVari
 }
 
 const QVariant kNull = QVariant(QMetaType::fromType<QString>());
+const QVariant kNoNumber = QVariant(QMetaType::fromType<qint64>());
+
+// A store line of kind WINFLAG (2: a sale).
+qint64 insertStoreLine(Database& db, int winFlag, const QVariant& day, const QVariant& product, const QVariant& number,
+                       const QString& code) {
+    return scalar(db, "INSERT INTO TovicStore (billNO, WinFlag, xFlag, Curdate, DuctID, BarCode, number, wholeNO) "
+                      "VALUES ('XS1', :w, -1, :d, :p, :c, :n, 1) RETURNING ID",
+                  {{":w", winFlag}, {":d", day}, {":p", product}, {":c", code}, {":n", number}})
+        .toLongLong();
+}
 
 TEST_P(ReportTallies, EveryKindOfWriteKeepsThemEqualToARecount) {
     const qint64 p1 = insertProduct(db, "P1"), p2 = insertProduct(db, "P2");
@@ -106,6 +116,45 @@ TEST_P(ReportTallies, EveryKindOfWriteKeepsThemEqualToARecount) {
     EXPECT_EQ(scalar(db, "SELECT SUM(Bills) FROM tabBillTally").toInt(), 4);
 }
 
+TEST_P(ReportTallies, EveryChangeOfASaleLineKeepsTheSalesEqualToARecount) {
+    const qint64 p1 = insertProduct(db, "P1"), p2 = insertProduct(db, "P2");
+    const qint64 a = insertStoreLine(db, 2, "2026-11-01 08:00:00", p1, 1, "S1");
+    const qint64 b = insertStoreLine(db, 2, "2026-11-01 09:00:00", p1, QStringLiteral("2.5"), "S2");
+    const qint64 noProduct = insertStoreLine(db, 2, "2026-11-01 10:00:00", kNoNumber, 1, "S3");
+    const qint64 noDay = insertStoreLine(db, 2, kNull, p2, 1, "S4");
+    const qint64 noNumber = insertStoreLine(db, 2, "2026-11-02 08:00:00", p2, kNoNumber, "S5");
+    const qint64 purchase = insertStoreLine(db, 1, "2026-11-01 08:00:00", p1, 7, "R1");
+    struct Write {
+        const char* what;
+        std::function<void()> run;
+    };
+    const auto set = [&](const QString& assignment, qint64 id) {
+        exec(db, QStringLiteral("UPDATE TovicStore SET %1 WHERE ID = :i").arg(assignment), {{":i", id}});
+    };
+    const Write writes[] = {
+        {"nothing yet", [] {}},
+        {"a quantity changed", [&] { set(QStringLiteral("number = 3"), a); }},
+        {"a quantity cleared", [&] { set(QStringLiteral("number = NULL"), b); }},
+        {"a quantity given", [&] { set(QStringLiteral("number = 4"), noNumber); }},
+        {"a sale moved to another day", [&] { set(QStringLiteral("Curdate = '2026-11-03 08:00:00'"), a); }},
+        {"a sale's product changed", [&] { set(QStringLiteral("DuctID = %1").arg(p2), a); }},
+        {"a line without a product gets one", [&] { set(QStringLiteral("DuctID = (SELECT MIN(ID) FROM tabProduct)"), noProduct); }},
+        {"a line without a day gets one", [&] { set(QStringLiteral("Curdate = '2026-11-02 12:00:00'"), noDay); }},
+        {"a purchase line made a sale", [&] { set(QStringLiteral("WinFlag = 2"), purchase); }},
+        {"a sale line made something else", [&] { set(QStringLiteral("WinFlag = 3"), b); }},
+        {"a remark changed (counts nothing)", [&] { set(QStringLiteral("Remark = '改'"), a); }},
+        {"a sale deleted", [&] { exec(db, "DELETE FROM TovicStore WHERE ID = :i", {{":i", a}}); }},
+        {"every line deleted", [&] { exec(db, "DELETE FROM TovicStore"); }},
+    };
+    for (const Write& w : writes) {
+        w.run();
+        const QStringList wrong = test::talliesAgainstRecount(db);
+        EXPECT_TRUE(wrong.isEmpty()) << w.what << ":\n" << wrong.join('\n').toStdString();
+        if (QByteArray(w.what) == "nothing yet")
+            EXPECT_EQ(scalar(db, "SELECT SUM(Lines) FROM tabSaleTally").toInt(), 4);  // no day: counted nowhere
+    }
+}
+
 // A database whose history was written before the counts existed gets it
 // counted when it takes the step that brings them, and is kept from then on.
 TEST_P(ReportTallies, AnOlderDatabaseHasItsHistoryCounted) {
@@ -122,13 +171,17 @@ TEST_P(ReportTallies, AnOlderDatabaseHasItsHistoryCounted) {
         insertStep(old, b, "G1(组装)", "G2(过程检验)", i % 4 == 0 ? 0 : 1);
         insertStep(old, b, "G2(过程检验)", "G3(初调)", i % 5 == 0 ? 0 : 1);
         if (i % 6 == 0) insertStep(old, b, "G2(过程检验)", "G3(初调)", i % 5 == 0 ? 0 : 1);
+        insertStoreLine(old, 2 - i % 2, QStringLiteral("2026-11-%1 09:00:00").arg(1 + i % 4, 2, 10, QLatin1Char('0')), p,
+                        1 + i % 3, QStringLiteral("S%1").arg(i));
     }
     applySchema(old);
     EXPECT_EQ(databaseSchemaVersion(old), programSchemaVersion());
     EXPECT_EQ(scalar(old, "SELECT SUM(Bills) FROM tabBillTally").toInt(), 30);
+    EXPECT_EQ(scalar(old, "SELECT SUM(Lines) FROM tabSaleTally").toInt(), 15);
     EXPECT_TRUE(test::talliesAgainstRecount(old).isEmpty()) << test::talliesAgainstRecount(old).join('\n').toStdString();
     const qint64 b = insertRecord(old, "H99", p, "2026-11-01 12:00:00");
     insertStep(old, b, "G1(组装)", "G2(过程检验)", 0);
+    insertStoreLine(old, 2, "2026-11-01 12:00:00", p, 1, "S99");
     EXPECT_TRUE(test::talliesAgainstRecount(old).isEmpty()) << test::talliesAgainstRecount(old).join('\n').toStdString();
 }
 
@@ -159,6 +212,25 @@ TEST_P(ReportTallies, ManyPcsWritingStepsOfTheSameRecordsKeepThemExact) {
     const QStringList wrong = test::talliesAgainstRecount(db);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     EXPECT_GT(scalar(db, "SELECT COUNT(*) FROM tabCodeBringSub").toInt(), 0);
+}
+
+// Many PCs sell and take back lines of one day and product at once.
+TEST_P(ReportTallies, ManyPcsSellingOnOneDayKeepTheSalesExact) {
+    if (GetParam() != "postgres") GTEST_SKIP() << "many PCs at once run on PostgreSQL";
+    const qint64 p = insertProduct(db, "P1");
+    const QStringList errors = test::onEveryPc(t, 8, [&](int pc, Database& d) {
+        for (int round = 0; round < 40; ++round)
+            inTransaction(d, [&] {
+                const qint64 line = insertStoreLine(d, 2, "2026-11-01 08:00:00", p, 1 + round % 3,
+                                                    QStringLiteral("S%1-%2").arg(pc).arg(round));
+                if (round % 4 == 3) exec(d, "DELETE FROM TovicStore WHERE ID = :i", {{":i", line}});
+                if (round % 5 == 4) exec(d, "UPDATE TovicStore SET number = number + 1 WHERE ID = :i", {{":i", line}});
+            });
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const QStringList wrong = test::talliesAgainstRecount(db);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
+    EXPECT_EQ(scalar(db, "SELECT SUM(Lines) FROM tabSaleTally").toInt(), 8 * 30);
 }
 
 }  // namespace

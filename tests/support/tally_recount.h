@@ -1,5 +1,6 @@
-// The pass-rate counts kept with the route records against a count of the
-// route records themselves: the rows where they differ, none when equal.
+// The statistics' counts kept with the route records and the store lines
+// against a count of the records and lines themselves: the rows where they
+// differ, none when equal.
 #pragma once
 
 #include "result_set.h"
@@ -46,8 +47,15 @@ inline QStringList talliesAgainstRecount(db::Database& db) {
         "WHERE b.CurDate IS NOT NULL AND b.DuctID IS NOT NULL AND s.WorkTxt IS NOT NULL) d "
         "GROUP BY d.Day, d.DuctID, d.WorkTxt, COALESCE(d.ToWork, ''), CASE WHEN d.ToWork IS NULL THEN 1 ELSE 0 END, "
         "d.iState ORDER BY 1, 2, 3, 4, 5, 6");
+    const QStringList sales = rows(
+        "SELECT Day, DuctID, Lines, CAST(Number AS NUMERIC(18,4)) FROM tabSaleTally WHERE Lines <> 0 ORDER BY 1, 2");
+    const QStringList saleCount = rows(
+        "SELECT substr(Curdate, 1, 10), COALESCE(DuctID, 0), COUNT(*), CAST(COALESCE(SUM(number), 0) AS NUMERIC(18,4)) "
+        "FROM TovicStore WHERE WinFlag = 2 AND Curdate IS NOT NULL "
+        "GROUP BY substr(Curdate, 1, 10), COALESCE(DuctID, 0) ORDER BY 1, 2");
     return differences(QStringLiteral("records"), bills, billCount) +
-           differences(QStringLiteral("steps"), steps, stepCount);
+           differences(QStringLiteral("steps"), steps, stepCount) +
+           differences(QStringLiteral("sales"), sales, saleCount);
 }
 
 }  // namespace mes::test

@@ -231,6 +231,106 @@ TEST_P(ReportKinds, UnpackingReportAndStatisticsGiveOneRate) {
     EXPECT_EQ(rateText(groups[0].rate()), QStringLiteral("80.00"));
 }
 
+// The unpacking figures read the sales per day kept with the store lines;
+// over sales with the odd cases (a machine returned twice with different
+// verdicts, a line without product or quantity, a line outside
+// the range) they stay what the sales-and-returns views give.
+TEST_P(ReportKinds, UnpackingFiguresAreThoseOfTheSalesViews) {
+    const auto sale = [&](const char* day, const QVariant& product, const QVariant& number, const char* code) {
+        db::exec(db(), "INSERT INTO TovicStore (billNO, WinFlag, xFlag, Curdate, ClientID, DuctID, BarCode, number, wholeNO) "
+                       "VALUES ('XS009', 2, -1, :d, :c, :p, :b, :n, 1)",
+                 {{":d", day}, {":c", h.client}, {":p", product}, {":b", code}, {":n", number}});
+    };
+    const auto returned = [&](const char* code, int isok) {
+        db::exec(db(), "INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, ComeReason, isok, CSflag, FinFlag) "
+                       "VALUES (1, :p, :b, '不通电', :k, 2, 0)",
+                 {{":p", h.threePhase}, {":b", code}, {":k", isok}});
+    };
+    const QVariant none(QMetaType::fromType<qint64>());
+    sale("2026-11-10 08:00:00", h.threePhase, 1, "X1");
+    sale("2026-11-25 08:00:00", h.threePhase, 2, "X5");
+    sale("2026-11-10 09:00:00", h.threePhase, none, "X2");
+    sale("2026-11-11 09:00:00", none, 3, "X3");
+    sale("2026-12-02 09:00:00", h.threePhase, 4, "X4");
+    returned("X1", 0);
+    returned("X1", 1);
+    returned("X2", 0);
+    returned("X3", 1);
+    returned("X4", 1);
+    returned("X5", 0);
+    const auto viewRates = [&](const QDate& a, const QDate& b) {
+        const DayRange r = dayRange(a, b);
+        const db::ResultSet rs = db::query(
+            db(), "SELECT COALESCE(v.grouptype, ''), COALESCE(SUM(v.CurNumber), 0), COALESCE(SUM(v.num), 0), "
+                  "COALESCE(SUM(v.isOk), 0) FROM saleRepairview2 v WHERE v.SaleTime >= :f AND v.SaleTime < :t "
+                  "GROUP BY v.grouptype",
+            {{":f", r.from}, {":t", r.toNext}});
+        QStringList out;
+        for (int i = 0; i < rs.size(); ++i)
+            out << QStringLiteral("%1 %2/%3/%4").arg(rs.text(i, 0)).arg(rs.integer(i, 1)).arg(rs.integer(i, 2)).arg(rs.integer(i, 3));
+        out.sort();
+        return out;
+    };
+    const auto rates = [&](const QDate& a, const QDate& b) {
+        QStringList out;
+        for (const GroupRate& g : unpackingRates(db(), a, b))
+            out << QStringLiteral("%1 %2/%3/%4").arg(g.group).arg(g.inspected).arg(g.failed).arg(*g.unpackFailed);
+        out.sort();
+        return out;
+    };
+    const auto rateOf = [](const QVariant& v) {
+        return rateText(v.isNull() ? std::nullopt : std::optional<double>(v.toDouble()));
+    };
+    const auto viewReport = [&](const QDate& a, const QDate& b) {
+        const DayRange r = dayRange(a, b);
+        const db::ResultSet rs = db::query(
+            db(), "SELECT p.ProductNO, COALESCE(SUM(v.CurNumber), 0), "
+                  "COALESCE(SUM(CASE WHEN v.ISoK = 0 THEN v.Num ELSE 0 END), 0), "
+                  "CASE WHEN COALESCE(SUM(v.CurNumber), 0) = 0 THEN NULL ELSE "
+                  "(SUM(v.CurNumber) - SUM(v.ISoK)) * 100.0 / SUM(v.CurNumber) END "
+                  "FROM tabProduct p INNER JOIN salerepiarVIEW v ON v.ProductId = p.ID "
+                  "WHERE v.SaleTime >= :f AND v.SaleTime < :t GROUP BY p.ID, p.ProductNO ORDER BY p.ProductNO",
+            {{":f", r.from}, {":t", r.toNext}});
+        QStringList out;
+        for (int i = 0; i < rs.size(); ++i)
+            out << QStringLiteral("%1|%2|%3|%4").arg(rs.text(i, 0)).arg(rs.integer(i, 1)).arg(rs.integer(i, 2)).arg(rateOf(rs.value(i, 3)));
+        return out;
+    };
+    const auto report = [&](const QDate& a, const QDate& b) {
+        const db::ResultSet rs = runReport(db(), *reportSpec(209), a, b);
+        QStringList out;
+        for (int i = 0; i < rs.size(); ++i)
+            out << QStringLiteral("%1|%2|%3|%4").arg(rs.text(i, 1)).arg(rs.integer(i, 3)).arg(rs.integer(i, 4))
+                       .arg(rateOf(rs.value(i, 5)));
+        return out;
+    };
+    const std::pair<QDate, QDate> ranges[] = {
+        {kNov1, kNov30}, {QDate(2026, 11, 10), QDate(2026, 11, 10)}, {QDate(2026, 11, 21), QDate(2026, 12, 31)}};
+    for (const auto& [a, b] : ranges) {
+        EXPECT_EQ(rates(a, b), viewRates(a, b)) << a.toString().toStdString();
+        EXPECT_EQ(report(a, b), viewReport(a, b)) << a.toString().toStdString();
+    }
+    EXPECT_EQ(rates(kNov1, kNov30).size(), 3);  // 单相表, 三相表 and the line without product
+
+    // A line and a return without barcode name no machine: the lines are
+    // sold, not returned.
+    const auto threePhase = [&] {
+        for (const GroupRate& g : unpackingRates(db(), kNov1, kNov30))
+            if (g.group == QStringLiteral("三相表")) return g;
+        return GroupRate{};
+    };
+    const GroupRate before = threePhase();
+    const qint64 failedBefore = unpackingFailures(db(), kNov1, kNov30).size();
+    sale("2026-11-12 08:00:00", h.threePhase, 6, "");
+    sale("2026-11-12 09:00:00", h.threePhase, 1, "");
+    returned("", 1);
+    const GroupRate after = threePhase();
+    EXPECT_EQ(after.inspected, before.inspected + 7);
+    EXPECT_EQ(after.failed, before.failed);
+    EXPECT_EQ(after.unpackFailed, before.unpackFailed);
+    EXPECT_EQ(unpackingFailures(db(), kNov1, kNov30).size(), failedBefore);
+}
+
 TEST_P(ReportKinds, SavedColumnChoice) {
     EXPECT_FALSE(savedColumnChoice(db(), 212));
     db::exec(db(), "INSERT INTO tabvisible (WinFlag, Colflag) VALUES (212, '1,3, 5,x,0')");
