@@ -152,8 +152,9 @@ void createPostgresTriggers(Database& db) {
 }  // namespace
 
 void createSaleTallies(Database& db) {
+    // The quantity without bounds: a day's total may pass what one line holds.
     exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS tabSaleTally (Day TEXT NOT NULL, DuctID INTEGER NOT NULL, "
-                            "Lines INTEGER NOT NULL DEFAULT 0, Number NUMERIC(18,4) NOT NULL DEFAULT 0, "
+                            "Lines INTEGER NOT NULL DEFAULT 0, Number NUMERIC NOT NULL DEFAULT 0, "
                             "PRIMARY KEY (Day, DuctID))"));
     const QString out = bind(kSaleOfLine, "OLD", -1), in = bind(kSaleOfLine, "NEW", 1);
     // Each change is one upsert that adds to the row: writers of one day and

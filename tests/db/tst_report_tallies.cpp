@@ -142,6 +142,11 @@ TEST_P(ReportTallies, EveryChangeOfASaleLineKeepsTheSalesEqualToARecount) {
         {"a line without a day gets one", [&] { set(QStringLiteral("Curdate = '2026-11-02 12:00:00'"), noDay); }},
         {"a purchase line made a sale", [&] { set(QStringLiteral("WinFlag = 2"), purchase); }},
         {"a sale line made something else", [&] { set(QStringLiteral("WinFlag = 3"), b); }},
+        {"two lines of the largest quantity on one day",
+         [&] {
+             for (const char* code : {"S6", "S7"})
+                 insertStoreLine(db, 2, "2026-11-05 08:00:00", p1, QStringLiteral("99999999999999.9999"), code);
+         }},
         {"a remark changed (counts nothing)", [&] { set(QStringLiteral("Remark = '改'"), a); }},
         {"a sale deleted", [&] { exec(db, "DELETE FROM TovicStore WHERE ID = :i", {{":i", a}}); }},
         {"every line deleted", [&] { exec(db, "DELETE FROM TovicStore"); }},

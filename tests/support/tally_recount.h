@@ -48,9 +48,9 @@ inline QStringList talliesAgainstRecount(db::Database& db) {
         "GROUP BY d.Day, d.DuctID, d.WorkTxt, COALESCE(d.ToWork, ''), CASE WHEN d.ToWork IS NULL THEN 1 ELSE 0 END, "
         "d.iState ORDER BY 1, 2, 3, 4, 5, 6");
     const QStringList sales = rows(
-        "SELECT Day, DuctID, Lines, CAST(Number AS NUMERIC(18,4)) FROM tabSaleTally WHERE Lines <> 0 ORDER BY 1, 2");
+        "SELECT Day, DuctID, Lines, CAST(Number AS NUMERIC(30,4)) FROM tabSaleTally WHERE Lines <> 0 ORDER BY 1, 2");
     const QStringList saleCount = rows(
-        "SELECT substr(Curdate, 1, 10), COALESCE(DuctID, 0), COUNT(*), CAST(COALESCE(SUM(number), 0) AS NUMERIC(18,4)) "
+        "SELECT substr(Curdate, 1, 10), COALESCE(DuctID, 0), COUNT(*), CAST(COALESCE(SUM(number), 0) AS NUMERIC(30,4)) "
         "FROM TovicStore WHERE WinFlag = 2 AND Curdate IS NOT NULL "
         "GROUP BY substr(Curdate, 1, 10), COALESCE(DuctID, 0) ORDER BY 1, 2");
     return differences(QStringLiteral("records"), bills, billCount) +
