@@ -159,20 +159,31 @@ void createSaleTallies(Database& db) {
     const QString out = bind(kSaleOfLine, "OLD", -1), in = bind(kSaleOfLine, "NEW", 1);
     // Each change is one upsert that adds to the row: writers of one day and
     // product wait for each other on that row, and nothing is read first.
+    // Only a sale line, or one that was or becomes one, wakes a trigger: the
+    // stations' store entries pass untouched.
     if (db.isPostgres()) {
         postgresTallyFunction(db, "tally_sale", out + QStringLiteral(";\n"), in + QStringLiteral(";\n"));
-        exec(db, QStringLiteral("CREATE OR REPLACE TRIGGER tr_TovicStore_tally AFTER INSERT OR DELETE ON TovicStore "
-                                "FOR EACH ROW EXECUTE FUNCTION tally_sale()"));
-        exec(db, QStringLiteral(
-            "CREATE OR REPLACE TRIGGER tr_TovicStore_tally_change AFTER UPDATE OF WinFlag, Curdate, DuctID, number "
-            "ON TovicStore FOR EACH ROW WHEN (OLD.WinFlag IS DISTINCT FROM NEW.WinFlag "
-            "OR OLD.Curdate IS DISTINCT FROM NEW.Curdate OR OLD.DuctID IS DISTINCT FROM NEW.DuctID "
-            "OR OLD.number IS DISTINCT FROM NEW.number) EXECUTE FUNCTION tally_sale()"));
+        for (const char* sql : {
+                 "CREATE OR REPLACE TRIGGER tr_TovicStore_tally_in AFTER INSERT ON TovicStore "
+                 "FOR EACH ROW WHEN (NEW.WinFlag = 2) EXECUTE FUNCTION tally_sale()",
+                 "CREATE OR REPLACE TRIGGER tr_TovicStore_tally_out AFTER DELETE ON TovicStore "
+                 "FOR EACH ROW WHEN (OLD.WinFlag = 2) EXECUTE FUNCTION tally_sale()",
+                 "CREATE OR REPLACE TRIGGER tr_TovicStore_tally_change AFTER UPDATE OF WinFlag, Curdate, DuctID, number "
+                 "ON TovicStore FOR EACH ROW WHEN ((OLD.WinFlag = 2 OR NEW.WinFlag = 2) "
+                 "AND (OLD.WinFlag IS DISTINCT FROM NEW.WinFlag OR OLD.Curdate IS DISTINCT FROM NEW.Curdate "
+                 "OR OLD.DuctID IS DISTINCT FROM NEW.DuctID OR OLD.number IS DISTINCT FROM NEW.number)) "
+                 "EXECUTE FUNCTION tally_sale()",
+             })
+            exec(db, QString::fromLatin1(sql));
     } else {
-        sqliteTrigger(db, "tr_TovicStore_tally_in", QStringLiteral("AFTER INSERT ON TovicStore"), {in});
-        sqliteTrigger(db, "tr_TovicStore_tally_out", QStringLiteral("AFTER DELETE ON TovicStore"), {out});
+        sqliteTrigger(db, "tr_TovicStore_tally_in", QStringLiteral("AFTER INSERT ON TovicStore WHEN NEW.WinFlag = 2"),
+                      {in});
+        sqliteTrigger(db, "tr_TovicStore_tally_out", QStringLiteral("AFTER DELETE ON TovicStore WHEN OLD.WinFlag = 2"),
+                      {out});
         sqliteTrigger(db, "tr_TovicStore_tally_change",
-                      QStringLiteral("AFTER UPDATE OF WinFlag, Curdate, DuctID, number ON TovicStore"), {out, in});
+                      QStringLiteral("AFTER UPDATE OF WinFlag, Curdate, DuctID, number ON TovicStore "
+                                     "WHEN OLD.WinFlag = 2 OR NEW.WinFlag = 2"),
+                      {out, in});
     }
     exec(db, QStringLiteral("DELETE FROM tabSaleTally"));
     exec(db, QStringLiteral(
