@@ -159,6 +159,7 @@ void makeHistory(db::Database& db) {
     db::exec(db, "ALTER TABLE TovicStore ENABLE TRIGGER USER");
     db::createReportTallies(db);
     db::createSaleTallies(db);
+    db::createFailedSteps(db);
     // A settled database, as autovacuum leaves it.
     db::exec(db, "VACUUM ANALYZE");
 }

@@ -192,6 +192,41 @@ void createSaleTallies(Database& db) {
         "WHERE WinFlag = 2 AND Curdate IS NOT NULL GROUP BY substr(Curdate, 1, 10), COALESCE(DuctID, 0)"));
 }
 
+void createFailedSteps(Database& db) {
+    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS tabFailedStep (ID INTEGER NOT NULL PRIMARY KEY, "
+                            "pID INTEGER NOT NULL, WorkTxt TEXT, Remark TEXT)"));
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tabFailedStep_pID ON tabFailedStep (pID)"));
+    // A copy per failed step, keyed by the step: no two writers share a row,
+    // and a passed step (nearly every one) wakes no trigger.
+    const QString out = QStringLiteral("DELETE FROM tabFailedStep WHERE ID = OLD.ID");
+    const QString in = QStringLiteral("INSERT INTO tabFailedStep (ID, pID, WorkTxt, Remark) "
+                                      "SELECT NEW.ID, NEW.pID, NEW.WorkTxt, NEW.Remark WHERE NEW.iState = 0");
+    const QString changed = QStringLiteral("UPDATE OF ID, pID, WorkTxt, Remark, iState ON tabCodeBringSub");
+    if (db.isPostgres()) {
+        postgresTallyFunction(db, "copy_failed_step", out + QStringLiteral(";\n"), in + QStringLiteral(";\n"));
+        for (const QString& sql : {
+                 QStringLiteral("CREATE OR REPLACE TRIGGER tr_tabCodeBringSub_failed_in AFTER INSERT ON tabCodeBringSub "
+                                "FOR EACH ROW WHEN (NEW.iState = 0) EXECUTE FUNCTION copy_failed_step()"),
+                 QStringLiteral("CREATE OR REPLACE TRIGGER tr_tabCodeBringSub_failed_out AFTER DELETE ON tabCodeBringSub "
+                                "FOR EACH ROW WHEN (OLD.iState = 0) EXECUTE FUNCTION copy_failed_step()"),
+                 QStringLiteral("CREATE OR REPLACE TRIGGER tr_tabCodeBringSub_failed_change AFTER %1 "
+                                "FOR EACH ROW WHEN (OLD.iState = 0 OR NEW.iState = 0) EXECUTE FUNCTION copy_failed_step()")
+                     .arg(changed),
+             })
+            exec(db, sql);
+    } else {
+        sqliteTrigger(db, "tr_tabCodeBringSub_failed_in",
+                      QStringLiteral("AFTER INSERT ON tabCodeBringSub WHEN NEW.iState = 0"), {in});
+        sqliteTrigger(db, "tr_tabCodeBringSub_failed_out",
+                      QStringLiteral("AFTER DELETE ON tabCodeBringSub WHEN OLD.iState = 0"), {out});
+        sqliteTrigger(db, "tr_tabCodeBringSub_failed_change",
+                      QStringLiteral("AFTER %1 WHEN OLD.iState = 0 OR NEW.iState = 0").arg(changed), {out, in});
+    }
+    exec(db, QStringLiteral("DELETE FROM tabFailedStep"));
+    exec(db, QStringLiteral("INSERT INTO tabFailedStep (ID, pID, WorkTxt, Remark) "
+                            "SELECT ID, pID, WorkTxt, Remark FROM tabCodeBringSub WHERE iState = 0"));
+}
+
 void createReportTallies(Database& db) {
     createTables(db);
     // The triggers come first: on PostgreSQL making them locks both tables

@@ -9,6 +9,9 @@
 //   tabSaleTally  per day and product sold (0: a line without product): the
 //                 sale lines (TovicStore, WinFlag 2) and their quantity (the
 //                 unpacking statistics).
+//   tabFailedStep the failed steps (iState 0) of tabCodeBringSub: their ID,
+//                 record, station text and remark, a narrow copy the
+//                 inspection stations' failure lists read.
 // Triggers on tabCodeBring, tabCodeBringSub and TovicStore keep them in the
 // writer's own transaction, whichever program or window writes.
 #pragma once
@@ -19,7 +22,8 @@ namespace mes::db {
 
 // Makes the tables and triggers (again) and counts every record there is.
 void createReportTallies(Database& db);
-// The same for the sales' counts alone.
+// The same for the sales' counts alone, and for the failed steps' copy.
 void createSaleTallies(Database& db);
+void createFailedSteps(Database& db);
 
 }  // namespace mes::db

@@ -231,8 +231,12 @@ void applyReportIndexStep(Database& db) {
 }
 
 // Step 11: the unpacking statistics read the sales per day kept with the
-// store lines (report_tallies.h) rather than every sale line of the range.
-void applySaleTallyStep(Database& db) { createSaleTallies(db); }
+// store lines, the inspection stations' failure lists a copy of the failed
+// steps (report_tallies.h), rather than every sale line or step of the range.
+void applySaleTallyStep(Database& db) {
+    createSaleTallies(db);
+    createFailedSteps(db);
+}
 
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
@@ -246,7 +250,7 @@ std::vector<SchemaStep>& registeredSteps() {
         {8, QStringLiteral("一次性密码"), applyOneTimePasswordStep},
         {9, QStringLiteral("售后维修记录的入库明细"), applyRepairRecordLineStep},
         {10, QStringLiteral("报表的计数与索引"), applyReportIndexStep},
-        {11, QStringLiteral("销售的计数"), applySaleTallyStep},
+        {11, QStringLiteral("销售的计数与不合格工序"), applySaleTallyStep},
     };
     return steps;
 }

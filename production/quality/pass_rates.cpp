@@ -151,11 +151,13 @@ db::ResultSet unpackingFailures(db::Database& db, const QDate& a, const QDate& b
 
 db::ResultSet stationFailures(db::Database& db, const StationKind& kind, const QDate& a, const QDate& b) {
     const DayRange r = dayRange(a, b);
+    // The failed steps from their narrow copy (report_tallies.h): a few
+    // pages rather than a page of the step table per failure.
     return db::query(
         db, QStringLiteral("SELECT j.ProductNO AS 产品编号, j.ProductName AS 产品名称, s.Remark AS 不合格现象, "
-                           "j.TmpCode AS 条码 FROM tabCodeBring b INNER JOIN tabCodeBringSub s ON s.pID = b.ID "
+                           "j.TmpCode AS 条码 FROM tabCodeBring b INNER JOIN tabFailedStep s ON s.pID = b.ID "
                            "INNER JOIN DuctJoinBar j ON j.TmpCode = b.CrtCode "
-                           "WHERE s.iState = 0 AND b.CurDate >= :f AND b.CurDate < :t "
+                           "WHERE b.CurDate >= :f AND b.CurDate < :t "
                            "AND s.WorkTxt LIKE :w ESCAPE '\\' AND j.DuctClass = :c ORDER BY s.ID"),
         {{":f", r.from}, {":t", r.toNext}, {":w", wordPattern(kind.word)}, {":c", kind.ductClass}});
 }

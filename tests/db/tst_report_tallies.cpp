@@ -84,6 +84,11 @@ TEST_P(ReportTallies, EveryKindOfWriteKeepsThemEqualToARecount) {
         {"the last failure deleted", [&] { exec(db, "DELETE FROM tabCodeBringSub WHERE ID = :i", {{":i", failed2}}); }},
         {"a step's state changed",
          [&] { exec(db, "UPDATE tabCodeBringSub SET iState = 0 WHERE ID = :i", {{":i", b2Step}}); }},
+        {"a failed step's remark written and another's cleared",
+         [&] {
+             exec(db, "UPDATE tabCodeBringSub SET Remark = '外观不良' WHERE ID = :i", {{":i", b2Step}});
+             exec(db, "UPDATE tabCodeBringSub SET Remark = NULL WHERE iState = 0 AND ID <> :i", {{":i", b2Step}});
+         }},
         {"a step's station renamed",
          [&] { exec(db, "UPDATE tabCodeBringSub SET WorkTxt = 'G5(整检)' WHERE ID = :i", {{":i", b2Step}}); }},
         {"a step moved to another record",

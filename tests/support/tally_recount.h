@@ -1,6 +1,6 @@
-// The statistics' counts kept with the route records and the store lines
-// against a count of the records and lines themselves: the rows where they
-// differ, none when equal.
+// The statistics' counts kept with the route records and the store lines,
+// and the failed steps' copy, against a count of the records, lines and
+// steps themselves: the rows where they differ, none when equal.
 #pragma once
 
 #include "result_set.h"
@@ -53,9 +53,13 @@ inline QStringList talliesAgainstRecount(db::Database& db) {
         "SELECT substr(Curdate, 1, 10), COALESCE(DuctID, 0), COUNT(*), CAST(COALESCE(SUM(number), 0) AS NUMERIC(30,4)) "
         "FROM TovicStore WHERE WinFlag = 2 AND Curdate IS NOT NULL "
         "GROUP BY substr(Curdate, 1, 10), COALESCE(DuctID, 0) ORDER BY 1, 2");
+    const QStringList failed = rows("SELECT ID, pID, WorkTxt, Remark FROM tabFailedStep ORDER BY ID");
+    const QStringList failedSteps =
+        rows("SELECT ID, pID, WorkTxt, Remark FROM tabCodeBringSub WHERE iState = 0 ORDER BY ID");
     return differences(QStringLiteral("records"), bills, billCount) +
            differences(QStringLiteral("steps"), steps, stepCount) +
-           differences(QStringLiteral("sales"), sales, saleCount);
+           differences(QStringLiteral("sales"), sales, saleCount) +
+           differences(QStringLiteral("failed steps"), failed, failedSteps);
 }
 
 }  // namespace mes::test
