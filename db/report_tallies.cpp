@@ -97,16 +97,19 @@ void sqliteTrigger(Database& db, const char* name, const QString& when, const QS
 }
 
 void createSqliteTriggers(Database& db) {
-    sqliteTrigger(db, "tr_tabCodeBringSub_tally_in", QStringLiteral("AFTER INSERT ON tabCodeBringSub"), stepStatements("NEW", 1));
+    sqliteTrigger(db, "tr_tabCodeBringSub_tally_in", QStringLiteral("AFTER INSERT ON tabCodeBringSub"),
+                  stepStatements("NEW", 1));
     sqliteTrigger(db, "tr_tabCodeBringSub_tally_out", QStringLiteral("AFTER DELETE ON tabCodeBringSub"),
-            stepStatements("OLD", -1));
+                  stepStatements("OLD", -1));
     sqliteTrigger(db, "tr_tabCodeBringSub_tally_change",
-            QStringLiteral("AFTER UPDATE OF pID, WorkTxt, ToWork, iState ON tabCodeBringSub"),
-            stepStatements("OLD", -1) + stepStatements("NEW", 1));
-    sqliteTrigger(db, "tr_tabCodeBring_tally_in", QStringLiteral("AFTER INSERT ON tabCodeBring"), recordStatements("NEW", 1));
-    sqliteTrigger(db, "tr_tabCodeBring_tally_out", QStringLiteral("AFTER DELETE ON tabCodeBring"), recordStatements("OLD", -1));
+                  QStringLiteral("AFTER UPDATE OF pID, WorkTxt, ToWork, iState ON tabCodeBringSub"),
+                  stepStatements("OLD", -1) + stepStatements("NEW", 1));
+    sqliteTrigger(db, "tr_tabCodeBring_tally_in", QStringLiteral("AFTER INSERT ON tabCodeBring"),
+                  recordStatements("NEW", 1));
+    sqliteTrigger(db, "tr_tabCodeBring_tally_out", QStringLiteral("AFTER DELETE ON tabCodeBring"),
+                  recordStatements("OLD", -1));
     sqliteTrigger(db, "tr_tabCodeBring_tally_change", QStringLiteral("AFTER UPDATE OF CurDate, DuctID ON tabCodeBring"),
-            recordStatements("OLD", -1) + recordStatements("NEW", 1));
+                  recordStatements("OLD", -1) + recordStatements("NEW", 1));
 }
 
 // PL/pgSQL function NAME running OLD's statements for the row that goes and

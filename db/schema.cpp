@@ -213,7 +213,8 @@ void applyRepairRecordLineStep(Database& db) {
 
 // Step 10: the office's reports read what they show and little else: the
 // pass-rate statistics read counts kept per day (report_tallies.h); the
-// failed steps (a small part of all steps) list a station's failures; a
+// failed steps (a small part of all steps) answer the counting triggers'
+// look for a record's other failures; a
 // station's steps by day answer its summary; store bills by kind and day
 // the bill lists and the sales statistics; codes by print day the code
 // lists; the records not yet stored the work in progress.
