@@ -105,7 +105,10 @@ TEST_P(ManyStations, InvariantsHoldAndCountsAreExact) {
                     // save lands, and the station rightly takes it. The run
                     // sends each product back once and counts the twin's
                     // saves as wrong, so under the record's lock (after the
-                    // station's own check) such a save is turned away here.
+                    // station's own check) such a save is turned away here:
+                    // a second send-back, or the twin's save of a product
+                    // whose latest step names this station again. Any other
+                    // save the twin lands is a wrong-station save let through.
                     bool sendingBack = false;
                     station.setWithinSave([&](const QString& barcode) {
                         if (sendingBack && db::scalar(*db, "SELECT COUNT(*) FROM tabCodeBringSub s JOIN tabCodeBring r "
@@ -114,7 +117,14 @@ TEST_P(ManyStations, InvariantsHoldAndCountsAreExact) {
                                                    .toInt() > 0)
                             throw db::DbError(db::DbError::Kind::Statement, kCameBack);
                     });
-                    twin.setWithinSave([](const QString&) { throw db::DbError(db::DbError::Kind::Statement, kCameBack); });
+                    twin.setWithinSave([&](const QString& barcode) {
+                        const QVariant next = db::scalar(
+                            *db, "SELECT s.ToworkID FROM tabCodeBringSub s JOIN tabCodeBring r ON r.ID = s.pID "
+                                 "WHERE r.CrtCode = :b ORDER BY s.ID DESC LIMIT 1",
+                            {{":b", barcode}});
+                        if (next.isValid() && next.toInt() == s.step.ID)
+                            throw db::DbError(db::DbError::Kind::Statement, kCameBack);
+                    });
                     auto cameBack = [](const SaveResult& r) {
                         return r.kind == SaveResult::Kind::Failed && r.message.contains(kCameBack);
                     };
