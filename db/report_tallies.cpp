@@ -152,6 +152,41 @@ void createPostgresTriggers(Database& db) {
         exec(db, QString::fromLatin1(sql));
 }
 
+// Three triggers NAME_in, NAME_out and NAME_change on TABLE that keep a count
+// or a copy: after a row comes they run IN, after one goes OUT, after one of
+// COLUMNS changes OUT and then IN; each only where CONDITION, written for
+// {row}, holds for the row that comes or goes, so other rows wake none. On
+// PostgreSQL they run the function FUNCTION, and an update that leaves
+// COLUMNS as they were wakes none either.
+void keepingTriggers(Database& db, const char* name, const char* table, const char* condition,
+                     const QStringList& columns, const QString& out, const QString& in, const char* function) {
+    const QString was = bind(condition, "OLD", 0), is = bind(condition, "NEW", 0);
+    const QString on = QLatin1String(table), trigger = QLatin1String(name);
+    const QString changed = QStringLiteral("UPDATE OF %1 ON %2").arg(columns.join(QStringLiteral(", ")), on);
+    if (db.isPostgres()) {
+        postgresTallyFunction(db, function, out + QStringLiteral(";\n"), in + QStringLiteral(";\n"));
+        QStringList differs;
+        for (const QString& c : columns) differs << QStringLiteral("OLD.%1 IS DISTINCT FROM NEW.%1").arg(c);
+        const auto create = [&](const char* suffix, const QString& when, const QString& guard) {
+            exec(db, QStringLiteral("CREATE OR REPLACE TRIGGER %1%2 AFTER %3 FOR EACH ROW WHEN (%4) EXECUTE FUNCTION %5()")
+                         .arg(trigger, QLatin1String(suffix), when, guard, QLatin1String(function)));
+        };
+        create("_in", QStringLiteral("INSERT ON ") + on, is);
+        create("_out", QStringLiteral("DELETE ON ") + on, was);
+        create("_change", changed,
+               QStringLiteral("(%1 OR %2) AND (%3)").arg(was, is, differs.join(QStringLiteral(" OR "))));
+    } else {
+        const auto create = [&](const char* suffix, const QString& when, const QString& guard,
+                                const QStringList& statements) {
+            sqliteTrigger(db, (trigger + QLatin1String(suffix)).toLatin1().constData(),
+                          QStringLiteral("AFTER %1 WHEN %2").arg(when, guard), statements);
+        };
+        create("_in", QStringLiteral("INSERT ON ") + on, is, {in});
+        create("_out", QStringLiteral("DELETE ON ") + on, was, {out});
+        create("_change", changed, QStringLiteral("%1 OR %2").arg(was, is), {out, in});
+    }
+}
+
 }  // namespace
 
 void createSaleTallies(Database& db) {
@@ -159,35 +194,14 @@ void createSaleTallies(Database& db) {
     exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS tabSaleTally (Day TEXT NOT NULL, DuctID INTEGER NOT NULL, "
                             "Lines INTEGER NOT NULL DEFAULT 0, Number NUMERIC NOT NULL DEFAULT 0, "
                             "PRIMARY KEY (Day, DuctID))"));
-    const QString out = bind(kSaleOfLine, "OLD", -1), in = bind(kSaleOfLine, "NEW", 1);
     // Each change is one upsert that adds to the row: writers of one day and
     // product wait for each other on that row, and nothing is read first.
     // Only a sale line, or one that was or becomes one, wakes a trigger: the
     // stations' store entries pass untouched.
-    if (db.isPostgres()) {
-        postgresTallyFunction(db, "tally_sale", out + QStringLiteral(";\n"), in + QStringLiteral(";\n"));
-        for (const char* sql : {
-                 "CREATE OR REPLACE TRIGGER tr_TovicStore_tally_in AFTER INSERT ON TovicStore "
-                 "FOR EACH ROW WHEN (NEW.WinFlag = 2) EXECUTE FUNCTION tally_sale()",
-                 "CREATE OR REPLACE TRIGGER tr_TovicStore_tally_out AFTER DELETE ON TovicStore "
-                 "FOR EACH ROW WHEN (OLD.WinFlag = 2) EXECUTE FUNCTION tally_sale()",
-                 "CREATE OR REPLACE TRIGGER tr_TovicStore_tally_change AFTER UPDATE OF WinFlag, Curdate, DuctID, number "
-                 "ON TovicStore FOR EACH ROW WHEN ((OLD.WinFlag = 2 OR NEW.WinFlag = 2) "
-                 "AND (OLD.WinFlag IS DISTINCT FROM NEW.WinFlag OR OLD.Curdate IS DISTINCT FROM NEW.Curdate "
-                 "OR OLD.DuctID IS DISTINCT FROM NEW.DuctID OR OLD.number IS DISTINCT FROM NEW.number)) "
-                 "EXECUTE FUNCTION tally_sale()",
-             })
-            exec(db, QString::fromLatin1(sql));
-    } else {
-        sqliteTrigger(db, "tr_TovicStore_tally_in", QStringLiteral("AFTER INSERT ON TovicStore WHEN NEW.WinFlag = 2"),
-                      {in});
-        sqliteTrigger(db, "tr_TovicStore_tally_out", QStringLiteral("AFTER DELETE ON TovicStore WHEN OLD.WinFlag = 2"),
-                      {out});
-        sqliteTrigger(db, "tr_TovicStore_tally_change",
-                      QStringLiteral("AFTER UPDATE OF WinFlag, Curdate, DuctID, number ON TovicStore "
-                                     "WHEN OLD.WinFlag = 2 OR NEW.WinFlag = 2"),
-                      {out, in});
-    }
+    keepingTriggers(db, "tr_TovicStore_tally", "TovicStore", "{row}.WinFlag = 2",
+                    {QStringLiteral("WinFlag"), QStringLiteral("Curdate"), QStringLiteral("DuctID"),
+                     QStringLiteral("number")},
+                    bind(kSaleOfLine, "OLD", -1), bind(kSaleOfLine, "NEW", 1), "tally_sale");
     exec(db, QStringLiteral("DELETE FROM tabSaleTally"));
     exec(db, QStringLiteral(
         "INSERT INTO tabSaleTally (Day, DuctID, Lines, Number) "
@@ -201,30 +215,13 @@ void createFailedSteps(Database& db) {
     exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tabFailedStep_pID ON tabFailedStep (pID)"));
     // A copy per failed step, keyed by the step: no two writers share a row,
     // and a passed step (nearly every one) wakes no trigger.
-    const QString out = QStringLiteral("DELETE FROM tabFailedStep WHERE ID = OLD.ID");
-    const QString in = QStringLiteral("INSERT INTO tabFailedStep (ID, pID, WorkTxt, Remark) "
-                                      "SELECT NEW.ID, NEW.pID, NEW.WorkTxt, NEW.Remark WHERE NEW.iState = 0");
-    const QString changed = QStringLiteral("UPDATE OF ID, pID, WorkTxt, Remark, iState ON tabCodeBringSub");
-    if (db.isPostgres()) {
-        postgresTallyFunction(db, "copy_failed_step", out + QStringLiteral(";\n"), in + QStringLiteral(";\n"));
-        for (const QString& sql : {
-                 QStringLiteral("CREATE OR REPLACE TRIGGER tr_tabCodeBringSub_failed_in AFTER INSERT ON tabCodeBringSub "
-                                "FOR EACH ROW WHEN (NEW.iState = 0) EXECUTE FUNCTION copy_failed_step()"),
-                 QStringLiteral("CREATE OR REPLACE TRIGGER tr_tabCodeBringSub_failed_out AFTER DELETE ON tabCodeBringSub "
-                                "FOR EACH ROW WHEN (OLD.iState = 0) EXECUTE FUNCTION copy_failed_step()"),
-                 QStringLiteral("CREATE OR REPLACE TRIGGER tr_tabCodeBringSub_failed_change AFTER %1 "
-                                "FOR EACH ROW WHEN (OLD.iState = 0 OR NEW.iState = 0) EXECUTE FUNCTION copy_failed_step()")
-                     .arg(changed),
-             })
-            exec(db, sql);
-    } else {
-        sqliteTrigger(db, "tr_tabCodeBringSub_failed_in",
-                      QStringLiteral("AFTER INSERT ON tabCodeBringSub WHEN NEW.iState = 0"), {in});
-        sqliteTrigger(db, "tr_tabCodeBringSub_failed_out",
-                      QStringLiteral("AFTER DELETE ON tabCodeBringSub WHEN OLD.iState = 0"), {out});
-        sqliteTrigger(db, "tr_tabCodeBringSub_failed_change",
-                      QStringLiteral("AFTER %1 WHEN OLD.iState = 0 OR NEW.iState = 0").arg(changed), {out, in});
-    }
+    keepingTriggers(db, "tr_tabCodeBringSub_failed", "tabCodeBringSub", "{row}.iState = 0",
+                    {QStringLiteral("ID"), QStringLiteral("pID"), QStringLiteral("WorkTxt"), QStringLiteral("Remark"),
+                     QStringLiteral("iState")},
+                    QStringLiteral("DELETE FROM tabFailedStep WHERE ID = OLD.ID"),
+                    QStringLiteral("INSERT INTO tabFailedStep (ID, pID, WorkTxt, Remark) "
+                                   "SELECT NEW.ID, NEW.pID, NEW.WorkTxt, NEW.Remark WHERE NEW.iState = 0"),
+                    "copy_failed_step");
     exec(db, QStringLiteral("DELETE FROM tabFailedStep"));
     exec(db, QStringLiteral("INSERT INTO tabFailedStep (ID, pID, WorkTxt, Remark) "
                             "SELECT ID, pID, WorkTxt, Remark FROM tabCodeBringSub WHERE iState = 0"));

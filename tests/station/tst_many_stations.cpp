@@ -244,7 +244,6 @@ TEST_P(ManyStations, InvariantsHoldAndCountsAreExact) {
                 where += QStringLiteral("\n%1 %2 %3/%4: %5")
                              .arg(s.text(i, "pid"), s.text(i, "state"), s.text(i, "wait_event_type"),
                                   s.text(i, "wait_event"), s.text(i, "q"));
-            stop = true;
             db::query(*admin, QStringLiteral("SELECT pg_cancel_backend(pid)") + others);
         } catch (const std::exception& e) {
             where += QStringLiteral("\nthe server could not be asked: ") + QString::fromUtf8(e.what());
