@@ -1,0 +1,40 @@
+#include "row_stamp.h"
+
+#include "action.h"
+#include "dialect.h"
+#include "sql.h"
+
+#include <QChar>
+
+namespace mes {
+
+namespace {
+// Unit separator between values, and a marker no stored text spells for NULL.
+const QChar kSeparator(0x1f);
+const QString kNull = QStringLiteral("\\N");
+}  // namespace
+
+QString rowStamp(const db::ResultSet& rs, int row, const QStringList& columns) {
+    QStringList parts;
+    parts.reserve(columns.size());
+    for (const QString& c : columns) parts << (rs.value(row, c).isNull() ? kNull : rs.text(row, c));
+    return parts.join(kSeparator);
+}
+
+std::optional<QString> lockedStamp(db::Database& db, const StampedRow& kind, const QVariant& key) {
+    Q_ASSERT(db::Dialect::isPlainIdentifier(kind.table) && db::Dialect::isPlainIdentifier(kind.key));
+    const db::ResultSet rs = db::query(
+        db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :key%4")
+                .arg(kind.columnList(), kind.table, kind.key, db.dialect().forUpdate()),
+        {{":key", key}});
+    if (rs.size() == 0) return std::nullopt;
+    return rowStamp(rs, 0, kind.columns);
+}
+
+void checkStamp(db::Database& db, const StampedRow& kind, const QVariant& key, const QString& loaded,
+                const QString& refusal) {
+    const std::optional<QString> stored = lockedStamp(db, kind, key);
+    if (!stored || (!loaded.isEmpty() && *stored != loaded)) throw Refusal(refusal);
+}
+
+}  // namespace mes
