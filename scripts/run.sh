@@ -1,22 +1,41 @@
 #!/usr/bin/env bash
-# Builds TovicMES and starts it on the embedded SQLite database of a home
-# folder (./home unless TOVIC_HOME names another), made on first start with
-# a demo factory whose Admin password is TOVIC_ADMIN_PASSWORD.
+# Builds TovicMES and starts it on the database of a home folder (./home
+# unless TOVIC_HOME names another): the embedded SQLite database mes.db,
+# made on first start with a demo factory whose Admin password is
+# TOVIC_ADMIN_PASSWORD.
 #   --empty   a new database gets an empty factory instead: Admin alone.
+#   --server ACCOUNT@HOST[:PORT]/DATABASE
+#             a new home's database is that one on a PostgreSQL server
+#             (the plant's; made empty by the server's administrator); the
+#             password comes from ~/.pgpass, never from this command.
 set -euo pipefail
 demo=--demo
-for arg in "$@"; do
-  case "$arg" in
+server=
+while [ $# -gt 0 ]; do
+  case "$1" in
     --empty) demo= ;;
-    *) echo "usage: $0 [--empty]" >&2; exit 2 ;;
+    --server) [ $# -ge 2 ] || { echo "usage: $0 [--empty] [--server ACCOUNT@HOST[:PORT]/DATABASE]" >&2; exit 2; }
+              server=$2; shift ;;
+    *) echo "usage: $0 [--empty] [--server ACCOUNT@HOST[:PORT]/DATABASE]" >&2; exit 2 ;;
   esac
+  shift
 done
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 export TOVIC_HOME=${TOVIC_HOME:-$top/home}
+. "$top/scripts/server-line.sh"
+items=
+if [ -n "$server" ]; then
+  items=$(mes_server_items "$server") || exit 2
+  # A home keeps the database it was made for.
+  if [ -f "$TOVIC_HOME/Config.ini" ] && ! head -n 1 "$TOVIC_HOME/Config.ini" | grep -qF "$items"; then
+    echo "$TOVIC_HOME/Config.ini names another database than $server: name another home with TOVIC_HOME." >&2
+    exit 2
+  fi
+fi
 # --empty makes a new factory only in a new home: an old database is never
 # opened in its stead (checked before any build).
-if [ -z "$demo" ] && [ -f "$TOVIC_HOME/mes.db" ]; then
+if [ -z "$demo" ] && [ -z "$server" ] && [ -f "$TOVIC_HOME/mes.db" ]; then
   echo "$TOVIC_HOME already has a database (mes.db): --empty starts a new factory only in a new home." >&2
   echo "Start without --empty to open it, or name another home with TOVIC_HOME." >&2
   exit 2
@@ -42,11 +61,14 @@ if [ ! -f "$TOVIC_HOME/DB/inifile.txt" ]; then
   fi
 fi
 if [ ! -f "$TOVIC_HOME/Config.ini" ]; then
-  # The first line holds every setting; the database file lies in the home folder.
-  printf 'BookNo=001,Company=Demo,StartDate=2026-01-01,SvrDriver=QSQLITE,SvrDB=mes.db\r\n' > "$TOVIC_HOME/Config.ini"
+  # The first line holds every setting; the database file lies in the home
+  # folder, or the database is the plant's on its server.
+  printf 'BookNo=001,Company=Demo,StartDate=2026-01-01,%s\r\n' "${items:-SvrDriver=QSQLITE,SvrDB=mes.db}" > "$TOVIC_HOME/Config.ini"
   chmod 600 "$TOVIC_HOME/Config.ini"
 fi
-if [ ! -f "$TOVIC_HOME/mes.db" ] && [ -z "${TOVIC_ADMIN_PASSWORD:-}" ]; then
+# A server's new database is told by the program itself.
+if [ -z "$server" ] && ! grep -qi 'SvrDriver=QPSQL' "$TOVIC_HOME/Config.ini" && [ ! -f "$TOVIC_HOME/mes.db" ] \
+   && [ -z "${TOVIC_ADMIN_PASSWORD:-}" ]; then
   echo "A new database needs the first password of Admin: set TOVIC_ADMIN_PASSWORD." >&2
   exit 2
 fi

@@ -7,7 +7,8 @@
 namespace mes::station {
 
 TfrmMain::TfrmMain(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("frmMain"));
+    // The station program's name, not the form's: the operator sees it.
+    setWindowTitle(QStringLiteral("Floorpost"));
     auto* col = new QVBoxLayout(this);
     lblInfo = new QLabel(QStringLiteral("您所在工位没有设置功能"), this);
     lblInfo->setStyleSheet(QStringLiteral("color: red;"));

@@ -241,11 +241,18 @@ bool loadRecord(db::Database& db, int kind, qint64 id, PageValues& v, EditState&
 }
 
 PickList stepList(db::Database& db) {
-    const db::ResultSet rs = db::query(db, QStringLiteral("SELECT ID, WorkName FROM tabWorkFlow ORDER BY ID"));
+    // A step's description (工位描述) is optional: a step without one is
+    // known by its station's name, or by the name the step keeps.
+    const db::ResultSet rs =
+        db::query(db, QStringLiteral("SELECT w.ID, w.WorkName, p.WorkName, w.WorkNo FROM tabWorkFlow w "
+                                     "LEFT JOIN TabWorkProcedure p ON p.ID = w.proworkID ORDER BY w.ID"));
     PickList out;
     for (int i = 0; i < rs.size(); ++i) {
+        QString text;
+        for (int column : {1, 2, 3})
+            if (text.isEmpty()) text = rs.text(i, column).trimmed();
         out.keys << rs.integer(i, 0);
-        out.texts << rs.text(i, 1);
+        out.texts << text;
     }
     return out;
 }

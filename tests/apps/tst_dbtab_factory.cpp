@@ -1,41 +1,47 @@
 // A new factory set up from an empty database through the program's
-// windows, offscreen, on every engine: the first account as a new database
-// gets it, then a line, stations, a client, the product and its material in
-// the product register, the route with its station functions and a routing
-// code, a process file, a task, then a station added and one renamed while
-// the task exists, the organisation, a shift and a registered product
-// barcode; then Floorpost at the first station accepts the product and
+// windows, offscreen, on every engine, in the order of the README's
+// new-factory paragraph: the first account as a new database gets it, then a
+// line, stations, a client, the product and its material in the product
+// register, the route with its station functions and control points (no
+// step described), a routing code, a process file, a task, then a station
+// added and one renamed while the task exists, the organisation, a shift and
+// a registered product barcode; then the README's station command makes the
+// first station's home (the demo's form of the command refuses this factory
+// and writes nothing), and Floorpost started there accepts the product and
 // saves its step. No row that a window puts in is written here by SQL.
 // Also: a new factory's own first partners can be deleted, the defaults
-// never.
+// never; a station whose step has no function says so under the program's
+// name.
 #include "dbtab_fixture.h"
 #include "dialog_capture.h"
 #include "floorpost_home.h"
+#include "office_home.h"
 
 #include "catalog.h"
 #include "category_tree.h"
 #include "client_store.h"
 #include "crt_code_window.h"
-#include "demo_data.h"
-#include "product_dialog.h"
-#include "product_window.h"
-#include "staff/manager_window.h"
-#include "task_store.h"
 #include "dbtab_window.h"
+#include "demo_data.h"
 #include "dialogs.h"
 #include "edit_dialog.h"
 #include "floor_dm.h"
+#include "floor_startup.h"
 #include "grid_panel.h"
 #include "line_windows.h"
-#include "task_table.h"
 #include "material_input_dialog.h"
+#include "no_function.h"
+#include "product_dialog.h"
+#include "product_window.h"
 #include "profile_window.h"
 #include "schedule_list_window.h"
 #include "shift_window.h"
 #include "sql.h"
-#include "floor_startup.h"
+#include "staff/manager_window.h"
 #include "step_editor.h"
 #include "task_editor.h"
+#include "task_store.h"
+#include "task_table.h"
 #include "work_flow.h"
 
 #include <QAction>
@@ -51,12 +57,72 @@
 #include <QTreeWidget>
 
 #include <QDateEdit>
+#include <QDateTime>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 using namespace mes;
 
 namespace {
+
+// Every row of SQL as one text, to see that nothing changed.
+QString rowsText(db::Database& db, const QString& sql) {
+    const db::ResultSet rs = db::query(db, sql);
+    QStringList rows;
+    for (int r = 0; r < rs.size(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < rs.columnCount(); ++c) cells << rs.text(r, c);
+        rows << cells.join(QLatin1Char(','));
+    }
+    return rows.join(QLatin1Char(';'));
+}
+
+struct StationCommand {
+    int code = -1;
+    QString output;
+    QString started;  // the home Floorpost was started in; empty when it was not
+};
+
+// scripts/run-floorpost.sh ARGS with TOVIC_HOME=HOME, as the README gives it,
+// on a build whose FloorpostHome is the real one and whose Floorpost only
+// notes the home it was started in (the test starts the station itself).
+StationCommand runStationCommand(const QString& home, const QStringList& args) {
+    QTemporaryDir build;
+    QDir().mkpath(build.filePath(QStringLiteral("apps")));
+    const QString started = build.filePath(QStringLiteral("started"));
+    auto program = [&](const QString& name, const QString& body) {
+        const QString path = build.filePath(QStringLiteral("apps/") + name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\n%1\n").arg(body).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        // Newer than every source: the script builds nothing.
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime);
+    };
+    program(QStringLiteral("FloorpostHome"),
+            QStringLiteral("exec '%1' \"$@\"").arg(QStringLiteral(MES_FLOORPOST_HOME)));
+    program(QStringLiteral("Floorpost"), QStringLiteral("printf '%s' \"$TOVIC_HOME\" > '%1'").arg(started));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TOVIC_HOME"), home);
+    env.insert(QStringLiteral("MES_BUILD_DIR"), build.path());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(MES_SOURCE_DIR "/scripts/run-floorpost.sh")} + args);
+    StationCommand out;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    out.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    out.output = QString::fromUtf8(p.readAll());
+    QFile f(started);
+    if (f.open(QIODevice::ReadOnly)) out.started = QString::fromUtf8(f.readAll());
+    return out;
+}
 
 class FactorySetUp : public ::testing::TestWithParam<std::string> {
 protected:
@@ -68,7 +134,10 @@ protected:
 };
 
 TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
-    // What the program writes into a new database started empty.
+    // What the program writes into a new database started empty (the
+    // fixture's own short list of station functions makes way for the
+    // program's).
+    db::exec(f.db(), QStringLiteral("DELETE FROM tabModule"));
     db::createFirstAccount(f.db(), QStringLiteral("hash"));
     const WindowContext ctx = f.context(home.path());
     ASSERT_EQ(id(QStringLiteral("SELECT COUNT(*) FROM TabWorkProcedure")), 0);
@@ -134,19 +203,24 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     ASSERT_EQ(products.grid()->model()->rowCount(), 2) << shown.join(QLatin1Char('|')).toStdString();
     const qint64 material = id(QStringLiteral("SELECT ID FROM tabProduct WHERE ProductNO = 'M001'"));
 
-    // The route: a step per station with its station function, through the step list.
+    // The route: a step per station, each with its station function
+    // (功能模块) and a control point of its own (控制点编号: steps of one
+    // number are saved together), the description left out. The second
+    // step is entered first, so that step ids and station ids differ.
     dbtab::TfrmDBTab steps(ctx);
     steps.LoadModule(20);
-    auto addSteps = [&](int from, int to, int finishing) {
-        capture.onDialog([&, from, to, finishing](QDialog& d) {
+    auto addSteps = [&](const QList<int>& stationsInOrder, int finishing) {
+        capture.onDialog([&, stationsInOrder, finishing](QDialog& d) {
             auto& dlg = dynamic_cast<schedule::TfrmAddWork&>(d);
-            for (int i = from; i < to; ++i) {
+            for (int i : stationsInOrder) {
                 dlg.product()->setText(QStringLiteral("P001"));
                 dlg.product()->lookUp();
                 dlg.order()->setText(QString::number(i + 1));
                 dlg.station()->setCurrentIndex(i);
-                dlg.description()->setText(dlg.station()->currentText());
-                dlg.module()->setCurrentIndex(dlg.module()->findData(2));
+                dlg.findChild<QSpinBox*>()->setValue(i + 1);
+                // The description is optional: the first step has none.
+                dlg.description()->setText(i == 0 ? QString() : dlg.station()->currentText());
+                dlg.module()->setCurrentIndex(dlg.module()->findText(QStringLiteral("工序流转")));
                 dlg.finishing()->setChecked(i == finishing);
                 dlg.confirm();
             }
@@ -154,10 +228,12 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
         });
         steps.action(QStringLiteral("新建"))->trigger();
     };
-    addSteps(0, 2, -1);
+    addSteps({1, 0}, -1);
     ASSERT_EQ(steps.grid()->model()->rowCount(), 2) << shown.join(QLatin1Char('|')).toStdString();
     const qint64 firstStation = id(QStringLiteral("SELECT proworkID FROM tabWorkFlow WHERE OrderID = 1"));
     const qint64 firstStep = id(QStringLiteral("SELECT ID FROM tabWorkFlow WHERE OrderID = 1"));
+    const qint64 secondStep = id(QStringLiteral("SELECT ID FROM tabWorkFlow WHERE OrderID = 2"));
+    ASSERT_NE(firstStep, firstStation) << "the saved step must be told from the station";
 
     // A routing code back to the first step.
     dbtab::TfrmDBTab codes(ctx);
@@ -167,19 +243,23 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
         dlg.setValue(QStringLiteral("Edt_RoutBarcode"), QStringLiteral("R01"));
         dlg.setValue(QStringLiteral("EdtRoutname"), QStringLiteral("返工"));
         dlg.setValue(QStringLiteral("RoutRemark"), QStringLiteral("退回上料"));
+        // Steps without a description are offered by their station's name.
         auto* to = qobject_cast<QComboBox*>(dlg.control(QStringLiteral("CmbTowork")));
+        for (int i = 0; i < to->count(); ++i) EXPECT_FALSE(to->itemText(i).trimmed().isEmpty()) << i;
         to->setCurrentIndex(to->findData(firstStep));
+        EXPECT_EQ(to->currentText(), QStringLiteral("上料"));
         EXPECT_TRUE(dlg.confirm()) << shown.join(QLatin1Char('|')).toStdString();
         return int(QDialog::Rejected);
     });
     codes.action(QStringLiteral("新建"))->trigger();
-    ASSERT_EQ(codes.grid()->model()->rowCount(), 1);
+    ASSERT_EQ(codes.grid()->model()->rowCount(), 1) << shown.join(QLatin1Char('|')).toStdString();
 
     // The process file with one material line, audited.
     production::TfrmProFile files(ctx);
     files.product()->setText(QStringLiteral("P001"));
     files.product()->lookUp();
     files.profileNo()->setText(QStringLiteral("GY-001"));
+    files.editionNo()->setText(QStringLiteral("V1.0"));
     capture.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<production::TfrmMaterialInput&>(d);
         dlg.material()->setProduct(ProductHit{material, QStringLiteral("M001"), QStringLiteral("外壳"), QStringLiteral("个")});
@@ -215,7 +295,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     // counter for every station under its present name.
     addStation(QStringLiteral("包装"));
     ASSERT_EQ(stations.grid()->model()->rowCount(), 3) << shown.join(QLatin1Char('|')).toStdString();
-    addSteps(2, 3, 2);
+    addSteps({2}, 2);
     ASSERT_EQ(steps.grid()->model()->rowCount(), 3) << shown.join(QLatin1Char('|')).toStdString();
     const int nameColumn = stations.grid()->model()->columnOf(QStringLiteral("工位名称"));
     for (int r = 0; r < stations.grid()->model()->rowCount(); ++r)
@@ -268,9 +348,30 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     ASSERT_EQ(barcodes.codes().size(), 1) << shown.join(QLatin1Char('|')).toStdString();
     const QString code = barcodes.codes().first();
 
-    // Floorpost at the first station takes the product and saves its step.
-    test::FloorpostHome pc(f.tdb.settings(), int(line), int(firstStation));
-    station::TdmPublic dm(pc.path());
+    // The station PC by the README's command, on the office's home. The
+    // demo's form (no line named) refuses a factory of one's own and
+    // writes nothing; naming the line makes station 1's home.
+    test::makeOfficeHome(home.path(), f.tdb.settings());
+    ASSERT_FALSE(HasFatalFailure());
+    const int rowsBefore =
+        id(QStringLiteral("SELECT (SELECT COUNT(*) FROM tabCrtCode) + (SELECT COUNT(*) FROM tabProFile) "
+                          "+ (SELECT COUNT(*) FROM tabProFileSub)"));
+    const QString stepsBefore =
+        rowsText(f.db(), QStringLiteral("SELECT ID, modelNO, mNO FROM tabWorkFlow ORDER BY ID"));
+    const StationCommand demoForm = runStationCommand(home.path(), {QStringLiteral("1")});
+    EXPECT_EQ(demoForm.code, 2) << demoForm.output.toStdString();
+    EXPECT_TRUE(demoForm.output.contains(QStringLiteral("name the line"))) << demoForm.output.toStdString();
+    EXPECT_TRUE(demoForm.started.isEmpty()) << demoForm.started.toStdString();
+    const StationCommand command = runStationCommand(home.path(), {QStringLiteral("1"), QStringLiteral("一号线")});
+    ASSERT_EQ(command.code, 0) << command.output.toStdString();
+    ASSERT_EQ(command.started, QDir(home.path()).filePath(QStringLiteral("station-1"))) << command.output.toStdString();
+    EXPECT_EQ(id(QStringLiteral("SELECT (SELECT COUNT(*) FROM tabCrtCode) + (SELECT COUNT(*) FROM tabProFile) "
+                                "+ (SELECT COUNT(*) FROM tabProFileSub)")),
+              rowsBefore);
+    EXPECT_EQ(rowsText(f.db(), QStringLiteral("SELECT ID, modelNO, mNO FROM tabWorkFlow ORDER BY ID")), stepsBefore);
+
+    // Floorpost in that home takes the product at the first station and saves its step.
+    station::TdmPublic dm(command.started);
     shown.clear();
     station::Start start = station::startFloorpost(dm, [](station::TdmPublic& d) {
         d.run.CurUser = QStringLiteral("op");
@@ -285,13 +386,15 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
     w->moCurRout->setPlainText(QStringLiteral("0001"));
     QTest::keyClick(w->moCurRout, Qt::Key_Return);
-    // The product's latest step is the first station's, turning to the second.
-    const db::ResultSet latest = db::query(
-        f.db(), QStringLiteral("SELECT WorkID, ToworkID, RoutNo FROM tabCodeBringSub WHERE isEnd = 1"));
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("工序流转--"))) << w->windowTitle().toStdString();
+    EXPECT_EQ(dm.run.CurStationID.toLongLong(), firstStation);
+    // The first step alone is saved (its control point is its own), turning to the second step.
+    const db::ResultSet latest =
+        db::query(f.db(), QStringLiteral("SELECT WorkID, ToworkID, RoutNo, isEnd FROM tabCodeBringSub"));
     ASSERT_EQ(latest.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(latest.integer(0, QStringLiteral("WorkID")), firstStation);
-    EXPECT_EQ(latest.integer(0, QStringLiteral("ToworkID")),
-              id(QStringLiteral("SELECT proworkID FROM tabWorkFlow WHERE OrderID = 2")));
+    EXPECT_EQ(latest.integer(0, QStringLiteral("isEnd")), 1);
+    EXPECT_EQ(latest.integer(0, QStringLiteral("WorkID")), firstStep);
+    EXPECT_EQ(latest.integer(0, QStringLiteral("ToworkID")), secondStep);
     EXPECT_EQ(latest.text(0, QStringLiteral("RoutNo")), QStringLiteral("0001"));
     EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT CrtCode FROM tabCodeBring")).toString(), code);
 }
@@ -341,6 +444,31 @@ TEST_P(FactorySetUp, OwnFirstPartnersCanBeDeletedTheDefaultsNever) {
     EXPECT_EQ(gone.deleted, 1) << gone.refusal.toStdString();
     EXPECT_EQ(db::query(f.db(), QStringLiteral("SELECT ClientName FROM tabClient ORDER BY ID")).size(), 2);
     EXPECT_EQ(id(QStringLiteral("SELECT COUNT(*) FROM tabClient WHERE ID IN (1, 2)")), 2);
+}
+
+// A route step left at 303's function "无": the station opens no working
+// window and says so in a window under the station program's name.
+TEST_P(FactorySetUp, AStationWithoutAFunctionSaysSoUnderTheProgramsName) {
+    for (const char* sql :
+         {"INSERT INTO tabLine (ID, LineNum, lineName) VALUES (1, 1, '一号线')",
+          "INSERT INTO TabWorkProcedure (ID, WorkName, WholeNo, Remark) VALUES (7, '上料', 0, '')",
+          "INSERT INTO tabProduct (ID, ProductNO, ProductName) VALUES (3, 'P001', '智能电表')",
+          "INSERT INTO tabWorkFlow (ID, DuctID, OrderID, WorkNo, WorkName, workFlag, isEnd, mNO, modelNO, "
+          "proworkID) VALUES (5, 3, 1, '上料', '', 0, 1, 1, 0, 7)",
+          "INSERT INTO tabSetWrkGrp (Curdate, WorkTxt, GroupNo, ManName, DuctID, OrgName) "
+          "VALUES ('2026-12-17 08:00:00', '7', 1, '张三', 3, '总装车间')"})
+        db::exec(f.db(), QString::fromUtf8(sql));
+    test::FloorpostHome pc(f.tdb.settings(), 1, 7);
+    station::TdmPublic dm(pc.path());
+    station::Start start = station::startFloorpost(dm, [](station::TdmPublic& d) {
+        d.run.CurUser = QStringLiteral("op");
+        return true;
+    });
+    ASSERT_EQ(start.outcome, station::Start::Outcome::Window) << shown.join(QLatin1Char('|')).toStdString();
+    auto* none = dynamic_cast<station::TfrmMain*>(start.window.get());
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->windowTitle(), QStringLiteral("Floorpost"));
+    EXPECT_EQ(none->lblInfo->text(), QStringLiteral("您所在工位没有设置功能"));
 }
 
 MES_INSTANTIATE_ENGINES(FactorySetUp);
