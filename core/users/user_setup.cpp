@@ -305,7 +305,7 @@ void TfrmUserSetup::btnLedInClick() {
                     [&] { made = store_.importStaff(); }))
         return;
     reload();
-    Dialogs::information(this, kCaption, QStringLiteral("已导入 %1 个帐号。新帐号在第一次登录时设置密码。").arg(made));
+    Dialogs::information(this, kCaption, user_text::imported.arg(made));
 }
 
 void TfrmUserSetup::btnGrantClick() {

@@ -39,6 +39,10 @@ inline const QString selfNoDelete = QStringLiteral("不能删除当前登录的�
 inline const QString lastManager = QStringLiteral("至少要保留一个拥有用户管理[100]权限的帐号！");
 inline const QString emptyPassword = QStringLiteral("密码不能为空，请重新输入！");
 inline const QString noAccount = QStringLiteral("该帐号已不存在，请刷新列表！");
+// After the staff import: what the new accounts can and cannot do (%1: how many).
+inline const QString imported = QStringLiteral(
+    "已导入 %1 个帐号。新帐号还没有密码，不能登录：请选中帐号按“修改”设置密码，"
+    "该密码只能用于第一次登录，登录时须改为自己的密码。");
 }  // namespace user_text
 
 // The right that user management needs.
