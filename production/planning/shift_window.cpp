@@ -217,7 +217,8 @@ bool TfrmSetWrkGrp::confirm() {
         return false;
     }
     QList<ScheduleRow> rows;
-    // The worker boxes are editable: a typed name counts as chosen.
+    // The worker boxes are editable: a typed name counts as chosen (the save
+    // takes only names of the staff register).
     for (int r = 0; r < routeSteps_.size(); ++r)
         rows << ScheduleRow{routeSteps_[r].stationId, workerBox(r) ? workerBox(r)->currentText().trimmed() : QString()};
     // A worker deleted since the list was read is refused in words; the
