@@ -90,8 +90,8 @@ TfrmWorkPlaceBase::TfrmWorkPlaceBase(TdmPublic& dm, QWidget* parent) : TfrmWorkB
         // audited file whose edition was left empty is still the one the
         // station takes its materials by.
         const CDuctRec& product = c->setup().product;
-        editionLabel->setText(product.HasProcessFile ? QStringLiteral("工艺版本: ") + product.EditionNO
-                                                     : QStringLiteral("没有找到工艺文件"));
+        editionLabel->setText(product.HasFile ? QStringLiteral("工艺版本: ") + product.EditionNO
+                                              : QStringLiteral("没有找到工艺文件"));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "user_store.h"
 
-#include "password.h"
 #include "action.h"
+#include "password.h"
 #include "rights_catalogue.h"
 #include "row_stamp.h"
 #include "sql.h"
@@ -13,7 +13,8 @@ namespace mes {
 namespace {
 
 const QString kSelectAccounts = QStringLiteral("SELECT ID, Acct, Pwd, Qx, Remark, PlaceId FROM tabPower");
-const StampedRow kAccountRow{QStringLiteral("tabPower"), QStringLiteral("ID"),
+const StampedRow kAccountRow{QStringLiteral("tabPower"),
+                             QStringLiteral("ID"),
                              {QStringLiteral("Acct"), QStringLiteral("Pwd"), QStringLiteral("Qx"),
                               QStringLiteral("Remark"), QStringLiteral("PlaceId")}};
 
@@ -167,7 +168,8 @@ void UserStore::setRights(qint64 id, const QString& qx, const QString& stamp) {
 void UserStore::setStores(qint64 id, const QString& placeId, const QString& stamp) {
     db::inTransaction(db_, [&] {
         lockAsRead(id, stamp);
-        db::exec(db_, QStringLiteral("UPDATE tabPower SET PlaceId = :p WHERE ID = :id"), {{":p", placeId}, {":id", id}});
+        db::exec(db_, QStringLiteral("UPDATE tabPower SET PlaceId = :p WHERE ID = :id"),
+                 {{":p", placeId}, {":id", id}});
     });
 }
 

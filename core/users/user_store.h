@@ -23,7 +23,7 @@ struct Account {
     QString qx;       // rights text
     QString placeId;  // store rights text
     bool hasPassword = false;
-    QString stamp;    // the row as read (row stamp): a change refuses a row changed since
+    QString stamp;  // the row as read (row stamp): a change refuses a row changed since
 };
 
 struct Place {

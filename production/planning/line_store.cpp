@@ -13,9 +13,10 @@ const QString kList = QStringLiteral(
     "SELECT ID, LineNum AS 流水线编号, lineName AS 流水线名称, Remark AS 描述, manName AS 负责人 "
     "FROM tabLine ORDER BY ID");
 const QString kLoad = QStringLiteral("SELECT ID, LineNum, lineName, Remark, manName FROM tabLine WHERE ID = :id");
-const StampedRow kLineRow{QStringLiteral("tabLine"), QStringLiteral("ID"),
-                          {QStringLiteral("LineNum"), QStringLiteral("lineName"), QStringLiteral("Remark"),
-                           QStringLiteral("manName")}};
+const StampedRow kLineRow{
+    QStringLiteral("tabLine"),
+    QStringLiteral("ID"),
+    {QStringLiteral("LineNum"), QStringLiteral("lineName"), QStringLiteral("Remark"), QStringLiteral("manName")}};
 const QString kInsert = QStringLiteral(
     "INSERT INTO tabLine (ID, LineNum, lineName, Remark, manName) VALUES (:id, :num, :name, :remark, :man)");
 const QString kUpdate = QStringLiteral(

@@ -50,7 +50,8 @@ const QString kExists = QStringLiteral("SELECT AuditFlag FROM tabProFile WHERE I
 // Every stored column of the head, and of each line as the window reads it
 // (not its id: a save writes every line anew, so the same lines saved again
 // by another PC are no change).
-const StampedRow kFileRow{QStringLiteral("tabProFile"), QStringLiteral("ID"),
+const StampedRow kFileRow{QStringLiteral("tabProFile"),
+                          QStringLiteral("ID"),
                           {QStringLiteral("ProfileNO"), QStringLiteral("DuctID"), QStringLiteral("CurDate"),
                            QStringLiteral("AuditDate"), QStringLiteral("editionNO"), QStringLiteral("Remark"),
                            QStringLiteral("AuditFlag"), QStringLiteral("isdel"), QStringLiteral("DelDate")}};

@@ -285,8 +285,9 @@ bool TfrmProFile::save() {
     FileResult r = FileResult::NotFound;
     // Refused when another PC changed the file since it was opened: the
     // window keeps what was typed.
-    if (!runChecked(this, QStringLiteral("数据保存失败！"), Dialogs::Kind::Warning,
-                    [&] { r = saveFile(*ctx_.db, h, draft_); }, [this](const Refusal&) { reloadFiles(); }))
+    if (!runChecked(
+            this, QStringLiteral("数据保存失败！"), Dialogs::Kind::Warning, [&] { r = saveFile(*ctx_.db, h, draft_); },
+            [this](const Refusal&) { reloadFiles(); }))
         return false;
     if (r == FileResult::NotFound) {
         Dialogs::warning(this, kPrompt, kFileGone);

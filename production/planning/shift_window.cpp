@@ -186,7 +186,8 @@ void TfrmSetWrkGrp::refreshSteps() {
         }))
         routeSteps_.clear();
     // Staff deleted since the last schedule are not put back: the hint names them.
-    if (!gone.isEmpty()) msg_->setText(QStringLiteral("上次排班的员工已不在员工资料中：") + gone.join(QStringLiteral("、")));
+    if (!gone.isEmpty())
+        msg_->setText(QStringLiteral("上次排班的员工已不在员工资料中：") + gone.join(QStringLiteral("、")));
     steps_->setRowCount(int(routeSteps_.size()));
     for (int r = 0; r < routeSteps_.size(); ++r) {
         auto* name = new QTableWidgetItem(routeSteps_[r].workNo);

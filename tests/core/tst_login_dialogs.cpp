@@ -236,10 +236,10 @@ TEST_P(LoginDialog, OnlyTheOneTimePasswordOpensAnImportedAccount) {
     });
     EXPECT_TRUE(runLogin(*dm, nullptr));
     EXPECT_TRUE(checkPassword("wu5", storedPwd(id)));
-    EXPECT_EQ(shownTexts(), QStringList({"系统提示|此密码只能使用一次，请先设置新密码！",
-                                         "系统提示|新密码不能为空，请重新输入！",
-                                         "系统提示|新密码不能与一次性密码相同，请重新输入！",
-                                         "系统提示|新密码不能与一次性密码相同，请重新输入！", "系统提示！|密码修改成功！"}));
+    EXPECT_EQ(shownTexts(),
+              QStringList({"系统提示|此密码只能使用一次，请先设置新密码！", "系统提示|新密码不能为空，请重新输入！",
+                           "系统提示|新密码不能与一次性密码相同，请重新输入！",
+                           "系统提示|新密码不能与一次性密码相同，请重新输入！", "系统提示！|密码修改成功！"}));
     shown.clear();
 
     // From now on the password is his own: no question at the login.

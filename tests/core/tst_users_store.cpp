@@ -141,7 +141,8 @@ TEST_P(Users, AChangeOverAnAccountChangedElsewhereIsRefused) {
         std::function<void(UserStore&, const Account&)> change;
         QString column, before;
     } cases[] = {
-        {"修改", [](UserStore& s, const Account& a) { s.change(a.id, a.acct, std::nullopt, "组长", a.stamp); }, "Remark", ""},
+        {"修改", [](UserStore& s, const Account& a) { s.change(a.id, a.acct, std::nullopt, "组长", a.stamp); },
+         "Remark", ""},
         {"授权", [](UserStore& s, const Account& a) { s.setRights(a.id, "401,", a.stamp); }, "Qx", "201,"},
         {"仓库授权", [](UserStore& s, const Account& a) { s.setStores(a.id, "1,", a.stamp); }, "PlaceId", ""},
     };

@@ -343,13 +343,17 @@ TEST_P(ProcessFiles, EveryActionRefusesAFileAnotherPcChangedSinceItWasShown) {
         return h.id;
     };
     auto dump = [&](qint64 id) {
-        const db::ResultSet head = db::query(db(), QStringLiteral("SELECT ProfileNO, Remark, AuditFlag, isdel FROM tabProFile WHERE ID = :id"),
-                                             {{QStringLiteral(":id"), id}});
+        const db::ResultSet head =
+            db::query(db(), QStringLiteral("SELECT ProfileNO, Remark, AuditFlag, isdel FROM tabProFile WHERE ID = :id"),
+                      {{QStringLiteral(":id"), id}});
         if (head.isEmpty()) return QStringLiteral("gone");
-        QString out = QStringLiteral("%1/%2/%3/%4:").arg(head.text(0, 0), head.text(0, 1), head.text(0, 2), head.text(0, 3));
-        const db::ResultSet ls = db::query(db(), QStringLiteral("SELECT WorkID, DuctID, Number FROM tabProFileSub WHERE PID = :id ORDER BY ID"),
-                                           {{QStringLiteral(":id"), id}});
-        for (int i = 0; i < ls.size(); ++i) out += QStringLiteral(" %1-%2-%3").arg(ls.text(i, 0), ls.text(i, 1), ls.text(i, 2));
+        QString out =
+            QStringLiteral("%1/%2/%3/%4:").arg(head.text(0, 0), head.text(0, 1), head.text(0, 2), head.text(0, 3));
+        const db::ResultSet ls = db::query(
+            db(), QStringLiteral("SELECT WorkID, DuctID, Number FROM tabProFileSub WHERE PID = :id ORDER BY ID"),
+            {{QStringLiteral(":id"), id}});
+        for (int i = 0; i < ls.size(); ++i)
+            out += QStringLiteral(" %1-%2-%3").arg(ls.text(i, 0), ls.text(i, 1), ls.text(i, 2));
         return out;
     };
     // What the other PC does, through its own load and save.
@@ -381,7 +385,8 @@ TEST_P(ProcessFiles, EveryActionRefusesAFileAnotherPcChangedSinceItWasShown) {
              d.add(m);
          })},
         {"a line removed", saved([](ProcessFileHead&, ProcessFileDraft& d) { d.remove(1); })},
-        {"audited", [&](ProcessFileHead& h, ProcessFileDraft&) {
+        {"audited",
+         [&](ProcessFileHead& h, ProcessFileDraft&) {
              EXPECT_EQ(auditFile(db(), h, QStringLiteral("2026-12-17")), FileResult::Done);
          }},
     };
@@ -391,7 +396,12 @@ TEST_P(ProcessFiles, EveryActionRefusesAFileAnotherPcChangedSinceItWasShown) {
         const char* doneText;  // what a done act would have said
     };
     const Act acts[] = {
-        {"保存", [](TfrmProFile& w) { w.remark()->setText(QStringLiteral("我改")); w.save(); }, "数据保存完毕!"},
+        {"保存",
+         [](TfrmProFile& w) {
+             w.remark()->setText(QStringLiteral("我改"));
+             w.save();
+         },
+         "数据保存完毕!"},
         {"审核", [](TfrmProFile& w) { w.audit(); }, "审核完毕!"},
         {"停用", [](TfrmProFile& w) { w.stop(); }, nullptr},
         {"删除", [](TfrmProFile& w) { w.deleteFile(); }, nullptr},
@@ -433,7 +443,10 @@ TEST_P(ProcessFiles, EveryActionRefusesAFileAnotherPcChangedSinceItWasShown) {
         texts.clear();
         w.unaudit();
         EXPECT_EQ(texts.last(), kFileChanged);
-        EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT AuditFlag FROM tabProFile WHERE ID = :id"), {{QStringLiteral(":id"), id}}).toInt(), 1);
+        EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT AuditFlag FROM tabProFile WHERE ID = :id"),
+                             {{QStringLiteral(":id"), id}})
+                      .toInt(),
+                  1);
     }
 
     // The same lines and head saved again elsewhere: the audit goes through.
@@ -472,8 +485,10 @@ TEST_P(ProcessFiles, TwoPcsOnOneFileNeverLoseAChangeNorAuditOneUnseen) {
         for (int round = 0; round < kRounds; ++round) {
             if (pc == 0) {
                 // A fresh unaudited file: quantity 1, remark 原.
-                db::exec(pcDb, QStringLiteral("UPDATE tabProFile SET AuditFlag = 0, Remark = '原' WHERE ID = :id"), {{QStringLiteral(":id"), id}});
-                db::exec(pcDb, QStringLiteral("UPDATE tabProFileSub SET Number = 1 WHERE PID = :id"), {{QStringLiteral(":id"), id}});
+                db::exec(pcDb, QStringLiteral("UPDATE tabProFile SET AuditFlag = 0, Remark = '原' WHERE ID = :id"),
+                         {{QStringLiteral(":id"), id}});
+                db::exec(pcDb, QStringLiteral("UPDATE tabProFileSub SET Number = 1 WHERE PID = :id"),
+                         {{QStringLiteral(":id"), id}});
             }
             sync.arrive_and_wait();
             ProcessFileHead h;
@@ -507,11 +522,14 @@ TEST_P(ProcessFiles, TwoPcsOnOneFileNeverLoseAChangeNorAuditOneUnseen) {
             }
             sync.arrive_and_wait();
             if (pc == 0) {
-                const db::ResultSet rs = db::query(
-                    pcDb, QStringLiteral("SELECT s.Number, f.Remark, f.AuditFlag FROM tabProFile f INNER JOIN tabProFileSub s ON s.PID = f.ID WHERE f.ID = :id"),
-                    {{QStringLiteral(":id"), id}});
-                stored[round] = rs.size() == 1 ? QStringLiteral("%1/%2/%3").arg(rs.text(0, 0), rs.text(0, 1), rs.text(0, 2))
-                                               : QStringLiteral("%1 lines").arg(rs.size());
+                const db::ResultSet rs =
+                    db::query(pcDb,
+                              QStringLiteral("SELECT s.Number, f.Remark, f.AuditFlag FROM tabProFile f INNER JOIN "
+                                             "tabProFileSub s ON s.PID = f.ID WHERE f.ID = :id"),
+                              {{QStringLiteral(":id"), id}});
+                stored[round] = rs.size() == 1
+                                    ? QStringLiteral("%1/%2/%3").arg(rs.text(0, 0), rs.text(0, 1), rs.text(0, 2))
+                                    : QStringLiteral("%1 lines").arg(rs.size());
             }
         }
     });

@@ -165,7 +165,9 @@ TEST_P(ShiftScheduling, ChosenAgainReadsUnitsLinesAndSchedulesAnew) {
     w.line()->setCurrentIndex(1);  // 二线 chosen; it stays through the reload
 
     // Meanwhile: the departments made, a third line, and another PC's schedule of 二线.
-    db::exec(db(), QStringLiteral("INSERT INTO TabOrg (OrgID, OrgName) VALUES ('01', '一车间'), ('0101', '一班'), ('02', '二车间')"));
+    db::exec(db(),
+             QStringLiteral(
+                 "INSERT INTO TabOrg (OrgID, OrgName) VALUES ('01', '一车间'), ('0101', '一班'), ('02', '二车间')"));
     f.addLine(QStringLiteral("三线"));
     saveSchedule(db(), line2, product, QStringLiteral("二车间"), {{stations[1], QStringLiteral("王五")}});
 
@@ -211,7 +213,8 @@ TEST_P(ShiftScheduling, AScheduleRefusesStaffDeletedSinceTheListsWereRead) {
     QStringList gone;
     EXPECT_TRUE(latestWorkers(db(), line1, product, &gone).value(stations[1]).isEmpty());
     EXPECT_EQ(gone, QStringList{QStringLiteral("李四")});
-    EXPECT_THROW(saveSchedule(db(), line1, product, QStringLiteral("一车间"), {{stations[1], QStringLiteral("李四")}}), Refusal);
+    EXPECT_THROW(saveSchedule(db(), line1, product, QStringLiteral("一车间"), {{stations[1], QStringLiteral("李四")}}),
+                 Refusal);
 }
 
 MES_INSTANTIATE_ENGINES(ShiftScheduling);

@@ -10,16 +10,16 @@
 #include "line_store.h"
 #include "line_windows.h"
 #include "material_input_dialog.h"
-#include "profile_window.h"
-#include "shift_window.h"
-#include "task_table.h"
 #include "planning_fixture.h"
+#include "profile_window.h"
 #include "report_template.h"
 #include "schedule_list_window.h"
+#include "shift_window.h"
 #include "sql.h"
 #include "station_setup_dialog.h"
 #include "step_editor.h"
 #include "task_editor.h"
+#include "task_table.h"
 #include "xlsx_reader.h"
 
 #include <QAction>
@@ -146,7 +146,8 @@ TEST_P(PlanningWindows, ALineChangedOnAnotherPcIsNotWrittenOver) {
     });
     ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     for (int round = 0; round < kRounds; ++round)
-        EXPECT_EQ(done[round][0] + done[round][1], 3) << "round " << round << ": " << done[round][0] << " " << done[round][1];
+        EXPECT_EQ(done[round][0] + done[round][1], 3)
+            << "round " << round << ": " << done[round][0] << " " << done[round][1];
 }
 
 TEST_P(PlanningWindows, StationSetUpWritesLinesOneAndTwo) {
