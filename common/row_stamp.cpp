@@ -9,8 +9,10 @@
 namespace mes {
 
 namespace {
-// Unit separator between values, and a marker no stored text spells for NULL.
+// Unit separator between values, record separator between rows, and a
+// marker no stored text spells for NULL.
 const QChar kSeparator(0x1f);
+const QChar kRowSeparator(0x1e);
 const QString kNull = QStringLiteral("\\N");
 }  // namespace
 
@@ -19,6 +21,13 @@ QString rowStamp(const db::ResultSet& rs, int row, const QStringList& columns) {
     parts.reserve(columns.size());
     for (const QString& c : columns) parts << (rs.value(row, c).isNull() ? kNull : rs.text(row, c));
     return parts.join(kSeparator);
+}
+
+QString rowsStamp(const db::ResultSet& rs, const QStringList& columns) {
+    QStringList rows;
+    rows.reserve(rs.size());
+    for (int r = 0; r < rs.size(); ++r) rows << rowStamp(rs, r, columns);
+    return rows.join(kRowSeparator);
 }
 
 std::optional<QString> lockedStamp(db::Database& db, const StampedRow& kind, const QVariant& key) {

@@ -36,6 +36,11 @@ struct StampedRow {
 // NULL and empty text stamp apart.
 QString rowStamp(const db::ResultSet& rs, int row, const QStringList& columns);
 
+// The stamp of every row of RS, in its order, as one text: a list of lines
+// read together. Lines that a save deletes and inserts anew with the same
+// values stamp alike when their ids are left out of COLUMNS.
+QString rowsStamp(const db::ResultSet& rs, const QStringList& columns);
+
 // The stored stamp of the row whose key is KEY, read under a row lock held
 // to the end of the caller's transaction (FOR UPDATE on PostgreSQL; SQLite's
 // write transaction already excludes other writers). Empty when there is no

@@ -128,6 +128,7 @@ StationProduct LoadProduct(db::Database& db, int lineId, const QString& stationI
     }
     const db::ProcessFile file = db::fileInUse(db, productId);
     out.product.EditionNO = file.edition;
+    out.product.HasFile = file.id != 0;
 
     const db::ResultSet s = db::query(
         db, QStringLiteral("SELECT ID, proworkID, WorkNo, WorkName, OrderID FROM tabWorkFlow "

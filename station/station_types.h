@@ -33,7 +33,8 @@ struct CDuctRec {
     QString DuctID;       // tabProduct.ID as text
     QString ProductNO;
     QString ProductName;
-    QString EditionNO;    // process-file edition; empty when none is audited
+    QString EditionNO;    // process-file edition (empty when none, or not filled in)
+    bool HasFile = false;  // an audited process file in use was found
     QString OwnBarcode;   // the product's own Barcode column ("000001" when empty)
 };
 

@@ -86,11 +86,12 @@ TfrmWorkPlaceBase::TfrmWorkPlaceBase(TdmPublic& dm, QWidget* parent) : TfrmWorkB
     if (CheckIn* c = checkIn()) {
         productNoLabel->setText(QStringLiteral("产品型号: ") + c->setup().product.ProductNO);
         productNameLabel->setText(QStringLiteral("产品名称: ") + c->setup().product.ProductName);
-        // Route records keep an empty edition when the product has no
-        // audited process file; the station says so instead.
-        const QString edition = c->setup().product.EditionNO;
-        editionLabel->setText(edition.isEmpty() ? QStringLiteral("没有找到工艺文件")
-                                              : QStringLiteral("工艺版本: ") + edition);
+        // Only a product without an audited process file has none; an
+        // audited file whose edition was left empty is still the one the
+        // station takes its materials by.
+        const CDuctRec& product = c->setup().product;
+        editionLabel->setText(product.HasFile ? QStringLiteral("工艺版本: ") + product.EditionNO
+                                              : QStringLiteral("没有找到工艺文件"));
     }
 }
 

@@ -29,7 +29,7 @@ bool requireFirstPassword(AccountStore& store, const LoginController& logic, QWi
                           const QString& caption) {
     if (!logic.row().once) return true;
     Dialogs::information(parent, pwd_text::caption, pwd_text::firstLogin);
-    PasswordChange first(store, AccountKey::byId(logic.row().id));
+    PasswordChange first(store, AccountKey::byId(logic.row().id), true, true);
     TfrmPwd pwd(first, parent, caption);
     return pwd.exec() == QDialog::Accepted;
 }

@@ -6,8 +6,8 @@
 
 namespace mes {
 
-PasswordChange::PasswordChange(AccountStore& store, AccountKey who, bool announce)
-    : store_(store), who_(std::move(who)), announce_(announce) {}
+PasswordChange::PasswordChange(AccountStore& store, AccountKey who, bool announce, bool oneTime)
+    : store_(store), who_(std::move(who)), announce_(announce), oneTime_(oneTime) {}
 
 PwdStep PasswordChange::failure(const QString& text) const {
     PwdStep step;
@@ -38,6 +38,13 @@ PwdStep PasswordChange::submit(const QString& oldPassword, const QString& newPas
         // An empty password would open the account to anyone.
         if (trimPassword(newPassword).isEmpty()) {
             PwdStep step = failure(pwd_text::emptyNew);
+            step.focus = PwdFocus::New;
+            return step;
+        }
+        // Kept, the one-time password would stay known to whoever handed it
+        // out; compared as the login compares it (trimmed, against the hash).
+        if (oneTime_ && checkPassword(newPassword, stored)) {
+            PwdStep step = failure(pwd_text::sameAsOneTime);
             step.focus = PwdFocus::New;
             return step;
         }

@@ -22,6 +22,7 @@ inline const QString failed = QStringLiteral("密码修改失败！");
 inline const QString noAccount = QStringLiteral("密码修改失败！账号不存在。");
 inline const QString emptyNew = QStringLiteral("新密码不能为空，请重新输入！");
 inline const QString firstLogin = QStringLiteral("此密码只能使用一次，请先设置新密码！");
+inline const QString sameAsOneTime = QStringLiteral("新密码不能与一次性密码相同，请重新输入！");
 }  // namespace pwd_text
 
 enum class PwdFocus { Stay, Old, New };
@@ -35,8 +36,10 @@ struct PwdStep {
 class PasswordChange {
 public:
     // WHO is the account whose password changes. Without ANNOUNCE a
-    // successful change closes without a message (Floorpost's way).
-    PasswordChange(AccountStore& store, AccountKey who, bool announce = true);
+    // successful change closes without a message (Floorpost's way). With
+    // ONE_TIME the old password is one handed out by user management: whoever
+    // handed it out knows it, so the new one must differ from it.
+    PasswordChange(AccountStore& store, AccountKey who, bool announce = true, bool oneTime = false);
 
     PwdStep submit(const QString& oldPassword, const QString& newPassword, const QString& confirm);
 
@@ -46,6 +49,7 @@ private:
     AccountStore& store_;
     AccountKey who_;
     bool announce_;
+    bool oneTime_;
 };
 
 }  // namespace mes

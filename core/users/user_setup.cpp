@@ -277,11 +277,13 @@ void TfrmUserSetup::btnModifyClick() {
         return runChecked(&dlg, QStringLiteral("修改帐号失败！"), Dialogs::Kind::Information, [&] {
             const std::optional<QString> pwd =
                 dlg.passwordEdited() ? std::optional<QString>(dlg.password()) : std::nullopt;
-            store_.change(account.id, dlg.account(), pwd, dlg.remark());
+            store_.change(account.id, dlg.account(), pwd, dlg.remark(), account.stamp);
         });
     });
-    if (Dialogs::run(dlg) != QDialog::Accepted) return;
+    const bool saved = Dialogs::run(dlg) == QDialog::Accepted;
+    // Read again either way: a change refused as made elsewhere is chosen anew.
     reload();
+    if (!saved) return;
     selectAccount(dlg.account());
 }
 
@@ -305,7 +307,7 @@ void TfrmUserSetup::btnLedInClick() {
                     [&] { made = store_.importStaff(); }))
         return;
     reload();
-    Dialogs::information(this, kCaption, QStringLiteral("已导入 %1 个帐号。新帐号在第一次登录时设置密码。").arg(made));
+    Dialogs::information(this, kCaption, user_text::imported.arg(made));
 }
 
 void TfrmUserSetup::btnGrantClick() {
@@ -317,7 +319,7 @@ void TfrmUserSetup::btnGrantClick() {
     if (Dialogs::run(dlg) != QDialog::Accepted) return;
     const QString qx = buildRightsText(dlg.checkedNumbers(), account.qx);
     runChecked(this, QStringLiteral("保存权限失败！"), Dialogs::Kind::Information,
-               [&] { store_.setRights(account.id, qx); });
+               [&] { store_.setRights(account.id, qx, account.stamp); });
     reload();
 }
 
@@ -332,7 +334,7 @@ void TfrmUserSetup::grantStoresClick() {
     if (Dialogs::run(dlg) != QDialog::Accepted) return;
     const QString ids = dlg.placeIdText();
     runChecked(this, QStringLiteral("保存仓库权限失败！"), Dialogs::Kind::Information,
-               [&] { store_.setStores(account.id, ids); });
+               [&] { store_.setStores(account.id, ids, account.stamp); });
     reload();
 }
 

@@ -1,8 +1,9 @@
 #include "user_store.h"
 
-#include "password.h"
 #include "action.h"
+#include "password.h"
 #include "rights_catalogue.h"
+#include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
 
@@ -12,6 +13,10 @@ namespace mes {
 namespace {
 
 const QString kSelectAccounts = QStringLiteral("SELECT ID, Acct, Pwd, Qx, Remark, PlaceId FROM tabPower");
+const StampedRow kAccountRow{QStringLiteral("tabPower"),
+                             QStringLiteral("ID"),
+                             {QStringLiteral("Acct"), QStringLiteral("Pwd"), QStringLiteral("Qx"),
+                              QStringLiteral("Remark"), QStringLiteral("PlaceId")}};
 
 Account accountOf(const db::ResultSet& rs, int row) {
     Account a;
@@ -21,6 +26,7 @@ Account accountOf(const db::ResultSet& rs, int row) {
     a.qx = rs.text(row, QStringLiteral("Qx"));
     a.placeId = rs.text(row, QStringLiteral("PlaceId"));
     a.hasPassword = !rs.text(row, QStringLiteral("Pwd")).isEmpty();
+    a.stamp = rowStamp(rs, row, kAccountRow.columns);
     return a;
 }
 
@@ -87,8 +93,14 @@ qint64 UserStore::create(const QString& acctText, const QString& password, const
     });
 }
 
+void UserStore::lockAsRead(qint64 id, const QString& stamp) {
+    const std::optional<QString> stored = lockedStamp(db_, kAccountRow, id);
+    if (!stored) throw Refusal(user_text::noAccount);
+    if (!stamp.isEmpty() && *stored != stamp) throw Refusal(user_text::changedElsewhere);
+}
+
 void UserStore::change(qint64 id, const QString& acctText, const std::optional<QString>& newPassword,
-                       const QString& remark) {
+                       const QString& remark, const QString& stamp) {
     const QString acct = acctText.trimmed();
     if (acct.isEmpty()) throw Refusal(user_text::emptyAccount);
     QString stored;
@@ -98,6 +110,7 @@ void UserStore::change(qint64 id, const QString& acctText, const std::optional<Q
     }
     nameGuarded([&] {
         db::inTransaction(db_, [&] {
+            lockAsRead(id, stamp);
             const std::optional<Account> old = account(id);
             if (!old) throw Refusal(user_text::noAccount);
             if (isAdminAccount(old->acct) && !isAdminAccount(acct)) throw Refusal(user_text::adminNoRename);
@@ -141,9 +154,10 @@ void UserStore::remove(qint64 id) {
     });
 }
 
-void UserStore::setRights(qint64 id, const QString& qx) {
+void UserStore::setRights(qint64 id, const QString& qx, const QString& stamp) {
     db::inTransaction(db_, [&] {
         db::query(db_, QStringLiteral("SELECT ID FROM tabPower") + db_.dialect().forUpdate());
+        lockAsRead(id, stamp);
         const bool held = anyHoldsUserRight();
         if (db::exec(db_, QStringLiteral("UPDATE tabPower SET Qx = :qx WHERE ID = :id"), {{":qx", qx}, {":id", id}}) != 1)
             throw Refusal(user_text::noAccount);
@@ -151,9 +165,12 @@ void UserStore::setRights(qint64 id, const QString& qx) {
     });
 }
 
-void UserStore::setStores(qint64 id, const QString& placeId) {
-    if (db::exec(db_, QStringLiteral("UPDATE tabPower SET PlaceId = :p WHERE ID = :id"), {{":p", placeId}, {":id", id}}) != 1)
-        throw Refusal(user_text::noAccount);
+void UserStore::setStores(qint64 id, const QString& placeId, const QString& stamp) {
+    db::inTransaction(db_, [&] {
+        lockAsRead(id, stamp);
+        db::exec(db_, QStringLiteral("UPDATE tabPower SET PlaceId = :p WHERE ID = :id"),
+                 {{":p", placeId}, {":id", id}});
+    });
 }
 
 QList<Place> UserStore::places() {

@@ -23,6 +23,7 @@ struct Account {
     QString qx;       // rights text
     QString placeId;  // store rights text
     bool hasPassword = false;
+    QString stamp;  // the row as read (row stamp): a change refuses a row changed since
 };
 
 struct Place {
@@ -39,6 +40,11 @@ inline const QString selfNoDelete = QStringLiteral("不能删除当前登录的�
 inline const QString lastManager = QStringLiteral("至少要保留一个拥有用户管理[100]权限的帐号！");
 inline const QString emptyPassword = QStringLiteral("密码不能为空，请重新输入！");
 inline const QString noAccount = QStringLiteral("该帐号已不存在，请刷新列表！");
+inline const QString changedElsewhere = QStringLiteral("该帐号已被其他电脑修改，请重新选择该帐号再操作！");
+// After the staff import: what the new accounts can and cannot do (%1: how many).
+inline const QString imported = QStringLiteral(
+    "已导入 %1 个帐号。新帐号还没有密码，不能登录：请选中帐号按“修改”设置密码，"
+    "该密码只能用于第一次登录，登录时须改为自己的密码。");
 }  // namespace user_text
 
 // The right that user management needs.
@@ -67,16 +73,22 @@ public:
     // account is locked until one is given; a given one is good for one
     // login, which must replace it. Returns the new id.
     qint64 create(const QString& acct, const QString& password, const QString& remark);
+    // The changes below take the STAMP of the account as read (Account::stamp)
+    // and refuse (user_text::changedElsewhere) a row another PC changed since:
+    // the change would put back what that PC saved. An empty STAMP only asks
+    // the account to exist.
+
     // Changes name and remark; NEW_PASSWORD replaces the password when given
     // (it may not be empty). Given to another account than the logged-in
     // one, it is good for one login, which must replace it.
-    void change(qint64 id, const QString& acct, const std::optional<QString>& newPassword, const QString& remark);
+    void change(qint64 id, const QString& acct, const std::optional<QString>& newPassword, const QString& remark,
+                const QString& stamp = {});
     // Deletes the account (the caller has asked first).
     void remove(qint64 id);
     // Stores the rights text QX.
-    void setRights(qint64 id, const QString& qx);
+    void setRights(qint64 id, const QString& qx, const QString& stamp = {});
     // Stores the store rights text.
-    void setStores(qint64 id, const QString& placeId);
+    void setStores(qint64 id, const QString& placeId, const QString& stamp = {});
     // The stores, by id.
     QList<Place> places();
 
@@ -92,6 +104,8 @@ private:
     void keepUserRight(bool heldBefore);
     bool anyHoldsUserRight();
     void checkUnique(const QString& acct, qint64 exceptId);
+    // Locks account ID; refuses when it is gone or not as STAMP read it.
+    void lockAsRead(qint64 id, const QString& stamp);
 
     db::Database& db_;
     qint64 currentId_;

@@ -1,6 +1,8 @@
 #include "line_store.h"
 
+#include "action.h"
 #include "ids.h"
+#include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
 
@@ -11,6 +13,10 @@ const QString kList = QStringLiteral(
     "SELECT ID, LineNum AS 流水线编号, lineName AS 流水线名称, Remark AS 描述, manName AS 负责人 "
     "FROM tabLine ORDER BY ID");
 const QString kLoad = QStringLiteral("SELECT ID, LineNum, lineName, Remark, manName FROM tabLine WHERE ID = :id");
+const StampedRow kLineRow{
+    QStringLiteral("tabLine"),
+    QStringLiteral("ID"),
+    {QStringLiteral("LineNum"), QStringLiteral("lineName"), QStringLiteral("Remark"), QStringLiteral("manName")}};
 const QString kInsert = QStringLiteral(
     "INSERT INTO tabLine (ID, LineNum, lineName, Remark, manName) VALUES (:id, :num, :name, :remark, :man)");
 const QString kUpdate = QStringLiteral(
@@ -35,6 +41,7 @@ bool loadLine(db::Database& db, qint64 id, LineRecord& out) {
     out.lineName = rs.text(0, QStringLiteral("lineName"));
     out.remark = rs.text(0, QStringLiteral("Remark"));
     out.manName = rs.text(0, QStringLiteral("manName"));
+    out.stamp = rowStamp(rs, 0, kLineRow.columns);
     return true;
 }
 
@@ -52,12 +59,17 @@ qint64 insertLine(db::Database& db, const LineRecord& line) {
 }
 
 bool updateLine(db::Database& db, const LineRecord& line) {
-    return db::exec(db, kUpdate,
-                    {{QStringLiteral(":id"), line.id},
-                     {QStringLiteral(":num"), line.lineNum},
-                     {QStringLiteral(":name"), line.lineName},
-                     {QStringLiteral(":remark"), line.remark},
-                     {QStringLiteral(":man"), line.manName}}) > 0;
+    return db::inTransaction(db, [&] {
+        const std::optional<QString> stored = lockedStamp(db, kLineRow, line.id);
+        if (!stored) return false;
+        if (!line.stamp.isEmpty() && *stored != line.stamp) throw Refusal(kLineChanged);
+        return db::exec(db, kUpdate,
+                        {{QStringLiteral(":id"), line.id},
+                         {QStringLiteral(":num"), line.lineNum},
+                         {QStringLiteral(":name"), line.lineName},
+                         {QStringLiteral(":remark"), line.remark},
+                         {QStringLiteral(":man"), line.manName}}) > 0;
+    });
 }
 
 QString lineInUse(db::Database& db, qint64 id) {

@@ -17,6 +17,7 @@ struct LineRecord {
     QString lineName;
     QString remark;
     QString manName;
+    QString stamp;  // the row as loaded (row stamp); empty for a new line
 };
 
 // The register: ID, 流水线编号, 流水线名称, 描述, 负责人, by ID.
@@ -27,7 +28,12 @@ bool loadLine(db::Database& db, qint64 id, LineRecord& out);
 // is not taken again, so nothing that still names it moves to the new
 // line). Returns the id.
 qint64 insertLine(db::Database& db, const LineRecord& line);
-// Updates the four fields of line line.id; false when no row has that id.
+// What an update says (as a Refusal) when another PC changed the line since
+// it was loaded.
+inline const QString kLineChanged = QStringLiteral("该流水线已被其他电脑修改，请重新打开后再修改！");
+// Updates the four fields of line line.id, in one transaction that locks the
+// row first; false when no row has that id. Refuses (Refusal, kLineChanged)
+// a line whose row is no longer as loaded.
 bool updateLine(db::Database& db, const LineRecord& line);
 
 // Why a line cannot go: tasks, schedules or station stock still name it.

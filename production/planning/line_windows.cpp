@@ -115,6 +115,7 @@ TfrmAddLine::TfrmAddLine(WindowContext ctx, qint64 id, std::function<void()> aft
     if (id_ != 0) {
         runAction(this, QStringLiteral("数据读取失败！"), [&] {
             if (loadLine(*ctx_.db, id_, r)) {
+                stamp_ = r.stamp;
                 num_->setValue(r.lineNum);
                 name_->setText(r.lineName);
                 remark_->setText(r.remark);
@@ -143,7 +144,7 @@ void TfrmAddLine::confirm() {
         name_->setFocus();
         return;
     }
-    LineRecord r{id_, num_->value(), name_->text().trimmed(), remark_->text(), man_->currentText()};
+    LineRecord r{id_, num_->value(), name_->text().trimmed(), remark_->text(), man_->currentText(), stamp_};
     if (id_ == 0) {
         if (!runAction(this, ActionError{QStringLiteral("数据保存失败！"), QStringLiteral("提示"), Dialogs::Kind::Information},
                        [&] { insertLine(*ctx_.db, r); }))
@@ -153,9 +154,11 @@ void TfrmAddLine::confirm() {
         return;
     }
     bool updated = false;
-    if (!runAction(this, ActionError{QStringLiteral("数据修改失败！"), QStringLiteral("提示"), Dialogs::Kind::Information},
-                   [&] { updated = updateLine(*ctx_.db, r); }))
-        return;  // the dialog stays open
+    // Refused when another PC changed the line since it was opened; the
+    // dialog stays open with what was typed.
+    if (!runChecked(this, QStringLiteral("数据修改失败！"), Dialogs::Kind::Information,
+                    [&] { updated = updateLine(*ctx_.db, r); }))
+        return;
     if (!updated) Dialogs::information(this, QStringLiteral("提示"), QStringLiteral("该记录已不存在（可能已被其他电脑删除）！"));
     accept();
 }

@@ -54,6 +54,7 @@ private:
     void resetFields();
     WindowContext ctx_;
     qint64 id_;
+    QString stamp_;  // the line as loaded
     std::function<void()> afterSave_;
     QSpinBox* num_;
     QLineEdit* name_;

@@ -20,7 +20,13 @@ namespace mes::production {
 
 void registerPlanningWindows() {
     registerWindow(QStringLiteral("TfrmDBGrid"), contextWindow<TfrmDBGrid>());
-    registerWindow(QStringLiteral("TfrmSetWrkGrp"), contextWindow<TfrmSetWrkGrp>());
+    // 生产排班 chosen again reads its lists anew: units, lines, tasks and
+    // staff another window or PC changed meanwhile.
+    WindowFactory shift = contextWindow<TfrmSetWrkGrp>();
+    shift.reload = [](QWidget* w, int) {
+        if (auto* s = qobject_cast<TfrmSetWrkGrp*>(w)) s->reloadLists();
+    };
+    registerWindow(QStringLiteral("TfrmSetWrkGrp"), std::move(shift));
     registerWindow(QStringLiteral("TfrmProFile"), contextWindow<TfrmProFile>());
     registerWindow(QStringLiteral("TfrmDelProFile"), contextWindow<TfrmDelProFile>());
 

@@ -1,7 +1,9 @@
 #include "profile_store.h"
 
+#include "action.h"
 #include "ids.h"
 #include "procedures.h"
+#include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
 
@@ -14,7 +16,8 @@ const QString kList = QStringLiteral(
     "ORDER BY tabProFile.ID");
 const QString kHead = QStringLiteral(
     "SELECT tabProFile.ID, tabProFile.ProfileNO, tabProFile.DuctID, tabProFile.CurDate, tabProFile.AuditDate, "
-    "tabProFile.editionNO, tabProFile.Remark, tabProFile.AuditFlag, tabProduct.ProductNo, tabProduct.ProductName "
+    "tabProFile.editionNO, tabProFile.Remark, tabProFile.AuditFlag, tabProFile.isdel, tabProFile.DelDate, "
+    "tabProduct.ProductNo, tabProduct.ProductName "
     "FROM tabProFile INNER JOIN tabProduct ON tabProduct.ID = tabProFile.DuctID WHERE tabProFile.ID = :id");
 // Lines whose route step is gone are not read (and so not saved again).
 const QString kLines = QStringLiteral(
@@ -44,6 +47,50 @@ const QString kStop = QStringLiteral("UPDATE tabProFile SET isdel = 1 WHERE ID =
 const QString kReuse = QStringLiteral("UPDATE tabProFile SET isdel = 0 WHERE ID = :id");
 const QString kDeleteHead = QStringLiteral("DELETE FROM tabProFile WHERE ID = :id AND AuditFlag = 0");
 const QString kExists = QStringLiteral("SELECT AuditFlag FROM tabProFile WHERE ID = :id");
+// Every stored column of the head, and of each line as the window reads it
+// (not its id: a save writes every line anew, so the same lines saved again
+// by another PC are no change).
+const StampedRow kFileRow{QStringLiteral("tabProFile"),
+                          QStringLiteral("ID"),
+                          {QStringLiteral("ProfileNO"), QStringLiteral("DuctID"), QStringLiteral("CurDate"),
+                           QStringLiteral("AuditDate"), QStringLiteral("editionNO"), QStringLiteral("Remark"),
+                           QStringLiteral("AuditFlag"), QStringLiteral("isdel"), QStringLiteral("DelDate")}};
+const QStringList kLineColumns{QStringLiteral("WorkID"), QStringLiteral("DuctID"), QStringLiteral("Number"),
+                               QStringLiteral("Remark"), QStringLiteral("isAuto")};
+
+QString linesStamp(db::Database& db, qint64 id) {
+    return rowsStamp(db::query(db, kLines, {{QStringLiteral(":id"), id}}), kLineColumns);
+}
+
+// Locks the head of H's file to the end of the transaction. False when the
+// file is gone; refuses when its head or its lines are not as H read them.
+// Every writer of a file's lines locks its head first, so the lines read
+// here stay as they are until the commit.
+bool lockAsRead(db::Database& db, const ProcessFileHead& h) {
+    const std::optional<QString> stored = lockedStamp(db, kFileRow, h.id);
+    if (!stored) return false;
+    if (*stored != h.stamp || linesStamp(db, h.id) != h.linesStamp) throw Refusal(kFileChanged);
+    return true;
+}
+
+// H takes the stamps of what this transaction wrote.
+void restamp(db::Database& db, ProcessFileHead& h) {
+    h.stamp = lockedStamp(db, kFileRow, h.id).value_or(QString());
+    h.linesStamp = linesStamp(db, h.id);
+}
+
+// Runs CHANGE on H's file as read: NotFound when gone, else CHANGE's
+// result; a change done restamps H.
+template <class Fn>
+FileResult changeAsRead(db::Database& db, ProcessFileHead& h, Fn&& change) {
+    return db::inTransaction(db, [&] {
+        if (!lockAsRead(db, h)) return FileResult::NotFound;
+        const FileResult r = change();
+        if (r == FileResult::Done) restamp(db, h);
+        return r;
+    });
+}
+
 // Why a guarded statement changed nothing.
 FileResult missed(db::Database& db, qint64 id) {
     const QVariant v = db::scalar(db, kExists, {{QStringLiteral(":id"), id}});
@@ -72,7 +119,10 @@ bool loadFile(db::Database& db, qint64 id, ProcessFileHead& h, QList<MaterSub>& 
     h.audited = rs.integer(0, QStringLiteral("AuditFlag")) == 1;
     h.productNo = rs.text(0, QStringLiteral("ProductNo"));
     h.productName = rs.text(0, QStringLiteral("ProductName"));
+    h.stamp = rowStamp(rs, 0, kFileRow.columns);
     const db::ResultSet ls = db::query(db, kLines, {{QStringLiteral(":id"), id}});
+    // The lines' stamp from the very rows the window shows.
+    h.linesStamp = rowsStamp(ls, kLineColumns);
     lines.clear();
     for (int i = 0; i < ls.size(); ++i) {
         MaterSub m;
@@ -100,6 +150,7 @@ db::ResultSet fileRouteSteps(db::Database& db, qint64 productId) {
 FileResult saveFile(db::Database& db, ProcessFileHead& h, const ProcessFileDraft& draft) {
     return db::inTransaction(db, [&] {
         const bool isNew = h.id == 0;
+        if (!isNew && !lockAsRead(db, h)) return FileResult::NotFound;
         const qint64 id = isNew ? db::reserveId(db, QStringLiteral("tabProFile")) : h.id;
         db::Params p{{QStringLiteral(":id"), id},
                      {QStringLiteral(":no"), h.profileNo},
@@ -123,26 +174,43 @@ FileResult saveFile(db::Database& db, ProcessFileHead& h, const ProcessFileDraft
                       {QStringLiteral(":r"), l.remark},
                       {QStringLiteral(":a"), l.isAuto ? 1 : 0}});
         h.id = id;
+        restamp(db, h);
         return FileResult::Done;
     });
 }
 
-FileResult auditFile(db::Database& db, qint64 id, const QString& date) {
-    return guarded(db, kAudit, {{QStringLiteral(":d"), date}, {QStringLiteral(":id"), id}}, id);
+FileResult auditFile(db::Database& db, ProcessFileHead& h, const QString& date) {
+    const FileResult r = changeAsRead(db, h, [&] {
+        return guarded(db, kAudit, {{QStringLiteral(":d"), date}, {QStringLiteral(":id"), h.id}}, h.id);
+    });
+    if (r == FileResult::Done) {
+        h.audited = true;
+        h.auditDate = date;
+    }
+    return r;
 }
 
-FileResult unauditFile(db::Database& db, qint64 id, const QString& date) {
-    return guarded(db, kUnaudit, {{QStringLiteral(":d"), date}, {QStringLiteral(":id"), id}}, id);
+FileResult unauditFile(db::Database& db, ProcessFileHead& h, const QString& date) {
+    const FileResult r = changeAsRead(db, h, [&] {
+        return guarded(db, kUnaudit, {{QStringLiteral(":d"), date}, {QStringLiteral(":id"), h.id}}, h.id);
+    });
+    if (r == FileResult::Done) h.audited = false;
+    return r;
 }
 
-FileResult stopFile(db::Database& db, qint64 id) { return guarded(db, kStop, {{QStringLiteral(":id"), id}}, id); }
+FileResult stopFile(db::Database& db, ProcessFileHead& h) {
+    return changeAsRead(db, h, [&] { return guarded(db, kStop, {{QStringLiteral(":id"), h.id}}, h.id); });
+}
 
-FileResult reuseFile(db::Database& db, qint64 id) { return guarded(db, kReuse, {{QStringLiteral(":id"), id}}, id); }
+FileResult reuseFile(db::Database& db, ProcessFileHead& h) {
+    return changeAsRead(db, h, [&] { return guarded(db, kReuse, {{QStringLiteral(":id"), h.id}}, h.id); });
+}
 
-FileResult deleteFile(db::Database& db, qint64 id) {
+FileResult deleteFile(db::Database& db, ProcessFileHead& h) {
     return db::inTransaction(db, [&] {
-        if (db::exec(db, kDeleteHead, {{QStringLiteral(":id"), id}}) == 0) return missed(db, id);
-        db::exec(db, kDeleteLines, {{QStringLiteral(":id"), id}});
+        if (!lockAsRead(db, h)) return FileResult::NotFound;
+        if (db::exec(db, kDeleteHead, {{QStringLiteral(":id"), h.id}}) == 0) return missed(db, h.id);
+        db::exec(db, kDeleteLines, {{QStringLiteral(":id"), h.id}});
         return FileResult::Done;
     });
 }

@@ -283,8 +283,11 @@ bool TfrmProFile::save() {
     h.editionNo = editionNo_->text();
     h.remark = remark_->text();
     FileResult r = FileResult::NotFound;
-    if (!runAction(this, ActionError{QStringLiteral("数据保存失败！"), kPrompt, Dialogs::Kind::Warning},
-                   [&] { r = saveFile(*ctx_.db, h, draft_); }))
+    // Refused when another PC changed the file since it was opened: the
+    // window keeps what was typed.
+    if (!runChecked(
+            this, QStringLiteral("数据保存失败！"), Dialogs::Kind::Warning, [&] { r = saveFile(*ctx_.db, h, draft_); },
+            [this](const Refusal&) { reloadFiles(); }))
         return false;
     if (r == FileResult::NotFound) {
         Dialogs::warning(this, kPrompt, kFileGone);
@@ -305,9 +308,7 @@ void TfrmProFile::deleteFile() {
     if (head_.id == 0 || files_->shownRows() == 0) return;
     if (!Dialogs::question(this, kPrompt, QStringLiteral("确定删除此物料清单吗？"))) return;
     FileResult r = FileResult::NotFound;
-    if (!runAction(this, ActionError{QStringLiteral("数据删除失败！"), kPrompt, Dialogs::Kind::Warning},
-                   [&] { r = production::deleteFile(*ctx_.db, head_.id); }))
-        return;
+    if (!actAsShown(QStringLiteral("数据删除失败！"), [&] { r = production::deleteFile(*ctx_.db, head_); })) return;
     if (r == FileResult::Audited) {
         Dialogs::warning(this, kPrompt, QStringLiteral("工艺文件已审核，不能删除！"));
         return;
@@ -321,7 +322,7 @@ void TfrmProFile::audit() {
     // The right is asked again here: the button may be reached by its menu or key.
     if (!ctx_.right(QStringLiteral("307")) || head_.id == 0) return;
     FileResult r = FileResult::NotFound;
-    if (!runAction(this, QStringLiteral("审核失败！"), [&] { r = auditFile(*ctx_.db, head_.id, today()); })) return;
+    if (!actAsShown(QStringLiteral("审核失败！"), [&] { r = auditFile(*ctx_.db, head_, today()); })) return;
     if (r != FileResult::Done) {
         fileGone();
         return;
@@ -334,7 +335,7 @@ void TfrmProFile::audit() {
 void TfrmProFile::unaudit() {
     if (!ctx_.right(QStringLiteral("307")) || head_.id == 0) return;
     FileResult r = FileResult::NotFound;
-    if (!runAction(this, QStringLiteral("反审核失败！"), [&] { r = unauditFile(*ctx_.db, head_.id, today()); })) return;
+    if (!actAsShown(QStringLiteral("反审核失败！"), [&] { r = unauditFile(*ctx_.db, head_, today()); })) return;
     if (r != FileResult::Done) {
         fileGone();
         return;
@@ -347,7 +348,7 @@ void TfrmProFile::unaudit() {
 void TfrmProFile::stop() {
     if (head_.id == 0 || !stop_->isEnabled()) return;
     FileResult r = FileResult::NotFound;
-    if (!runAction(this, QStringLiteral("停用失败！"), [&] { r = stopFile(*ctx_.db, head_.id); })) return;
+    if (!actAsShown(QStringLiteral("停用失败！"), [&] { r = stopFile(*ctx_.db, head_); })) return;
     if (r == FileResult::Audited) {
         Dialogs::warning(this, kPrompt, QStringLiteral("工艺文件已审核，不能停用！"));
         return;
@@ -355,6 +356,12 @@ void TfrmProFile::stop() {
     if (r == FileResult::NotFound) Dialogs::warning(this, kPrompt, kFileGone);
     reloadFiles();
     newFile();
+}
+
+bool TfrmProFile::actAsShown(const QString& failed, const std::function<void()>& change) {
+    // A file another PC changed since it was opened is not acted on: the
+    // user opens it again and sees what would be audited, stopped or deleted.
+    return runChecked(this, failed, Dialogs::Kind::Warning, change, [this](const Refusal&) { reloadFiles(); });
 }
 
 void TfrmProFile::fileGone() {

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QDateEdit;
@@ -59,6 +61,9 @@ private:
     void showLines(int focus = -1);
     void showSteps();
     void setEditable(bool on);
+    // Runs CHANGE on the open file as read; a file changed elsewhere since
+    // is refused in words. False when CHANGE did not run through.
+    bool actAsShown(const QString& failed, const std::function<void()>& change);
     // A change found no file: another PC deleted it.
     void fileGone();
     QString today() const;

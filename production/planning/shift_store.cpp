@@ -1,8 +1,11 @@
 #include "shift_store.h"
 
+#include "action.h"
 #include "dialect.h"
 #include "sql.h"
 #include "transaction.h"
+
+#include <QSet>
 
 namespace mes::production {
 
@@ -19,8 +22,12 @@ const QString kSteps = QStringLiteral(
 const QString kWorkers = QStringLiteral(
     "SELECT ManName FROM TabMan WHERE OrgID LIKE :org || '%' ESCAPE '\\' AND ManName IS NOT NULL ORDER BY ManName");
 const QString kLatestWorkers = QStringLiteral(
-    "SELECT WorkTxt, ManName FROM tabSetWrkGrp WHERE GroupNo = :line AND DuctID = :p AND Curdate = "
-    "(SELECT MAX(Curdate) FROM tabSetWrkGrp WHERE GroupNo = :line2 AND DuctID = :p2) ORDER BY ID");
+    "SELECT w.WorkTxt, w.ManName, (SELECT COUNT(*) FROM TabMan m WHERE m.ManName = w.ManName) AS onStaff "
+    "FROM tabSetWrkGrp w WHERE w.GroupNo = :line AND w.DuctID = :p AND w.Curdate = "
+    "(SELECT MAX(Curdate) FROM tabSetWrkGrp WHERE GroupNo = :line2 AND DuctID = :p2) ORDER BY w.ID");
+// The staff rows of a name, locked so that no PC deletes them before the
+// schedule naming them is committed.
+const QString kLockStaff = QStringLiteral("SELECT ManID FROM TabMan WHERE ManName = :n");
 const QString kDelete = QStringLiteral("DELETE FROM tabSetWrkGrp WHERE GroupNo = :line AND Curdate = :d");
 const QString kInsert = QStringLiteral(
     "INSERT INTO tabSetWrkGrp (Curdate, WorkTxt, GroupNo, ManName, DuctID, OrgName) "
@@ -68,18 +75,38 @@ QStringList unitWorkers(db::Database& db, const QString& orgId) {
     return out;
 }
 
-QMap<qint64, QString> latestWorkers(db::Database& db, qint64 lineId, qint64 productId) {
+QMap<qint64, QString> latestWorkers(db::Database& db, qint64 lineId, qint64 productId, QStringList* gone) {
     const db::ResultSet rs = db::query(db, kLatestWorkers,
                                        {{QStringLiteral(":line"), lineId}, {QStringLiteral(":p"), productId},
                                         {QStringLiteral(":line2"), lineId}, {QStringLiteral(":p2"), productId}});
     QMap<qint64, QString> out;
-    for (int i = 0; i < rs.size(); ++i) out[rs.text(i, 0).toLongLong()] = rs.text(i, 1);
+    for (int i = 0; i < rs.size(); ++i) {
+        const QString name = rs.text(i, 1);
+        if (!name.isEmpty() && rs.integer(i, 2) == 0) {
+            if (gone && !gone->contains(name)) *gone << name;
+            continue;
+        }
+        out[rs.text(i, 0).toLongLong()] = name;
+    }
     return out;
+}
+
+QString notOnStaff(const QString& name) {
+    return QStringLiteral("员工“%1”不在员工资料中（可能已被删除），请重新选择！").arg(name);
 }
 
 QString saveSchedule(db::Database& db, qint64 lineId, qint64 productId, const QString& orgName,
                      const QList<ScheduleRow>& rows) {
+    // Names locked in one order: two PCs saving at once never wait on each other in a circle.
+    QStringList names;
+    for (const ScheduleRow& r : rows)
+        if (!r.manName.isEmpty()) names << r.manName;
+    names = QSet<QString>(names.begin(), names.end()).values();
+    names.sort();
     return db::inTransaction(db, [&] {
+        for (const QString& name : names)
+            if (db::query(db, kLockStaff + db.dialect().forUpdate(), {{QStringLiteral(":n"), name}}).isEmpty())
+                throw Refusal(notOnStaff(name));
         const QString stamp = db::scalar(db, QStringLiteral("SELECT ") + db.dialect().serverNow()).toString();
         db::exec(db, kDelete, {{QStringLiteral(":line"), lineId}, {QStringLiteral(":d"), stamp}});
         for (const ScheduleRow& r : rows)

@@ -42,15 +42,23 @@ QList<RouteStep> scheduleSteps(db::Database& db, qint64 productId);
 // Staff of the unit and every unit below it (OrgID begins with ORGID), by name.
 QStringList unitWorkers(db::Database& db, const QString& orgId);
 
-// The workers of the line's latest schedule of PRODUCT, by station id.
-QMap<qint64, QString> latestWorkers(db::Database& db, qint64 lineId, qint64 productId);
+// The workers of the line's latest schedule of PRODUCT, by station id,
+// only those still on the staff register: the names of the others (deleted
+// since) are added to GONE when given, once each.
+QMap<qint64, QString> latestWorkers(db::Database& db, qint64 lineId, qint64 productId, QStringList* gone = nullptr);
 
 struct ScheduleRow {
     qint64 stationId = 0;
     QString manName;
 };
+// What a schedule naming someone not on the staff register says.
+QString notOnStaff(const QString& name);
+
 // Saves a schedule stamped with the server's time: rows of the line with
-// that stamp are replaced. One transaction. Returns the stamp.
+// that stamp are replaced. One transaction, which first locks the staff
+// rows of every worker named and refuses (Refusal, notOnStaff) a name that
+// no staff member has: a schedule names only staff who exist when it is
+// saved. Returns the stamp.
 QString saveSchedule(db::Database& db, qint64 lineId, qint64 productId, const QString& orgName,
                      const QList<ScheduleRow>& rows);
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -54,18 +55,7 @@ TfrmSetWrkGrp::TfrmSetWrkGrp(WindowContext ctx, QWidget* parent) : QWidget(paren
     lay->addWidget(ok, 0, Qt::AlignRight);
     lay->addWidget(latest_, 1);
 
-    runAction(this, QStringLiteral("数据读取失败！"), [&] {
-        units_ = orgUnits(*ctx_.db);
-        const db::ResultSet ls = shiftLines(*ctx_.db);
-        for (int i = 0; i < ls.size(); ++i) {
-            lineIds_ << ls.integer(i, 0);
-            line_->addItem(ls.text(i, 1));
-            lineRemarks_ << ls.text(i, 2);
-        }
-    });
-    filling_ = true;
-    for (const OrgUnit& u : units_) unit_->addItem(u.name, u.id);
-    filling_ = false;
+    readLists();
     connect(line_, &QComboBox::currentIndexChanged, this, &TfrmSetWrkGrp::chooseLine);
     connect(product_, &QComboBox::currentIndexChanged, this, [this](int i) {
         productName_->setText(i >= 0 && i < tasks_.size() ? tasks_[i].productName : QString());
@@ -79,6 +69,65 @@ TfrmSetWrkGrp::TfrmSetWrkGrp(WindowContext ctx, QWidget* parent) : QWidget(paren
         line_->setCurrentIndex(0);
         chooseLine(0);
     }
+}
+
+void TfrmSetWrkGrp::readLists() {
+    QList<OrgUnit> units;
+    QList<qint64> ids;
+    QStringList names, remarks;
+    runAction(this, QStringLiteral("数据读取失败！"), [&] {
+        units = orgUnits(*ctx_.db);
+        const db::ResultSet ls = shiftLines(*ctx_.db);
+        for (int i = 0; i < ls.size(); ++i) {
+            ids << ls.integer(i, 0);
+            names << ls.text(i, 1);
+            remarks << ls.text(i, 2);
+        }
+    });
+    units_ = units;
+    lineIds_ = ids;
+    lineRemarks_ = remarks;
+    const QSignalBlocker lineQuiet(line_);
+    filling_ = true;
+    unit_->clear();
+    for (const OrgUnit& u : units_) unit_->addItem(u.name, u.id);
+    line_->clear();
+    line_->addItems(names);
+    filling_ = false;
+}
+
+void TfrmSetWrkGrp::reloadLists() {
+    const qint64 lineId = line_->currentIndex() >= 0 ? lineIds_.value(line_->currentIndex(), -1) : -1;
+    const QVariant unitId = unit_->currentData();
+    const QVariant productId = product_->currentData();
+    readLists();
+    reloadLatest();
+    int index = int(lineIds_.indexOf(lineId));
+    const bool sameLine = index >= 0;
+    if (!sameLine) index = line_->count() > 0 ? 0 : -1;
+    if (index < 0) {
+        tasks_.clear();
+        product_->clear();
+        routeSteps_.clear();
+        steps_->setRowCount(0);
+        return;
+    }
+    {
+        const QSignalBlocker lineQuiet(line_);
+        line_->setCurrentIndex(index);
+    }
+    chooseLine(index);
+    if (!sameLine) return;
+    // The line stays: so do the unit and the product chosen, where still offered.
+    filling_ = true;
+    const int u = unitId.isValid() ? unit_->findData(unitId) : -1;
+    if (u >= 0) unit_->setCurrentIndex(u);
+    const int p = productId.isValid() ? product_->findData(productId) : -1;
+    if (p >= 0) product_->setCurrentIndex(p);
+    filling_ = false;
+    const int shown = product_->currentIndex();
+    productName_->setText(shown >= 0 && shown < tasks_.size() ? tasks_[shown].productName : QString());
+    refreshSteps();
 }
 
 QComboBox* TfrmSetWrkGrp::workerBox(int row) const { return qobject_cast<QComboBox*>(steps_->cellWidget(row, 1)); }
@@ -129,12 +178,16 @@ void TfrmSetWrkGrp::refreshSteps() {
     const qint64 productId = product_->currentData().toLongLong();
     QStringList workers{QString()};
     QMap<qint64, QString> prefill;
+    QStringList gone;
     if (!runAction(this, QStringLiteral("数据读取失败！"), [&] {
             workers << unitWorkers(*ctx_.db, unit_->currentData().toString());
             routeSteps_ = scheduleSteps(*ctx_.db, productId);
-            prefill = latestWorkers(*ctx_.db, lineId, productId);
+            prefill = latestWorkers(*ctx_.db, lineId, productId, &gone);
         }))
         routeSteps_.clear();
+    // Staff deleted since the last schedule are not put back: the hint names them.
+    if (!gone.isEmpty())
+        msg_->setText(QStringLiteral("上次排班的员工已不在员工资料中：") + gone.join(QStringLiteral("、")));
     steps_->setRowCount(int(routeSteps_.size()));
     for (int r = 0; r < routeSteps_.size(); ++r) {
         auto* name = new QTableWidgetItem(routeSteps_[r].workNo);
@@ -165,18 +218,39 @@ bool TfrmSetWrkGrp::confirm() {
         return false;
     }
     QList<ScheduleRow> rows;
-    // The worker boxes are editable: a typed name counts as chosen.
+    // The worker boxes are editable: a typed name counts as chosen (the save
+    // takes only names of the staff register).
     for (int r = 0; r < routeSteps_.size(); ++r)
         rows << ScheduleRow{routeSteps_[r].stationId, workerBox(r) ? workerBox(r)->currentText().trimmed() : QString()};
-    if (!runAction(this, ActionError{QStringLiteral("生产排班保存失败！"), kPrompt, Dialogs::Kind::Warning}, [&] {
-            saveSchedule(*ctx_.db, lineIds_[line_->currentIndex()], product_->currentData().toLongLong(),
-                         unit_->currentText(), rows);
-        }))
+    // A worker deleted since the list was read is refused in words; the
+    // lists are read again and the other choices stay.
+    if (!runChecked(
+            this, QStringLiteral("生产排班保存失败！"), Dialogs::Kind::Warning,
+            [&] {
+                saveSchedule(*ctx_.db, lineIds_[line_->currentIndex()], product_->currentData().toLongLong(),
+                             unit_->currentText(), rows);
+            },
+            [this](const Refusal&) { refillWorkers(); }))
         return false;
     refreshSteps();
     Dialogs::information(this, kPrompt, QStringLiteral("生产排班管理设置已保存！"));
     reloadLatest();
     return true;
+}
+
+void TfrmSetWrkGrp::refillWorkers() {
+    QStringList workers{QString()};
+    if (!runAction(this, QStringLiteral("数据读取失败！"),
+                   [&] { workers << unitWorkers(*ctx_.db, unit_->currentData().toString()); }))
+        return;
+    for (int r = 0; r < steps_->rowCount(); ++r) {
+        QComboBox* box = workerBox(r);
+        if (!box) continue;
+        const QString text = box->currentText();
+        box->clear();
+        box->addItems(workers);
+        box->setCurrentText(text);
+    }
 }
 
 void TfrmSetWrkGrp::reloadLatest() {

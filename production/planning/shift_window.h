@@ -1,5 +1,6 @@
 // "生产排班" (TfrmSetWrkGrp): choose a unit, a line and one of the line's
-// open tasks, put a worker at each route step, save the schedule.
+// open tasks, put a worker at each route step, save the schedule. Chosen
+// again from the menu, the open window reads its lists anew.
 #pragma once
 
 #include "shift_store.h"
@@ -37,8 +38,16 @@ public:
     // "确定"; true when saved.
     bool confirm();
     void reloadLatest();
+    // The window chosen again: units, lines, the line's tasks, the steps
+    // with their workers and the latest schedules read anew; the line, unit
+    // and product chosen stay where they are still offered.
+    void reloadLists();
 
 private:
+    // Units and lines into their boxes, no choice made.
+    void readLists();
+    // The unit's staff into every worker box again, each box keeping its text.
+    void refillWorkers();
     WindowContext ctx_;
     QList<OrgUnit> units_;
     QList<qint64> lineIds_;

@@ -94,7 +94,12 @@ void TfrmDelProFile::showFile(qint64 id) {
 void TfrmDelProFile::reuse() {
     if (shown_.id == 0) return;
     FileResult r = FileResult::NotFound;
-    if (!runAction(this, QStringLiteral("启用失败！"), [&] { r = reuseFile(*ctx_.db, shown_.id); })) return;
+    // A file another PC changed since it was shown is refused: it is shown
+    // again before it is put back into use.
+    if (!runChecked(
+            this, QStringLiteral("启用失败！"), Dialogs::Kind::Warning, [&] { r = reuseFile(*ctx_.db, shown_); },
+            [this](const Refusal&) { reload(); }))
+        return;
     if (r != FileResult::Done) Dialogs::warning(this, QStringLiteral("系统提示"), kFileGone);
     shown_ = {};
     reload();
@@ -104,8 +109,9 @@ void TfrmDelProFile::deleteShown() {
     if (shown_.id == 0) return;
     if (!Dialogs::question(this, QStringLiteral("系统提示"), QStringLiteral("确定删除此物料清单吗？"))) return;
     FileResult r = FileResult::NotFound;
-    if (!runAction(this, ActionError{QStringLiteral("数据删除失败！"), QStringLiteral("系统提示"), Dialogs::Kind::Warning},
-                   [&] { r = deleteFile(*ctx_.db, shown_.id); }))
+    if (!runChecked(
+            this, QStringLiteral("数据删除失败！"), Dialogs::Kind::Warning, [&] { r = deleteFile(*ctx_.db, shown_); },
+            [this](const Refusal&) { reload(); }))
         return;
     if (r == FileResult::Audited) {
         Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("工艺文件已审核，不能删除！"));

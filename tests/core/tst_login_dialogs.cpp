@@ -221,14 +221,25 @@ TEST_P(LoginDialog, OnlyTheOneTimePasswordOpensAnImportedAccount) {
         d.edConfirmPwd->setText("  ");
         d.btnOk->click();
         EXPECT_TRUE(d.isVisible());
+        // The one-time password kept would stay known to whoever handed it
+        // out (issue 45 item 11), typed with blanks around it as well.
+        for (const char* same : {"temp1", " temp1 "}) {
+            d.edNewPwd->setText(same);
+            d.edConfirmPwd->setText(same);
+            d.btnOk->click();
+            EXPECT_TRUE(d.isVisible()) << same;
+            EXPECT_EQ(d.focusWidget(), d.edNewPwd) << same;
+        }
         d.edNewPwd->setText("wu5");
         d.edConfirmPwd->setText("wu5");
         d.btnOk->click();
     });
     EXPECT_TRUE(runLogin(*dm, nullptr));
     EXPECT_TRUE(checkPassword("wu5", storedPwd(id)));
-    EXPECT_EQ(shownTexts(), QStringList({"系统提示|此密码只能使用一次，请先设置新密码！",
-                                         "系统提示|新密码不能为空，请重新输入！", "系统提示！|密码修改成功！"}));
+    EXPECT_EQ(shownTexts(),
+              QStringList({"系统提示|此密码只能使用一次，请先设置新密码！", "系统提示|新密码不能为空，请重新输入！",
+                           "系统提示|新密码不能与一次性密码相同，请重新输入！",
+                           "系统提示|新密码不能与一次性密码相同，请重新输入！", "系统提示！|密码修改成功！"}));
     shown.clear();
 
     // From now on the password is his own: no question at the login.

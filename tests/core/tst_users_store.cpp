@@ -14,7 +14,9 @@
 
 #include <QSet>
 
+#include <array>
 #include <atomic>
+#include <barrier>
 
 using namespace mes;
 
@@ -125,6 +127,54 @@ TEST_P(Users, TwoManagersDroppingRightsAtOnceLeaveOneHolder) {
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(refused.load(), 1);
     EXPECT_EQ(db::scalar(t.db(), "SELECT COUNT(*) FROM tabPower WHERE Qx = '100,'").toInt(), 1);
+}
+
+// Two managers on one account: a change made from an account as read
+// before another PC changed it would put back what that PC saved. Each
+// change is refused in words; an account read anew changes.
+TEST_P(Users, AChangeOverAnAccountChangedElsewhereIsRefused) {
+    add("Admin", "100,");
+    const qint64 id = add("zhou", "201,");
+    UserStore store(t.db(), 0);
+    const struct {
+        const char* name;
+        std::function<void(UserStore&, const Account&)> change;
+        QString column, before;
+    } cases[] = {
+        {"修改", [](UserStore& s, const Account& a) { s.change(a.id, a.acct, std::nullopt, "组长", a.stamp); },
+         "Remark", ""},
+        {"授权", [](UserStore& s, const Account& a) { s.setRights(a.id, "401,", a.stamp); }, "Qx", "201,"},
+        {"仓库授权", [](UserStore& s, const Account& a) { s.setStores(a.id, "1,", a.stamp); }, "PlaceId", ""},
+    };
+    for (const auto& c : cases) {
+        const Account read = *store.account(id);
+        db::exec(t.db(), "UPDATE tabPower SET Pwd = :p WHERE ID = :id", {{":p", hashPassword("other")}, {":id", id}});
+        EXPECT_EQ(refusal([&] { c.change(store, read); }), user_text::changedElsewhere) << c.name;
+        EXPECT_EQ(column(id, c.column), c.before) << c.name;
+        EXPECT_EQ(refusal([&] { c.change(store, *store.account(id)); }), QString()) << c.name;
+    }
+
+    // Two PCs granting at once, many rounds: one grant stands, the other is refused.
+    constexpr int kRounds = 40;
+    std::array<std::array<int, 2>, kRounds> outcome{};  // 1 done, 2 refused as changed
+    std::barrier sync(2);
+    const QStringList errors = test::onEveryPc(t, 2, [&](int pc, db::Database& db) {
+        UserStore s(db, 0);
+        for (int round = 0; round < kRounds; ++round) {
+            const Account read = *s.account(id);
+            sync.arrive_and_wait();
+            try {
+                s.setRights(id, QString("%1,").arg(500 + 2 * round + pc), read.stamp);
+                outcome[round][pc] = 1;
+            } catch (const Refusal& r) {
+                outcome[round][pc] = r.text() == user_text::changedElsewhere ? 2 : 0;
+            }
+            sync.arrive_and_wait();
+        }
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    for (int round = 0; round < kRounds; ++round)
+        EXPECT_EQ(outcome[round][0] + outcome[round][1], 3) << "round " << round;
 }
 
 TEST_P(Users, StaffImportMakesOneAccountPerNameWithoutPassword) {

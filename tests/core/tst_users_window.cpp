@@ -180,7 +180,11 @@ TEST_P(UserWindow, StaffImportWithRepeatedNamesMakesOneAccount) {
     w.btnLedIn->click();
     EXPECT_EQ(w.TreeUser->topLevelItemCount(), 3);
     EXPECT_EQ(column("王五", "Pwd"), "");
-    EXPECT_EQ(shown.last(), "系统提示|已导入 1 个帐号。新帐号在第一次登录时设置密码。");
+    // What holds (issue 45 item 12): the new account is locked until a
+    // password is given it under 修改, and that one serves the first login only.
+    EXPECT_EQ(shown.last(),
+              "系统提示|已导入 1 个帐号。新帐号还没有密码，不能登录：请选中帐号按“修改”设置密码，"
+              "该密码只能用于第一次登录，登录时须改为自己的密码。");
     w.btnLedIn->click();
     EXPECT_EQ(w.TreeUser->topLevelItemCount(), 3);
 }

@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <barrier>
+
 using namespace mes;
 using namespace mes::production;
 
@@ -128,21 +131,22 @@ TEST_P(ProcessFiles, SaveAuditStopReuse) {
     db::exec(db(), QStringLiteral("DELETE FROM tabWorkFlow WHERE ID = :id"), {{QStringLiteral(":id"), stepId(2)}});
     ASSERT_TRUE(loadFile(db(), h.id, back, lines));
     EXPECT_EQ(lines.size(), 1);
-    // Audited: no save, stop or delete.
-    EXPECT_EQ(auditFile(db(), h.id, QStringLiteral("2026-12-17")), FileResult::Done);
+    // Audited: no save, stop or delete. Each change leaves BACK stamped
+    // with what it wrote, so this PC goes on with it.
+    EXPECT_EQ(auditFile(db(), back, QStringLiteral("2026-12-17")), FileResult::Done);
     EXPECT_EQ(stationFileFor(db(), product), h.id);
-    EXPECT_EQ(saveFile(db(), h, d), FileResult::Audited);
-    EXPECT_EQ(stopFile(db(), h.id), FileResult::Audited);
-    EXPECT_EQ(deleteFile(db(), h.id), FileResult::Audited);
+    EXPECT_EQ(saveFile(db(), back, d), FileResult::Audited);
+    EXPECT_EQ(stopFile(db(), back), FileResult::Audited);
+    EXPECT_EQ(deleteFile(db(), back), FileResult::Audited);
     EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM tabProFileSub WHERE PID = :id"), {{QStringLiteral(":id"), h.id}}).toInt(), 2);
-    EXPECT_EQ(unauditFile(db(), h.id, QStringLiteral("2026-12-18")), FileResult::Done);
+    EXPECT_EQ(unauditFile(db(), back, QStringLiteral("2026-12-18")), FileResult::Done);
     EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT DelDate FROM tabProFile WHERE ID = :id"), {{QStringLiteral(":id"), h.id}}).toString(), QStringLiteral("2026-12-18"));
-    EXPECT_EQ(stopFile(db(), h.id), FileResult::Done);
+    EXPECT_EQ(stopFile(db(), back), FileResult::Done);
     EXPECT_EQ(listFiles(db(), false).size(), 0);
     EXPECT_EQ(listFiles(db(), true).size(), 1);
-    EXPECT_EQ(reuseFile(db(), h.id), FileResult::Done);
+    EXPECT_EQ(reuseFile(db(), back), FileResult::Done);
     EXPECT_EQ(listFiles(db(), false).size(), 1);
-    EXPECT_EQ(deleteFile(db(), h.id), FileResult::Done);
+    EXPECT_EQ(deleteFile(db(), back), FileResult::Done);
     EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM tabProFileSub")).toInt(), 0);
 }
 
@@ -264,20 +268,20 @@ TEST_P(ProcessFiles, AFileGoneOrAuditedElsewhereIsNeverReportedDone) {
         line.workId = stepId(1);
         d.add(line);
         EXPECT_EQ(saveFile(db(), h, d), FileResult::Done);
-        return h.id;
+        return h;
     };
     auto removeElsewhere = [&](qint64 id) {
         db::exec(db(), QStringLiteral("DELETE FROM tabProFile WHERE ID = :id"), {{QStringLiteral(":id"), id}});
     };
     TfrmProFile w(ctx);
     // 审核 and 反审核 of a file another PC deleted.
-    qint64 id = makeFile(QStringLiteral("GY-1"));
+    qint64 id = makeFile(QStringLiteral("GY-1")).id;
     w.openFile(id);
     removeElsewhere(id);
     w.audit();
     EXPECT_EQ(texts.last(), kFileGone);
     EXPECT_FALSE(texts.contains(QStringLiteral("审核完毕!")));
-    id = makeFile(QStringLiteral("GY-2"));
+    id = makeFile(QStringLiteral("GY-2")).id;
     w.openFile(id);
     w.audit();
     EXPECT_EQ(texts.last(), QStringLiteral("审核完毕!"));
@@ -285,13 +289,13 @@ TEST_P(ProcessFiles, AFileGoneOrAuditedElsewhereIsNeverReportedDone) {
     w.unaudit();
     EXPECT_EQ(texts.last(), kFileGone);
     // 停用 of a file another PC audited meanwhile, and of one it deleted.
-    id = makeFile(QStringLiteral("GY-3"));
+    id = makeFile(QStringLiteral("GY-3")).id;
     w.openFile(id);
     db::exec(db(), QStringLiteral("UPDATE tabProFile SET AuditFlag = 1 WHERE ID = :id"), {{QStringLiteral(":id"), id}});
     w.stop();
-    EXPECT_EQ(texts.last(), QStringLiteral("工艺文件已审核，不能停用！"));
+    EXPECT_EQ(texts.last(), kFileChanged);
     EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT isdel FROM tabProFile WHERE ID = :id"), {{QStringLiteral(":id"), id}}).toInt(), 0);
-    id = makeFile(QStringLiteral("GY-4"));
+    id = makeFile(QStringLiteral("GY-4")).id;
     w.openFile(id);
     removeElsewhere(id);
     w.stop();
@@ -300,8 +304,9 @@ TEST_P(ProcessFiles, AFileGoneOrAuditedElsewhereIsNeverReportedDone) {
     // Reuse and delete in the stopped-files window.
     TfrmDelProFile stopped(ctx);
     for (int i = 0; i < 2; ++i) {
-        id = makeFile(QStringLiteral("GY-S%1").arg(i));
-        ASSERT_EQ(stopFile(db(), id), FileResult::Done);
+        ProcessFileHead made = makeFile(QStringLiteral("GY-S%1").arg(i));
+        id = made.id;
+        ASSERT_EQ(stopFile(db(), made), FileResult::Done);
         stopped.reload();
         stopped.showFile(id);
         removeElsewhere(id);
@@ -309,6 +314,236 @@ TEST_P(ProcessFiles, AFileGoneOrAuditedElsewhereIsNeverReportedDone) {
         if (i == 0) stopped.reuse(); else stopped.deleteShown();
         ASSERT_EQ(texts.size(), before + (i == 0 ? 1 : 2)) << i;  // the delete asks first
         EXPECT_EQ(texts.last(), kFileGone) << i;
+    }
+}
+
+// Issue 49 (items 2 and 4): a window acts only on the file as it shows it.
+// Another PC changed the head or the lines since the window opened the
+// file: 保存, 审核, 销审, 停用 and 删除 are refused in words and the file
+// stays as that PC left it. The same lines saved again are no change.
+TEST_P(ProcessFiles, EveryActionRefusesAFileAnotherPcChangedSinceItWasShown) {
+    auto ctx = f.context();
+    ctx.hasRight = [](const QString&) { return true; };
+    auto makeFile = [&](bool audited) {
+        ProcessFileHead h;
+        h.profileNo = QStringLiteral("GY-R");
+        h.productId = product;
+        h.remark = QStringLiteral("原");
+        ProcessFileDraft d;
+        MaterSub a = material(screw, 1);
+        a.workId = stepId(1);
+        MaterSub b = material(wire, 2);
+        b.workId = stepId(2);
+        d.add(a);
+        d.add(b);
+        EXPECT_EQ(saveFile(db(), h, d), FileResult::Done);
+        if (audited) {
+            EXPECT_EQ(auditFile(db(), h, QStringLiteral("2026-12-17")), FileResult::Done);
+        }
+        return h.id;
+    };
+    auto dump = [&](qint64 id) {
+        const db::ResultSet head =
+            db::query(db(), QStringLiteral("SELECT ProfileNO, Remark, AuditFlag, isdel FROM tabProFile WHERE ID = :id"),
+                      {{QStringLiteral(":id"), id}});
+        if (head.isEmpty()) return QStringLiteral("gone");
+        QString out =
+            QStringLiteral("%1/%2/%3/%4:").arg(head.text(0, 0), head.text(0, 1), head.text(0, 2), head.text(0, 3));
+        const db::ResultSet ls = db::query(
+            db(), QStringLiteral("SELECT WorkID, DuctID, Number FROM tabProFileSub WHERE PID = :id ORDER BY ID"),
+            {{QStringLiteral(":id"), id}});
+        for (int i = 0; i < ls.size(); ++i)
+            out += QStringLiteral(" %1-%2-%3").arg(ls.text(i, 0), ls.text(i, 1), ls.text(i, 2));
+        return out;
+    };
+    // What the other PC does, through its own load and save.
+    using Change = std::function<void(ProcessFileHead&, ProcessFileDraft&)>;
+    auto elsewhere = [&](qint64 id, const Change& change) {
+        ProcessFileHead h;
+        QList<MaterSub> lines;
+        ASSERT_TRUE(loadFile(db(), id, h, lines));
+        ProcessFileDraft d;
+        d.load(lines);
+        change(h, d);
+    };
+    auto saved = [&](const std::function<void(ProcessFileHead&, ProcessFileDraft&)>& edit) -> Change {
+        return [&, edit](ProcessFileHead& h, ProcessFileDraft& d) {
+            edit(h, d);
+            EXPECT_EQ(saveFile(db(), h, d), FileResult::Done);
+        };
+    };
+    const std::pair<const char*, Change> changes[] = {
+        {"a line's quantity 1 -> 9", saved([&](ProcessFileHead&, ProcessFileDraft& d) {
+             MaterSub m = d.lines()[0];
+             m.number = 9;
+             d.edit(0, m);
+         })},
+        {"the head's remark", saved([](ProcessFileHead& h, ProcessFileDraft&) { h.remark = QStringLiteral("他改"); })},
+        {"a line added", saved([&](ProcessFileHead&, ProcessFileDraft& d) {
+             MaterSub m = material(screw, 3);
+             m.workId = stepId(3);
+             d.add(m);
+         })},
+        {"a line removed", saved([](ProcessFileHead&, ProcessFileDraft& d) { d.remove(1); })},
+        {"audited",
+         [&](ProcessFileHead& h, ProcessFileDraft&) {
+             EXPECT_EQ(auditFile(db(), h, QStringLiteral("2026-12-17")), FileResult::Done);
+         }},
+    };
+    struct Act {
+        const char* name;
+        std::function<void(TfrmProFile&)> run;
+        const char* doneText;  // what a done act would have said
+    };
+    const Act acts[] = {
+        {"保存",
+         [](TfrmProFile& w) {
+             w.remark()->setText(QStringLiteral("我改"));
+             w.save();
+         },
+         "数据保存完毕!"},
+        {"审核", [](TfrmProFile& w) { w.audit(); }, "审核完毕!"},
+        {"停用", [](TfrmProFile& w) { w.stop(); }, nullptr},
+        {"删除", [](TfrmProFile& w) { w.deleteFile(); }, nullptr},
+    };
+    for (const auto& [changeName, change] : changes) {
+        for (const Act& act : acts) {
+            const std::string what = std::string(changeName) + " / " + act.name;
+            const qint64 id = makeFile(false);
+            TfrmProFile w(ctx);
+            w.openFile(id);
+            elsewhere(id, change);
+            const QString before = dump(id);
+            texts.clear();
+            act.run(w);
+            EXPECT_EQ(dump(id), before) << what;
+            ASSERT_FALSE(texts.isEmpty()) << what;
+            EXPECT_EQ(texts.last(), kFileChanged) << what;
+            if (act.doneText) {
+                EXPECT_FALSE(texts.contains(QString::fromUtf8(act.doneText))) << what;
+            }
+            db::exec(db(), QStringLiteral("DELETE FROM tabProFileSub"));
+            db::exec(db(), QStringLiteral("DELETE FROM tabProFile"));
+        }
+    }
+
+    // 销审 of a file that another PC un-audited, changed and audited again.
+    qint64 id = makeFile(true);
+    {
+        TfrmProFile w(ctx);
+        w.openFile(id);
+        elsewhere(id, [&](ProcessFileHead& h, ProcessFileDraft& d) {
+            ASSERT_EQ(unauditFile(db(), h, QStringLiteral("2026-12-18")), FileResult::Done);
+            MaterSub m = d.lines()[0];
+            m.number = 9;
+            d.edit(0, m);
+            ASSERT_EQ(saveFile(db(), h, d), FileResult::Done);
+            ASSERT_EQ(auditFile(db(), h, QStringLiteral("2026-12-18")), FileResult::Done);
+        });
+        texts.clear();
+        w.unaudit();
+        EXPECT_EQ(texts.last(), kFileChanged);
+        EXPECT_EQ(db::scalar(db(), QStringLiteral("SELECT AuditFlag FROM tabProFile WHERE ID = :id"),
+                             {{QStringLiteral(":id"), id}})
+                      .toInt(),
+                  1);
+    }
+
+    // The same lines and head saved again elsewhere: the audit goes through.
+    id = makeFile(false);
+    TfrmProFile w(ctx);
+    w.openFile(id);
+    elsewhere(id, saved([](ProcessFileHead&, ProcessFileDraft&) {}));
+    texts.clear();
+    w.audit();
+    EXPECT_EQ(texts.last(), QStringLiteral("审核完毕!"));
+    EXPECT_TRUE(w.auditFlag()->isChecked());
+}
+
+// Issue 49 (items 2 and 4) on two PCs at once, many rounds: two editors
+// saving one file, or an auditor auditing it while another PC saves a
+// changed line. Exactly one of them acts; the other is refused in words;
+// an audited file holds the lines its auditor was shown.
+TEST_P(ProcessFiles, TwoPcsOnOneFileNeverLoseAChangeNorAuditOneUnseen) {
+    ProcessFileHead made;
+    made.profileNo = QStringLiteral("GY-RACE");
+    made.productId = product;
+    made.remark = QStringLiteral("原");
+    ProcessFileDraft d;
+    MaterSub line = material(screw, 1);
+    line.workId = stepId(1);
+    d.add(line);
+    ASSERT_EQ(saveFile(db(), made, d), FileResult::Done);
+    const qint64 id = made.id;
+
+    constexpr int kRounds = 60;
+    enum Outcome { Unset, Done, Refused, Other };
+    std::array<std::array<Outcome, 2>, kRounds> outcome{};
+    std::array<QString, kRounds> stored;  // Number/Remark/AuditFlag after the round
+    std::barrier sync(2);
+    const QStringList errors = test::onEveryPc(f.tdb, 2, [&](int pc, db::Database& pcDb) {
+        for (int round = 0; round < kRounds; ++round) {
+            if (pc == 0) {
+                // A fresh unaudited file: quantity 1, remark 原.
+                db::exec(pcDb, QStringLiteral("UPDATE tabProFile SET AuditFlag = 0, Remark = '原' WHERE ID = :id"),
+                         {{QStringLiteral(":id"), id}});
+                db::exec(pcDb, QStringLiteral("UPDATE tabProFileSub SET Number = 1 WHERE PID = :id"),
+                         {{QStringLiteral(":id"), id}});
+            }
+            sync.arrive_and_wait();
+            ProcessFileHead h;
+            QList<MaterSub> lines;
+            loadFile(pcDb, id, h, lines);
+            ProcessFileDraft draft;
+            draft.load(lines);
+            sync.arrive_and_wait();
+            const bool auditRound = round % 2 == 1;
+            try {
+                FileResult r = FileResult::NotFound;
+                if (pc == 0 && auditRound) {
+                    r = auditFile(pcDb, h, QStringLiteral("2026-12-17"));
+                } else if (pc == 0) {
+                    MaterSub m = draft.lines()[0];
+                    m.number = 100 + round;
+                    draft.edit(0, m);
+                    r = saveFile(pcDb, h, draft);
+                } else if (auditRound) {
+                    MaterSub m = draft.lines()[0];
+                    m.number = 9;
+                    draft.edit(0, m);
+                    r = saveFile(pcDb, h, draft);
+                } else {
+                    h.remark = QStringLiteral("改%1").arg(round);
+                    r = saveFile(pcDb, h, draft);
+                }
+                outcome[round][pc] = r == FileResult::Done ? Done : Other;
+            } catch (const Refusal& refusal) {
+                outcome[round][pc] = refusal.text() == kFileChanged ? Refused : Other;
+            }
+            sync.arrive_and_wait();
+            if (pc == 0) {
+                const db::ResultSet rs =
+                    db::query(pcDb,
+                              QStringLiteral("SELECT s.Number, f.Remark, f.AuditFlag FROM tabProFile f INNER JOIN "
+                                             "tabProFileSub s ON s.PID = f.ID WHERE f.ID = :id"),
+                              {{QStringLiteral(":id"), id}});
+                stored[round] = rs.size() == 1
+                                    ? QStringLiteral("%1/%2/%3").arg(rs.text(0, 0), rs.text(0, 1), rs.text(0, 2))
+                                    : QStringLiteral("%1 lines").arg(rs.size());
+            }
+        }
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    for (int round = 0; round < kRounds; ++round) {
+        const Outcome a = outcome[round][0], b = outcome[round][1];
+        ASSERT_TRUE((a == Done && b == Refused) || (a == Refused && b == Done))
+            << "round " << round << ": " << int(a) << " " << int(b) << ", stored " << stored[round].toStdString();
+        QString expected;
+        if (round % 2 == 1)  // the audit holds the quantity its auditor saw, or the save stands unaudited
+            expected = a == Done ? QStringLiteral("1/原/1") : QStringLiteral("9/原/0");
+        else
+            expected = a == Done ? QStringLiteral("%1/原/0").arg(100 + round) : QStringLiteral("1/改%1/0").arg(round);
+        EXPECT_EQ(stored[round], expected) << "round " << round;
     }
 }
 

@@ -2,22 +2,24 @@
 // stations, a product with a four-step route, a task; the lists with their
 // footers, the station columns, the export read back, the task-day report
 // as PDF, and pictures of the windows.
+#include "action.h"
 #include "dialog_capture.h"
 #include "dialogs.h"
 #include "grid_export.h"
 #include "grid_panel.h"
+#include "line_store.h"
 #include "line_windows.h"
 #include "material_input_dialog.h"
-#include "profile_window.h"
-#include "shift_window.h"
-#include "task_table.h"
 #include "planning_fixture.h"
+#include "profile_window.h"
 #include "report_template.h"
 #include "schedule_list_window.h"
+#include "shift_window.h"
 #include "sql.h"
 #include "station_setup_dialog.h"
 #include "step_editor.h"
 #include "task_editor.h"
+#include "task_table.h"
 #include "xlsx_reader.h"
 
 #include <QAction>
@@ -36,6 +38,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <barrier>
 
 using namespace mes;
 using namespace mes::production;
@@ -100,6 +105,49 @@ TEST_P(PlanningWindows, LineRegisterNewEditDelete) {
     EXPECT_EQ(reg.grid()->shownRows(), 0);
     reg.deleteCurrent();
     EXPECT_EQ(lastText(), QStringLiteral("请选择要删除的记录！"));
+}
+
+// Two PCs editing one line: the later save would put back the earlier
+// one's change. It is refused in words; the dialog keeps what was typed.
+TEST_P(PlanningWindows, ALineChangedOnAnotherPcIsNotWrittenOver) {
+    const qint64 line = f.addLine(QStringLiteral("一线"));
+    TfrmAddLine mine(f.context(), line, {});
+    TfrmAddLine other(f.context(), line, {});
+    other.lineName()->setText(QStringLiteral("总装一线"));
+    other.confirm();
+    EXPECT_EQ(other.result(), QDialog::Accepted);
+    mine.remark()->setText(QStringLiteral("二楼"));
+    mine.confirm();
+    EXPECT_EQ(lastText(), kLineChanged);
+    EXPECT_NE(mine.result(), QDialog::Accepted);
+    EXPECT_EQ(mine.remark()->text(), QStringLiteral("二楼"));
+    LineRecord stored;
+    ASSERT_TRUE(loadLine(f.db(), line, stored));
+    EXPECT_EQ(stored.lineName, QStringLiteral("总装一线"));
+    EXPECT_EQ(stored.remark, QString());
+
+    // The same on two connections at once, many rounds: one save stands, the other is refused.
+    constexpr int kRounds = 40;
+    std::array<std::array<int, 2>, kRounds> done{};  // 1 saved, 2 refused
+    std::barrier sync(2);
+    const QStringList errors = test::onEveryPc(f.tdb, 2, [&](int pc, db::Database& pcDb) {
+        for (int round = 0; round < kRounds; ++round) {
+            LineRecord r;
+            loadLine(pcDb, line, r);
+            sync.arrive_and_wait();
+            (pc == 0 ? r.lineName : r.remark) = QStringLiteral("%1-%2").arg(pc).arg(round);
+            try {
+                done[round][pc] = updateLine(pcDb, r) ? 1 : 0;
+            } catch (const Refusal& refusal) {
+                done[round][pc] = refusal.text() == kLineChanged ? 2 : 0;
+            }
+            sync.arrive_and_wait();
+        }
+    });
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    for (int round = 0; round < kRounds; ++round)
+        EXPECT_EQ(done[round][0] + done[round][1], 3)
+            << "round " << round << ": " << done[round][0] << " " << done[round][1];
 }
 
 TEST_P(PlanningWindows, StationSetUpWritesLinesOneAndTwo) {

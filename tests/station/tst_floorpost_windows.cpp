@@ -158,6 +158,30 @@ TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
     EXPECT_EQ(log.takeAll(), "是否真要退出MES生产系统？");
 }
 
+// Issue 45 item 5: the process file the office audits is the file the
+// station finds, whether or not its 版本号 was filled in; only a product
+// without an audited file in use has none.
+TEST_P(FloorpostWindows, TheEditionLabelNamesEveryAuditedFile) {
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
+    const struct {
+        const char* name;
+        const char* update;  // applied to the factory's audited file
+        const char* label;
+    } cases[] = {
+        {"an edition", nullptr, "工艺版本: V1.0"},
+        {"an empty edition", "UPDATE tabProFile SET editionNO = ''", "工艺版本: "},
+        {"no edition", "UPDATE tabProFile SET editionNO = NULL", "工艺版本: "},
+        {"not audited", "UPDATE tabProFile SET AuditFlag = 0", "没有找到工艺文件"},
+        {"stopped", "UPDATE tabProFile SET AuditFlag = 1, isdel = 1", "没有找到工艺文件"},
+    };
+    for (const auto& c : cases) {
+        if (c.update) db::exec(t.db(), QString::fromUtf8(c.update));
+        Pc& pc = startPc(f.line, f.stations[0]);
+        ASSERT_NE(pc.window(), nullptr) << c.name;
+        EXPECT_EQ(pc.window()->editionLabel->text(), QString::fromUtf8(c.label)) << c.name;
+    }
+}
+
 TEST_P(FloorpostWindows, RoutingCodesAndCommandTexts) {
     const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
     const QStringList codes = f.registerProducts(t.db(), "SN", 1);
