@@ -213,9 +213,9 @@ void StoreBillWindow::show(const StoreBill& bill) {
     lines_.setLoaded(bill.lines);
     totals_.clear();
     for (const StoreLine& l : bill.lines) totals_.add(l);
-    showLines();
     setNewBill(false);
     setLocked(kind_ == BillKind::In && header_.printCount > 0);
+    showLines();
     setHint(QString());
     takeSnapshot();
 }
@@ -252,7 +252,8 @@ void StoreBillWindow::showLines() {
             cells << money(l.price) << numberText(l.quantity) << QString::number(l.amount, 'f', 0);
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            const bool editable = kind_ == BillKind::In && c == 6;
+            // 相同签数 is typed in the grid, unless the bill is locked.
+            const bool editable = kind_ == BillKind::In && c == 6 && !isLocked();
             if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             if (c >= 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid_->setItem(r, c, item);

@@ -108,6 +108,7 @@ TEST_P(StoreWindows, InBillMadeSavedPrintedLabelledAndLocked) {
     // What a locked bill cannot do looks so: its line buttons are off too.
     for (const auto a : {bills::BillWindow::NewLine, bills::BillWindow::EditLine, bills::BillWindow::DeleteLine})
         EXPECT_FALSE(w.action(a)->isEnabled()) << w.action(a)->text().toStdString();
+    EXPECT_FALSE(w.grid()->item(0, 6)->flags() & Qt::ItemIsEditable) << "nor is its 相同签数 typed";
     EXPECT_TRUE(w.batchLabelAction()->isEnabled()) << "a printed bill's labels are printed again";
 
     // A printed bill is not saved over, not even by the shortcut's action.
@@ -513,6 +514,17 @@ TEST_P(StoreWindows, ErpBillsImportedFromTheErpFixture) {
         w.AddLine(b);
         ASSERT_TRUE(w.saveCommand()) << dialogs.shown.join('\n').toStdString();
         EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE billNO = 'CK-1201' AND WinFlag = 2"), 2);
+    }
+    {
+        // Opened again and saved: the ERP bill it delivers is read again
+        // through the ERP link, and the bill still matches it.
+        TfrmOutStore w(c);
+        ASSERT_TRUE(w.LoadBill("CK-1201"));
+        w.placeBox()->setText("二号成品库");
+        dialogs.clear();
+        ASSERT_TRUE(w.saveCommand()) << dialogs.shown.join('\n').toStdString();
+        EXPECT_EQ(w.erpLines().size(), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE PlaceID = '二号成品库' AND ErpSerial = 'C0001'"), 2);
     }
     // An ERP that cannot be reached says so.
     QFile::remove(erpDb.file());

@@ -41,10 +41,12 @@ protected:
     qint64 client = 0, product = 0;
 
     void SetUp() override {
-        client = db::scalar(t.db(), "INSERT INTO tabClient (ClientName, CSFlag) VALUES ('华东电力公司', 0) RETURNING ID")
-                     .toLongLong();
-        product = db::scalar(t.db(), "INSERT INTO tabProduct (ProductNO, ProductName) VALUES ('DB-1', '电表') RETURNING ID")
-                      .toLongLong();
+        client =
+            db::scalar(t.db(), "INSERT INTO tabClient (ClientName, CSFlag) VALUES ('华东电力公司', 0) RETURNING ID")
+                .toLongLong();
+        product =
+            db::scalar(t.db(), "INSERT INTO tabProduct (ProductNO, ProductName) VALUES ('DB-1', '电表') RETURNING ID")
+                .toLongLong();
     }
     QString text(const QString& sql, const db::Params& p = {}) {
         const QVariant v = db::scalar(t.db(), sql, p);
@@ -109,24 +111,23 @@ QString mark(int pc, int round) { return QStringLiteral("%1电脑第%2次").arg(
 TEST_P(RepairBillStamps, AfterSalesReceiptsAndIssueBills) {
     std::array<ReceiptBill, 2> in;
     qint64 receipt = receive("WX-1", {"M1", "M2"});
-    run({"508 header",
-         [&](int) { in.fill(*AfterSalesStore(t.db()).loadReceipt(receipt)); },
+    run({"508 header", [&](int) { in.fill(*AfterSalesStore(t.db()).loadReceipt(receipt)); },
          [&](int pc, int round, db::Database& db) {
              in[pc].remark = mark(pc, round);
              AfterSalesStore(db).saveReceipt(in[pc]);
          },
-         [&] { return text("SELECT Remark FROM tabRepairComein WHERE ID = :id", {{":id", receipt}}); },
+         [&] {
+             return text("SELECT Remark FROM tabRepairComein WHERE ID = :id", {{":id", receipt}});
+         },
          mark});
-    run({"508 line changed by both",
-         [&](int) { in.fill(*AfterSalesStore(t.db()).loadReceipt(receipt)); },
+    run({"508 line changed by both", [&](int) { in.fill(*AfterSalesStore(t.db()).loadReceipt(receipt)); },
          [&](int pc, int round, db::Database& db) {
              ReceiptLine l = in[pc].lines.at(1);
              l.remark = mark(pc, round);
              in[pc].lines.update(1, l);
              AfterSalesStore(db).saveReceipt(in[pc]);
          },
-         [&] { return text("SELECT remark FROM tabRepairComeinSub WHERE MachineBarCode = 'M2'"); },
-         mark});
+         [&] { return text("SELECT remark FROM tabRepairComeinSub WHERE MachineBarCode = 'M2'"); }, mark});
     run({"508 line changed by one, deleted by the other",
          [&](int round) {
              receipt = receive(QStringLiteral("WX-D%1").arg(round), {QStringLiteral("D%1").arg(round)});
@@ -159,23 +160,25 @@ TEST_P(RepairBillStamps, AfterSalesReceiptsAndIssueBills) {
     issue.lines.add(il);
     const qint64 out = AfterSalesStore(t.db()).saveIssue(issue);
     std::array<IssueBill, 2> outs;
-    run({"510 header",
-         [&](int) { outs.fill(*AfterSalesStore(t.db()).loadIssue(out)); },
+    run({"510 header", [&](int) { outs.fill(*AfterSalesStore(t.db()).loadIssue(out)); },
          [&](int pc, int round, db::Database& db) {
              outs[pc].remark = mark(pc, round);
              AfterSalesStore(db).saveIssue(outs[pc]);
          },
-         [&] { return text("SELECT Remark FROM tabRepairOut WHERE ID = :id", {{":id", out}}); },
+         [&] {
+             return text("SELECT Remark FROM tabRepairOut WHERE ID = :id", {{":id", out}});
+         },
          mark});
-    run({"510 line changed by both",
-         [&](int) { outs.fill(*AfterSalesStore(t.db()).loadIssue(out)); },
+    run({"510 line changed by both", [&](int) { outs.fill(*AfterSalesStore(t.db()).loadIssue(out)); },
          [&](int pc, int round, db::Database& db) {
              IssueLine l = outs[pc].lines.at(0);
              l.remark = mark(pc, round);
              outs[pc].lines.update(0, l);
              AfterSalesStore(db).saveIssue(outs[pc]);
          },
-         [&] { return text("SELECT remark FROM tabRepairOutSub WHERE PID = :p", {{":p", out}}); },
+         [&] {
+             return text("SELECT remark FROM tabRepairOutSub WHERE PID = :p", {{":p", out}});
+         },
          mark});
 }
 
@@ -192,7 +195,10 @@ TEST_P(RepairBillStamps, RepairRecordsOfBothKinds) {
                  copies[pc].header.remark = mark(pc, round);
                  RepairRecordStore(db, winFlag).save(copies[pc]);
              },
-             [&] { return text("SELECT Remark FROM tabRepairRecord WHERE ID = :id", {{":id", id}}); }, mark});
+             [&] {
+                 return text("SELECT Remark FROM tabRepairRecord WHERE ID = :id", {{":id", id}});
+             },
+             mark});
         run({winFlag == 1 ? "509 line" : "507 line", load,
              [&](int pc, int round, db::Database& db) {
                  RepairRecordLine l = copies[pc].lines.at(0);
@@ -200,7 +206,10 @@ TEST_P(RepairBillStamps, RepairRecordsOfBothKinds) {
                  copies[pc].lines.update(0, l);
                  RepairRecordStore(db, winFlag).save(copies[pc]);
              },
-             [&] { return text("SELECT errorReason FROM tabRepairRecordSub WHERE PID = :id", {{":id", id}}); }, mark});
+             [&] {
+                 return text("SELECT errorReason FROM tabRepairRecordSub WHERE PID = :id", {{":id", id}});
+             },
+             mark});
     }
 }
 
