@@ -239,6 +239,19 @@ void applySaleTallyStep(Database& db) {
     createFailedSteps(db);
 }
 
+// Step 12: a store bill keeps the ERP bill it took over (ErpSerial, the
+// ERP's serial of that bill): the delivered mark that renumbering cannot
+// move, and the bill an out-bill's lines are checked against at every save.
+// Older bills took none over by reference and keep NULL. Finished goods the
+// ERP import filed as "产成品" take the one class name the barcode window
+// and the statistics know, "成品".
+void applyErpBillRefStep(Database& db) {
+    if (!columnExists(db, QStringLiteral("TovicStore"), QStringLiteral("ErpSerial")))
+        exec(db, QStringLiteral("ALTER TABLE TovicStore ADD COLUMN ErpSerial TEXT"));
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_TovicStore_ErpSerial ON TovicStore (ErpSerial)"));
+    exec(db, QStringLiteral("UPDATE tabProduct SET DuctClass = '成品' WHERE DuctClass = '产成品'"));
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
@@ -252,6 +265,7 @@ std::vector<SchemaStep>& registeredSteps() {
         {9, QStringLiteral("售后维修记录的入库明细"), applyRepairRecordLineStep},
         {10, QStringLiteral("报表的计数与索引"), applyReportIndexStep},
         {11, QStringLiteral("销售的计数与不合格工序"), applySaleTallyStep},
+        {12, QStringLiteral("出入库单的ERP单据与成品类别"), applyErpBillRefStep},
     };
     return steps;
 }

@@ -67,7 +67,9 @@ QString goodsClass(int source) {
     switch (source) {
     case 1: return QStringLiteral("原材料");
     case 2: return QStringLiteral("半成品");
-    case 3: return QStringLiteral("产成品");
+    // Finished goods: the class the product register, the barcode window's
+    // 成品 kind and the statistics all use.
+    case 3: return QStringLiteral("成品");
     case 4: return QStringLiteral("劳务费用");
     default: return {};
     }

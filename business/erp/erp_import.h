@@ -34,7 +34,8 @@ ImportReport ImportGoods(TOracleDB& erp, db::Database& db, const ImportProgress&
 ImportReport ImportPartners(TOracleDB& erp, db::Database& db, const ImportProgress& progress = {});
 
 // The product class of goods source SOURCE (1 "原材料", 2 "半成品",
-// 3 "产成品", 4 "劳务费用"); empty outside 1 to 4.
+// 3 "成品", the system's one name for finished goods, 4 "劳务费用"); empty
+// outside 1 to 4.
 QString goodsClass(int source);
 // The register's CSFlag of ERP partner kind KIND: 1 supplier, every other
 // kind a client (0).

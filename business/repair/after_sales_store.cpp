@@ -4,6 +4,7 @@
 #include "ids.h"
 #include "repair_record_store.h"
 #include "repair_text.h"
+#include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
 
@@ -20,6 +21,23 @@ QString zeroPad3(qint64 n) {
     return s.size() >= 3 ? s.right(3) : s.rightJustified(3, QLatin1Char('0'));
 }
 QVariant productRef(qint64 id) { return id > 0 ? QVariant(id) : QVariant(QMetaType(QMetaType::LongLong)); }
+
+// What the saves write of the headers and lines of receipts and issue bills:
+// a save is refused over one another PC changed since it was read.
+const StampedRow kReceiptRow{QStringLiteral("tabRepairComein"), QStringLiteral("ID"),
+                             {QStringLiteral("ComeinNO"), QStringLiteral("ClientID"), QStringLiteral("billman"),
+                              QStringLiteral("ComeinDate"), QStringLiteral("CompleteDate"), QStringLiteral("Remark"),
+                              QStringLiteral("Wgoto")}};
+const StampedRow kReceiptLineRow{QStringLiteral("tabRepairComeinSub"), QStringLiteral("ID"),
+                                 {QStringLiteral("ProductID"), QStringLiteral("MachineBarCode"),
+                                  QStringLiteral("ClientModel"), QStringLiteral("ComeReason"), QStringLiteral("remark"),
+                                  QStringLiteral("isok")}};
+const StampedRow kIssueRow{QStringLiteral("tabRepairOut"), QStringLiteral("ID"),
+                           {QStringLiteral("BillNO"), QStringLiteral("ClientID"), QStringLiteral("Gotowhere"),
+                            QStringLiteral("OutDate"), QStringLiteral("Place"), QStringLiteral("Remark"),
+                            QStringLiteral("billMan")}};
+const StampedRow kIssueLineRow{QStringLiteral("tabRepairOutSub"), QStringLiteral("ID"),
+                               {QStringLiteral("MachineBarCode"), QStringLiteral("remark"), QStringLiteral("ComeId")}};
 }  // namespace
 
 QString receiptStateText(int csFlag) {
@@ -89,6 +107,7 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
                           h)
                           .toLongLong();
         } else {
+            checkStamp(db_, kReceiptRow, work.id, work.stamp);
             h.add(QStringLiteral(":id"), work.id);
             bills::execOne(db_, QStringLiteral("UPDATE tabRepairComein SET ComeinNO = :no, ClientID = :c, billman = :m, "
                                          "ComeinDate = :d, CompleteDate = :w, Remark = :r, Wgoto = :g WHERE ID = :id"),
@@ -133,6 +152,7 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
                     values(l));
             },
             [&](ReceiptLine& l) {
+                bills::checkLineStamp(db_, kReceiptLineRow, l);
                 refuseInUse(l, false);
                 refuseOpenElsewhere(l);
                 bills::execOne(db_, QStringLiteral("UPDATE tabRepairComeinSub SET ProductID = :pr, MachineBarCode = :b, "
@@ -141,10 +161,13 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
                                values(l));
             },
             [&](ReceiptLine& l) {
+                bills::checkLineStamp(db_, kReceiptLineRow, l);
                 refuseInUse(l, true);
                 bills::execOne(db_, QStringLiteral("DELETE FROM tabRepairComeinSub WHERE ID = :id AND PID = :pid"),
                                {{":id", l.id}, {":pid", work.id}});
             }});
+        work.stamp = lockedStamp(db_, kReceiptRow, work.id).value_or(QString());
+        bills::restampLines(db_, kReceiptLineRow, work.lines);
         work.lines.settle();
         return work.id;
     });
@@ -170,6 +193,7 @@ std::optional<ReceiptBill> AfterSalesStore::loadReceipt(qint64 id) {
     b.remark = r.text(0, 7);
     b.wgoto = r.text(0, 8).trimmed();
     b.audited = r.integer(0, 9) == 1;
+    b.stamp = rowStamp(r, 0, kReceiptRow.columns);
     const db::ResultSet l = db::query(
         db_, QStringLiteral("SELECT s.ID, s.ProductID, s.MachineBarCode, p.ProductName, p.ProductNO, t.prdtName, "
                             "s.ClientModel, s.ComeReason, s.remark, s.CSflag, s.isok, s.FinFlag "
@@ -191,6 +215,7 @@ std::optional<ReceiptBill> AfterSalesStore::loadReceipt(qint64 id) {
         x.csFlag = static_cast<int>(l.integer(i, 9));
         x.isok = static_cast<int>(l.integer(i, 10));
         x.finFlag = static_cast<int>(l.integer(i, 11));
+        x.stamp = rowStamp(l, i, kReceiptLineRow.columns);
         lines << x;
     }
     b.lines.setLoaded(lines);
@@ -279,6 +304,7 @@ qint64 AfterSalesStore::saveIssue(IssueBill& bill) {
                           h)
                           .toLongLong();
         } else {
+            checkStamp(db_, kIssueRow, work.id, work.stamp);
             h.add(QStringLiteral(":id"), work.id);
             bills::execOne(db_, QStringLiteral("UPDATE tabRepairOut SET BillNO = :no, ClientID = :c, Gotowhere = :g, "
                                          "OutDate = :d, Place = :pl, Remark = :r, billMan = :m WHERE ID = :id"),
@@ -309,6 +335,7 @@ qint64 AfterSalesStore::saveIssue(IssueBill& bill) {
                     values(l));
             },
             [&](IssueLine& l) {
+                bills::checkLineStamp(db_, kIssueLineRow, l);
                 findReceiptLine(l);
                 if (const qint64 stored = storedComeId(l); stored != l.comeId) {
                     giveBack(stored);
@@ -319,10 +346,13 @@ qint64 AfterSalesStore::saveIssue(IssueBill& bill) {
                                values(l));
             },
             [&](IssueLine& l) {
+                bills::checkLineStamp(db_, kIssueLineRow, l);
                 giveBack(storedComeId(l));
                 bills::execOne(db_, QStringLiteral("DELETE FROM tabRepairOutSub WHERE ID = :id AND PID = :pid"),
                                {{":id", l.id}, {":pid", work.id}});
             }});
+        work.stamp = lockedStamp(db_, kIssueRow, work.id).value_or(QString());
+        bills::restampLines(db_, kIssueLineRow, work.lines);
         work.lines.settle();
         return work.id;
     });
@@ -348,6 +378,7 @@ std::optional<IssueBill> AfterSalesStore::loadIssue(qint64 id) {
     b.remark = r.text(0, 7);
     b.billMan = r.text(0, 8);
     b.audited = r.integer(0, 9) == 1;
+    b.stamp = rowStamp(r, 0, kIssueRow.columns);
     const db::ResultSet l = db::query(
         db_, QStringLiteral("SELECT o.ID, o.MachineBarCode, o.remark, o.ComeId, p.ProductName, p.ProductNO, t.prdtName, "
                             "s.ClientModel, s.ComeReason, c.ClientName FROM tabRepairOutSub o "
@@ -369,6 +400,7 @@ std::optional<IssueBill> AfterSalesStore::loadIssue(qint64 id) {
         x.clientModel = l.text(i, 7);
         x.reason = l.text(i, 8);
         x.clientName = l.text(i, 9);
+        x.stamp = rowStamp(l, i, kIssueLineRow.columns);
         lines << x;
     }
     b.lines.setLoaded(lines);

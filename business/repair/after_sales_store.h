@@ -3,7 +3,9 @@
 // after-sales record exists), 2 issued (FinFlag 1). An issue line names the
 // receipt line it issues (ComeId) and marks only that line; deleting issue
 // lines or bills gives their receipt lines back. Audited bills are read-only.
-// Every save runs in one transaction; refusals throw RepairRefusal.
+// Every save runs in one transaction; refusals throw RepairRefusal, and a
+// save over a header or line another PC changed or removed since it was
+// loaded is refused with "该单据已被其他电脑修改或删除" (row_stamp.h).
 #pragma once
 
 #include "database.h"
@@ -59,6 +61,7 @@ struct ReceiptLine {
     int csFlag = 0;
     int isok = 0;  // 1: the machine failed at unpacking (see README)
     int finFlag = 0;
+    QString stamp;  // the stored line as loaded (row_stamp.h)
 };
 
 struct ReceiptBill {
@@ -71,6 +74,7 @@ struct ReceiptBill {
     QString remark;
     QString wgoto = QStringLiteral("退厂");
     bool audited = false;
+    QString stamp;  // the stored header as loaded (row_stamp.h)
     LineList<ReceiptLine> lines;
 };
 
@@ -81,6 +85,7 @@ struct IssueLine {
     QString remark;
     qint64 comeId = 0;  // the receipt line issued
     QString productName, productNo, typeName, clientModel, reason, clientName;  // shown
+    QString stamp;  // the stored line as loaded (row_stamp.h)
 };
 
 struct IssueBill {
@@ -94,6 +99,7 @@ struct IssueBill {
     QString remark;
     QString billMan;
     bool audited = false;
+    QString stamp;  // the stored header as loaded (row_stamp.h)
     LineList<IssueLine> lines;
 };
 

@@ -35,6 +35,7 @@ struct RepairRecordLine {
     QString defectProcess;        // joindescribe
     QString responsibility;       // errorReason
     QString defectQuantity;       // joinnum, digits
+    QString stamp;                // the stored line as loaded (row_stamp.h)
 
     // Cuts every text to the width of its field (characters, never inside a
     // surrogate pair) and keeps only digits in the two quantities.

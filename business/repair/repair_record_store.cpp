@@ -5,6 +5,7 @@
 #include "procedures.h"
 #include "repair_text.h"
 #include "route_store.h"
+#include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
 
@@ -55,6 +56,20 @@ double numberOf(const QString& digits) { return digits.trimmed().toDouble(); }
 
 // A product id, or a NULL of integer type when there is none.
 QVariant productRef(qint64 id) { return id > 0 ? QVariant(id) : QVariant(QMetaType(QMetaType::LongLong)); }
+
+// What a save writes of a record's header and of each line: a save is
+// refused over one another PC changed since it was read.
+const StampedRow kRecordRow{QStringLiteral("tabRepairRecord"), QStringLiteral("ID"),
+                            {QStringLiteral("BillNO"), QStringLiteral("MachineBarCode"), QStringLiteral("RepairType"),
+                             QStringLiteral("ReDate"), QStringLiteral("reMan"), QStringLiteral("reason"),
+                             QStringLiteral("Remark"), QStringLiteral("ClientName"), QStringLiteral("WorkPlace")}};
+const StampedRow kRecordLineRow{QStringLiteral("tabRepairRecordSub"), QStringLiteral("ID"),
+                                {QStringLiteral("moduleBarcode"), QStringLiteral("moduleNa"),
+                                 QStringLiteral("repairMan"), QStringLiteral("reDate"), QStringLiteral("ComId"),
+                                 QStringLiteral("componentWork"), QStringLiteral("combarcode"),
+                                 QStringLiteral("componentNum"), QStringLiteral("joinWork"),
+                                 QStringLiteral("joindescribe"), QStringLiteral("errorReason"),
+                                 QStringLiteral("joinnum")}};
 }  // namespace
 
 QString RepairRecordStore::billNo(const QDate& today, qint64 counter) {
@@ -151,6 +166,7 @@ qint64 RepairRecordStore::write(RepairRecordBill& bill) {
             }
         }
     } else {
+        checkStamp(db_, kRecordRow, h.id, h.stamp);
         db::Params p = values;
         p.add(QStringLiteral(":id"), h.id);
         if (db::exec(db_, QStringLiteral(
@@ -158,7 +174,7 @@ qint64 RepairRecordStore::write(RepairRecordBill& bill) {
                 "reMan = :man, reason = :why, Remark = :rm, ClientName = :cn, WorkPlace = :wp "
                 "WHERE ID = :id AND WinFlag = :wf"),
                 p) != 1)
-            throw RepairRefusal(QStringLiteral("该维修记录已被删除，不能保存!"));
+            throw RepairRefusal(kChangedElsewhere);
     }
     for (RepairRecordLine& l : bill.lines.all()) l.cutToWidths();
     const auto lineValues = [&](const RepairRecordLine& l) {
@@ -187,6 +203,7 @@ qint64 RepairRecordStore::write(RepairRecordBill& bill) {
                 lineValues(l));
         },
         [&](RepairRecordLine& l) {
+            bills::checkLineStamp(db_, kRecordLineRow, l);
             bills::execOne(db_, QStringLiteral(
                 "UPDATE tabRepairRecordSub SET moduleBarcode = :mb, moduleNa = :mn, repairMan = :man, reDate = :d, "
                 "ComId = :ci, componentWork = :cw, combarcode = :cb, componentNum = :cn, joinWork = :jw, "
@@ -194,10 +211,13 @@ qint64 RepairRecordStore::write(RepairRecordBill& bill) {
                 lineValues(l));
         },
         [&](RepairRecordLine& l) {
+            bills::checkLineStamp(db_, kRecordLineRow, l);
             bills::execOne(db_, QStringLiteral("DELETE FROM tabRepairRecordSub WHERE ID = :id AND PID = :pid"),
                            {{":id", l.id}, {":pid", h.id}});
         }});
     for (RepairRecordLine& l : bill.lines.all()) l.pid = h.id;
+    h.stamp = lockedStamp(db_, kRecordRow, h.id).value_or(QString());
+    bills::restampLines(db_, kRecordLineRow, bill.lines);
     bill.lines.settle();
     return h.id;
 }
@@ -288,6 +308,7 @@ std::optional<RepairRecordBill> RepairRecordStore::load(qint64 id) {
     h.clientName = r.text(0, QStringLiteral("ClientName"));
     h.workPlace = r.text(0, QStringLiteral("WorkPlace"));
     b.productNo = r.text(0, QStringLiteral("ProductNO"));
+    h.stamp = rowStamp(r, 0, kRecordRow.columns);
     const db::ResultSet l = db::query(
         db_, QStringLiteral("SELECT s.ID, s.PID, s.moduleBarcode, s.moduleNa, m.ProductNO AS mNo, s.repairMan, "
                             "s.reDate, s.ComId, s.componentWork, s.combarcode, s.componentNum, s.joinWork, "
@@ -315,6 +336,7 @@ std::optional<RepairRecordBill> RepairRecordStore::load(qint64 id) {
         x.defectProcess = l.text(i, QStringLiteral("joindescribe"));
         x.responsibility = l.text(i, QStringLiteral("errorReason"));
         x.defectQuantity = l.text(i, QStringLiteral("joinnum"));
+        x.stamp = rowStamp(l, i, kRecordLineRow.columns);
         lines << x;
     }
     b.lines.setLoaded(lines);

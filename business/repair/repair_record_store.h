@@ -42,6 +42,7 @@ struct RepairRecordHeader {
     QString remark;
     QString clientName;
     QString workPlace;   // after-sales: the repair man
+    QString stamp;       // the stored header as loaded (row_stamp.h)
 };
 
 struct RepairRecordBill {
@@ -89,7 +90,9 @@ public:
     std::optional<QString> manByBadge(const QString& badge);
 
     // Saves BILL (new or loaded) after the checks; returns its id. The
-    // lines' states are written (added, changed, deleted) and reset.
+    // lines' states are written (added, changed, deleted) and reset. A
+    // header or line another PC changed or removed since BILL was loaded is
+    // refused ("该单据已被其他电脑修改或删除").
     qint64 save(RepairRecordBill& bill);
     // Production: checks that the product waits for repair, saves the bill
     // and sends the product back to the station that sent it.

@@ -76,4 +76,16 @@ ErpStoreBill chooseErpStoreBill(QWidget* parent, const QString& configFile, bool
     return bill;
 }
 
+ErpStoreBill readErpStoreBillFromConfig(const QString& configFile, bool out, const QString& serial) {
+    erp::TOracleDB erp;
+    if (!erp.ConnectFromConfig(configFile))
+        throw Refusal(QStringLiteral("不能连接浪潮Oracle数据库，请与管理员联系！"));
+    ErpStoreBill bill;
+    const bool ok = readErpStoreBill(erp, out, serial, &bill);
+    const QString failure = ok ? QString() : erp.lastError();
+    erp.Disconnect();
+    if (!ok) throw std::runtime_error(failure.toStdString());
+    return bill;
+}
+
 }  // namespace mes::stores

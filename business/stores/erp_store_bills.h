@@ -42,9 +42,16 @@ qint64 clientOfErpPartner(db::Database& db, const QString& partnerNo);
 
 // The ERP link as the store windows use it: connects from CONFIG_FILE,
 // shows the bill picker (ERP bills of a date range) and reads the chosen
-// bill. A bill with found false when cancelled; throws std::runtime_error
-// with "不能连接浪潮Oracle数据库，请与管理员联系！" when the ERP cannot be
-// reached, and with the driver's text when a query fails.
+// bill. A bill with found false when cancelled; throws mes::Refusal
+// "不能连接浪潮Oracle数据库，请与管理员联系！" when the ERP cannot be
+// reached, and std::runtime_error with the driver's text when a query fails.
 ErpStoreBill chooseErpStoreBill(QWidget* parent, const QString& configFile, bool out);
+
+// Reads the ERP in-bill (OUT false) or out-bill of SERIAL through the ERP
+// that CONFIG_FILE names; found false when the ERP has no such bill. Throws
+// mes::Refusal "不能连接浪潮Oracle数据库，请与管理员联系！" when the ERP
+// cannot be reached, std::runtime_error with the driver's text when a query
+// fails.
+ErpStoreBill readErpStoreBillFromConfig(const QString& configFile, bool out, const QString& serial);
 
 }  // namespace mes::stores

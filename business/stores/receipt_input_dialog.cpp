@@ -31,6 +31,9 @@ TfrmComeInBillInput::TfrmComeInBillInput(db::Database& db, TfrmComeInBill& recei
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("确定(&S)"), this);
     auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    // A scanner ends each code with Enter, which the barcode box takes: no
+    // button may take it too (确定 would take the line a second time).
+    for (QPushButton* b : {ok, close}) b->setAutoDefault(false);
     buttons->addWidget(ok);
     buttons->addWidget(close);
     form->addRow(buttons);
@@ -116,6 +119,7 @@ TaddBarcode::TaddBarcode(db::Database& db, TfrmComeInBill& receipt, QWidget* par
     auto* form = new QFormLayout(this);
     code_ = new QLineEdit(this);
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setAutoDefault(false);  // Enter in the code box fills once; the button must not fill again
     form->addRow(QStringLiteral("条码："), code_);
     form->addRow(ok);
     connect(ok, &QPushButton::clicked, this, [this] { fill(); });

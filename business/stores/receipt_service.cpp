@@ -1,10 +1,11 @@
 #include "receipt_service.h"
 
+#include "action.h"
 #include "bill_store.h"
 #include "ids.h"
+#include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
-#include "action.h"
 
 #include <QMap>
 #include <QSet>
@@ -102,21 +103,14 @@ QList<ReceiptLine> ReceiptService::importRequest(qint64 id, const QString& no) {
 QString ReceiptService::newReceiptNo(const QDate& date) { return receiptNo(date, bills::takeCounter(db_, 2)); }
 
 namespace {
-// The header as stored, in one text: a save compares the stored header with
-// the one its receipt was loaded with.
-const QString kStampColumns =
-    QStringLiteral("ComeInNo, InDate, SupplyID, PayModeID, ManID, Remark, PayDate, FinFlag, Contract, PlaceID");
-QString stampOf(const db::ResultSet& rs) {
-    QStringList parts;
-    for (const QString& c : kStampColumns.split(QStringLiteral(", ")))
-        parts << (rs.value(0, c).isNull() ? QStringLiteral("\\N") : rs.text(0, c));
-    return parts.join(QChar(0x1f));
-}
-QString storedStamp(db::Database& db, qint64 id) {
-    const db::ResultSet rs = db::query(
-        db, QStringLiteral("SELECT %1 FROM tabComeIn WHERE ComeInID = :id").arg(kStampColumns), {{":id", id}});
-    return rs.size() > 0 ? stampOf(rs) : QString();
-}
+// What a receipt's save writes of its header and of each line: a save is
+// refused over one another PC changed since it was read.
+const StampedRow kHeaderRow{QStringLiteral("tabComeIn"), QStringLiteral("ComeInID"),
+                            {QStringLiteral("ComeInNo"), QStringLiteral("InDate"), QStringLiteral("SupplyID"),
+                             QStringLiteral("PayModeID"), QStringLiteral("ManID"), QStringLiteral("Remark"),
+                             QStringLiteral("PayDate"), QStringLiteral("FinFlag"), QStringLiteral("Contract"),
+                             QStringLiteral("PlaceID")}};
+const StampedRow kLineRow{QStringLiteral("tabComeInSub"), QStringLiteral("ID"), kLineColumns.split(QStringLiteral(", "))};
 }  // namespace
 
 std::optional<Receipt> ReceiptService::load(qint64 id) {
@@ -139,10 +133,11 @@ std::optional<Receipt> ReceiptService::load(qint64 id) {
     x.placeId = h.value(0, "PlaceID").toLongLong();
     x.wholeNo = h.value(0, "WholeNo").toLongLong();
     x.audited = h.value(0, "AuditFlag").toInt() == 1;
-    x.stamp = stampOf(h);
+    x.stamp = rowStamp(h, 0, kHeaderRow.columns);
     const db::ResultSet rs = db::query(db_, QStringLiteral(
         "SELECT s.ID, s.ProductID, p.ProductNO, p.ProductName, p.CUnit, p.specs, s.CNumber, s.UPrice, s.TaxRate, "
-        "s.TolMoney, s.OrderSubId, s.OrderNO, s.BackNum, s.priBillID, s.BarCode, s.PriBillNO FROM tabComeInSub s "
+        "s.TolMoney, s.OrderSubId, s.OrderNO, s.BackNum, s.priBillID, s.BarCode, s.PriBillNO, s.ComeInID "
+        "FROM tabComeInSub s "
         "LEFT JOIN tabProduct p ON p.ID = s.ProductID WHERE s.ComeInID = :id ORDER BY s.ID"), {{":id", id}});
     for (int i = 0; i < rs.size(); ++i) {
         ReceiptLine l;
@@ -164,6 +159,7 @@ std::optional<Receipt> ReceiptService::load(qint64 id) {
         l.inspectionLineId = rs.value(i, "priBillID").toLongLong();
         l.barcode = rs.text(i, "BarCode");
         l.inspectionNo = rs.text(i, "PriBillNO");
+        l.stamp = rowStamp(rs, i, kLineRow.columns);
         r.lines << l;
     }
     return r;
@@ -202,15 +198,12 @@ qint64 ReceiptService::save(ReceiptHeader& h, bills::BillLines<ReceiptLine>& lin
     return db::inTransaction(db_, [&] {
         bills::lockBillNumbers(db_, 2);
         if (!newReceipt) {
-            const QVariant audited = db::scalar(db_, QStringLiteral("SELECT AuditFlag FROM tabComeIn WHERE ComeInID = :id"),
-                                                {{":id", h.id}});
-            if (!audited.isValid())
-                throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该单据已被其他电脑修改或删除"));
-            if (audited.toInt() == 1) throw Refusal(QStringLiteral("采购单已审核，请销审后再修改."));
-            // Its header changed by another PC since it was loaded: this save
-            // would overwrite what that PC saved.
-            if (!h.stamp.isEmpty() && storedStamp(db_, h.id) != h.stamp)
-                throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该单据已被其他电脑修改或删除"));
+            // Gone, or its header changed by another PC since it was loaded:
+            // this save would overwrite what that PC saved.
+            checkStamp(db_, kHeaderRow, h.id, h.stamp);
+            if (db::scalar(db_, QStringLiteral("SELECT AuditFlag FROM tabComeIn WHERE ComeInID = :id"), {{":id", h.id}})
+                    .toInt() == 1)
+                throw Refusal(QStringLiteral("采购单已审核，请销审后再修改."));
         }
         if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabComeIn WHERE ComeInNo = :no AND ComeInID <> :id"),
                        {{":no", h.no}, {":id", newReceipt ? qint64(-1) : h.id}}).toLongLong() > 0)
@@ -243,6 +236,7 @@ qint64 ReceiptService::save(ReceiptHeader& h, bills::BillLines<ReceiptLine>& lin
                 return id;
             },
             [&](const ReceiptLine& l) {
+                bills::checkLineStamp(db_, kLineRow, l);
                 db::Params lp = lineParams(receipt, l);
                 lp.add(":id", l.id);
                 bills::execOne(db_, QStringLiteral(
@@ -252,12 +246,14 @@ qint64 ReceiptService::save(ReceiptHeader& h, bills::BillLines<ReceiptLine>& lin
                 bookToRequest(l, receiptDelta(l));
             },
             [&](const ReceiptLine& l) {
+                bills::checkLineStamp(db_, kLineRow, l);
                 bills::execOne(db_, QStringLiteral("DELETE FROM tabComeInSub WHERE ID = :id AND ComeInID = :h"),
                                {{":id", l.id}, {":h", receipt}});
                 bookToRequest(l, receiptDelta(l));
             },
         });
-        h.stamp = storedStamp(db_, receipt);
+        h.stamp = lockedStamp(db_, kHeaderRow, receipt).value_or(QString());
+        bills::restampLines(db_, kLineRow, lines);
         return receipt;
     });
 }
@@ -266,7 +262,7 @@ void ReceiptService::remove(qint64 id) {
     db::inTransaction(db_, [&] {
         bills::lockBillNumbers(db_, 2);
         const std::optional<Receipt> r = load(id);
-        if (!r) throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该单据已被其他电脑修改或删除"));
+        if (!r) throw Refusal(kChangedElsewhere);
         if (r->header.audited) throw Refusal(QStringLiteral("采购单已审核，请销审后再修改."));
         if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM TabComeInBackSub WHERE ComeInNo = :no"),
                        {{":no", r->header.no}}).toLongLong() > 0)
@@ -294,7 +290,7 @@ void ReceiptService::audit(qint64 id) {
     db::inTransaction(db_, [&] {
         bills::lockBillNumbers(db_, 2);
         const std::optional<Receipt> r = load(id);
-        if (!r) throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该单据已被其他电脑修改或删除"));
+        if (!r) throw Refusal(kChangedElsewhere);
         if (r->header.audited) throw Refusal(QStringLiteral("此采购单已审核入库！"));
         bills::execOne(db_, QStringLiteral("UPDATE tabComeIn SET AuditFlag = 1 WHERE ComeInID = :id"), {{":id", id}});
         QSet<QString> orders;
@@ -322,7 +318,7 @@ void ReceiptService::unaudit(qint64 id) {
     db::inTransaction(db_, [&] {
         bills::lockBillNumbers(db_, 2);
         const std::optional<Receipt> r = load(id);
-        if (!r) throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该单据已被其他电脑修改或删除"));
+        if (!r) throw Refusal(kChangedElsewhere);
         const QString c = r->header.contract.trimmed();
         if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabToTest WHERE ComeInNo = :c AND AuditFlag = 1"),
                        {{":c", c}}).toLongLong() > 0)

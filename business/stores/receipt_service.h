@@ -43,6 +43,7 @@ struct ReceiptLine {
     qint64 orderLineId = 0;
     QString orderNo;
     double quantityRead = 0;  // the quantity when read (0 for a new line)
+    QString stamp;            // the stored line as loaded; a save refuses a line changed since
 };
 
 struct ReceiptHeader {
@@ -109,8 +110,10 @@ public:
     // Saves in one transaction and returns the receipt's id. Refuses
     // (mes::Refusal, the system's messages) an audited receipt, missing
     // lines, number, request, store, salesman or supplier, a number in use,
-    // and a quantity beyond what the inspection passed. Throws db::DbError
-    // on a failed statement: nothing is written then.
+    // a quantity beyond what the inspection passed, and a header or a line
+    // it changes or deletes that another PC changed or removed since it was
+    // loaded ("该单据已被其他电脑修改或删除"). Throws db::DbError on a failed
+    // statement: nothing is written then.
     qint64 save(ReceiptHeader& header, bills::BillLines<ReceiptLine>& lines, bool newReceipt);
     // Deletes receipt ID and gives its quantities back to the request.
     void remove(qint64 id);

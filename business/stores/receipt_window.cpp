@@ -68,7 +68,7 @@ TfrmComeInBill::TfrmComeInBill(WindowContext context, QWidget* parent)
     action(EditLine)->setText(QStringLiteral("修改进货明细记录(Alt+E)"));
     action(DeleteLine)->setText(QStringLiteral("删除进货明细记录(Alt+D)"));
     action(PrintBill)->setText(QStringLiteral("打印(Ctrl+P)"));
-    action(NewLine)->setVisible(false);  // lines come from the inspection request
+    hideButton(NewLine);  // lines come from the inspection request; Alt+A still opens the editor
 
     auto* panel = new QWidget(this);
     auto* outer = new QVBoxLayout(panel);

@@ -1,10 +1,12 @@
 #include "store_bill.h"
 
+#include "action.h"
 #include "bill_store.h"
 #include "ids.h"
+#include "out_bill_rules.h"
+#include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
-#include "action.h"
 
 #include <QSet>
 
@@ -15,15 +17,15 @@ namespace {
 const QString kLoad = QStringLiteral(
     "SELECT s.ID, s.billNO, s.Curdate, s.PlaceID, s.ClientID, s.InOutType, s.man, s.Remark, "
     "p.ProductNO, p.ProductName, p.CUnit, p.specs, s.BarCode, s.uPrice, s.number, s.AllMoney, "
-    "p.BarCode AS ProductBarCode, s.wholeNO, s.isSend, s.DuctID, s.BatchCode "
+    "p.BarCode AS ProductBarCode, s.wholeNO, s.isSend, s.DuctID, s.BatchCode, s.ErpSerial "
     "FROM TovicStore s LEFT JOIN tabProduct p ON p.ID = s.DuctID "
     "WHERE s.WinFlag = :kind AND %1 ORDER BY s.ID");
 
 const QString kInsertLine = QStringLiteral(
     "INSERT INTO TovicStore (billNO, WinFlag, xFlag, Curdate, PlaceID, ClientID, InOutType, man, DuctID, "
-    "BarCode, number, uPrice, AllMoney, Remark, wholeNO, isCreate, isSend, crtReDate, BatchCode) "
+    "BarCode, number, uPrice, AllMoney, Remark, wholeNO, isCreate, isSend, crtReDate, BatchCode, ErpSerial) "
     "VALUES (:no, :kind, :x, :d, :place, :client, :type, :man, :duct, :bar, :num, :price, :money, :remark, "
-    ":whole, 0, 0, :today, :batch) RETURNING ID");
+    ":whole, 0, 0, :today, :batch, :erp) RETURNING ID");
 
 const QString kUpdateLine = QStringLiteral(
     "UPDATE TovicStore SET DuctID = :duct, BarCode = :bar, number = :num, uPrice = :price, AllMoney = :money "
@@ -35,14 +37,18 @@ const QString kUpdateHeader = QStringLiteral(
 
 QVariant idOrNull(qint64 id) { return id > 0 ? QVariant(id) : QVariant(QMetaType(QMetaType::LongLong)); }
 
-// The header as stored, in one text: a save compares the stored header with
-// the one its bill was loaded with.
-const QString kHeaderColumns = QStringLiteral("billNO, Curdate, PlaceID, ClientID, InOutType, man, Remark");
-QString headerStamp(const db::ResultSet& rs, int row) {
-    QStringList parts;
-    for (const char* c : {"billNO", "Curdate", "PlaceID", "ClientID", "InOutType", "man", "Remark"})
-        parts << (rs.value(row, c).isNull() ? QStringLiteral("\\N") : rs.text(row, c));
-    return parts.join(QChar(0x1f));
+// Every line row repeats the bill's header: the header's stamp is that of
+// any row of the bill. A line's stamp is what its row holds of the line.
+const StampedRow kHeaderRow{QStringLiteral("TovicStore"), QStringLiteral("wholeNO"),
+                            {QStringLiteral("billNO"), QStringLiteral("Curdate"), QStringLiteral("PlaceID"),
+                             QStringLiteral("ClientID"), QStringLiteral("InOutType"), QStringLiteral("man"),
+                             QStringLiteral("Remark"), QStringLiteral("ErpSerial")}};
+const StampedRow kLineRow{QStringLiteral("TovicStore"), QStringLiteral("ID"),
+                          {QStringLiteral("DuctID"), QStringLiteral("BarCode"), QStringLiteral("number"),
+                           QStringLiteral("uPrice"), QStringLiteral("AllMoney")}};
+
+QString takenText(BillKind kind) {
+    return kind == BillKind::Out ? QStringLiteral("该出库单已经引用过!") : QStringLiteral("该入库单已经引用过!");
 }
 
 }  // namespace
@@ -75,7 +81,8 @@ std::optional<StoreBill> StoreBillRepo::load(const QString& where, const QVarian
     h.inOutType = rs.text(0, "InOutType");
     h.man = rs.text(0, "man");
     h.billType = rs.text(0, "Remark");
-    h.stamp = headerStamp(rs, 0);
+    h.erpSerial = rs.text(0, "ErpSerial");
+    h.stamp = rowStamp(rs, 0, kHeaderRow.columns);
     for (int i = 0; i < rs.size(); ++i) {
         if (rs.value(i, "wholeNO").toLongLong() != h.wholeNo) continue;  // a number two bills share: the first
         h.printCount = std::max(h.printCount, rs.value(i, "isSend").toInt());
@@ -97,6 +104,7 @@ std::optional<StoreBill> StoreBillRepo::load(const QString& where, const QVarian
             l.amount = money;
         l.productBarcode = rs.text(i, "ProductBarCode");
         l.batchCode = rs.text(i, "BatchCode");
+        l.stamp = rowStamp(rs, i, kLineRow.columns);
         b.lines.append(l);
     }
     return b;
@@ -108,6 +116,11 @@ std::optional<StoreBill> StoreBillRepo::loadByWholeNo(qint64 wholeNo) {
 
 std::optional<StoreBill> StoreBillRepo::loadByBillNo(const QString& billNo) {
     return load(QStringLiteral("s.billNO = :key"), billNo.trimmed());
+}
+
+std::optional<StoreBill> StoreBillRepo::loadByErpSerial(const QString& serial) {
+    if (serial.trimmed().isEmpty()) return std::nullopt;
+    return load(QStringLiteral("s.ErpSerial = :key"), serial.trimmed());
 }
 
 std::optional<qint64> StoreBillRepo::neighbour(qint64 wholeNo, bool next) {
@@ -153,10 +166,29 @@ void StoreBillRepo::releaseCodes(const QStringList& codes, qint64 clientId, qint
     }
 }
 
+void StoreBillRepo::checkErpQuantities(qint64 wholeNo, const QList<StoreLine>& erpLines) {
+    // What the bill holds now, whoever wrote it: the scanned totals of its
+    // stored lines, in line order.
+    const db::ResultSet rs = db::query(
+        db_, QStringLiteral("SELECT s.ID, s.DuctID, p.ProductName, s.number FROM TovicStore s "
+                            "LEFT JOIN tabProduct p ON p.ID = s.DuctID WHERE s.wholeNO = :w ORDER BY s.ID"),
+        {{":w", wholeNo}});
+    ScannedTotals totals;
+    for (int i = 0; i < rs.size(); ++i) {
+        StoreLine l;
+        l.productId = rs.value(i, "DuctID").toLongLong();
+        l.productName = rs.text(i, "ProductName");
+        l.quantity = rs.value(i, "number").toDouble();
+        totals.add(l);
+    }
+    if (const std::optional<QString> wrong = checkAgainstErp(totals.totals(), erpLines)) throw Refusal(*wrong);
+}
+
 qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lines, bool newBill,
-                           const QString& proposal) {
+                           const QString& proposal, const QList<StoreLine>& erpLines) {
     if (lines.visibleCount() == 0) throw Refusal(QStringLiteral("单据无明细不需要保存!"));
     header.billNo = header.billNo.trimmed();
+    header.erpSerial = header.erpSerial.trimmed();
     if (header.billNo.isEmpty()) throw Refusal(QStringLiteral("编号不能为空!"), QStringLiteral("系统提示"), 1);
     if (header.clientId <= 0) throw Refusal(QStringLiteral("客户不能为空!"));
     for (const StoreLine& l : lines.visible())
@@ -181,20 +213,30 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
         QStringList oldCodes;
         qint64 oldClient = 0;
         if (!newBill) {
-            const db::ResultSet rs = db::query(
-                db_, QStringLiteral("SELECT BarCode, isSend, %1 FROM TovicStore WHERE wholeNO = :w AND WinFlag = :k "
-                                    "ORDER BY ID").arg(kHeaderColumns),
-                {{":w", header.wholeNo}, {":k", kind}});
             // Gone, or its header changed by another PC since it was loaded:
             // a save would overwrite what that PC saved.
-            if (rs.size() == 0 || (!header.stamp.isEmpty() && headerStamp(rs, 0) != header.stamp))
-                throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该单据已被其他电脑修改或删除"));
+            checkStamp(db_, kHeaderRow, header.wholeNo, header.stamp);
+            const db::ResultSet rs = db::query(
+                db_, QStringLiteral("SELECT BarCode, isSend, ClientID, billNO, ErpSerial FROM TovicStore "
+                                    "WHERE wholeNO = :w AND WinFlag = :k ORDER BY ID"),
+                {{":w", header.wholeNo}, {":k", kind}});
+            if (rs.size() == 0) throw Refusal(kChangedElsewhere);
             for (int i = 0; i < rs.size(); ++i) {
                 if (rs.value(i, "isSend").toInt() > 0 && kind_ == BillKind::In)
                     throw Refusal(QStringLiteral("该入库单已打印批次条码，不能修改!"));
                 oldCodes << rs.text(i, "BarCode");
                 oldClient = rs.value(i, "ClientID").toLongLong();
             }
+            // A bill taken over from the ERP keeps that ERP bill and its
+            // number: the number is what the ERP and the papers know it by.
+            header.erpSerial = rs.text(0, "ErpSerial");
+            if (!header.erpSerial.isEmpty() && header.billNo != rs.text(0, "billNO"))
+                throw Refusal(QStringLiteral("该单据由ERP单据导入，单号不能修改!"), QStringLiteral("系统提示"), 1);
+        } else if (!header.erpSerial.isEmpty() &&
+                   db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM TovicStore WHERE WinFlag = :k AND ErpSerial = :s"),
+                              {{":k", kind}, {":s", header.erpSerial}})
+                           .toLongLong() > 0) {
+            throw Refusal(takenText(kind_));
         }
         QString no = header.billNo;
         if (newBill && no == proposal)
@@ -203,7 +245,7 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
                        {{":no", no}, {":w", newBill ? qint64(-1) : header.wholeNo}})
                 .toLongLong() > 0) {
             // A new out-bill delivers the ERP bill of its number: once.
-            if (newBill && kind_ == BillKind::Out) throw Refusal(QStringLiteral("该出库单已经引用过!"));
+            if (newBill && kind_ == BillKind::Out) throw Refusal(takenText(kind_));
             throw Refusal(QStringLiteral("已有相同入库单号, 请重新输入入库单号。"), QStringLiteral("系统提示"), 1);
         }
         const qint64 wholeNo =
@@ -222,14 +264,17 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
                     {":type", header.inOutType}, {":man", header.man}, {":duct", idOrNull(l.productId)},
                     {":bar", l.barcode}, {":num", l.quantity}, {":price", l.price}, {":money", money(l)},
                     {":remark", header.billType}, {":whole", wholeNo}, {":today", today},
-                    {":batch", l.batchCode.isEmpty() ? db::nullText() : QVariant(l.batchCode)}});
+                    {":batch", l.batchCode.isEmpty() ? db::nullText() : QVariant(l.batchCode)},
+                    {":erp", header.erpSerial.isEmpty() ? db::nullText() : QVariant(header.erpSerial)}});
             },
             [&](const StoreLine& l) {
+                bills::checkLineStamp(db_, kLineRow, l);
                 bills::execOne(db_, kUpdateLine, {{":duct", idOrNull(l.productId)}, {":bar", l.barcode},
                                                   {":num", l.quantity}, {":price", l.price}, {":money", money(l)},
                                                   {":id", l.id}, {":whole", wholeNo}});
             },
             [&](const StoreLine& l) {
+                bills::checkLineStamp(db_, kLineRow, l);
                 bills::execOne(db_, QStringLiteral("DELETE FROM TovicStore WHERE ID = :id AND wholeNO = :whole"),
                                {{":id", l.id}, {":whole", wholeNo}});
             },
@@ -237,6 +282,9 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
         db::exec(db_, kUpdateHeader, {{":no", no}, {":d", bills::billDateText(header.date)}, {":place", header.place},
                                       {":client", header.clientId}, {":type", header.inOutType}, {":man", header.man},
                                       {":remark", header.billType}, {":whole", wholeNo}});
+        // An out-bill that delivers an ERP bill holds that bill's quantities,
+        // however its lines came and went, on this PC or another.
+        if (kind_ == BillKind::Out && !header.erpSerial.isEmpty()) checkErpQuantities(wholeNo, erpLines);
         if (kind_ == BillKind::Out) {
             QSet<QString> now;
             for (const StoreLine& l : lines.visible()) {
@@ -252,11 +300,8 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
         }
         header.wholeNo = wholeNo;
         header.billNo = no;
-        const db::ResultSet now = db::query(
-            db_, QStringLiteral("SELECT %1 FROM TovicStore WHERE wholeNO = :w AND WinFlag = :k ORDER BY ID LIMIT 1")
-                     .arg(kHeaderColumns),
-            {{":w", wholeNo}, {":k", kind}});
-        header.stamp = now.size() > 0 ? headerStamp(now, 0) : QString();
+        header.stamp = lockedStamp(db_, kHeaderRow, wholeNo).value_or(QString());
+        bills::restampLines(db_, kLineRow, lines);
         return wholeNo;
     });
 }
@@ -267,8 +312,7 @@ void StoreBillRepo::remove(qint64 wholeNo) {
         const db::ResultSet rs = db::query(
             db_, QStringLiteral("SELECT BarCode, ClientID, isSend FROM TovicStore WHERE wholeNO = :w AND WinFlag = :k"),
             {{":w", wholeNo}, {":k", static_cast<int>(kind_)}});
-        if (rs.size() == 0)
-            throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该单据已被其他电脑修改或删除"));
+        if (rs.size() == 0) throw Refusal(kChangedElsewhere);
         QStringList codes;
         qint64 client = 0;
         for (int i = 0; i < rs.size(); ++i) {

@@ -35,6 +35,7 @@ struct StoreLine {
     int labelCount = 1;      // in-bills: copies of each batch label, 0 to kMaxLabelCount
     QString remark;
     QString batchCode;       // in-bills: the batch code its labels carry, once printed
+    QString stamp;           // the stored line as loaded; a save refuses a line changed since
 };
 
 struct StoreHeader {
@@ -47,6 +48,7 @@ struct StoreHeader {
     QString man;
     QString billType;    // stored in Remark
     int printCount = 0;  // isSend
+    QString erpSerial;   // the ERP bill taken over (its serial, ErpSerial); empty for a typed bill
     QString stamp;       // the stored header as loaded; a save refuses a header changed since
 };
 
@@ -75,6 +77,8 @@ public:
     // Lines of products since deleted are kept (shown without name).
     std::optional<StoreBill> loadByWholeNo(qint64 wholeNo);
     std::optional<StoreBill> loadByBillNo(const QString& billNo);
+    // The bill of this kind that took over the ERP bill of SERIAL, if any.
+    std::optional<StoreBill> loadByErpSerial(const QString& serial);
     // The nearest bill of this kind below (NEXT false) or above WHOLE_NO.
     std::optional<qint64> neighbour(qint64 wholeNo, bool next);
     // True when any store bill (in or out) has BILL_NO.
@@ -85,13 +89,20 @@ public:
     // PROPOSAL it takes the counter's next number at this moment (so two
     // PCs never share one), a typed number raises nothing. A loaded bill
     // keeps its keys: changed lines are updated, removed ones deleted; it is
-    // refused (DbError "该单据已被其他电脑修改或删除") when it is gone or its
-    // stored header is no longer the one it was loaded with. For
-    // out-bills every line barcode gets the client (tabCrtCode.ClientNo) and
-    // barcodes no longer on the bill lose it again. Throws mes::Refusal for
-    // a check (the system's messages), db::DbError for a failed statement;
-    // nothing is written then.
-    qint64 save(StoreHeader& header, bills::BillLines<StoreLine>& lines, bool newBill, const QString& proposal);
+    // refused ("该单据已被其他电脑修改或删除") when it is gone, its stored
+    // header is no longer the one it was loaded with, or a line it changes
+    // or deletes is. For out-bills every line barcode gets the client
+    // (tabCrtCode.ClientNo) and barcodes no longer on the bill lose it again.
+    //
+    // A bill that took over an ERP bill (header.erpSerial) keeps it: a new
+    // one is refused when another bill took that ERP bill over ("该出库单
+    // 已经引用过!"), a loaded one keeps its number. An out-bill's stored
+    // lines, after the save, must match ERP_LINES (the lines of that ERP
+    // bill, product ids set) as checkAgainstErp() says. Throws mes::Refusal
+    // for a check (the system's messages), db::DbError for a failed
+    // statement; nothing is written then.
+    qint64 save(StoreHeader& header, bills::BillLines<StoreLine>& lines, bool newBill, const QString& proposal,
+                const QList<StoreLine>& erpLines = {});
 
     // Deletes the bill of WHOLE_NO (refused for a printed in-bill). An
     // out-bill's barcodes lose their client unless another out-bill holds
@@ -101,6 +112,7 @@ public:
 private:
     std::optional<StoreBill> load(const QString& where, const QVariant& key);
     void checkSold(qint64 wholeNo, const QList<StoreLine>& lines);
+    void checkErpQuantities(qint64 wholeNo, const QList<StoreLine>& erpLines);
     void releaseCodes(const QStringList& codes, qint64 clientId, qint64 wholeNo);
 
     db::Database& db_;

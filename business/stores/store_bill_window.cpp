@@ -182,7 +182,10 @@ void StoreBillWindow::startNewBill() {
     place_->setReadOnly(false);
     billType_->clear();
     contract_->clear();
-    client_->setCurrentIndex(client_->count() > 0 ? 0 : -1);
+    // An in-bill opens on the default supplier (ID 1), an out-bill on the
+    // default client (ID 2); the first partner when that one is gone.
+    const int partner = client_->findData(qint64(kind_ == BillKind::In ? 1 : 2));
+    client_->setCurrentIndex(partner >= 0 ? partner : (client_->count() > 0 ? 0 : -1));
     man_->setCurrentIndex(0);
     inOutType_->setCurrentIndex(0);
     printCount_->setText(QStringLiteral("0"));
@@ -190,8 +193,7 @@ void StoreBillWindow::startNewBill() {
     totals_.clear();
     // ERP lines belong to the bill that took them over: a new bill (or a
     // take-over that failed) delivers no ERP bill until one is taken over.
-    erpLines_.clear();
-    if (erpList_) erpList_->setRowCount(0);
+    takeErpLines(QString(), {});
     showLines();
     setHint(QStringLiteral("状态: 新建单据"));
 }
@@ -199,6 +201,8 @@ void StoreBillWindow::startNewBill() {
 void StoreBillWindow::show(const StoreBill& bill) {
     header_ = bill.header;
     number_->setText(header_.billNo);
+    // A bill that took over an ERP bill keeps its number: the ERP knows it by it.
+    number_->setReadOnly(!header_.erpSerial.isEmpty());
     date_->setDate(header_.date.isValid() ? header_.date : ctx_.today());
     place_->setText(header_.place);
     billType_->setText(header_.billType);
@@ -209,9 +213,9 @@ void StoreBillWindow::show(const StoreBill& bill) {
     lines_.setLoaded(bill.lines);
     totals_.clear();
     for (const StoreLine& l : bill.lines) totals_.add(l);
-    showLines();
     setNewBill(false);
     setLocked(kind_ == BillKind::In && header_.printCount > 0);
+    showLines();
     setHint(QString());
     takeSnapshot();
 }
@@ -248,7 +252,8 @@ void StoreBillWindow::showLines() {
             cells << money(l.price) << numberText(l.quantity) << QString::number(l.amount, 'f', 0);
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            const bool editable = kind_ == BillKind::In && c == 6;
+            // 相同签数 is typed in the grid, unless the bill is locked.
+            const bool editable = kind_ == BillKind::In && c == 6 && !isLocked();
             if (!editable) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             if (c >= 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid_->setItem(r, c, item);
@@ -291,12 +296,16 @@ void StoreBillWindow::collectHeader() {
 bool StoreBillWindow::saveBill() {
     postLabelCounts();
     collectHeader();
-    // A new out-bill delivers an ERP bill: what was scanned must match it.
-    // A loaded one was checked when it was first saved.
-    if (kind_ == BillKind::Out && isNewBill()) {
-        if (const auto wrong = checkAgainstErp(totals_.totals(), erpLines_)) throw Refusal(*wrong);
+    // An out-bill delivers an ERP bill: what was scanned must match it, at
+    // the first save and at every later one (the store checks the bill's
+    // stored lines again). Bills saved before bills kept their ERP bill have
+    // none to match.
+    QList<StoreLine> erp;
+    if (kind_ == BillKind::Out && (isNewBill() || !header_.erpSerial.isEmpty())) {
+        erp = erpLinesForSave();
+        if (const auto wrong = checkAgainstErp(totals_.totals(), erp)) throw Refusal(*wrong);
     }
-    const qint64 wholeNo = repo_.save(header_, lines_, isNewBill(), proposal_);
+    const qint64 wholeNo = repo_.save(header_, lines_, isNewBill(), proposal_, erp);
     if (!loadWholeNo(wholeNo)) throw std::runtime_error("保存后读不到单据");
     Dialogs::information(this, QStringLiteral("系统提示"), QStringLiteral("数据保存完毕!"));
     if (ctx_.log) ctx_.log(QStringLiteral("保存"), windowTitle(), header_.billNo);
@@ -466,8 +475,63 @@ void StoreBillWindow::printBill() {
     if (!html.isEmpty()) grid::previewReport(this, html);
 }
 
+QList<StoreLine> StoreBillWindow::erpStoreLines(const ErpStoreBill& bill, QString* missing) const {
+    QList<StoreLine> read;
+    for (const ErpStoreBill::Line& e : bill.lines) {
+        const QVariant id = db::scalar(*ctx_.db, QStringLiteral("SELECT ID FROM tabProduct WHERE ProductNO = :no"),
+                                       {{":no", e.goodsNo}});
+        if (!id.isValid()) {
+            *missing = e.name;
+            return read;
+        }
+        StoreLine l;
+        l.productId = id.toLongLong();
+        l.productNo = e.goodsNo;
+        l.productName = e.name;
+        l.unit = e.unit;
+        l.specs = e.specs;
+        l.quantity = e.quantity;
+        l.labelCount = 1;
+        read << l;
+    }
+    return read;
+}
+
+void StoreBillWindow::takeErpLines(const QString& serial, const QList<StoreLine>& lines) {
+    erpSerial_ = serial;
+    erpLines_ = lines;
+    if (!erpList_) return;
+    erpList_->setRowCount(static_cast<int>(erpLines_.size()));
+    for (int r = 0; r < erpLines_.size(); ++r) {
+        erpList_->setItem(r, 0, new QTableWidgetItem(erpLines_[r].productNo));
+        erpList_->setItem(r, 1, new QTableWidgetItem(erpLines_[r].productName));
+        erpList_->setItem(r, 2, new QTableWidgetItem(numberText(erpLines_[r].quantity)));
+    }
+}
+
+QList<StoreLine> StoreBillWindow::erpLinesForSave() {
+    // A new bill has what its take-over read; a loaded one reads its ERP
+    // bill again, unless this window holds it already.
+    if (header_.erpSerial.isEmpty() || erpSerial_ == header_.erpSerial) return erpLines_;
+    const ErpStoreBill b = erpReader ? erpReader(*this, header_.erpSerial)
+                                     : readErpStoreBillFromConfig(QDir(ctx_.home).filePath(QStringLiteral("Config.ini")),
+                                                                  kind_ == BillKind::Out, header_.erpSerial);
+    if (!b.found)
+        throw Refusal(QStringLiteral("ERP中找不到本单据导入的单据(流水号") + header_.erpSerial +
+                      QStringLiteral(")，不能保存!"));
+    QString missing;
+    const QList<StoreLine> read = erpStoreLines(b, &missing);
+    if (!missing.isEmpty())
+        throw Refusal(QStringLiteral("商品:") + missing + QStringLiteral("没有导入,请更新商品资料!"));
+    takeErpLines(header_.erpSerial, read);
+    return erpLines_;
+}
+
 void StoreBillWindow::importErpBill(const ErpStoreBill& bill) {
-    const std::optional<StoreBill> taken = repo_.loadByBillNo(bill.billNo);
+    // An ERP bill is taken over once: found by the bill that keeps it, or,
+    // for bills saved before bills kept it, by its number.
+    std::optional<StoreBill> taken = repo_.loadByErpSerial(bill.serial);
+    if (!taken) taken = repo_.loadByBillNo(bill.billNo);
     if (taken) {
         if (kind_ == BillKind::In) {
             show(*taken);  // an ERP bill is taken over once: its stored bill is shown
@@ -490,42 +554,22 @@ void StoreBillWindow::importErpBill(const ErpStoreBill& bill) {
         takeSnapshot();
         return;
     }
-    QList<StoreLine> read;
-    if (kind_ == BillKind::Out) erpLines_.clear();
-    for (const ErpStoreBill::Line& e : bill.lines) {
-        const QVariant id = db::scalar(*ctx_.db, QStringLiteral("SELECT ID FROM tabProduct WHERE ProductNO = :no"),
-                                       {{":no", e.goodsNo}});
-        if (!id.isValid()) {
-            Dialogs::warning(this, QStringLiteral("系统提示"),
-                             QStringLiteral("商品:") + e.name + QStringLiteral("没有导入,请更新商品资料!"));
-            resetToNewBill();
-            if (erpList_) erpList_->setRowCount(0);
-            return;
-        }
-        StoreLine l;
-        l.productId = id.toLongLong();
-        l.productNo = e.goodsNo;
-        l.productName = e.name;
-        l.unit = e.unit;
-        l.specs = e.specs;
-        l.quantity = e.quantity;
-        l.labelCount = 1;
-        read << l;
-        if (kind_ == BillKind::Out) erpLines_ << l;
+    QString missing;
+    const QList<StoreLine> read = erpStoreLines(bill, &missing);
+    if (!missing.isEmpty()) {
+        Dialogs::warning(this, QStringLiteral("系统提示"),
+                         QStringLiteral("商品:") + missing + QStringLiteral("没有导入,请更新商品资料!"));
+        resetToNewBill();
+        return;
     }
+    // The bill keeps the ERP bill it took over, and its number with it.
+    header_.erpSerial = bill.serial.trimmed();
+    number_->setReadOnly(true);
     if (kind_ == BillKind::In) {
         lines_.setTakenOver(read);
         showLines();
     } else {
-        // The bill is saved under the ERP bill's number: that is what marks
-        // the ERP bill as delivered.
-        number_->setReadOnly(true);
-        erpList_->setRowCount(static_cast<int>(erpLines_.size()));
-        for (int r = 0; r < erpLines_.size(); ++r) {
-            erpList_->setItem(r, 0, new QTableWidgetItem(erpLines_[r].productNo));
-            erpList_->setItem(r, 1, new QTableWidgetItem(erpLines_[r].productName));
-            erpList_->setItem(r, 2, new QTableWidgetItem(numberText(erpLines_[r].quantity)));
-        }
+        takeErpLines(header_.erpSerial, read);
     }
     takeSnapshot();
 }

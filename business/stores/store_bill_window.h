@@ -66,6 +66,10 @@ public:
     // The ERP import's reader and picker (the program's ERP link sets it):
     // returns the chosen ERP bill, or one with found false when cancelled.
     std::function<ErpStoreBill(StoreBillWindow& window)> erpSource;
+    // Reads the ERP bill of a serial (the program reads it through the ERP
+    // link of Config.ini): a loaded out-bill that took one over is checked
+    // against it at every save.
+    std::function<ErpStoreBill(StoreBillWindow& window, const QString& serial)> erpReader;
     // The line editor (tests replace it): opens it for a new line (ROW -1)
     // or on grid row ROW.
     std::function<void(StoreBillWindow& window, int row)> lineEditor;
@@ -93,6 +97,13 @@ private:
     void postLabelCounts();
     void collectHeader();
     QString kindText() const;
+    // The lines of ERP bill BILL with our product ids; the first goods we do
+    // not have, by name, in MISSING.
+    QList<StoreLine> erpStoreLines(const ErpStoreBill& bill, QString* missing) const;
+    // ERP lines of SERIAL become the window's ERP lines and list.
+    void takeErpLines(const QString& serial, const QList<StoreLine>& lines);
+    // The ERP lines a save of this bill is checked against.
+    QList<StoreLine> erpLinesForSave();
     grid::ReportData reportData() const;
 
     BillKind kind_;
@@ -102,6 +113,7 @@ private:
     QString proposal_;
     bills::BillLines<StoreLine> lines_;
     QList<StoreLine> erpLines_;
+    QString erpSerial_;  // the ERP bill erpLines_ belong to
     ScannedTotals totals_;
 
     QComboBox* client_ = nullptr;

@@ -3,6 +3,7 @@
 #include "barcode_maker.h"
 #include "bill_store.h"
 #include "procedures.h"
+#include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
 #include "action.h"
@@ -84,7 +85,7 @@ QList<BatchLabel> prepareBatchLabels(db::Database& db, qint64 wholeNo, const QDa
 void countLabelPrint(db::Database& db, qint64 wholeNo) {
     if (db::exec(db, QStringLiteral("UPDATE TovicStore SET isSend = isSend + 1 WHERE wholeNO = :w AND WinFlag = 1"),
                  {{":w", wholeNo}}) == 0)
-        throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该单据已被其他电脑修改或删除"));
+        throw Refusal(kChangedElsewhere);
 }
 
 }  // namespace mes::stores

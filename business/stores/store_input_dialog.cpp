@@ -45,6 +45,9 @@ TfrmStoreInput::TfrmStoreInput(db::Database& db, StoreBillWindow& bill, QWidget*
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("确定(&S)"), this);
     auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    // A scanner ends each code with Enter, which the barcode box takes: no
+    // button may take it too (确定 would add the scanned line again).
+    for (QPushButton* b : {ok, close}) b->setAutoDefault(false);
     buttons->addWidget(ok);
     buttons->addWidget(close);
     form->addRow(buttons);

@@ -19,7 +19,8 @@ enum class LineState : int {
 };
 
 // LINE is a plain struct with members `LineState state` and `qint64 id`
-// (the row's key; 0 before the line's first save).
+// (the row's key; 0 before the line's first save), and may have a `QString
+// stamp`: the row as it was read (row_stamp.h), which an edit never changes.
 template <class Line>
 class BillLines {
 public:
@@ -55,6 +56,7 @@ public:
         const int i = indexOf(row);
         if (i < 0) return false;
         line.id = lines_[i].id;
+        if constexpr (requires { line.stamp; }) line.stamp = lines_[i].stamp;
         line.state = lines_[i].state == LineState::New ? LineState::New : LineState::Changed;
         lines_[i] = std::move(line);
         return true;

@@ -1,6 +1,8 @@
 #include "bill_store.h"
 
+#include "action.h"
 #include "ids.h"
+#include "row_stamp.h"
 #include "text_width.h"
 
 namespace mes::bills {
@@ -33,8 +35,7 @@ qint64 insertReturningId(db::Database& db, const QString& sql, const db::Params&
 }
 
 void execOne(db::Database& db, const QString& sql, const db::Params& params) {
-    if (db::exec(db, sql, params) != 1)
-        throw db::DbError(db::DbError::Kind::Statement, QStringLiteral("该单据已被其他电脑修改或删除"), sql);
+    if (db::exec(db, sql, params) != 1) throw Refusal(kChangedElsewhere);
 }
 
 }  // namespace mes::bills

@@ -13,12 +13,16 @@
 //     });
 //
 // and any failed statement rolls the whole bill back: nothing half-written
-// stays, and the window says "数据保存失败!" with the database's text.
+// stays, and the window says "数据保存失败!" with the database's text. A
+// header or line another PC changed or removed since the window read it is
+// refused (row_stamp.h): "该单据已被其他电脑修改或删除", the rule's own
+// warning, and nothing is written.
 #pragma once
 
 #include "bill_lines.h"
 #include "database.h"
 #include "db_error.h"
+#include "row_stamp.h"
 #include "sql.h"
 
 #include <QDate>
@@ -53,10 +57,30 @@ void lockBillNumbers(db::Database& db, int row);
 qint64 insertReturningId(db::Database& db, const QString& sql, const db::Params& params);
 
 // Runs an UPDATE or DELETE that must change exactly one row. A row that is
-// gone (another PC deleted the bill or line meanwhile) throws
-// db::DbError(Statement) with "该单据已被其他电脑修改或删除", so the save
-// rolls back rather than reporting a write that did not happen.
+// gone (another PC deleted the bill or line meanwhile) throws mes::Refusal
+// "该单据已被其他电脑修改或删除", so the save rolls back rather than
+// reporting a write that did not happen. Throws db::DbError on a failed
+// statement.
 void execOne(db::Database& db, const QString& sql, const db::Params& params);
+
+// Refuses (mes::Refusal "该单据已被其他电脑修改或删除") a save that would
+// change or delete line L when its row changed or went since it was read:
+// checkStamp() of L's row by its key and loaded stamp. New and unchanged
+// lines pass. Call in the line writer, before the write.
+template <class Line>
+void checkLineStamp(db::Database& db, const StampedRow& kind, const Line& l) {
+    if (l.state == LineState::Changed || l.state == LineState::Deleted) checkStamp(db, kind, l.id, l.stamp);
+}
+
+// After writeLines(): each written line takes the stamp of its row as now
+// stored, so the open bill can be saved on without a reload. Throws
+// db::DbError.
+template <class Line>
+void restampLines(db::Database& db, const StampedRow& kind, BillLines<Line>& lines) {
+    for (Line& l : lines.all())
+        if (l.state == LineState::New || l.state == LineState::Changed)
+            l.stamp = lockedStamp(db, kind, l.id).value_or(QString());
+}
 
 // How a save writes one line by its state. INSERT returns the new row's
 // key; UPDATE and REMOVE write the row of line.id (execOne() suits them).

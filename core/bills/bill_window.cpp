@@ -51,6 +51,9 @@ BillWindow::BillWindow(QWidget* parent) : QWidget(parent) {
         a->setShortcut(specs[i].key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         a->setToolTip(a->text());
+        // On the window as well as its bar: the keys work wherever the focus
+        // is inside the bill window, not only on the bar.
+        addAction(a);
         toolBar_->addAction(a);
         actions_[i] = a;
     }
@@ -70,8 +73,12 @@ BillWindow::BillWindow(QWidget* parent) : QWidget(parent) {
         if (!locked_ && writeAllowed()) run(QString(), [this] { deleteLine(); });
     });
     connect(actions_[PrintBill], &QAction::triggered, this, [this] { run(QString(), [this] { printBill(); }); });
-    lockedActions_ = {actions_[SaveBill], actions_[DeleteBill]};
+    // A locked bill's lines cannot change either: their buttons go off too.
+    lockedActions_ = {actions_[SaveBill], actions_[DeleteBill], actions_[NewLine], actions_[EditLine],
+                      actions_[DeleteLine]};
 }
+
+void BillWindow::hideButton(Action a) { toolBar_->removeAction(actions_[a]); }
 
 bool BillWindow::isChanged() const { return hasSnapshot_ && billChanged(snapshot_, currentSnapshot(), newBill_); }
 

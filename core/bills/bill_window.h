@@ -8,7 +8,8 @@
 //
 // The actions are tied to their buttons: a disabled button's shortcut does
 // nothing, and the commands check the lock and the right again, so a bill
-// the window locked cannot be saved over by any way in.
+// the window locked cannot be saved over by any way in. The keys work
+// wherever the focus is inside the window.
 #pragma once
 
 #include "bill_snapshot.h"
@@ -110,10 +111,12 @@ protected:
         snapshot_ = currentSnapshot();
         hasSnapshot_ = true;
     }
-    // Locks the bill (a printed bill): save, delete and the lock actions
-    // added below are disabled, and their commands refuse.
+    // Locks the bill (a printed bill): save, delete, the line actions and
+    // the lock actions added below are disabled, and their commands refuse.
     void setLocked(bool on);
     void addLockedAction(QAction* a);
+    // Takes action A's button off the bar; its key still works in the window.
+    void hideButton(Action a);
     // The status text ("状态: 新建单据").
     void setHint(const QString& text);
     QLabel* hintLabel() const { return hint_; }

@@ -217,7 +217,11 @@ void TfrmCrtCode::deleteCodes() {
 // ---- making codes -----------------------------------------------------------------------------
 
 void TfrmCrtCode::makeCodes() {
-    if (product_.id == 0) return;
+    if (product_.id == 0) {
+        // Nothing to make codes of: the box shows no product of this kind.
+        Dialogs::warning(this, kCaption, QStringLiteral("请选择商品"));
+        return;
+    }
     const ClientRow* client = currentClient();
     if (!client) {
         Dialogs::critical(this, kErrorCaption, QStringLiteral("没有选择客户"));

@@ -61,7 +61,7 @@ TEST_P(ErpLink, GoodsImportKeepsIdsAndLocalDataWhenRunAgain) {
     EXPECT_DOUBLE_EQ(board.number(0, "SellPrice"), 12.5);
     EXPECT_EQ(board.text(0, "BarCode"), "ZB2");
     EXPECT_EQ(board.text(0, "DuctClass"), "半成品");
-    EXPECT_EQ(db::scalar(db, "SELECT DuctClass FROM tabProduct WHERE ProductNO = '1003'").toString(), "产成品");
+    EXPECT_EQ(db::scalar(db, "SELECT DuctClass FROM tabProduct WHERE ProductNO = '1003'").toString(), "成品");
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabProduct WHERE ProductNO IN ('1005', '1006', '1007', '1008')"), 0);
 
     const auto before = ids("SELECT ProductNO, ID FROM tabProduct");
@@ -191,7 +191,7 @@ TEST_P(ErpLink, ConcurrentGoodsImportsMakeOneRowPerNumber) {
 TEST(ErpImportRules, GoodsClassesAndPartnerKinds) {
     EXPECT_EQ(goodsClass(1), "原材料");
     EXPECT_EQ(goodsClass(2), "半成品");
-    EXPECT_EQ(goodsClass(3), "产成品");
+    EXPECT_EQ(goodsClass(3), "成品");
     EXPECT_EQ(goodsClass(4), "劳务费用");
     EXPECT_TRUE(goodsClass(0).isEmpty());
     EXPECT_TRUE(goodsClass(5).isEmpty());

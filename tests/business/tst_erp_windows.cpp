@@ -9,7 +9,10 @@
 #include "grid_panel.h"
 #include "oracle_db.h"
 #include "progress_window.h"
+#include "crt_code_window.h"
+#include "pickers/product_box.h"
 #include "sale_prompt.h"
+#include "schema.h"
 #include "sql.h"
 #include "test_db.h"
 #include "window_context_builder.h"
@@ -22,7 +25,11 @@
 #include <QTemporaryDir>
 #include <QDateEdit>
 #include <QLabel>
+#include <QAction>
+#include <QComboBox>
 #include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace mes;
@@ -213,6 +220,54 @@ TEST_P(ErpMenu, AFailedConnectionOrQueryIsNoSuccess) {
     EXPECT_FALSE(UpdateBaseData(nullptr, t.db(), nullptr, erpDb.writeConfig(), 1));
     EXPECT_TRUE(local.anyContains("更新往来单位资料失败！"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabClient"), 0);
+}
+
+// The README's walk: goods and partners from the ERP, then 打印条码 makes
+// the barcodes of the ERP's finished goods 1003 under the kind 成品 (the
+// import filed them under a class 405 did not list, and 生成条码 did
+// nothing without a word).
+TEST_P(ErpMenu, ErpFinishedGoodsGetTheirBarcodesIn405) {
+    ASSERT_TRUE(UpdateBaseData(nullptr, t.db(), nullptr, erpDb.writeConfig(), 3));
+    dialogs.clear();
+    production::TfrmCrtCode w(t.db(), QDate(2024, 12, 1));
+    w.show();
+    w.chooseKind(3);  // 成品
+    w.productBox()->setText("1003");
+    w.productBox()->setModified(true);
+    emit w.productBox()->textEdited("1003");
+    w.productBox()->leave();
+    ASSERT_EQ(w.product().productNo, "1003") << "the ERP's finished goods are among the kind's products";
+    w.clientBox()->setCurrentIndex(w.clientBox()->findText("华北电力"));
+    w.countBox()->setValue(2);
+    for (QAction* a : w.findChild<QToolBar*>()->actions())
+        if (a->text() == "生成条码") a->trigger();
+    EXPECT_EQ(w.codes().size(), 2) << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode c INNER JOIN tabProduct p ON p.ID = c.DuctID "
+                    "WHERE p.ProductNO = '1003' AND c.iflag = 1"),
+              2);
+}
+
+// A database of the steps before ERP bills were kept: the finished goods an
+// earlier import filed as 产成品 take the one class name, and the store
+// bills saved then keep no ERP bill.
+TEST_P(ErpMenu, AnOlderDatabaseNamesItsFinishedGoodsOneWay) {
+    test::TestDatabase older(GetParam(), false);
+    db::Database& old = older.db();
+    std::vector<db::SchemaStep> before;
+    for (const db::SchemaStep& step : db::schemaSteps()) {
+        if (step.what == "出入库单的ERP单据与成品类别") break;
+        before.push_back(step);
+    }
+    ASSERT_LT(before.size(), db::schemaSteps().size());
+    db::applySchema(old, before);
+    db::exec(old, "INSERT INTO tabProduct (ID, ProductNO, ProductName, DuctClass) VALUES (1, '1003', '智能电表', '产成品')");
+    db::exec(old, "INSERT INTO tabProduct (ID, ProductNO, ProductName, DuctClass) VALUES (2, '1002', '主板', '半成品')");
+    db::exec(old, "INSERT INTO TovicStore (billNO, WinFlag, BarCode, wholeNO) VALUES ('CK-1201', 2, 'S1', 1)");
+    db::applySchema(old);
+    EXPECT_EQ(db::databaseSchemaVersion(old), db::programSchemaVersion());
+    EXPECT_EQ(db::scalar(old, "SELECT DuctClass FROM tabProduct WHERE ID = 1").toString(), "成品");
+    EXPECT_EQ(db::scalar(old, "SELECT DuctClass FROM tabProduct WHERE ID = 2").toString(), "半成品");
+    EXPECT_TRUE(db::scalar(old, "SELECT ErpSerial FROM TovicStore WHERE billNO = 'CK-1201'").isNull());
 }
 
 MES_INSTANTIATE_ENGINES(ErpMenu);

@@ -1,6 +1,7 @@
 // Purchase receipts: taken from an inspection request, saved with the
 // taken quantities booked back, changed, deleted, audited into stock and
 // un-audited, on both engines; and the window driven offscreen.
+#include "bill_keys.h"
 #include "bill_store.h"
 #include "db_error.h"
 #include "dialog_capture.h"
@@ -15,11 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -134,7 +138,7 @@ TEST_P(Receipts, AHeaderChangedByAnotherPcIsNotOverwritten) {
     try {
         s.save(b.header, lb, false);
         ADD_FAILURE() << "the second header overwrote the first";
-    } catch (const db::DbError& e) {
+    } catch (const Refusal& e) {
         EXPECT_EQ(e.text(), "该单据已被其他电脑修改或删除");
     }
     EXPECT_EQ(db::scalar(t.db(), "SELECT Remark FROM tabComeIn WHERE ComeInID = :i", {{":i", id}}).toString(), "甲电脑");
@@ -314,6 +318,107 @@ TEST_P(Receipts, WindowTakesARequestSavesPrintsAndAudits) {
     EXPECT_TRUE(dialogs.anyContains("销审完毕！")) << dialogs.shown.join('\n').toStdString();
     EXPECT_EQ(stock(f.meter), 0);
     EXPECT_FALSE(w.isLocked());
+}
+
+// Two PCs load one receipt; one changes the meter line's quantity, the
+// other changes or deletes the same line; both save at once, round after
+// round. One save stands and the other is refused: the line holds one PC's
+// quantity, and the request's taken quantity is always that quantity (a
+// save over the other's would book its change twice).
+TEST_P(Receipts, ALineChangedByAnotherPcIsNotOverwritten) {
+    bills::BillLines<ReceiptLine> lines;
+    for (const ReceiptLine& l : s.importRequest(request, "SJ-001")) lines.add(l);
+    ReceiptHeader h = header("CG-24-03-009");
+    const qint64 id = s.save(h, lines, true);
+    const auto meterRow = [&](const Receipt& r) {
+        for (int i = 0; i < r.lines.size(); ++i)
+            if (r.lines[i].productId == f.meter) return i;
+        return -1;
+    };
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        const bool deletes = round == kRounds - 1;  // the last round deletes what the other changes
+        const Receipt copies[2] = {*s.load(id), *s.load(id)};
+        ASSERT_GE(meterRow(copies[0]), 0);
+        std::atomic<int> saved{0}, refused{0}, winner{-1};
+        const QStringList errors = test::onEveryPc(t, 2, [&](int pc, db::Database& pcDb) {
+            Receipt r = copies[pc];
+            bills::BillLines<ReceiptLine> bl;
+            bl.setLoaded(r.lines);
+            const int row = meterRow(r);
+            if (pc == 1 && deletes) {
+                bl.remove(row);
+            } else {
+                ReceiptLine l = bl.at(row);
+                l.quantity = pc == 0 ? 1 + round % 4 : 6 + round % 4;
+                priceLine(l);
+                bl.update(row, l);
+            }
+            try {
+                ReceiptService(pcDb).save(r.header, bl, false);
+                ++saved;
+                winner = pc;
+            } catch (const Refusal& e) {
+                if (e.text() != "该单据已被其他电脑修改或删除") throw;
+                ++refused;
+            }
+        });
+        ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        ASSERT_EQ(saved.load(), 1) << "round " << round;
+        ASSERT_EQ(refused.load(), 1) << "round " << round;
+        const Receipt now = *s.load(id);
+        const int row = meterRow(now);
+        const double stored = row < 0 ? 0 : now.lines[row].quantity;
+        if (winner == 1 && deletes)
+            EXPECT_EQ(row, -1);
+        else
+            EXPECT_EQ(stored, winner == 0 ? 1 + round % 4 : 6 + round % 4) << "round " << round;
+        ASSERT_EQ(taken(f.meter), stored) << "round " << round << ": the request books what the receipt holds";
+    }
+}
+
+// The receipt window's keys work in a focused box of the shown window, and
+// a scanner's Enter in its line editor and its barcode fill takes the code
+// once: no button of theirs takes the Enter.
+TEST_P(Receipts, KeysAndScansInTheReceiptWindow) {
+    test::DialogCapture dialogs{Dialogs::Answer::Yes};
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("DB");
+    ASSERT_TRUE(QFile::copy(MES_SOURCE_DIR "/db/demo/DB/ComeInBill.html", home.filePath("DB/ComeInBill.html")));
+    WindowContext c = test::windowContext(t.db(), home.path(), "buyer", QDateTime(QDate(2024, 3, 9), QTime(9, 0)),
+                                          [&](const QString&) { return true; });
+    TfrmComeInBill w(c);
+    int editors = 0;
+    dialogs.onDialog([&](QDialog& d) {
+        editors += qobject_cast<TfrmComeInBillInput*>(&d) != nullptr;
+        return int(QDialog::Rejected);
+    });
+    const QStringList wrong = test::pressBillKeys(w, w.numberBox());
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
+    EXPECT_EQ(editors, 1) << "Alt+A opens the line editor, though its button is not on the bar";
+    EXPECT_TRUE(dialogs.anyContains("单据无明细不需要保存!")) << "Ctrl+S saves";
+
+    dialogs.clear();
+    TfrmComeInBillInput editor(t.db(), w);
+    ASSERT_TRUE(test::showWithFocusIn(editor, editor.barcodeBox()));
+    for (QPushButton* b : editor.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+    for (const char* code : {"SN0001", "SN0002"}) {
+        editor.barcodeBox()->setFocus();
+        QTest::keyClicks(editor.barcodeBox(), QString::fromLatin1(code));
+        QTest::keyClick(editor.barcodeBox(), Qt::Key_Return);
+        EXPECT_TRUE(editor.isVisible());
+    }
+    EXPECT_EQ(w.lines().visibleCount(), 2);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
+    editor.hide();
+
+    TaddBarcode fill(t.db(), w);
+    ASSERT_TRUE(test::showWithFocusIn(fill, fill.codeBox()));
+    for (QPushButton* b : fill.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+    QTest::keyClicks(fill.codeBox(), "SN0003");
+    QTest::keyClick(fill.codeBox(), Qt::Key_Return);
+    EXPECT_TRUE(fill.isVisible());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
 }
 
 MES_INSTANTIATE_ENGINES(Receipts);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace mes;
 using namespace mes::stores;
 
@@ -269,8 +271,8 @@ TEST_P(StoreBills, AHeaderChangedByAnotherPcIsNotOverwritten) {
         try {
             StoreBillRepo(pcDb, BillKind::In).save(b.header, bl, false, {});
             ++saved;
-        } catch (const db::DbError& e) {
-            if (e.text() == "该单据已被其他电脑修改或删除") ++refused;
+        } catch (const Refusal& r) {
+            if (r.text() == "该单据已被其他电脑修改或删除") ++refused;
             else throw;
         }
     });
@@ -301,7 +303,10 @@ TEST_P(StoreBills, AnErpOutBillIsDeliveredOnce) {
     std::atomic<int> saved{0}, refused{0};
     const QStringList errors = test::onEveryPc(t, kPcs, [&](int pc, db::Database& pcDb) {
         StoreHeader h;
-        h.billNo = "ERP-CK-1";
+        // Half of them under the ERP bill's number, half under numbers of
+        // their own: the reference alone marks the ERP bill delivered.
+        h.billNo = pc % 2 == 0 ? QString("ERP-CK-1") : QString("CK-PC%1").arg(pc);
+        h.erpSerial = "C0001";
         h.date = d;
         h.clientId = client;
         bills::BillLines<StoreLine> bl;
@@ -311,7 +316,7 @@ TEST_P(StoreBills, AnErpOutBillIsDeliveredOnce) {
         l.barcode = QString("ERPSN%1").arg(pc);
         bl.add(l);
         try {
-            StoreBillRepo(pcDb, BillKind::Out).save(h, bl, true, {});
+            StoreBillRepo(pcDb, BillKind::Out).save(h, bl, true, {}, {l});
             ++saved;
         } catch (const Refusal& r) {
             if (r.text() == "该出库单已经引用过!") ++refused;
@@ -321,7 +326,8 @@ TEST_P(StoreBills, AnErpOutBillIsDeliveredOnce) {
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(saved.load(), 1);
     EXPECT_EQ(refused.load(), kPcs - 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE billNO = 'ERP-CK-1'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE ErpSerial = 'C0001'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore"), 1);
 }
 
 // 相同签数 is a label run: 0 to 999 copies, a typo beyond is refused.
@@ -341,6 +347,150 @@ TEST_P(StoreBills, LabelCountIsBounded) {
     l.labelCount = kMaxLabelCount;
     saveNew(BillKind::In, {l}, f.supplier);
     EXPECT_EQ(count("SELECT AllMoney FROM TovicStore"), kMaxLabelCount);
+}
+
+// Two PCs load one bill; one changes line 2, the other changes or deletes
+// the same line; both save at once, round after round. One save stands,
+// the other is refused and writes nothing: the line holds what one PC
+// saved, never a mix, and never the later save over the earlier.
+TEST_P(StoreBills, ALineChangedByAnotherPcIsNotOverwritten) {
+    constexpr int kRounds = 20;
+    struct Row {
+        const char* note;
+        bool secondDeletes;
+    } rows[] = {{"both change the line", false}, {"one changes it, the other deletes it", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.note);
+        for (int round = 0; round < kRounds; ++round) {
+            const StoreHeader a = saveNew(BillKind::In, {f.line(f.meter, 7), f.line(f.shell, 7)}, f.supplier);
+            const StoreBill copies[2] = {*StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo),
+                                         *StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo)};
+            std::atomic<int> saved{0}, refused{0}, winner{-1};
+            const QStringList errors = test::onEveryPc(t, 2, [&](int pc, db::Database& pcDb) {
+                StoreBill b = copies[pc];
+                bills::BillLines<StoreLine> bl;
+                bl.setLoaded(b.lines);
+                StoreLine l = bl.at(1);
+                if (pc == 1 && r.secondDeletes) {
+                    bl.remove(1);
+                } else {
+                    l.quantity = pc == 0 ? 70 + round : 8;
+                    bl.update(1, l);
+                }
+                try {
+                    StoreBillRepo(pcDb, BillKind::In).save(b.header, bl, false, {});
+                    ++saved;
+                    winner = pc;
+                } catch (const Refusal& e) {
+                    if (e.text() != "该单据已被其他电脑修改或删除") throw;
+                    ++refused;
+                }
+            });
+            ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            ASSERT_EQ(saved.load(), 1) << "round " << round;
+            ASSERT_EQ(refused.load(), 1) << "round " << round;
+            const StoreBill now = *StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo);
+            if (winner == 1 && r.secondDeletes) {
+                ASSERT_EQ(now.lines.size(), 1) << "round " << round;
+            } else {
+                ASSERT_EQ(now.lines.size(), 2) << "round " << round;
+                EXPECT_EQ(now.lines[1].quantity, winner == 0 ? 70 + round : 8) << "round " << round;
+            }
+        }
+    }
+    // A line the same PC saved is the one its next save is compared with.
+    const StoreHeader a = saveNew(BillKind::In, {f.line(f.meter, 7)}, f.supplier);
+    StoreBill b = *StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo);
+    bills::BillLines<StoreLine> bl;
+    bl.setLoaded(b.lines);
+    for (const double q : {1.0, 2.0}) {
+        StoreLine l = bl.at(0);
+        l.quantity = q;
+        bl.update(0, l);
+        StoreBillRepo(db(), BillKind::In).save(b.header, bl, false, {});
+    }
+    EXPECT_EQ(StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo)->lines[0].quantity, 2);
+}
+
+// An out-bill keeps the ERP bill it took over: a second take-over of that
+// ERP bill is refused whatever number it comes under, the bill's number
+// stays, and every save of the bill, loaded or new, holds the ERP bill's
+// quantities, also when two PCs each add a line to it at once.
+TEST_P(StoreBills, AnErpOutBillIsKeptByItsReferenceAndItsQuantities) {
+    for (int i = 0; i < 40; ++i)
+        db::exec(db(), "INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) VALUES (:c, '2024-01-05', :p, 1)",
+                 {{":c", QString("E%1").arg(i)}, {":p", f.meter}});
+    const auto erpLines = [&](double meters) { return QList<StoreLine>{f.line(f.meter, meters), f.line(f.shell, 1)}; };
+    const auto takeOver = [&](const QString& serial, const QString& no, const QList<StoreLine>& lines, double erpMeters,
+                              db::Database& on) {
+        StoreHeader h = header(f.client, no);
+        h.erpSerial = serial;
+        bills::BillLines<StoreLine> bl;
+        for (const StoreLine& l : lines) bl.add(l);
+        StoreBillRepo(on, BillKind::Out).save(h, bl, true, {}, erpLines(erpMeters));
+        return h;
+    };
+    const auto refusalOf = [](const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const Refusal& r) {
+            return r.text();
+        }
+        return QString();
+    };
+    StoreBillRepo repo(db(), BillKind::Out);
+    const StoreHeader a = takeOver("C0001", "ERP-CK-1", {f.line(f.meter, 1, "E0")}, 1, db());
+    EXPECT_EQ(repo.loadByWholeNo(a.wholeNo)->header.erpSerial, "C0001");
+    EXPECT_EQ(repo.loadByErpSerial("C0001")->header.wholeNo, a.wholeNo);
+
+    // Loaded and a line added: two meters on an ERP bill of one.
+    StoreBill b = *repo.loadByWholeNo(a.wholeNo);
+    bills::BillLines<StoreLine> bl;
+    bl.setLoaded(b.lines);
+    bl.add(f.line(f.meter, 1, "E1"));
+    EXPECT_EQ(refusalOf([&] { repo.save(b.header, bl, false, {}, erpLines(1)); }),
+              "商品:智能电表 扫描数量为:2 与导入出库单数量:1 不一致!");
+    // Renumbered: its number is the ERP bill's.
+    bl.setLoaded(b.lines);
+    StoreHeader renamed = b.header;
+    renamed.billNo = "CK-OTHER";
+    EXPECT_EQ(refusalOf([&] { repo.save(renamed, bl, false, {}, erpLines(1)); }), "该单据由ERP单据导入，单号不能修改!");
+    // Taken over again under another number.
+    EXPECT_EQ(refusalOf([&] { takeOver("C0001", "CK-AGAIN", {f.line(f.meter, 1, "E2")}, 1, db()); }),
+              "该出库单已经引用过!");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE ClientNo IS NOT NULL"), 1);
+
+    // Round after round two PCs each add a meter to a loaded bill that
+    // delivered the shell of an ERP bill of a shell and a meter: one
+    // delivery stands.
+    const qint64 client = f.client;
+    for (int round = 0; round < 10; ++round) {
+        const QString serial = QString("S%1").arg(round);
+        const StoreHeader h = takeOver(serial, "ERP-" + serial, {f.line(f.shell, 1)}, 1, db());
+        const StoreBill copy = *repo.loadByWholeNo(h.wholeNo);
+        std::atomic<int> saved{0}, refused{0};
+        const QStringList errors = test::onEveryPc(t, 2, [&](int pc, db::Database& pcDb) {
+            StoreBill mine = copy;
+            bills::BillLines<StoreLine> lines;
+            lines.setLoaded(mine.lines);
+            lines.add(f.line(f.meter, 1, QString("E%1").arg(4 + round * 3 + pc)));
+            try {
+                StoreBillRepo(pcDb, BillKind::Out).save(mine.header, lines, false, {}, erpLines(1));
+                ++saved;
+            } catch (const Refusal& r) {
+                if (!r.text().contains("不一致")) throw;
+                ++refused;
+            }
+        });
+        ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_EQ(saved.load(), 1) << "round " << round;
+        EXPECT_EQ(refused.load(), 1) << "round " << round;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE ErpSerial = :s", {{":s", serial}}), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE ClientNo = :c AND TmpCode IN (:a, :b)",
+                        {{":c", client}, {":a", QString("E%1").arg(4 + round * 3)}, {":b", QString("E%1").arg(5 + round * 3)}}),
+                  1);
+    }
 }
 
 MES_INSTANTIATE_ENGINES(StoreBills);

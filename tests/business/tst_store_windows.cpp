@@ -3,6 +3,7 @@
 // printed and reprinted, the print lock, ERP bills taken over, an out-bill
 // scanned and checked, a failed save said as one, and a picture of an
 // in-bill with lines.
+#include "bill_keys.h"
 #include "bill_store.h"
 #include "dialog_capture.h"
 #include "erp_fixture.h"
@@ -104,6 +105,11 @@ TEST_P(StoreWindows, InBillMadeSavedPrintedLabelledAndLocked) {
     EXPECT_TRUE(w.isLocked());
     EXPECT_FALSE(w.action(bills::BillWindow::SaveBill)->isEnabled());
     EXPECT_FALSE(w.erpAction()->isEnabled());
+    // What a locked bill cannot do looks so: its line buttons are off too.
+    for (const auto a : {bills::BillWindow::NewLine, bills::BillWindow::EditLine, bills::BillWindow::DeleteLine})
+        EXPECT_FALSE(w.action(a)->isEnabled()) << w.action(a)->text().toStdString();
+    EXPECT_FALSE(w.grid()->item(0, 6)->flags() & Qt::ItemIsEditable) << "nor is its 相同签数 typed";
+    EXPECT_TRUE(w.batchLabelAction()->isEnabled()) << "a printed bill's labels are printed again";
 
     // A printed bill is not saved over, not even by the shortcut's action.
     w.placeBox()->setText("别的库");
@@ -157,8 +163,9 @@ TEST_P(StoreWindows, FailedSaveSaysSoAndRightsAreWholeNumbers) {
     w.UpdateLine(0, l);
     dialogs.clear();
     EXPECT_FALSE(w.saveCommand());
-    EXPECT_TRUE(dialogs.anyContains("数据保存失败!")) << dialogs.shown.join('\n').toStdString();
-    EXPECT_TRUE(dialogs.anyContains("该单据已被其他电脑修改或删除"));
+    // The refusal it is, as a warning: not "数据保存失败!" with a database error.
+    EXPECT_EQ(dialogs.shown, QStringList{"系统提示|该单据已被其他电脑修改或删除"});
+    EXPECT_EQ(dialogs.messages.value(0).kind, Dialogs::Kind::Warning);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore"), 0);
 
     // "6040" holds no right 604.
@@ -197,6 +204,7 @@ TEST_P(StoreWindows, ErpInBillTakenOverOnce) {
     EXPECT_EQ(count("SELECT COUNT(DISTINCT wholeNO) FROM TovicStore"), 1);
 
     // Unknown goods: the message and an empty new bill.
+    erp.serial = "1002";
     erp.billNo = "ERP-RK-8";
     erp.lines.append({"X999", "端子", "个", "", 1});
     dialogs.clear();
@@ -214,6 +222,7 @@ TEST_P(StoreWindows, ErpInBillTakenOverOnce) {
 TEST_P(StoreWindows, OutBillScannedAgainstTheErpBillAndDeleted) {
     ErpStoreBill erp;
     erp.found = true;
+    erp.serial = "C0001";
     erp.billNo = "ERP-CK-1";
     erp.date = "20240104";
     erp.partnerNo = "1001";
@@ -245,12 +254,17 @@ TEST_P(StoreWindows, OutBillScannedAgainstTheErpBillAndDeleted) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE ClientNo = :c", {{":c", f.client}}), 3);
     ASSERT_TRUE(w.printToPdf(outPath("out_bill.pdf")));
 
-    // Reloaded, a line removed and saved again: no ERP bill needed now.
+    // Reloaded, a line removed: the bill would no longer deliver its ERP
+    // bill, and is not saved so (it was saved before without a look).
     w.setCurrentRow(2);
     w.action(bills::BillWindow::DeleteLine)->trigger();
     EXPECT_EQ(w.lines().visibleCount(), 2);
-    ASSERT_TRUE(w.saveCommand());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE ClientNo = :c", {{":c", f.client}}), 2);
+    dialogs.clear();
+    EXPECT_FALSE(w.saveCommand());
+    EXPECT_TRUE(dialogs.anyContains("扫描数量为:2 与导入出库单数量:3 不一致!")) << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE ClientNo = :c", {{":c", f.client}}), 3);
+    w.refreshCommand();
+    EXPECT_EQ(w.lines().visibleCount(), 3);
 
     // The ERP bill is taken once.
     dialogs.clear();
@@ -263,6 +277,7 @@ TEST_P(StoreWindows, OutBillScannedAgainstTheErpBillAndDeleted) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE ClientNo IS NOT NULL"), 0);
     EXPECT_TRUE(w.isNewBill());
     EXPECT_EQ(w.numberBox()->text(), "CK-20240105-0001") << "a bill under its ERP number raised no counter";
+    EXPECT_EQ(w.clientBox()->currentData().toLongLong(), 2) << "an out-bill opens on the default client";
 }
 
 // The ERP lines belong to the bill that took them over: a new bill or a
@@ -271,6 +286,7 @@ TEST_P(StoreWindows, OutBillScannedAgainstTheErpBillAndDeleted) {
 TEST_P(StoreWindows, ErpLinesServeOnlyTheBillThatTookThemOver) {
     ErpStoreBill erp;
     erp.found = true;
+    erp.serial = "C0001";
     erp.billNo = "ERP-CK-1";
     erp.date = "20240104";
     erp.partnerNo = "1001";
@@ -292,6 +308,7 @@ TEST_P(StoreWindows, ErpLinesServeOnlyTheBillThatTookThemOver) {
     EXPECT_TRUE(dialogs.anyContains("不存在导入出库单中!")) << dialogs.shown.join('\n').toStdString();
 
     // A take-over that fails leaves no ERP lines behind either.
+    erp.serial = "C0002";
     erp.billNo = "ERP-CK-2";
     erp.partnerNo = "999";
     w.erpAction()->trigger();
@@ -318,6 +335,128 @@ TEST_P(StoreWindows, AHeaderChangedByAnotherPcIsRefused) {
     EXPECT_FALSE(b.saveCommand());
     EXPECT_TRUE(dialogs.anyContains("该单据已被其他电脑修改或删除")) << dialogs.shown.join('\n').toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE PlaceID = '甲库'"), 1);
+}
+
+// An ERP out-bill of one meter, delivered, then tried again through fresh
+// windows as a user would: opened and a code added, opened and renumbered,
+// taken over again. Each is refused; one meter stays out on it.
+TEST_P(StoreWindows, AnErpOutBillDeliversItsQuantityOnlyWhateverIsTried) {
+    ErpStoreBill erp;
+    erp.found = true;
+    erp.serial = "C0001";
+    erp.billNo = "ERP-CK-1";
+    erp.date = "20240104";
+    erp.partnerNo = "1001";
+    erp.storeName = "成品库";
+    erp.lines = {{"M100", "智能电表", "台", "DDS-1", 1}};
+    QStringList read;  // the ERP bills the windows read again
+    const auto reader = [&](StoreBillWindow&, const QString& serial) {
+        read << serial;
+        return erp;
+    };
+    {
+        TfrmOutStore w(context());
+        w.erpSource = [&](StoreBillWindow&) { return erp; };
+        w.erpAction()->trigger();
+        w.AddLine(f.line(f.meter, 1, "SN0001"));
+        ASSERT_TRUE(w.saveCommand()) << dialogs.shown.join('\n').toStdString();
+        EXPECT_TRUE(w.numberBox()->isReadOnly());
+    }
+    const auto meters = [&] { return count("SELECT COALESCE(SUM(number), 0) FROM TovicStore WHERE WinFlag = 2"); };
+
+    // (a) Loaded, a second code added, saved.
+    TfrmOutStore a(context());
+    a.erpReader = reader;
+    ASSERT_TRUE(a.LoadBill("ERP-CK-1"));
+    EXPECT_TRUE(a.numberBox()->isReadOnly()) << "a loaded bill that holds ERP lines keeps its number";
+    a.AddLine(f.line(f.meter, 1, "SN0002"));
+    dialogs.clear();
+    EXPECT_FALSE(a.saveCommand());
+    EXPECT_TRUE(dialogs.anyContains("商品:智能电表 扫描数量为:2 与导入出库单数量:1 不一致!"))
+        << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(read, QStringList{"C0001"});
+    EXPECT_EQ(meters(), 1);
+
+    // (b) Loaded and renumbered (typed past the read-only box), saved.
+    TfrmOutStore b(context());
+    b.erpReader = reader;
+    ASSERT_TRUE(b.LoadBill("ERP-CK-1"));
+    b.numberBox()->setText("CK-RENUMBERED");
+    b.placeBox()->setText("别的库");
+    dialogs.clear();
+    EXPECT_FALSE(b.saveCommand());
+    EXPECT_TRUE(dialogs.anyContains("该单据由ERP单据导入，单号不能修改!")) << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE billNO = 'ERP-CK-1'"), 1);
+
+    // (c) Taken over again, from a fresh window.
+    TfrmOutStore c(context());
+    c.erpSource = [&](StoreBillWindow&) { return erp; };
+    dialogs.clear();
+    c.erpAction()->trigger();
+    EXPECT_TRUE(dialogs.anyContains("该出库单已经引用过!"));
+    EXPECT_TRUE(c.erpLines().isEmpty());
+    c.AddLine(f.line(f.meter, 1, "SN0002"));
+    EXPECT_FALSE(c.saveCommand());
+    EXPECT_EQ(meters(), 1);
+
+    // Without the ERP the loaded bill is not saved either: its lines are
+    // checked against the ERP bill, which cannot be read.
+    TfrmOutStore d(context());
+    ASSERT_TRUE(d.LoadBill("ERP-CK-1"));
+    d.placeBox()->setText("别的库");
+    dialogs.clear();
+    EXPECT_FALSE(d.saveCommand());
+    EXPECT_TRUE(dialogs.anyContains("不能连接浪潮Oracle数据库，请与管理员联系！")) << dialogs.shown.join('\n').toStdString();
+
+    // What the ERP bill asks for is saved, loaded or not.
+    erp.lines = {{"M100", "智能电表", "台", "DDS-1", 2}};
+    TfrmOutStore e(context());
+    e.erpReader = reader;
+    ASSERT_TRUE(e.LoadBill("ERP-CK-1"));
+    e.AddLine(f.line(f.meter, 1, "SN0002"));
+    EXPECT_TRUE(e.saveCommand()) << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(meters(), 2);
+    EXPECT_EQ(e.erpLines().size(), 1) << "the ERP bill read shows in the ERP list";
+}
+
+// The keys the buttons name work wherever the focus is in the window: real
+// key events to a box of its header.
+TEST_P(StoreWindows, BillKeysWorkInAFocusedBox) {
+    for (const BillKind kind : {BillKind::In, BillKind::Out}) {
+        StoreBillWindow w(kind, context());
+        int editors = 0;
+        w.lineEditor = [&](StoreBillWindow&, int) { ++editors; };
+        const QStringList wrong = test::pressBillKeys(w, w.placeBox());
+        EXPECT_TRUE(wrong.isEmpty()) << static_cast<int>(kind) << ": " << wrong.join('\n').toStdString();
+        EXPECT_EQ(editors, 1) << "Alt+A opens the line editor";
+        EXPECT_TRUE(w.placeBox()->text().isEmpty());
+        EXPECT_TRUE(dialogs.anyContains("单据无明细不需要保存!")) << "Ctrl+S saves";
+        dialogs.clear();
+    }
+}
+
+// A scanner ends each code with Enter: in the shown line editor of 604 and
+// 605 each scan adds its line once, says nothing, and the editor stays
+// open for the next code; no button of the editor takes the Enter.
+TEST_P(StoreWindows, EachScanInTheLineEditorAddsItsLineOnce) {
+    for (const BillKind kind : {BillKind::In, BillKind::Out}) {
+        StoreBillWindow w(kind, context());
+        TfrmStoreInput editor(t.db(), w);
+        editor.Open(kind == BillKind::In ? 0 : 2);
+        ASSERT_TRUE(test::showWithFocusIn(editor, editor.barcodeBox()));
+        for (QPushButton* b : editor.findChildren<QPushButton*>())
+            EXPECT_FALSE(b->isDefault() || b->autoDefault()) << b->text().toStdString();
+        dialogs.clear();
+        for (const char* code : {"SN0001", "SN0002", "PK0001"}) {
+            editor.barcodeBox()->setFocus();
+            QTest::keyClicks(editor.barcodeBox(), QString::fromLatin1(code));
+            QTest::keyClick(editor.barcodeBox(), Qt::Key_Return);
+            EXPECT_TRUE(editor.isVisible()) << code;
+        }
+        EXPECT_EQ(w.lines().visibleCount(), 4) << "two codes and a packing code of two";
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
+        editor.hide();
+    }
 }
 
 TEST_P(StoreWindows, WithoutTheErpLinkTheImportSaysSo) {
@@ -375,6 +514,17 @@ TEST_P(StoreWindows, ErpBillsImportedFromTheErpFixture) {
         w.AddLine(b);
         ASSERT_TRUE(w.saveCommand()) << dialogs.shown.join('\n').toStdString();
         EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE billNO = 'CK-1201' AND WinFlag = 2"), 2);
+    }
+    {
+        // Opened again and saved: the ERP bill it delivers is read again
+        // through the ERP link, and the bill still matches it.
+        TfrmOutStore w(c);
+        ASSERT_TRUE(w.LoadBill("CK-1201"));
+        w.placeBox()->setText("二号成品库");
+        dialogs.clear();
+        ASSERT_TRUE(w.saveCommand()) << dialogs.shown.join('\n').toStdString();
+        EXPECT_EQ(w.erpLines().size(), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE PlaceID = '二号成品库' AND ErpSerial = 'C0001'"), 2);
     }
     // An ERP that cannot be reached says so.
     QFile::remove(erpDb.file());

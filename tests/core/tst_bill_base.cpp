@@ -179,7 +179,13 @@ TEST_P(BillStoreTest, OneFailedStatementRollsTheWholeBillBack) {
     lines.setLoaded({line("GONE", 1, 424242)});  // a line whose row another PC deleted
     lines.update(0, line("GONE", 2));
     lines.add(line("NEW", 1));
-    EXPECT_THROW(saveBill(db(), "CG-9", lines), db::DbError);
+    // Told as the refusal it is, not as a database failure.
+    try {
+        saveBill(db(), "CG-9", lines);
+        ADD_FAILURE() << "a change to a line another PC deleted was saved";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.text(), "该单据已被其他电脑修改或删除");
+    }
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabComeIn"), 0) << "the header went with the failed line";
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabComeInSub"), 0);
     EXPECT_EQ(peekCounter(db(), 2), 0);

@@ -226,8 +226,10 @@ TEST_P(CrtCodeWindow, ClientFoundByTextOrPinyinInitials) {
 }
 
 TEST_P(CrtCodeWindow, ChecksBeforeMaking) {
-    click(u"生成条码"_qs);  // no product: nothing
-    EXPECT_TRUE(messages.isEmpty());
+    click(u"生成条码"_qs);  // no product: it says why (it made nothing, silently, before)
+    EXPECT_EQ(messages, QStringList{u"系统提示|请选择商品"_qs});
+    EXPECT_EQ(registered(), 0);
+    messages.clear();
     make(3, u"P009"_qs, 2);
     EXPECT_EQ(messages, QStringList{u"错误！|商品条码没有定义"_qs});
     EXPECT_EQ(registered(), 0);

@@ -7,6 +7,7 @@
 #include "repair_record_store.h"
 #include "repair_stats.h"
 #include "repair_text.h"
+#include "row_stamp.h"
 
 #include "sql.h"
 #include "test_db.h"
@@ -37,8 +38,8 @@ protected:
     QString refusal(const std::function<void()>& fn) {
         try {
             fn();
-        } catch (const RepairRefusal& r) {
-            return r.message();
+        } catch (const Refusal& r) {
+            return r.text();
         }
         return {};
     }
@@ -165,7 +166,7 @@ TEST_P(AfterSales, AChangeToALineAnotherPcRemovedFailsAndWritesNothing) {
     line.remark = "改过";
     loaded->lines.update(1, line);
     loaded->remark = "新备注";
-    EXPECT_THROW(store.saveReceipt(*loaded), db::DbError);
+    EXPECT_EQ(refusal([&] { store.saveReceipt(*loaded); }), kChangedElsewhere) << "a refusal, not a database failure";
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComein WHERE Remark = '新备注'"), 0);
 }
 

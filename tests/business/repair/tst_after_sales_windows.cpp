@@ -4,6 +4,7 @@
 // register, the line dialog shows the product types as a tree and takes the
 // machine's type, and the printed receipt carries exactly the bill.
 #include "after_sales_windows.h"
+#include "bill_keys.h"
 #include "repair_edit_dialog.h"
 #include "repair_fixture.h"
 #include "window_context_builder.h"
@@ -198,6 +199,26 @@ TEST_P(AfterSalesWindows, TheReceiptTakesTheMachinesTypeAndPrintsExactlyTheBill)
     const QString sent = pdfText(outPdf);
     for (const QString& part : {out.billNo()->text(), QString("退厂"), code})
         EXPECT_TRUE(sent.contains(part)) << part.toStdString() << "\n" << sent.toStdString();
+}
+
+// The keys the buttons name work wherever the focus is in 508 and 510:
+// real key events to the focused remark box of the shown window.
+TEST_P(AfterSalesWindows, BillKeysWorkInAFocusedBox) {
+    int lineDialogs = 0;
+    shown.onDialog([&](QDialog& d) {
+        lineDialogs += qobject_cast<TfrmRepairEdit*>(&d) != nullptr;
+        return int(QDialog::Rejected);
+    });
+    TfrmRepairComein in(context());
+    TfrmRepairOut out(context());
+    for (AfterSalesBillWindow* w : {static_cast<AfterSalesBillWindow*>(&in), static_cast<AfterSalesBillWindow*>(&out)}) {
+        shown.clear();
+        const QStringList wrong = test::pressBillKeys(*w, w->remark());
+        EXPECT_TRUE(wrong.isEmpty()) << w->windowTitle().toStdString() << ": " << wrong.join('\n').toStdString();
+        EXPECT_TRUE(shown.anyContains("单据无明细不需要保存!")) << "Ctrl+S saves";
+        w->hide();
+    }
+    EXPECT_EQ(lineDialogs, 2) << "Alt+A opens the line dialog";
 }
 
 }  // namespace
