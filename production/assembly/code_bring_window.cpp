@@ -119,6 +119,11 @@ void TfrmCodeBring1::scanProduct() {
         warn(QStringLiteral("  没有此商品条码！"));
         return;
     }
+    if (!info->refusal.isEmpty()) {  // a retired code: its product carries another now
+        forgetProduct();
+        warn(info->refusal);
+        return;
+    }
     barcode_ = code;
     productId_ = info->productId;
     productNo_ = info->productNo;

@@ -27,6 +27,7 @@ struct CodeInfo {
     int iflag = 0;
     int productId = 0;  // 0: the code has no product
     QString productNo, productName;
+    QString refusal;    // why no list takes the code (a code retired by a replacement); empty: none
 };
 
 // Where the list looks codes up; failures throw (db::DbError), so a code
@@ -36,6 +37,7 @@ public:
     virtual ~CodeLookup() = default;
     // The registered code, or nothing when it is not registered.
     virtual std::optional<CodeInfo> find(const QString& code) = 0;
+    // (A code retired by a replacement is found with its refusal.)
     // Packing only: whether the code is on the packing list already.
     virtual bool inPackingList(const QString& code) = 0;
 };
