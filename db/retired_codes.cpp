@@ -10,8 +10,9 @@ QString replacedBy(Database& db, const QString& code) {
     QString now;
     QSet<QString> seen{code};
     for (QString c = code;;) {
-        const QVariant next = scalar(db, QStringLiteral("SELECT newCode FROM tabReplaceCode WHERE iFlag = 2 AND "
-                                                        "oldCode = :c ORDER BY ID DESC LIMIT 1"),
+        const QVariant next = scalar(db,
+                                     QStringLiteral("SELECT newCode FROM tabReplaceCode WHERE iFlag = 2 AND "
+                                                    "oldCode = :c ORDER BY ID DESC LIMIT 1"),
                                      {{":c", c}});
         if (!next.isValid() || next.isNull() || seen.contains(next.toString())) return now;
         now = c = next.toString();
@@ -20,7 +21,8 @@ QString replacedBy(Database& db, const QString& code) {
 }
 
 QString retiredCodeText(const QString& code, const QString& newCode) {
-    return QStringLiteral("条码") + code + QStringLiteral("已被替换为新条码") + newCode + QStringLiteral("，不能再使用!");
+    return QStringLiteral("条码") + code + QStringLiteral("已被替换为新条码") + newCode +
+           QStringLiteral("，不能再使用!");
 }
 
 QString retiredCodeRefusal(Database& db, const QString& code) {

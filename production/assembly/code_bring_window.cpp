@@ -108,10 +108,14 @@ void TfrmCodeBring1::scanProduct() {
     const QString code = edtCode->text().trimmed();
     if (code.isEmpty()) return;
     std::optional<CodeInfo> info;
+    QString retired;
     qint64 record = 0;
     if (!runAction(this, QStringLiteral("商品条码查询失败！"), [&] {
             info = lookup_.find(code);
-            if (info && info->productId != 0) record = route::RouteStore(db_).findRecord(code);
+            if (info && info->productId != 0) {
+                retired = lookup_.refusal(code);
+                record = route::RouteStore(db_).findRecord(code);
+            }
         }))
         return;
     if (!info || info->productId == 0) {
@@ -119,9 +123,9 @@ void TfrmCodeBring1::scanProduct() {
         warn(QStringLiteral("  没有此商品条码！"));
         return;
     }
-    if (!info->refusal.isEmpty()) {  // a retired code: its product carries another now
+    if (!retired.isEmpty()) {  // a retired code: its product carries another now
         forgetProduct();
-        warn(info->refusal);
+        warn(retired);
         return;
     }
     barcode_ = code;

@@ -27,7 +27,6 @@ struct CodeInfo {
     int iflag = 0;
     int productId = 0;  // 0: the code has no product
     QString productNo, productName;
-    QString refusal;    // why no list takes the code (a code retired by a replacement); empty: none
 };
 
 // Where the list looks codes up; failures throw (db::DbError), so a code
@@ -37,7 +36,9 @@ public:
     virtual ~CodeLookup() = default;
     // The registered code, or nothing when it is not registered.
     virtual std::optional<CodeInfo> find(const QString& code) = 0;
-    // (A code retired by a replacement is found with its refusal.)
+    // Why no list takes registered CODE (a code retired by a replacement:
+    // its product carries another now); empty when it may be taken.
+    virtual QString refusal(const QString& /*code*/) { return {}; }
     // Packing only: whether the code is on the packing list already.
     virtual bool inPackingList(const QString& code) = 0;
 };
@@ -49,6 +50,7 @@ public:
     explicit DbCodeLookup(db::Database& db, QStringList packingList = {})
         : db_(db), packing_(std::move(packingList)) {}
     std::optional<CodeInfo> find(const QString& code) override;
+    QString refusal(const QString& code) override;
     bool inPackingList(const QString& code) override { return packing_.contains(code); }
 
 private:

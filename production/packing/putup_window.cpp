@@ -39,9 +39,9 @@ public:
     std::optional<assembly::CodeInfo> find(const QString& code) override {
         const std::optional<CodeInfo> info = service_.lookup(code);
         if (!info) return std::nullopt;
-        return assembly::CodeInfo{info->kind, static_cast<int>(info->productId), info->productNo, info->productName,
-                                  service_.refusal(code)};
+        return assembly::CodeInfo{info->kind, static_cast<int>(info->productId), info->productNo, info->productName};
     }
+    QString refusal(const QString& code) override { return service_.refusal(code); }
     bool inPackingList(const QString& code) override { return service_.standing(code) == Standing::Listed; }
 
 private:

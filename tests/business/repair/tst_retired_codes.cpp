@@ -54,8 +54,9 @@ protected:
     qint64 client = 0;
 
     void SetUp() override {
-        client = db::scalar(t.db(), "INSERT INTO tabClient (ClientName, CSFlag) VALUES ('华东电力公司', 0) RETURNING ID")
-                     .toLongLong();
+        client =
+            db::scalar(t.db(), "INSERT INTO tabClient (ClientName, CSFlag) VALUES ('华东电力公司', 0) RETURNING ID")
+                .toLongLong();
     }
     qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
 
@@ -147,12 +148,14 @@ TEST_P(RetiredCodes, AReplacedCodeIsRefusedAtEveryEntryAndTheMachineLivesOnUnder
         {"508 scan", [&] { store.machineProduct(old); }},
         {"508 save", [&] { receive(t.db(), "WX-2026-12-001", old, QDate(2026, 12, 1)); }},
         {"509 scan", [&] { store.receivedMachine(old); }},
-        {"509 save", [&] {
+        {"509 save",
+         [&] {
              RepairRecordBill b = recordOf("WXR-2026-12-002", old, QDate(2026, 12, 2));
              afterSales.save(b);
          }},
         {"510 scan", [&] { store.machineToIssue(old); }},
-        {"510 save", [&] {
+        {"510 save",
+         [&] {
              IssueBill b = issueOf("WX-2026-12-003", old, QDate(2026, 12, 3));
              store.saveIssue(b);
          }},
@@ -204,8 +207,8 @@ TEST_P(RetiredCodes, AReplacedCodeIsRefusedAtEveryEntryAndTheMachineLivesOnUnder
     ASSERT_TRUE(store.machineToIssue(fresh).has_value());
     IssueBill secondIssue = issueOf("WX-2026-12-006", fresh, QDate(2026, 12, 6));
     store.saveIssue(secondIssue);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = :c AND CSflag = 2", {{":c", fresh}}),
-              2);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = :c AND CSflag = 2", {{":c", fresh}}), 2);
     for (const QDate& month : {QDate(2026, 11, 30), QDate(2026, 12, 31)}) {
         const QList<MonthlyRepairRow> rows = MonthlyRepairStats::compute(t.db(), month);
         ASSERT_EQ(rows.size(), 1) << month.toString().toStdString();
@@ -241,8 +244,12 @@ TEST_P(RetiredCodes, AnEntryRacingAReplacementNeverLeavesABillUnderTheOldCode) {
                 }
                 const QString why = refusedWith([&] {
                     switch (i % 3) {
-                    case 0: sell(db, QStringLiteral("CK-R-%1").arg(i), olds[i]); break;
-                    case 1: receive(db, QStringLiteral("WX-R-%1").arg(i), olds[i], QDate(2026, 12, 1)); break;
+                    case 0:
+                        sell(db, QStringLiteral("CK-R-%1").arg(i), olds[i]);
+                        break;
+                    case 1:
+                        receive(db, QStringLiteral("WX-R-%1").arg(i), olds[i], QDate(2026, 12, 1));
+                        break;
                     default: {
                         RepairRecordBill r = recordOf(QStringLiteral("WXR-R-%1").arg(i), olds[i], QDate(2026, 12, 2));
                         RepairRecordStore(db, 1).save(r);

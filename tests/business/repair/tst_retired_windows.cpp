@@ -16,9 +16,9 @@
 #include "window_context_builder.h"
 
 #include "dialog_capture.h"
+#include "erp_store_bills.h"
 #include "retired_codes.h"
 #include "sql.h"
-#include "erp_store_bills.h"
 #include "store_bill_window.h"
 #include "store_input_dialog.h"
 #include "test_db.h"
