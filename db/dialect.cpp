@@ -24,6 +24,10 @@ QString Dialect::forUpdate() const {
     return isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
 }
 
+QString Dialect::forKeyShare() const {
+    return isPostgres() ? QStringLiteral(" FOR KEY SHARE") : QString();
+}
+
 QString Dialect::beginWrite() const {
     // IMMEDIATE takes SQLite's write lock at once, so a read-then-write
     // cannot be overtaken by another writer between the two.

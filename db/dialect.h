@@ -24,6 +24,10 @@ public:
     QString serverNow() const;
     // Suffix that locks the selected rows until the transaction ends.
     QString forUpdate() const;
+    // Suffix that holds the selected rows against a delete, a key change or
+    // a FOR UPDATE of another transaction until this one ends, without
+    // keeping other writers of their plain columns waiting.
+    QString forKeyShare() const;
     // Statement that opens a write transaction.
     QString beginWrite() const;
     // Quotes an identifier that is user text (station names as columns).

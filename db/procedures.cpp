@@ -81,26 +81,11 @@ qint64 addBarCode(Database& db, const QString& crtDate, int ductId, const QStrin
     });
 }
 
-QString replacedBy(Database& db, const QString& code) {
-    QString now;
-    QSet<QString> seen{code};
-    for (QString c = code;;) {
-        const QVariant next = scalar(db, QStringLiteral("SELECT newCode FROM tabReplaceCode WHERE iFlag = 2 AND "
-                                                        "oldCode = :c ORDER BY ID DESC LIMIT 1"),
-                                     {{":c", c}});
-        if (!next.isValid() || next.isNull() || seen.contains(next.toString())) return now;
-        now = c = next.toString();
-        seen.insert(c);
-    }
-}
-
-QString retiredCodeText(const QString& code, const QString& newCode) {
-    return QStringLiteral("条码") + code + QStringLiteral("已被替换为新条码") + newCode + QStringLiteral("，不能再使用!");
-}
-
 namespace {
-[[noreturn]] void refuseRetired(const QString& code, const QString& newCode) {
-    throw DbError(DbError::Kind::Statement, retiredCodeText(code, newCode));
+// A retired code gets no record and no binding: the stations' message.
+void refuseIfRetired(Database& db, const QString& code) {
+    if (const QString why = retiredCodeRefusal(db, code); !why.isEmpty())
+        throw DbError(DbError::Kind::Statement, why);
 }
 }  // namespace
 
@@ -152,7 +137,7 @@ qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum
             // Most scans find the record; only a product's first station makes it.
             id = scalar(db, texts.find, {{":c", barCode}});
             if (id.isValid()) return id.toLongLong();
-            if (const QString now = replacedBy(db, barCode); !now.isEmpty()) refuseRetired(barCode, now);
+            refuseIfRetired(db, barCode);
             id = scalar(db, texts.make,
                         {{":c", barCode}, {":p", ductId.toInt()}, {":g", groupNum.toInt()}, {":e", editionNo}});
         }
@@ -161,7 +146,7 @@ qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum
         if (!id.isValid()) id = scalar(db, texts.find, {{":c", barCode}});
         if (!id.isValid()) {
             // Not made: the code is retired (PostgreSQL's insert skips it).
-            if (const QString now = replacedBy(db, barCode); !now.isEmpty()) refuseRetired(barCode, now);
+            refuseIfRetired(db, barCode);
             throw DbError(DbError::Kind::Statement, QStringLiteral("没有找到条码记录: %1").arg(barCode));
         }
         return id.toLongLong();
@@ -226,8 +211,7 @@ void saveCodeRelation(Database& db, const QString& pBarCode, const QString& subB
                                     "ON CONFLICT (ptCode, cldCode) DO NOTHING"),
                  {{":p", pBarCode}, {":c", subBarCode}, {":p2", pBarCode}, {":c2", subBarCode}}) > 0)
             return;
-        for (const QString& code : {pBarCode, subBarCode})
-            if (const QString now = replacedBy(db, code); !now.isEmpty()) refuseRetired(code, now);
+        for (const QString& code : {pBarCode, subBarCode}) refuseIfRetired(db, code);
     });
 }
 

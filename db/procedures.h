@@ -5,6 +5,7 @@
 #pragma once
 
 #include "database.h"
+#include "retired_codes.h"
 
 #include <QList>
 #include <QString>
@@ -47,14 +48,6 @@ qint64 addBarCode(Database& db, const QString& crtDate, int ductId, const QStrin
 // record (DbError naming the code that replaced it).
 qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum,
                     const QString& barCode, const QString& editionNo);
-
-// A finished product's replaced barcode is retired: its replacement
-// (tabReplaceCode, iFlag 2) names the code the product carries now. The
-// newest code of CODE's chain of replacements; empty when CODE was never
-// replaced.
-QString replacedBy(Database& db, const QString& code);
-// The message that refuses retired CODE, naming NEWCODE.
-QString retiredCodeText(const QString& code, const QString& newCode);
 
 // One station step of route record PID. It becomes the record's latest step
 // (isEnd 1) and the step that was latest gets isEnd 0; the record's row is

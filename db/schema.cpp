@@ -199,15 +199,23 @@ void applyOneTimePasswordStep(Database& db) {
         exec(db, QStringLiteral("ALTER TABLE tabPower ADD COLUMN PwdOnce SMALLINT NOT NULL DEFAULT 0"));
 }
 
-// Step 9: an after-sales repair record names the receipt line it closed
-// (ComeId), so the monthly statistics count it for that line's client only,
-// however many clients returned the machine. Older records name the newest
-// line of their machine.
+// Step 9: an after-sales repair record names the receipt line it was made
+// for (ComeId), so the monthly statistics count it for that line's client
+// only, however many clients returned the machine. An older record names
+// the line of its machine that was open at the record's date: the newest
+// line received on or before it (a record dated before every return of
+// its machine names the first one).
 void applyRepairRecordLineStep(Database& db) {
     if (!columnExists(db, QStringLiteral("tabRepairRecord"), QStringLiteral("ComeId"))) {
         exec(db, QStringLiteral("ALTER TABLE tabRepairRecord ADD COLUMN ComeId INTEGER"));
-        exec(db, QStringLiteral("UPDATE tabRepairRecord SET ComeId = (SELECT MAX(s.ID) FROM tabRepairComeinSub s "
-                                "WHERE s.MachineBarCode = tabRepairRecord.MachineBarCode) WHERE WinFlag = 1"));
+        const QString line = QStringLiteral(
+            "(SELECT s.ID FROM tabRepairComeinSub s INNER JOIN tabRepairComein c ON c.ID = s.PID "
+            "WHERE s.MachineBarCode = tabRepairRecord.MachineBarCode%1 "
+            "ORDER BY substr(c.ComeinDate, 1, 10) %2, s.ID %2 LIMIT 1)");
+        exec(db, QStringLiteral("UPDATE tabRepairRecord SET ComeId = COALESCE(%1, %2) WHERE WinFlag = 1")
+                     .arg(line.arg(QStringLiteral(" AND substr(c.ComeinDate, 1, 10) <= substr(tabRepairRecord.ReDate, 1, 10)"),
+                                   QStringLiteral("DESC")),
+                          line.arg(QString(), QStringLiteral("ASC"))));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "task_table.h"
 #include "reading_parsers.h"
+#include "retired_codes.h"
 #include "sql.h"
 #include "station_route.h"
 #include "transaction.h"
@@ -76,9 +77,9 @@ ScanResult CheckIn::scan(const QString& text) {
         // A replaced code lost its record to the code that replaced it: the
         // product walks on under that one only.
         if (c.recordId == 0) {
-            if (const QString now = db::replacedBy(db_, code); !now.isEmpty()) {
+            if (const QString why = db::retiredCodeRefusal(db_, code); !why.isEmpty()) {
                 r.kind = ScanResult::Kind::Refused;
-                r.message = db::retiredCodeText(code, now);
+                r.message = why;
                 return r;
             }
         }

@@ -144,6 +144,7 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
         };
         bills::writeLines<ReceiptLine>(work.lines, {
             [&](ReceiptLine& l) {
+                refuseRetired(db_, l.barcode);
                 refuseOpenElsewhere(l);
                 return bills::insertReturningId(
                     db_, QStringLiteral("INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, ClientModel, "
@@ -154,6 +155,7 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
             [&](ReceiptLine& l) {
                 bills::checkLineStamp(db_, kReceiptLineRow, l);
                 refuseInUse(l, false);
+                refuseRetired(db_, l.barcode);
                 refuseOpenElsewhere(l);
                 bills::execOne(db_, QStringLiteral("UPDATE tabRepairComeinSub SET ProductID = :pr, MachineBarCode = :b, "
                                                    "ClientModel = :cm, ComeReason = :why, remark = :rm, isok = :ok "
@@ -240,7 +242,19 @@ void AfterSalesStore::removeReceipt(qint64 id) {
     });
 }
 
+std::optional<MachineProduct> AfterSalesStore::machineProduct(const QString& barcode) {
+    const QString code = barcode.trimmed();
+    refuseRetired(db_, code);
+    const db::ResultSet r = db::query(
+        db_, QStringLiteral("SELECT p.ID, p.ProductNO, t.prdtName FROM tabCrtCode c INNER JOIN tabProduct p "
+                            "ON p.ID = c.DuctID LEFT JOIN tabPrdtType t ON t.PrdtTypeId = p.TypeID WHERE c.TmpCode = :c"),
+        {{":c", code}});
+    if (r.isEmpty()) return std::nullopt;
+    return MachineProduct{r.integer(0, 0), r.text(0, 1), r.text(0, 2)};
+}
+
 std::optional<ReceivedMachine> AfterSalesStore::receivedMachine(const QString& barcode) {
+    refuseRetired(db_, barcode.trimmed());
     const db::ResultSet r = db::query(
         db_, QStringLiteral("SELECT s.ID, s.ProductID, p.ProductNO, p.ProductName, t.prdtName, s.ClientModel, "
                             "s.ComeReason, c.ClientName, r.ClientID, s.CSflag, s.FinFlag FROM tabRepairComeinSub s "
@@ -264,12 +278,22 @@ std::optional<ReceivedMachine> AfterSalesStore::receivedMachine(const QString& b
     return m;
 }
 
+std::optional<ReceivedMachine> AfterSalesStore::machineToIssue(const QString& barcode, qint64 ownLine) {
+    std::optional<ReceivedMachine> m = receivedMachine(barcode);
+    // What the save's take would refuse, refused at the scan in its words.
+    if (m && m->lineId != ownLine && (m->csFlag != 1 || m->finFlag != 0))
+        throw RepairRefusal(t::notReady + barcode.trimmed(), Field::Barcode);
+    return m;
+}
+
 void AfterSalesStore::giveBack(qint64 receiptLineId) {
     if (receiptLineId <= 0) return;
+    // Repaired when a record was made for this very line; a record of the
+    // machine's other return says nothing of this one.
     db::exec(db_, QStringLiteral(
         "UPDATE tabRepairComeinSub SET FinFlag = 0, CSflag = CASE WHEN EXISTS (SELECT 1 FROM tabRepairRecord "
-        "WHERE WinFlag = 1 AND MachineBarCode = tabRepairComeinSub.MachineBarCode) THEN 1 ELSE 0 END WHERE ID = :id"),
-        {{":id", receiptLineId}});
+        "WHERE WinFlag = 1 AND ComeId = :l) THEN 1 ELSE 0 END WHERE ID = :id"),
+        {{":l", receiptLineId}, {":id", receiptLineId}});
 }
 
 void AfterSalesStore::takeForIssue(qint64 receiptLineId, const QString& barcode) {
@@ -327,6 +351,7 @@ qint64 AfterSalesStore::saveIssue(IssueBill& bill) {
         };
         bills::writeLines<IssueLine>(work.lines, {
             [&](IssueLine& l) {
+                refuseRetired(db_, l.barcode);
                 findReceiptLine(l);
                 takeForIssue(l.comeId, l.barcode);
                 return bills::insertReturningId(
@@ -336,6 +361,7 @@ qint64 AfterSalesStore::saveIssue(IssueBill& bill) {
             },
             [&](IssueLine& l) {
                 bills::checkLineStamp(db_, kIssueLineRow, l);
+                refuseRetired(db_, l.barcode);
                 findReceiptLine(l);
                 if (const qint64 stored = storedComeId(l); stored != l.comeId) {
                     giveBack(stored);

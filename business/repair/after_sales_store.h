@@ -103,6 +103,12 @@ struct IssueBill {
     LineList<IssueLine> lines;
 };
 
+// The product registered for a machine's barcode (a receipt line's).
+struct MachineProduct {
+    qint64 productId = 0;
+    QString productNo, typeName;
+};
+
 // A machine found on a receipt line that can be issued.
 struct ReceivedMachine {
     qint64 lineId = 0;
@@ -128,8 +134,16 @@ public:
     std::optional<IssueBill> loadIssue(qint64 id);
     void removeIssue(qint64 id);
 
-    // The newest receipt line of BARCODE, if any (for an issue line).
+    // The product registered for BARCODE (trimmed), if any: a machine
+    // scanned into a receipt. A retired barcode is refused.
+    std::optional<MachineProduct> machineProduct(const QString& barcode);
+    // The receipt line of BARCODE (trimmed) that is open, else its newest
+    // one; none when it was never received. A retired barcode is refused.
     std::optional<ReceivedMachine> receivedMachine(const QString& barcode);
+    // receivedMachine for an issue line: also refuses, as the issue's save
+    // would, a machine whose line is not repaired or is issued already,
+    // unless it is OWNLINE (the line the issue line being changed holds).
+    std::optional<ReceivedMachine> machineToIssue(const QString& barcode, qint64 ownLine = 0);
 
     // Audits (true) or un-audits bill ID of the receipts (RECEIPT) or issues.
     void setAudited(bool receipt, qint64 id, bool audited);

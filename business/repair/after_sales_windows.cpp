@@ -317,7 +317,13 @@ void AfterSalesBillWindow::openLineDialog(int row) {
     TfrmRepairEdit dialog(ctx_, this);
     dialog.SetupMode(TfrmRepairEdit::MachineLine, row, receipt_ ? TfrmRepairEdit::Owner::Receipt : TfrmRepairEdit::Owner::Issue);
     if (receipt_ && row >= 0) dialog.LoadProductLine(in_.lines.at(row));
-    if (!receipt_ && row >= 0) dialog.machineBarcode()->setText(out_.lines.at(row).barcode);
+    if (!receipt_) {
+        if (row >= 0) dialog.LoadIssueLine(out_.lines.at(row));
+        QList<qint64> onBill;
+        for (int i = 0; i < out_.lines.visibleCount(); ++i)
+            if (i != row) onBill << out_.lines.at(i).comeId;
+        dialog.setLinesOnBill(onBill);
+    }
     dialog.onReceiptLine = [this](int index, const ReceiptLine& l) {
         index < 0 ? void(in_.lines.add(l)) : void(in_.lines.update(index, l));
         showLines();

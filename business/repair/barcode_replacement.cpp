@@ -1,6 +1,7 @@
 #include "barcode_replacement.h"
 
 #include "repair_record_store.h"
+#include "retired_code.h"
 #include "route_store.h"
 #include "sql.h"
 #include "transaction.h"
@@ -51,6 +52,7 @@ ReplacedProduct BarcodeReplacement::checkInside(const QString& parentText, const
     if (parent.isEmpty()) throw RepairRefusal(replace_text::parentEmpty, Field::Barcode);
     if (oldCode.isEmpty()) throw RepairRefusal(replace_text::oldEmpty, Field::Barcode);
     if (newCode.isEmpty()) throw RepairRefusal(replace_text::newEmpty, Field::Barcode);
+    for (const QString& code : {parent, oldCode, newCode}) refuseRetired(db_, code);
     ReplacedProduct a, b;
     if (!productOf(oldCode, &a) || !productOf(newCode, &b) || a.id != b.id)
         throw RepairRefusal(replace_text::otherProduct, Field::Barcode);
@@ -90,6 +92,13 @@ void BarcodeReplacement::replaceFinished(const QString& oldText, const QString& 
     if (newCode.isEmpty()) throw RepairRefusal(replace_text::finishedNewEmpty, Field::BillNo);
     db::inTransaction(db_, [&] {
         if (db_.isPostgres()) db::exec(db_, QStringLiteral("LOCK TABLE tabCodeRelation IN SHARE ROW EXCLUSIVE MODE"));
+        // The old code's row is held first: an entry that is writing the old
+        // code (a sale, a receipt, a record) holds it too and finishes
+        // before its bills are moved below; a later one sees it retired.
+        db::query(db_, QStringLiteral("SELECT ID FROM tabCrtCode WHERE TmpCode = :o") + db_.dialect().forUpdate(),
+                  {{":o", oldCode}});
+        refuseRetiredCode<RepairRefusal>(db_, oldCode, Field::Barcode);
+        refuseRetiredCode<RepairRefusal>(db_, newCode, Field::BillNo);
         if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabCodeRelation WHERE ptCode = :o"), {{":o", oldCode}})
                 .toLongLong() == 0)
             throw RepairRefusal(replace_text::oldUnknown, Field::Barcode);

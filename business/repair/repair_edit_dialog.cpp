@@ -296,17 +296,31 @@ void TfrmRepairEdit::LoadProductLine(const ReceiptLine& line) {
     unpackedOk_->setChecked(line.isok == 0);
 }
 
+void TfrmRepairEdit::LoadIssueLine(const IssueLine& line) {
+    machine_->setText(line.barcode);
+    ownLine_ = line.comeId;
+}
+
+std::optional<ReceivedMachine> TfrmRepairEdit::machineToIssue(const QString& code) {
+    std::optional<ReceivedMachine> m;
+    // A refused or failed look-up confirms nothing.
+    if (!runRepairAction(this, QStringLiteral("数据读取失败！"), [&] {
+            m = AfterSalesStore(*ctx_.db).machineToIssue(code, ownLine_);
+            // On this bill already: the save would refuse the second line.
+            if (m && m->lineId != ownLine_ && linesOnBill_.contains(m->lineId))
+                throw RepairRefusal(after_sales_text::notReady + code, RepairRefusal::Field::Barcode);
+        }))
+        return std::nullopt;
+    if (!m) warn(text::badScan);
+    return m;
+}
+
 void TfrmRepairEdit::scanMachine() {
     const QString code = machine_->text().trimmed();
     if (code.isEmpty()) return;
     if (owner_ == Owner::Issue) {
-        std::optional<ReceivedMachine> m;
-        if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { m = AfterSalesStore(*ctx_.db).receivedMachine(code); }))
-            return;  // nothing is confirmed after a failed look-up
-        if (!m) {
-            warn(text::badScan);
-            return;
-        }
+        const std::optional<ReceivedMachine> m = machineToIssue(code);
+        if (!m) return;
         comeId_ = m->lineId;
         comeClient_ = m->clientName;
         model_->setCurrentIndex(model_->findText(m->productNo));
@@ -316,21 +330,17 @@ void TfrmRepairEdit::scanMachine() {
         confirmMachine();
         return;
     }
-    db::ResultSet r;
-    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] {
-            r = db::query(*ctx_.db, QStringLiteral(
-                "SELECT p.ID, p.ProductNO, t.prdtName FROM tabCrtCode c INNER JOIN tabProduct p ON p.ID = c.DuctID "
-                "LEFT JOIN tabPrdtType t ON t.PrdtTypeId = p.TypeID WHERE c.TmpCode = :c"),
-                {{":c", code}});
-        }))
+    std::optional<MachineProduct> p;
+    if (!runRepairAction(this, QStringLiteral("数据读取失败！"),
+                         [&] { p = AfterSalesStore(*ctx_.db).machineProduct(code); }))
         return;
-    if (r.isEmpty()) {
+    if (!p) {
         warn(QStringLiteral("条码输入错误！"));
         return;
     }
-    model_->setCurrentIndex(model_->findText(r.text(0, 1)));
-    type_->setCurrentIndex(findCategory(type_, r.text(0, 2)));
-    machineLine_.typeName = r.text(0, 2);
+    model_->setCurrentIndex(model_->findText(p->productNo));
+    type_->setCurrentIndex(findCategory(type_, p->typeName));
+    machineLine_.typeName = p->typeName;
     clientModel_->setFocus();
 }
 
@@ -341,6 +351,10 @@ void TfrmRepairEdit::confirmMachine() {
         machine_->setFocus();
         return;
     }
+    // A typed barcode confirmed by hand: never a retired one.
+    if (owner_ == Owner::Receipt &&
+        !runRepairAction(this, QStringLiteral("数据读取失败！"), [&] { refuseRetired(*ctx_.db, code); }))
+        return;
     if (model_->currentIndex() < 0) {
         Dialogs::warning(this, QStringLiteral("错误"), kNoModel);
         return;
@@ -349,13 +363,8 @@ void TfrmRepairEdit::confirmMachine() {
     if (owner_ == Owner::Issue) {
         if (comeId_ == 0) {
             // A typed barcode confirmed by hand: it must be on a receipt line.
-            std::optional<ReceivedMachine> m;
-            if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { m = AfterSalesStore(*ctx_.db).receivedMachine(code); }))
-                return;
-            if (!m) {
-                warn(text::badScan);
-                return;
-            }
+            const std::optional<ReceivedMachine> m = machineToIssue(code);
+            if (!m) return;
             comeId_ = m->lineId;
             comeClient_ = m->clientName;
         }
@@ -435,8 +444,12 @@ std::optional<CodeProduct> TfrmRepairEdit::productOfBox(QLineEdit* box, bool liv
     const QString code = box->text().trimmed();
     if (code.isEmpty()) return std::nullopt;
     std::optional<CodeProduct> hit;
-    if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { hit = productOfCode(*ctx_.db, code, liveOnly); }))
+    std::optional<RepairRefusal> refused;
+    if (!runRepairAction(this, QStringLiteral("数据读取失败！"),
+                         [&] { hit = productOfCode(*ctx_.db, code, liveOnly); }, &refused)) {
+        if (refused) box->clear();
         return std::nullopt;
+    }
     if (!hit) {
         warn(kBadPart);
         box->clear();

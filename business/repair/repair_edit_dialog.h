@@ -55,6 +55,12 @@ public:
     void LoadRecordLine(const RepairRecordLine& line);
     // Mode 0 change: the receipt line being changed.
     void LoadProductLine(const ReceiptLine& line);
+    // Mode 0 change of an issue line: its machine, whose receipt line it
+    // holds already (a scan takes that line again).
+    void LoadIssueLine(const IssueLine& line);
+    // Mode 0 for an issue: the receipt lines the bill's other lines hold
+    // (a machine on the bill already is refused at the scan).
+    void setLinesOnBill(const QList<qint64>& receiptLines) { linesOnBill_ = receiptLines; }
 
     // Hand-backs to the owner: INDEX -1 adds a line.
     std::function<void(int index, const RepairRecordLine& line)> onRecordLine;
@@ -104,6 +110,10 @@ private:
     // The product of the code in BOX (trimmed), read through the one error
     // path; none, with the box cleared and a warning, for an unknown code.
     std::optional<CodeProduct> productOfBox(QLineEdit* box, bool liveOnly);
+    // The receipt line an issue may take for CODE, through the one error
+    // path; none, with the refusal or "条码输入错误!" shown, when there is
+    // none to take.
+    std::optional<ReceivedMachine> machineToIssue(const QString& code);
     QWidget* machinePage();
     QWidget* recordPage();
     QWidget* insidePage();
@@ -125,6 +135,8 @@ private:
     RepairRecordLine line_;
     ReceiptLine machineLine_;
     qint64 comeId_ = 0;
+    qint64 ownLine_ = 0;          // the receipt line of the issue line being changed
+    QList<qint64> linesOnBill_;   // the receipt lines of the issue's other lines
     QString comeClient_;  // the client of the receipt line found
     QStackedWidget* pages_;
     // mode 0

@@ -3,6 +3,7 @@
 #include "bill_store.h"
 #include "ids.h"
 #include "procedures.h"
+#include "retired_code.h"
 #include "repair_text.h"
 #include "route_store.h"
 #include "row_stamp.h"
@@ -11,7 +12,12 @@
 
 namespace mes::repair {
 
+void refuseRetired(db::Database& db, const QString& code) {
+    refuseRetiredCode<RepairRefusal>(db, code, RepairRefusal::Field::Barcode);
+}
+
 std::optional<CodeProduct> productOfCode(db::Database& db, const QString& code, bool liveOnly) {
+    refuseRetired(db, code);
     const db::ResultSet r = db::query(
         db, QStringLiteral("SELECT p.ID, p.ProductNO, p.ProductName FROM tabCrtCode c "
                            "INNER JOIN tabProduct p ON p.ID = c.DuctID WHERE c.TmpCode = :c") +
@@ -90,6 +96,7 @@ qint64 RepairRecordStore::recordOf(const QString& barcode) {
 
 ProductScan RepairRecordStore::scanProduct(const QString& barcode) {
     const QString code = barcode.trimmed();
+    refuseRetired(db_, code);
     const db::ResultSet p = db::query(
         db_, QStringLiteral("SELECT tabProduct.ProductNO FROM tabCrtCode INNER JOIN tabProduct "
                             "ON tabProduct.ID = tabCrtCode.DuctID WHERE tabCrtCode.TmpCode = :c"),
@@ -120,6 +127,7 @@ qint64 RepairRecordStore::write(RepairRecordBill& bill) {
     h.billNo = h.billNo.trimmed();
     h.barcode = h.barcode.trimmed();
     const bool isNew = h.id == 0;
+    refuseRetired(db_, h.barcode);
     if (winFlag_ == 0) {
         if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabCrtCode WHERE TmpCode = :c"), {{":c", h.barcode}})
                 .toLongLong() == 0)
@@ -151,12 +159,14 @@ qint64 RepairRecordStore::write(RepairRecordBill& bill) {
                    ":wf, 0) RETURNING ID"),
                    values)
                    .toLongLong();
-        // The machine's open receipt line is repaired now, and the record
-        // names it (the statistics count it for that line's client); issued
-        // lines of earlier receipts keep their state.
+        // The record names the machine's open receipt line (the statistics
+        // count it for that line's client), which is repaired now; issued
+        // lines of earlier receipts keep their state. The line is locked, so
+        // a record deleted at the same time cannot reopen it past this one.
         if (winFlag_ == 1) {
             const QVariant line = db::scalar(db_, QStringLiteral(
-                "SELECT MAX(ID) FROM tabRepairComeinSub WHERE MachineBarCode = :c AND CSflag = 0 AND FinFlag = 0"),
+                "SELECT ID FROM tabRepairComeinSub WHERE MachineBarCode = :c AND FinFlag = 0 "
+                "ORDER BY ID DESC LIMIT 1") + db_.dialect().forUpdate(),
                 {{":c", h.barcode}});
             if (line.isValid() && !line.isNull()) {
                 db::exec(db_, QStringLiteral("UPDATE tabRepairComeinSub SET CSflag = 1 WHERE ID = :l AND CSflag = 0"),
@@ -260,6 +270,9 @@ qint64 RepairRecordStore::repairDone(RepairRecordBill& bill) { return close(bill
 qint64 RepairRecordStore::scrap(RepairRecordBill& bill) { return close(bill, true); }
 
 qint64 RepairRecordStore::close(RepairRecordBill& bill, bool scrapIt) {
+    // A retired code lost its record to the code that replaced it: say so,
+    // not "scan first".
+    refuseRetired(db_, bill.header.barcode.trimmed());
     const qint64 recordId = recordOf(bill.header.barcode.trimmed());
     checkCanClose(bill, recordId);
     RepairRecordBill work = bill;
@@ -361,23 +374,26 @@ qint64 RepairRecordStore::startId() {
 void RepairRecordStore::remove(qint64 id) {
     db::inTransaction(db_, [&] {
         const db::ResultSet r = db::query(
-            db_, QStringLiteral("SELECT FinFlag, MachineBarCode FROM tabRepairRecord WHERE ID = :id AND WinFlag = :wf") +
+            db_, QStringLiteral("SELECT FinFlag, ComeId FROM tabRepairRecord WHERE ID = :id AND WinFlag = :wf") +
                      db_.dialect().forUpdate(),
             {{":id", id}, {":wf", winFlag_}});
         if (r.isEmpty()) return;
         if (r.integer(0, QStringLiteral("FinFlag")) == 1) throw RepairRefusal(text::referenced);
-        const QString barcode = r.text(0, QStringLiteral("MachineBarCode"));
+        const QVariant line = r.value(0, QStringLiteral("ComeId"));
         db::exec(db_, QStringLiteral("DELETE FROM tabRepairRecordSub WHERE PID = :id"), {{":id", id}});
         db::exec(db_, QStringLiteral("DELETE FROM tabRepairRecord WHERE ID = :id"), {{":id", id}});
-        // Without a record left, the machine's repaired (not issued) receipt
-        // lines are open again.
-        if (winFlag_ == 1 &&
-            db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabRepairRecord WHERE MachineBarCode = :c AND WinFlag = 1"),
-                       {{":c", barcode}})
-                    .toLongLong() == 0)
-            db::exec(db_, QStringLiteral("UPDATE tabRepairComeinSub SET CSflag = 0 WHERE MachineBarCode = :c AND "
-                                         "CSflag = 1 AND FinFlag = 0"),
-                     {{":c", barcode}});
+        // The receipt line the record was made for waits again once no
+        // record names it; the machine's other returns keep their state
+        // (an issue takes the line only while it is repaired, in the
+        // issue's own statement).
+        if (winFlag_ == 1 && line.isValid() && !line.isNull()) {
+            db::query(db_, QStringLiteral("SELECT ID FROM tabRepairComeinSub WHERE ID = :l") + db_.dialect().forUpdate(),
+                      {{":l", line}});
+            db::exec(db_, QStringLiteral("UPDATE tabRepairComeinSub SET CSflag = 0 WHERE ID = :l AND CSflag = 1 AND "
+                                         "FinFlag = 0 AND NOT EXISTS (SELECT 1 FROM tabRepairRecord "
+                                         "WHERE WinFlag = 1 AND ComeId = :l2)"),
+                     {{":l", line}, {":l2", line}});
+        }
     });
 }
 

@@ -67,8 +67,14 @@ struct CodeProduct {
     QString name;    // ProductName
 };
 // The product of registered code CODE; none when it is not registered (with
-// LIVEONLY also when its iflag is 2 or more).
+// LIVEONLY also when its iflag is 2 or more). A code retired by a
+// replacement is refused (refuseRetired).
 std::optional<CodeProduct> productOfCode(db::Database& db, const QString& code, bool liveOnly);
+
+// Throws RepairRefusal (Field::Barcode) with the stations' message when
+// CODE was retired by a finished product's replacement: the one check of
+// every barcode the repair bills take (db/retired_codes.h).
+void refuseRetired(db::Database& db, const QString& code);
 
 class RepairRecordStore {
 public:
@@ -108,8 +114,8 @@ public:
     // One more than the largest id of this kind (1 on none).
     qint64 startId();
     // Deletes the bill ID with its lines, unless it is referenced (FinFlag).
-    // After-sales: the machine's receipt line goes back to "not repaired"
-    // when no other record of it is left.
+    // After-sales: the receipt line the record names (ComeId) goes back to
+    // "not repaired" when no other record names it and it is not issued.
     void remove(qint64 id);
 
 private:

@@ -4,6 +4,7 @@
 #include "codes/code_store.h"
 #include "dialogs.h"
 #include "pickers/picker_store.h"
+#include "repair_action.h"
 #include "repair_edit_dialog.h"
 #include "repair_text.h"
 #include "sql.h"
@@ -323,7 +324,12 @@ void RepairRecordWindow::scanBarcode() {
     if (code.isEmpty()) return;
     if (winFlag_ == 1) {
         std::optional<ReceivedMachine> m;
-        if (!run(QStringLiteral("数据读取失败！"), [&] { m = AfterSalesStore(*ctx_.db).receivedMachine(code); })) return;
+        std::optional<RepairRefusal> refused;
+        if (!runRepairAction(this, QStringLiteral("数据读取失败！"),
+                             [&] { m = AfterSalesStore(*ctx_.db).receivedMachine(code); }, &refused)) {
+            if (refused) barcode_->clear();  // a retired code
+            return;
+        }
         if (!m) {
             Dialogs::warning(this, text::caption, text::scanNotOnReceipt);
             barcode_->clear();

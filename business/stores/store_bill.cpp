@@ -7,6 +7,7 @@
 #include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
+#include "retired_code.h"
 
 #include <QSet>
 
@@ -144,6 +145,9 @@ bool StoreBillRepo::billNoExists(const QString& billNo) {
 void StoreBillRepo::checkSold(qint64 wholeNo, const QList<StoreLine>& lines) {
     for (const StoreLine& l : lines) {
         if (l.barcode.isEmpty()) continue;
+        // A replaced code's sale went to the code that replaced it: sold
+        // again under the old one, the machine would count twice.
+        refuseRetiredCode(db_, l.barcode);
         const QVariant other = db::scalar(
             db_, QStringLiteral("SELECT billNO FROM TovicStore WHERE WinFlag = 2 AND BarCode = :b AND wholeNO <> :w"),
             {{":b", l.barcode}, {":w", wholeNo}});

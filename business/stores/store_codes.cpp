@@ -4,6 +4,7 @@
 #include "bill_store.h"
 #include "procedures.h"
 #include "row_stamp.h"
+#include "retired_code.h"
 #include "sql.h"
 #include "transaction.h"
 #include "action.h"
@@ -30,6 +31,7 @@ StoreLine lineOf(const db::ResultSet& rs, int i, const QString& code) {
 
 QList<StoreLine> linesOfBarcode(db::Database& db, const QString& scanned) {
     const QString code = scanned.trimmed();
+    refuseRetiredCode(db, code);
     const QVariant kind =
         db::scalar(db, QStringLiteral("SELECT iflag FROM tabCrtCode WHERE TmpCode = :c"), {{":c", code}});
     if (!kind.isValid()) throw Refusal(QStringLiteral("该条码对应的商品不存在!"));

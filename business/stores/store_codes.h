@@ -15,7 +15,8 @@ namespace mes::stores {
 // line of its product (quantity 1, price CostPrice, barcode the code); a
 // packing code one line per packed product in code order; other kinds
 // none. Throws mes::Refusal "该条码对应的商品不存在!" for an unregistered
-// code, db::DbError on failure.
+// code and the stations' message for a code retired by a replacement,
+// db::DbError on failure.
 QList<StoreLine> linesOfBarcode(db::Database& db, const QString& code);
 
 struct BatchLabel {

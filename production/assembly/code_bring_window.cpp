@@ -108,15 +108,24 @@ void TfrmCodeBring1::scanProduct() {
     const QString code = edtCode->text().trimmed();
     if (code.isEmpty()) return;
     std::optional<CodeInfo> info;
+    QString retired;
     qint64 record = 0;
     if (!runAction(this, QStringLiteral("商品条码查询失败！"), [&] {
             info = lookup_.find(code);
-            if (info && info->productId != 0) record = route::RouteStore(db_).findRecord(code);
+            if (info && info->productId != 0) {
+                retired = lookup_.refusal(code);
+                record = route::RouteStore(db_).findRecord(code);
+            }
         }))
         return;
     if (!info || info->productId == 0) {
         forgetProduct();
         warn(QStringLiteral("  没有此商品条码！"));
+        return;
+    }
+    if (!retired.isEmpty()) {  // a retired code: its product carries another now
+        forgetProduct();
+        warn(retired);
         return;
     }
     barcode_ = code;

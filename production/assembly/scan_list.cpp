@@ -1,5 +1,6 @@
 #include "scan_list.h"
 
+#include "retired_codes.h"
 #include "sql.h"
 
 namespace mes::assembly {
@@ -13,6 +14,8 @@ std::optional<CodeInfo> DbCodeLookup::find(const QString& code) {
     return CodeInfo{static_cast<int>(r.integer(0, 0)), static_cast<int>(r.integer(0, 1)), r.text(0, 2), r.text(0, 3)};
 }
 
+QString DbCodeLookup::refusal(const QString& code) { return db::retiredCodeRefusal(db_, code); }
+
 ScanList::Outcome ScanList::scan(CodeLookup& lookup, const QString& text) {
     using K = Outcome::Kind;
     const QString code = text.trimmed();
@@ -25,6 +28,7 @@ ScanList::Outcome ScanList::scan(CodeLookup& lookup, const QString& text) {
     if (code == QLatin1String("Clear")) return {K::Clear, {}};
     const std::optional<CodeInfo> info = lookup.find(code);
     if (!info) return {K::Refused, scan_text::notGenerated};
+    if (const QString why = lookup.refusal(code); !why.isEmpty()) return {K::Refused, why};
     if (mode_ == ScanMode::Packing && info->iflag != 1) return {K::Refused, scan_text::notWhole};
     if (mode_ == ScanMode::Station && info->iflag == 1) return {K::Refused, scan_text::wholeInWhole};
     if (contains(code) || info->productId == 0) return {K::Dropped, {}};

@@ -36,6 +36,9 @@ public:
     virtual ~CodeLookup() = default;
     // The registered code, or nothing when it is not registered.
     virtual std::optional<CodeInfo> find(const QString& code) = 0;
+    // Why no list takes registered CODE (a code retired by a replacement:
+    // its product carries another now); empty when it may be taken.
+    virtual QString refusal(const QString& /*code*/) { return {}; }
     // Packing only: whether the code is on the packing list already.
     virtual bool inPackingList(const QString& code) = 0;
 };
@@ -47,6 +50,7 @@ public:
     explicit DbCodeLookup(db::Database& db, QStringList packingList = {})
         : db_(db), packing_(std::move(packingList)) {}
     std::optional<CodeInfo> find(const QString& code) override;
+    QString refusal(const QString& code) override;
     bool inPackingList(const QString& code) override { return packing_.contains(code); }
 
 private:

@@ -50,6 +50,8 @@ std::optional<CodeInfo> PackingService::lookup(const QString& code) {
                     r.text(0, QStringLiteral("ProductName")), static_cast<int>(r.integer(0, QStringLiteral("iflag")))};
 }
 
+QString PackingService::refusal(const QString& code) { return db::retiredCodeRefusal(db_, code.trimmed()); }
+
 QList<ListRow> PackingService::list() {
     const db::ResultSet r = db::query(
         db_, QStringLiteral("SELECT ID, DuctID, DuctNO, Ductname, barcode FROM tempEnter WHERE PlaceID = :p ORDER BY ID"),
@@ -111,7 +113,7 @@ QStringList PackingService::savePackage(const QString& packCode, const QStringLi
                                      {{":c", code}}).isValid())
                 continue;
             const std::optional<CodeInfo> info = lookup(code);
-            if (!info) continue;
+            if (!info || !refusal(code).isEmpty()) continue;
             // The list's unique barcode is the claim: of two packages filled
             // with one code at once, only the one that listed it binds it.
             if (!addEntry(code, *info) || bound) continue;

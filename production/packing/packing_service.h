@@ -67,6 +67,10 @@ public:
     Standing standing(const QString& code);
     // The registered code CODE (trimmed) with its product.
     std::optional<CodeInfo> lookup(const QString& code);
+    // Why CODE (trimmed) is packed nowhere: a code retired by a replacement
+    // (its product is stored under the code that replaced it); empty when
+    // it may be packed.
+    QString refusal(const QString& code);
 
     // This place's packing list by row id.
     QList<ListRow> list();

@@ -41,6 +41,7 @@ public:
         if (!info) return std::nullopt;
         return assembly::CodeInfo{info->kind, static_cast<int>(info->productId), info->productNo, info->productName};
     }
+    QString refusal(const QString& code) override { return service_.refusal(code); }
     bool inPackingList(const QString& code) override { return service_.standing(code) == Standing::Listed; }
 
 private:
@@ -187,7 +188,17 @@ void TfrmPutup::scanCode(const QString& text) {
         return;
     }
     std::optional<CodeInfo> info;
-    if (!runAction(this, QStringLiteral("查询条码失败"), [&] { info = service_.lookup(code); })) return;
+    QString retired;
+    if (!runAction(this, QStringLiteral("查询条码失败"), [&] {
+            info = service_.lookup(code);
+            retired = service_.refusal(code);
+        }))
+        return;
+    if (info && !retired.isEmpty()) {  // a retired code: its product is stored under another
+        Dialogs::warning(this, kCaption, retired);
+        edtCode->clear();
+        return;
+    }
     if (!info) {
         lblSpeaker->show();
         warningTimer->start();

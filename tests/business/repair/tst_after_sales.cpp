@@ -9,6 +9,7 @@
 #include "repair_text.h"
 #include "row_stamp.h"
 
+#include "schema.h"
 #include "sql.h"
 #include "test_db.h"
 
@@ -242,6 +243,107 @@ TEST_P(AfterSales, ARecordCountsForTheReceiptLineItClosed) {
     record("WXR-2026-12-002", "M1", QDate(2026, 12, 12));
     for (const MonthlyRepairRow& r : MonthlyRepairStats::compute(t.db(), QDate(2026, 12, 15)))
         EXPECT_EQ(r.repaired, 1) << r.clientName.toStdString();
+}
+
+// Issue 44: a machine repaired in October comes back in December. Deleting
+// the December record makes the December line wait again (it was repaired
+// for as long as a record named it), so it cannot be issued unrepaired;
+// deleting its issue gives it back as waiting, not as repaired by
+// October's record.
+TEST_P(AfterSales, DeletingARecordReopensTheLineItWasMadeFor) {
+    receive("WX-1", {"M1"}, QDate(2026, 10, 1));
+    record("WXR-2026-10-001", "M1", QDate(2026, 10, 3));
+    IssueBill october = issueOf("CK-1", {"M1"}, QDate(2026, 10, 5));
+    store.saveIssue(october);
+    const qint64 december = receive("WX-2", {"M1"}, QDate(2026, 12, 1));
+    const qint64 line = count("SELECT ID FROM tabRepairComeinSub WHERE PID = :p", {{":p", december}});
+    record("WXR-2026-12-002", "M1", QDate(2026, 12, 3));
+    record("WXR-2026-12-003", "M1", QDate(2026, 12, 4));  // a second repair of this return
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairRecord WHERE ComeId = :l", {{":l", line}}), 2);
+    const auto removeRecord = [&](const char* no) {
+        records.remove(count("SELECT ID FROM tabRepairRecord WHERE BillNO = :n", {{":n", QString(no)}}));
+    };
+    removeRecord("WXR-2026-12-002");
+    EXPECT_EQ(state("M1"), 1) << "another record of this return is left";
+    removeRecord("WXR-2026-12-003");
+    EXPECT_EQ(state("M1"), 0);
+    IssueBill unrepaired = issueOf("CK-2", {"M1"}, QDate(2026, 12, 5));
+    EXPECT_EQ(refusal([&] { store.saveIssue(unrepaired); }), after_sales_text::notReady + "M1");
+    EXPECT_EQ(refusal([&] { store.machineToIssue("M1"); }), after_sales_text::notReady + "M1");
+
+    // Repaired, issued, its record deleted and its issue deleted: the line
+    // is back in the repair store, waiting.
+    record("WXR-2026-12-004", "M1", QDate(2026, 12, 6));
+    IssueBill issued = issueOf("CK-3", {"M1"}, QDate(2026, 12, 7));
+    const qint64 issue = store.saveIssue(issued);
+    removeRecord("WXR-2026-12-004");
+    EXPECT_EQ(state("M1"), 2) << "an issued line keeps its state";
+    store.removeIssue(issue);
+    EXPECT_EQ(count("SELECT CSflag + 10 * FinFlag FROM tabRepairComeinSub WHERE ID = :l", {{":l", line}}), 0);
+    // October's line, issued, is untouched throughout.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = 'M1' AND CSflag = 2 AND FinFlag = 1"),
+              1);
+}
+
+// Issue 44: a database made by the steps before the record's receipt line
+// (step 9) holds a machine returned by two clients, each return repaired.
+// The upgrade names each record the line that was open at its date, so
+// October's repair stays October's client's.
+TEST_P(AfterSales, TheUpgradeNamesEachOldRecordTheLineOpenAtItsDate) {
+    test::TestDatabase older(GetParam(), false);
+    db::Database& d = older.db();
+    std::vector<db::SchemaStep> before;
+    for (const db::SchemaStep& s : db::schemaSteps()) {
+        if (s.what == QStringLiteral("售后维修记录的入库明细")) break;
+        before.push_back(s);
+    }
+    ASSERT_LT(before.size(), db::schemaSteps().size());
+    db::applySchema(d, before);
+    ASSERT_THROW(db::scalar(d, "SELECT ComeId FROM tabRepairRecord"), db::DbError) << "made before the step";
+    const auto id = [&](const QString& sql) { return db::scalar(d, sql).toLongLong(); };
+    const qint64 a = id("INSERT INTO tabClient (ClientName, CSFlag) VALUES ('华东电力公司', 0) RETURNING ID");
+    const qint64 b = id("INSERT INTO tabClient (ClientName, CSFlag) VALUES ('华北电网', 0) RETURNING ID");
+    const qint64 p = id("INSERT INTO tabProduct (ProductNO, ProductName) VALUES ('DB-1', '电表') RETURNING ID");
+    const auto receipt = [&](const char* no, qint64 c, const char* day, const char* code, int state) {
+        const qint64 h = db::scalar(d, "INSERT INTO tabRepairComein (ComeinNO, ClientID, ComeinDate, Wgoto) "
+                                       "VALUES (:n, :c, :d, '退库') RETURNING ID",
+                                    {{":n", no}, {":c", c}, {":d", day}}).toLongLong();
+        return db::scalar(d, "INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, CSflag, FinFlag) "
+                             "VALUES (:h, :p, :m, :s, :f) RETURNING ID",
+                          {{":h", h}, {":p", p}, {":m", code}, {":s", state}, {":f", state == 2 ? 1 : 0}})
+            .toLongLong();
+    };
+    const auto repair = [&](const char* no, const char* code, const char* day) {
+        db::exec(d, "INSERT INTO tabRepairRecord (BillNO, MachineBarCode, RepairType, ReDate, WinFlag) "
+                    "VALUES (:n, :m, '内修', :d, 1)",
+                 {{":n", no}, {":m", code}, {":d", day}});
+    };
+    const qint64 october = receipt("WX-2026-10-001", a, "2026-10-05", "M1", 2);
+    const qint64 early = receipt("WX-2026-10-002", a, "2026-10-20", "M2", 1);
+    const qint64 december = receipt("WX-2026-12-001", b, "2026-12-03", "M1", 1);
+    repair("WXR-2026-10-001", "M1", "2026-10-08");
+    repair("WXR-2026-10-002", "M2", "2026-10-15");  // dated before its machine arrived
+    repair("WXR-2026-12-002", "M1", "2026-12-03");  // the day the second return arrived
+    const qint64 out = id("INSERT INTO tabRepairOut (BillNO, ClientID, Gotowhere, OutDate) "
+                          "VALUES ('WX-2026-10-003', 2, '退库', '2026-10-10') RETURNING ID");
+    db::exec(d, "INSERT INTO tabRepairOutSub (PID, MachineBarCode, ComeId) VALUES (:o, 'M1', :l)",
+             {{":o", out}, {":l", october}});
+
+    db::applySchema(d);
+    const auto comeId = [&](const char* no) {
+        return db::scalar(d, "SELECT ComeId FROM tabRepairRecord WHERE BillNO = :n", {{":n", QString(no)}}).toLongLong();
+    };
+    EXPECT_EQ(comeId("WXR-2026-10-001"), october);
+    EXPECT_EQ(comeId("WXR-2026-10-002"), early);
+    EXPECT_EQ(comeId("WXR-2026-12-002"), december);
+    for (const auto& [month, repairedA, repairedB] :
+         {std::tuple{QDate(2026, 10, 31), 2, 0}, std::tuple{QDate(2026, 12, 31), 0, 1}}) {
+        qint64 sumA = 0, sumB = 0;
+        for (const MonthlyRepairRow& r : MonthlyRepairStats::compute(d, month))
+            (r.clientId == a ? sumA : sumB) += r.repaired;
+        EXPECT_EQ(sumA, repairedA) << month.toString().toStdString();
+        EXPECT_EQ(sumB, repairedB) << month.toString().toStdString();
+    }
 }
 
 // A machine on an open receipt line is not received again, on this bill or

@@ -7,6 +7,7 @@
 #include "bill_keys.h"
 #include "repair_edit_dialog.h"
 #include "repair_fixture.h"
+#include "repair_record_store.h"
 #include "window_context_builder.h"
 
 #include "category_store.h"
@@ -167,7 +168,13 @@ TEST_P(AfterSalesWindows, TheReceiptTakesTheMachinesTypeAndPrintsExactlyTheBill)
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
     pdf.close();
 
-    // The issue bill prints its destination and the machine it issues.
+    // Repaired, the machine is issued: the issue bill prints its
+    // destination and the machine it issues.
+    RepairRecordBill repaired;
+    repaired.header.billNo = "WXR-2026-12-001";
+    repaired.header.barcode = code;
+    repaired.header.remark = "换电源板";
+    RepairRecordStore(t.db(), 1).save(repaired);
     TfrmRepairOut out(context());
     shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);

@@ -184,7 +184,7 @@ TEST_P(Replacement, AReplacedCodeIsRetiredAndEitherCodeTracesTheWholeLife) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring WHERE CrtCode = :c", {{":c", product}}), 0);
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :t", {{":t", line.task}}), 1);
     // Nor can it come back as the new code of another replacement.
-    EXPECT_EQ(refusal([&] { replace.replaceFinished(fresh, product); }), replace_text::newInUse);
+    EXPECT_EQ(refusal([&] { replace.replaceFinished(fresh, product); }), retired);
 
     // Either code reads one life: its steps (the repair among them), its
     // components, its sale and client, its return and its repairs.
