@@ -4,10 +4,10 @@
 #include "bill_store.h"
 #include "ids.h"
 #include "out_bill_rules.h"
+#include "retired_code.h"
 #include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
-#include "retired_code.h"
 
 #include <QSet>
 
