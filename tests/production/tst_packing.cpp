@@ -271,6 +271,24 @@ TEST_P(Packing, AnOvertakenStoreEntrySaysItBookedNothing) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode = 'LOT-B'"), 0);
 }
 
+// Issue 43: a listed product that another PC booked meanwhile does not stop
+// the office's 入库: it leaves the list with a word, the rest is booked.
+TEST_P(Packing, TheOfficeWindowTakesAStoredProductOffItsList) {
+    const qint64 t1 = task(line1, 10);
+    for (const char* c : {"SN1", "SN2"}) registerCode(c);
+    TfrmPutup w(db, {});
+    w.scanCode("SN1");
+    w.scanCode("SN2");
+    db::exec(db, "INSERT INTO tabProEnter (BarCode, FCode) VALUES ('SN2', 'OTHER')");
+    w.setAskBatch([](QWidget*) -> std::optional<QString> { return QStringLiteral("LOT-7"); });
+    EXPECT_TRUE(w.btnEnterClick());
+    EXPECT_EQ(capture.texts.value(0), "以下产品已经入库，已从包装列表中删除：\nSN2");
+    EXPECT_EQ(takeShown(), "以下产品已经入库，已从包装列表中删除：|数据保存保存完毕！");
+    EXPECT_TRUE(w.packingList().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode = 'LOT-7'"), 1);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", t1}}), 1);
+}
+
 TEST_P(Packing, PackingCodesAreFreshAndSkipARegisteredOne) {
     registerCode("A");
     registerCode("B");
