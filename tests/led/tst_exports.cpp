@@ -58,13 +58,15 @@ Bytes program() {
     return s;
 }
 
-// How many descriptors of this process have PATH open.
+// How many descriptors of this process have PATH open (a pseudo-terminal
+// whose far end is gone shows as "PATH (deleted)").
 int openCount(const std::string& path) {
     int n = 0;
     std::error_code ec;
     for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
         std::error_code rl;
-        if (std::filesystem::read_symlink(fd.path(), rl).string() == path) ++n;
+        const std::string target = std::filesystem::read_symlink(fd.path(), rl).string();
+        if (target == path || target == path + " (deleted)") ++n;
     }
     return n;
 }
