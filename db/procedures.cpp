@@ -123,19 +123,22 @@ struct RecordTexts {
     explicit RecordTexts(const Dialect& d) {
         const QString now = d.serverNow();
         find = QStringLiteral("SELECT ID FROM tabCodeBring WHERE CrtCode = :c");
-        findOrMake = QStringLiteral(
-                         "WITH found AS (SELECT ID FROM tabCodeBring WHERE CrtCode = :c), "
-                         "made AS (INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
-                         "SELECT CAST(:c2 AS TEXT), CAST(:p AS INTEGER), %1, 0, CAST(:g AS INTEGER), "
-                         "CASE WHEN EXISTS (SELECT 1 FROM tabProEnter WHERE BarCode = :c4) THEN 1 ELSE 0 END, "
-                         "CAST(:e AS TEXT) "
-                         "WHERE NOT EXISTS (SELECT 1 FROM found) AND NOT EXISTS (SELECT 1 FROM tabReplaceCode "
-                         "WHERE iFlag = 2 AND oldCode = :c3) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID) "
-                         "SELECT ID FROM found UNION ALL SELECT ID FROM made").arg(now);
+        findOrMake =
+            QStringLiteral(
+                "WITH found AS (SELECT ID FROM tabCodeBring WHERE CrtCode = :c), "
+                "made AS (INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
+                "SELECT CAST(:c2 AS TEXT), CAST(:p AS INTEGER), %1, 0, CAST(:g AS INTEGER), "
+                "CASE WHEN EXISTS (SELECT 1 FROM tabProEnter WHERE BarCode = :c4) THEN 1 ELSE 0 END, "
+                "CAST(:e AS TEXT) "
+                "WHERE NOT EXISTS (SELECT 1 FROM found) AND NOT EXISTS (SELECT 1 FROM tabReplaceCode "
+                "WHERE iFlag = 2 AND oldCode = :c3) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID) "
+                "SELECT ID FROM found UNION ALL SELECT ID FROM made")
+                .arg(now);
         make = QStringLiteral(
                    "INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
                    "VALUES (:c, :p, %1, 0, :g, CASE WHEN EXISTS (SELECT 1 FROM tabProEnter WHERE BarCode = :c2) "
-                   "THEN 1 ELSE 0 END, :e) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID").arg(now);
+                   "THEN 1 ELSE 0 END, :e) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID")
+                   .arg(now);
     }
 };
 
@@ -159,15 +162,23 @@ qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum
             // Found or made in one round trip: the insert runs only when the
             // record is not there, so a found one uses no id.
             id = scalar(db, texts.findOrMake,
-                        {{":c", barCode}, {":c2", barCode}, {":c3", barCode}, {":c4", barCode},
-                         {":p", ductId.toInt()}, {":g", groupNum.toInt()}, {":e", editionNo}});
+                        {{":c", barCode},
+                         {":c2", barCode},
+                         {":c3", barCode},
+                         {":c4", barCode},
+                         {":p", ductId.toInt()},
+                         {":g", groupNum.toInt()},
+                         {":e", editionNo}});
         } else {
             // Most scans find the record; only a product's first station makes it.
             id = scalar(db, texts.find, {{":c", barCode}});
             if (id.isValid()) return id.toLongLong();
             if (const QString now = replacedBy(db, barCode); !now.isEmpty()) refuseRetired(barCode, now);
             id = scalar(db, texts.make,
-                        {{":c", barCode}, {":c2", barCode}, {":p", ductId.toInt()}, {":g", groupNum.toInt()},
+                        {{":c", barCode},
+                         {":c2", barCode},
+                         {":p", ductId.toInt()},
+                         {":g", groupNum.toInt()},
                          {":e", editionNo}});
         }
         // The unique barcode makes a concurrent second insert a no-op; the
@@ -253,15 +264,18 @@ QList<ClaimedEntry> claimPackingList(Database& db, const QString& place) {
         // stays for the next claim, and a row of a code that was never
         // registered has nothing to lock.
         if (db.isPostgres())
-            query(db, QStringLiteral("SELECT ID FROM tabCrtCode WHERE TmpCode IN "
-                                     "(SELECT barcode FROM tempEnter WHERE PlaceID = :place) ORDER BY TmpCode FOR UPDATE"),
+            query(db,
+                  QStringLiteral("SELECT ID FROM tabCrtCode WHERE TmpCode IN "
+                                 "(SELECT barcode FROM tempEnter WHERE PlaceID = :place) ORDER BY TmpCode FOR UPDATE"),
                   {{":place", place}});
         // Taking the rows off the list is the claim: a concurrent call on
         // the same place finds them gone.
-        const ResultSet rows = query(db, QStringLiteral(
-            "DELETE FROM tempEnter WHERE PlaceID = :place RETURNING ID, barcode, DuctNO, Ductname, "
-            "CASE WHEN EXISTS (SELECT 1 FROM tabProEnter e WHERE e.BarCode = tempEnter.barcode) THEN 1 ELSE 0 END "
-            "AS Stored"),
+        const ResultSet rows = query(
+            db,
+            QStringLiteral(
+                "DELETE FROM tempEnter WHERE PlaceID = :place RETURNING ID, barcode, DuctNO, Ductname, "
+                "CASE WHEN EXISTS (SELECT 1 FROM tabProEnter e WHERE e.BarCode = tempEnter.barcode) THEN 1 ELSE 0 END "
+                "AS Stored"),
             {{":place", place}});
         QList<std::pair<qint64, ClaimedEntry>> byId;
         for (int i = 0; i < rows.size(); ++i)
@@ -285,9 +299,11 @@ QStringList bookIntoStore(Database& db, const QString& cCode, const QList<Claime
             // A product in store keeps its one entry: it only leaves the list.
             const bool entered =
                 !row.stored &&
-                scalar(db, QStringLiteral("INSERT INTO tabProEnter (BarCode, FCode, EnterDate, DuctNO, DuctName) "
-                                          "VALUES (:b, :f, %1, :no, :name) ON CONFLICT (BarCode) DO NOTHING "
-                                          "RETURNING ID").arg(now),
+                scalar(db,
+                       QStringLiteral("INSERT INTO tabProEnter (BarCode, FCode, EnterDate, DuctNO, DuctName) "
+                                      "VALUES (:b, :f, %1, :no, :name) ON CONFLICT (BarCode) DO NOTHING "
+                                      "RETURNING ID")
+                           .arg(now),
                        {{":b", row.barcode}, {":f", cCode}, {":no", row.ductNo}, {":name", row.ductName}})
                     .isValid();
             if (!entered) {

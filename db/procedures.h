@@ -99,8 +99,7 @@ void saveCodeRelation(Database& db, const QString& pBarCode, const QString& subB
 // calls never book a product twice. A listed product that is in store
 // already keeps its entry and only leaves the list (its barcode goes to
 // ALREADYSTORED when given). Returns the barcodes booked.
-QStringList addStore(Database& db, const QString& cCode, const QString& place,
-                     QStringList* alreadyStored = nullptr);
+QStringList addStore(Database& db, const QString& cCode, const QString& place, QStringList* alreadyStored = nullptr);
 
 // One packing-list row taken off the list.
 struct ClaimedEntry {

@@ -123,7 +123,8 @@ namespace measure_text {
 inline const QString noReading = QStringLiteral("还没有测量值，请先测量！");
 inline const QString portLost = QStringLiteral("串口 %1 已断开（%2），请检查仪器的连接，然后按“打开端口”。");
 // "打开端口" with the device missing: %1 is the port and the system's reason.
-inline const QString portNotOpened = QStringLiteral("打开端口失败：%1\n请检查仪器的连接和通讯设置，然后再按“打开端口”。");
+inline const QString portNotOpened =
+    QStringLiteral("打开端口失败：%1\n请检查仪器的连接和通讯设置，然后再按“打开端口”。");
 inline const QString unsteadyReading = QStringLiteral("测量值有变化，请等待测量值稳定！");
 inline const QString typedMark = QStringLiteral(" (手工输入)");
 inline const QString valueLabel = QStringLiteral(" 测量值:");

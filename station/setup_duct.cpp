@@ -88,9 +88,12 @@ SaveResult savePackingStep(CheckIn& c, packing::PackingService& service) {
     // since the scan's check refuses the whole step.
     options.alsoInSave = [&](const QString& code) {
         switch (service.addEntry(code, product)) {
-        case packing::Listing::Added: return;
-        case packing::Listing::Stored: throw Refusal(packing::packing_text::stored);
-        case packing::Listing::Listed: throw Refusal(QString());  // refused silently, as at the scan
+        case packing::Listing::Added:
+            return;
+        case packing::Listing::Stored:
+            throw Refusal(packing::packing_text::stored);
+        case packing::Listing::Listed:
+            throw Refusal(QString());  // refused silently, as at the scan
         }
     };
     return c.save(QStringLiteral("0001"), 0, &options);
@@ -154,8 +157,9 @@ bool TfrmSetupDuct::LbtnOKClick() {
         code = service_->pack(s.product.DuctID.toLongLong(), s.product.OwnBarcode, &outcome);
     });
     if (ok && !outcome.dropped.isEmpty())
-        Dialogs::warning(this, kCaption,
-                         packing::packing_text::droppedStored + QLatin1Char('\n') + outcome.dropped.join(QLatin1Char('\n')));
+        Dialogs::warning(
+            this, kCaption,
+            packing::packing_text::droppedStored + QLatin1Char('\n') + outcome.dropped.join(QLatin1Char('\n')));
     if (ok && code.isEmpty() && outcome.dropped.isEmpty())
         Dialogs::warning(this, kCaption, packing::packing_text::nothing);
     if (ok && !code.isEmpty()) {

@@ -78,7 +78,10 @@ Listing PackingService::addEntry(const QString& barcode, const CodeInfo& product
                            "VALUES (substr(") +
                 db_.dialect().serverNow() +
                 QStringLiteral(", 1, 10), :d, :no, :name, :b, 0, :p) ON CONFLICT (barcode) DO NOTHING"),
-            {{":d", product.productId}, {":no", product.productNo}, {":name", product.productName}, {":b", code},
+            {{":d", product.productId},
+             {":no", product.productNo},
+             {":name", product.productName},
+             {":b", code},
              {":p", place_}});
         return added == 1 ? Listing::Added : Listing::Listed;
     });

@@ -92,8 +92,8 @@ void RouteStore::lockProduct(const QString& barcode) { db::lockProductCode(db_, 
 
 void RouteStore::lockProductOf(qint64 pid) {
     if (!db_.isPostgres()) return;  // the write transaction holds everything
-    lockProduct(db::scalar(db_, QStringLiteral("SELECT CrtCode FROM tabCodeBring WHERE ID = :p"), {{":p", pid}})
-                    .toString());
+    lockProduct(
+        db::scalar(db_, QStringLiteral("SELECT CrtCode FROM tabCodeBring WHERE ID = :p"), {{":p", pid}}).toString());
 }
 
 std::optional<Step> RouteStore::latestStep(qint64 pid) {

@@ -208,7 +208,7 @@ TEST_P(Packing, ARefillBindsOnlyWhatItLists) {
     ASSERT_TRUE(office.savePackage("PK", {"A"}).isEmpty());               // A: listed here, in PK
     db::exec(db, "INSERT INTO tabCodeRelation2 (ptCode, cldCode) VALUES ('OLDPK', 'S')");
     db::exec(db, "INSERT INTO tabProEnter (BarCode, FCode) VALUES ('S', 'OLDPK')");  // S: stored in OLDPK
-    ASSERT_EQ(station.addEntry("L", *station.lookup("L")), Listing::Added);             // L: listed at a station
+    ASSERT_EQ(station.addEntry("L", *station.lookup("L")), Listing::Added);          // L: listed at a station
     ASSERT_TRUE(station.savePackage("PK2", {"M"}).isEmpty());             // M: listed there, in PK2
     db::exec(db, "INSERT INTO tabCodeRelation2 (ptCode, cldCode) VALUES ('PK2', 'F')");  // F: packed in PK2
     EXPECT_EQ(office.savePackage("PK", {"A", "S", "L", "M", "F", "N"}), QStringList{"S"});

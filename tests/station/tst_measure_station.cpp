@@ -363,7 +363,7 @@ TEST_P(MeasureStations, ASupersededReadingIsNeitherJudgedNorSaved) {
         const char *good, *bad, *near;
         double nearValue;
         const char* shown;    // the good reading in the value box
-        const char* badShown; // the bad one, shown as soon as it comes (issue 43)
+        const char* badShown;  // the bad one, shown as soon as it comes (issue 43)
         const char* cleared;  // the value box after the save
     };
     const Row rows[] = {

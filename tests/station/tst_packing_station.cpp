@@ -14,11 +14,11 @@
 #include "check_in.h"
 #include "db_error.h"
 #include "dialogs.h"
-#include "gbk.h"
 #include "floor_dm.h"
+#include "floor_startup.h"
+#include "gbk.h"
 #include "setup_duct.h"
 #include "sql.h"
-#include "floor_startup.h"
 #include "station_route.h"
 #include "test_db.h"
 #include "work_flow.h"
@@ -188,9 +188,11 @@ TEST_P(PackingStation, AFullListLeftFromBeforePacksOnceAtStart) {
     const test::PackingLines p = test::PackingLines::build(t.db(), 100);
     const QStringList a = p.f.registerProducts(t.db(), "A", 3);
     for (const QString& c : a)
-        db::exec(t.db(), "INSERT INTO tempEnter (EnterDate, DuctID, DuctNO, Ductname, barcode, finFlag, PlaceID) "
-                         "VALUES ('2026-12-16', :d, 'P001', '智能电表', :b, 0, :p)",
-                 {{":d", p.f.product}, {":b", c}, {":p", QStringLiteral("%1/%2").arg(p.f.line).arg(p.packingStation())}});
+        db::exec(
+            t.db(),
+            "INSERT INTO tempEnter (EnterDate, DuctID, DuctNO, Ductname, barcode, finFlag, PlaceID) "
+            "VALUES ('2026-12-16', :d, 'P001', '智能电表', :b, 0, :p)",
+            {{":d", p.f.product}, {":b", c}, {":p", QStringLiteral("%1/%2").arg(p.f.line).arg(p.packingStation())}});
     db::exec(t.db(), "INSERT INTO tabProEnter (BarCode, FCode) VALUES (:b, 'OLD')", {{":b", a[1]}});
     auto* w = dynamic_cast<TfrmSetupDuct*>(startPc(p.f.line, p.packingStation()));
     ASSERT_NE(w, nullptr);
@@ -329,7 +331,8 @@ TEST_P(PackingStation, ThePackingListShowsWholeCodesOnAWideWindow) {
     EXPECT_LE(list->header()->sectionViewportPosition(column) + need, list->viewport()->width());
     EXPECT_GE(pack->finishedPanel->width(), 1600 / 4);
     QDir().mkpath(MES_TEST_OUTPUT_DIR);
-    pack->grab().save(QStringLiteral(MES_TEST_OUTPUT_DIR "/packing_station_wide_%1.png").arg(QString::fromStdString(GetParam())));
+    pack->grab().save(
+        QStringLiteral(MES_TEST_OUTPUT_DIR "/packing_station_wide_%1.png").arg(QString::fromStdString(GetParam())));
 }
 
 // Issue 43: two packing PCs of one place and an office PC work on the same
@@ -398,7 +401,8 @@ TEST_P(PackingStation, PackingPcsAndTheOfficeOnTheSameProductsLeaveNoPlaceBlocke
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring WHERE Instore = 1"), total);
     EXPECT_EQ(count("SELECT SUM(DoNumber) FROM tabCurTask"), total);
     // No package registered empty.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2 AND TmpCode NOT IN (SELECT FCode FROM tabProEnter)"), 0);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2 AND TmpCode NOT IN (SELECT FCode FROM tabProEnter)"), 0);
 }
 
 // Issue 43: the office books products that have no route record yet while
@@ -427,8 +431,10 @@ TEST_P(PackingStation, OfficeStoreAgainstAOneStepStationCountsEachProductOnce) {
             std::unique_ptr<CheckIn> only;
             std::unique_ptr<packing::PackingService> office;
             try {
-                if (pc == 0) only = std::make_unique<CheckIn>(db, setupAt(db, f.line, f.stations[0]));
-                else office = std::make_unique<packing::PackingService>(db, packing::officePlace(), f.line);
+                if (pc == 0)
+                    only = std::make_unique<CheckIn>(db, setupAt(db, f.line, f.stations[0]));
+                else
+                    office = std::make_unique<packing::PackingService>(db, packing::officePlace(), f.line);
             } catch (const std::exception& e) {
                 fail(QString::fromStdString(e.what()));
             }
@@ -436,8 +442,10 @@ TEST_P(PackingStation, OfficeStoreAgainstAOneStepStationCountsEachProductOnce) {
                 sync.arrive_and_wait();
                 try {
                     if (only) {
-                        if (only->scan(c).kind != ScanResult::Kind::Accepted) fail(c + QStringLiteral(": scan refused"));
-                        else if (const SaveResult r = only->save(QStringLiteral("0001")); r.kind != SaveResult::Kind::Saved)
+                        if (only->scan(c).kind != ScanResult::Kind::Accepted)
+                            fail(c + QStringLiteral(": scan refused"));
+                        else if (const SaveResult r = only->save(QStringLiteral("0001"));
+                                 r.kind != SaveResult::Kind::Saved)
                             fail(c + QStringLiteral(": ") + r.message);
                     } else if (office) {
                         office->addEntry(c, *office->lookup(c));
