@@ -145,8 +145,9 @@ struct RecordTexts {
 }  // namespace
 
 void lockProductCode(Database& db, const QString& code) {
+    // SQLite's write transaction holds the whole database already.
     if (!db.isPostgres()) return;
-    static const QString sql = QStringLiteral("SELECT ID FROM tabCrtCode WHERE TmpCode = :c FOR UPDATE");
+    static const QString sql = QStringLiteral("SELECT ID FROM tabCrtCode WHERE TmpCode = :c") + db.dialect().forUpdate();
     scalar(db, sql, {{":c", code}});
 }
 
@@ -266,7 +267,8 @@ QList<ClaimedEntry> claimPackingList(Database& db, const QString& place) {
         if (db.isPostgres())
             query(db,
                   QStringLiteral("SELECT ID FROM tabCrtCode WHERE TmpCode IN "
-                                 "(SELECT barcode FROM tempEnter WHERE PlaceID = :place) ORDER BY TmpCode FOR UPDATE"),
+                                 "(SELECT barcode FROM tempEnter WHERE PlaceID = :place) ORDER BY TmpCode") +
+                      db.dialect().forUpdate(),
                   {{":place", place}});
         // Taking the rows off the list is the claim: a concurrent call on
         // the same place finds them gone.
