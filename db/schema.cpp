@@ -243,7 +243,7 @@ void applySaleTallyStep(Database& db) {
 // got a record that said "not in store" and stayed in the work in progress;
 // records are now made stored, and those made before are mended here.
 void applyStoredRecordStep(Database& db) {
-    exec(db, QStringLiteral("UPDATE tabCodeBring SET Instore = 1 WHERE (Instore IS NULL OR Instore <> 1) "
+    exec(db, QStringLiteral("UPDATE tabCodeBring SET Instore = 1 WHERE Instore <> 1 "
                             "AND EXISTS (SELECT 1 FROM tabProEnter e WHERE e.BarCode = tabCodeBring.CrtCode)"));
 }
 
