@@ -101,26 +101,40 @@ const Texts& textsFor(const Dialect& d) {
 }
 
 // The record's texts of each engine, built once: every new product's first
-// station makes its record.
+// station makes its record. A record made for a product in store starts as
+// stored.
 struct RecordTexts {
     QString find, findOrMake, make;
     explicit RecordTexts(const Dialect& d) {
         const QString now = d.serverNow();
         find = QStringLiteral("SELECT ID FROM tabCodeBring WHERE CrtCode = :c");
-        findOrMake = QStringLiteral(
-                         "WITH found AS (SELECT ID FROM tabCodeBring WHERE CrtCode = :c), "
-                         "made AS (INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
-                         "SELECT CAST(:c2 AS TEXT), CAST(:p AS INTEGER), %1, 0, CAST(:g AS INTEGER), 0, CAST(:e AS TEXT) "
-                         "WHERE NOT EXISTS (SELECT 1 FROM found) AND NOT EXISTS (SELECT 1 FROM tabReplaceCode "
-                         "WHERE iFlag = 2 AND oldCode = :c3) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID) "
-                         "SELECT ID FROM found UNION ALL SELECT ID FROM made").arg(now);
+        findOrMake =
+            QStringLiteral(
+                "WITH found AS (SELECT ID FROM tabCodeBring WHERE CrtCode = :c), "
+                "made AS (INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
+                "SELECT CAST(:c2 AS TEXT), CAST(:p AS INTEGER), %1, 0, CAST(:g AS INTEGER), "
+                "CASE WHEN EXISTS (SELECT 1 FROM tabProEnter WHERE BarCode = :c4) THEN 1 ELSE 0 END, "
+                "CAST(:e AS TEXT) "
+                "WHERE NOT EXISTS (SELECT 1 FROM found) AND NOT EXISTS (SELECT 1 FROM tabReplaceCode "
+                "WHERE iFlag = 2 AND oldCode = :c3) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID) "
+                "SELECT ID FROM found UNION ALL SELECT ID FROM made")
+                .arg(now);
         make = QStringLiteral(
                    "INSERT INTO tabCodeBring (CrtCode, DuctID, CurDate, iType, GroupNo, Instore, EditionNo) "
-                   "VALUES (:c, :p, %1, 0, :g, 0, :e) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID").arg(now);
+                   "VALUES (:c, :p, %1, 0, :g, CASE WHEN EXISTS (SELECT 1 FROM tabProEnter WHERE BarCode = :c2) "
+                   "THEN 1 ELSE 0 END, :e) ON CONFLICT (CrtCode) DO NOTHING RETURNING ID")
+                   .arg(now);
     }
 };
 
 }  // namespace
+
+void lockProductCode(Database& db, const QString& code) {
+    // SQLite's write transaction holds the whole database already.
+    if (!db.isPostgres()) return;
+    static const QString sql = QStringLiteral("SELECT ID FROM tabCrtCode WHERE TmpCode = :c") + db.dialect().forUpdate();
+    scalar(db, sql, {{":c", code}});
+}
 
 qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum,
                     const QString& barCode, const QString& editionNo) {
@@ -128,18 +142,30 @@ qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum
     return inTransaction(db, [&] {
         QVariant id;
         if (db.isPostgres()) {
+            // A store entry of the product at the same time locks its code
+            // too: the record below then sees it, or the entry sees the record.
+            lockProductCode(db, barCode);
             // Found or made in one round trip: the insert runs only when the
             // record is not there, so a found one uses no id.
             id = scalar(db, texts.findOrMake,
-                        {{":c", barCode}, {":c2", barCode}, {":c3", barCode}, {":p", ductId.toInt()},
-                         {":g", groupNum.toInt()}, {":e", editionNo}});
+                        {{":c", barCode},
+                         {":c2", barCode},
+                         {":c3", barCode},
+                         {":c4", barCode},
+                         {":p", ductId.toInt()},
+                         {":g", groupNum.toInt()},
+                         {":e", editionNo}});
         } else {
             // Most scans find the record; only a product's first station makes it.
             id = scalar(db, texts.find, {{":c", barCode}});
             if (id.isValid()) return id.toLongLong();
             refuseIfRetired(db, barCode);
             id = scalar(db, texts.make,
-                        {{":c", barCode}, {":p", ductId.toInt()}, {":g", groupNum.toInt()}, {":e", editionNo}});
+                        {{":c", barCode},
+                         {":c2", barCode},
+                         {":p", ductId.toInt()},
+                         {":g", groupNum.toInt()},
+                         {":e", editionNo}});
         }
         // The unique barcode makes a concurrent second insert a no-op; the
         // select then sees the winner's row.
@@ -217,16 +243,32 @@ void saveCodeRelation(Database& db, const QString& pBarCode, const QString& subB
 
 QList<ClaimedEntry> claimPackingList(Database& db, const QString& place) {
     return inTransaction(db, [&] {
+        // The listed products' codes are locked first, in one order, as a
+        // station listing or finishing one of them locks it: the claim below
+        // then sees every store entry made before it. A row listed meanwhile
+        // stays for the next claim, and a row of a code that was never
+        // registered has nothing to lock.
+        if (db.isPostgres())
+            query(db,
+                  QStringLiteral("SELECT ID FROM tabCrtCode WHERE TmpCode IN "
+                                 "(SELECT barcode FROM tempEnter WHERE PlaceID = :place) ORDER BY TmpCode") +
+                      db.dialect().forUpdate(),
+                  {{":place", place}});
         // Taking the rows off the list is the claim: a concurrent call on
         // the same place finds them gone.
-        const ResultSet rows = query(db, QStringLiteral(
-            "DELETE FROM tempEnter WHERE PlaceID = :place RETURNING ID, barcode, DuctNO, Ductname"),
+        const ResultSet rows = query(
+            db,
+            QStringLiteral(
+                "DELETE FROM tempEnter WHERE PlaceID = :place RETURNING ID, barcode, DuctNO, Ductname, "
+                "CASE WHEN EXISTS (SELECT 1 FROM tabProEnter e WHERE e.BarCode = tempEnter.barcode) THEN 1 ELSE 0 END "
+                "AS Stored"),
             {{":place", place}});
         QList<std::pair<qint64, ClaimedEntry>> byId;
         for (int i = 0; i < rows.size(); ++i)
             byId.append({rows.integer(i, QStringLiteral("ID")),
                          ClaimedEntry{rows.text(i, QStringLiteral("barcode")), rows.text(i, QStringLiteral("DuctNO")),
-                                      rows.text(i, QStringLiteral("Ductname"))}});
+                                      rows.text(i, QStringLiteral("Ductname")),
+                                      rows.integer(i, QStringLiteral("Stored")) != 0}});
         std::sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         QList<ClaimedEntry> out;
         for (const auto& [id, row] : byId) out << row;
@@ -234,14 +276,26 @@ QList<ClaimedEntry> claimPackingList(Database& db, const QString& place) {
     });
 }
 
-QStringList bookIntoStore(Database& db, const QString& cCode, const QList<ClaimedEntry>& rows) {
+QStringList bookIntoStore(Database& db, const QString& cCode, const QList<ClaimedEntry>& rows,
+                          QStringList* alreadyStored) {
     const QString now = db.dialect().serverNow();
     return inTransaction(db, [&] {
         QStringList booked;
         for (const ClaimedEntry& row : rows) {
-            exec(db, QStringLiteral("INSERT INTO tabProEnter (BarCode, FCode, EnterDate, DuctNO, DuctName) "
-                                    "VALUES (:b, :f, %1, :no, :name)").arg(now),
-                 {{":b", row.barcode}, {":f", cCode}, {":no", row.ductNo}, {":name", row.ductName}});
+            // A product in store keeps its one entry: it only leaves the list.
+            const bool entered =
+                !row.stored &&
+                scalar(db,
+                       QStringLiteral("INSERT INTO tabProEnter (BarCode, FCode, EnterDate, DuctNO, DuctName) "
+                                      "VALUES (:b, :f, %1, :no, :name) ON CONFLICT (BarCode) DO NOTHING "
+                                      "RETURNING ID")
+                           .arg(now),
+                       {{":b", row.barcode}, {":f", cCode}, {":no", row.ductNo}, {":name", row.ductName}})
+                    .isValid();
+            if (!entered) {
+                if (alreadyStored) *alreadyStored << row.barcode;
+                continue;
+            }
             exec(db, QStringLiteral("UPDATE tabCodeBring SET Instore = 1 WHERE CrtCode = :b"), {{":b", row.barcode}});
             booked << row.barcode;
         }
@@ -249,8 +303,8 @@ QStringList bookIntoStore(Database& db, const QString& cCode, const QList<Claime
     });
 }
 
-QStringList addStore(Database& db, const QString& cCode, const QString& place) {
-    return inTransaction(db, [&] { return bookIntoStore(db, cCode, claimPackingList(db, place)); });
+QStringList addStore(Database& db, const QString& cCode, const QString& place, QStringList* alreadyStored) {
+    return inTransaction(db, [&] { return bookIntoStore(db, cCode, claimPackingList(db, place), alreadyStored); });
 }
 
 ProcessFile fileInUse(Database& db, qint64 productId) {

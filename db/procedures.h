@@ -42,10 +42,21 @@ bool proSaveWorkShopNum(Database& db, const WorkShopNum& m);
 qint64 addBarCode(Database& db, const QString& crtDate, int ductId, const QString& tmpCode,
                   int iflag, const QString& clientNo);
 
+// Locks the row of the registered barcode CODE in tabCrtCode until the
+// caller's transaction ends (PostgreSQL; SQLite's write transaction holds
+// the whole database already). Every place that reads or changes whether a
+// product is in store takes it first, before the product's route record or
+// packing-list row: listing the product, booking it into store, finishing it
+// at its route's last station, making its route record. Of two places acting
+// on one product the second then waits for the first and sees what it did.
+void lockProductCode(Database& db, const QString& code);
+
 // The route record id of BARCODE, made when it has none (product DUCTID on
 // line GROUPNUM, process-file edition EDITIONNO). Safe under concurrent
-// callers: one record per barcode. A code retired by a replacement gets no
-// record (DbError naming the code that replaced it).
+// callers: one record per barcode. A record made for a product already in
+// store starts as stored (Instore 1); the barcode's code row is locked for
+// that (lockProductCode). A code retired by a replacement gets no record
+// (DbError naming the code that replaced it).
 qint64 getCodeBring(Database& db, const QString& ductId, const QString& groupNum,
                     const QString& barCode, const QString& editionNo);
 
@@ -78,22 +89,29 @@ void saveCodeRelation(Database& db, const QString& pBarCode, const QString& subB
 // Books every product of PLACE's packing list into store under CCODE (may be
 // empty): a store entry each, Instore 1 on its route record, the list rows
 // gone. Only rows this call takes off the list are booked, so concurrent
-// calls never book a product twice. Returns the barcodes booked.
-QStringList addStore(Database& db, const QString& cCode, const QString& place);
+// calls never book a product twice. A listed product that is in store
+// already keeps its entry and only leaves the list (its barcode goes to
+// ALREADYSTORED when given). Returns the barcodes booked.
+QStringList addStore(Database& db, const QString& cCode, const QString& place, QStringList* alreadyStored = nullptr);
 
 // One packing-list row taken off the list.
 struct ClaimedEntry {
     QString barcode;
     QString ductNo;
     QString ductName;
+    bool stored = false;  // the product has a store entry already
 };
 // Takes every row of PLACE's packing list off it and returns them: the claim
-// that addStore makes first. Inside the caller's transaction the rows stay
-// the caller's; a concurrent claim of the same place waits and gets none.
+// that addStore makes first. The products' code rows are locked first
+// (lockProductCode), so `stored` is what the last store entry of each left.
+// Inside the caller's transaction the rows stay the caller's; a concurrent
+// claim of the same place waits and gets none.
 QList<ClaimedEntry> claimPackingList(Database& db, const QString& place);
 // Books the claimed ROWS into store under CCODE as addStore does; returns
-// their barcodes.
-QStringList bookIntoStore(Database& db, const QString& cCode, const QList<ClaimedEntry>& rows);
+// their barcodes. A row stored already is not booked again: its barcode goes
+// to ALREADYSTORED when given.
+QStringList bookIntoStore(Database& db, const QString& cCode, const QList<ClaimedEntry>& rows,
+                          QStringList* alreadyStored = nullptr);
 
 // Normalises the date texts callers pass ('2024-3-5', '2024/03/05 8:01:02',
 // ...) to 'yyyy-MM-dd HH:mm:ss'; empty when TEXT holds no date.

@@ -260,6 +260,14 @@ void applyErpBillRefStep(Database& db) {
     exec(db, QStringLiteral("UPDATE tabProduct SET DuctClass = '成品' WHERE DuctClass = '产成品'"));
 }
 
+// Step 13: a product stored before its first station made its route record
+// got a record that said "not in store" and stayed in the work in progress;
+// records are now made stored, and those made before are mended here.
+void applyStoredRecordStep(Database& db) {
+    exec(db, QStringLiteral("UPDATE tabCodeBring SET Instore = 1 WHERE Instore <> 1 "
+                            "AND EXISTS (SELECT 1 FROM tabProEnter e WHERE e.BarCode = tabCodeBring.CrtCode)"));
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
@@ -274,6 +282,7 @@ std::vector<SchemaStep>& registeredSteps() {
         {10, QStringLiteral("报表的计数与索引"), applyReportIndexStep},
         {11, QStringLiteral("销售的计数与不合格工序"), applySaleTallyStep},
         {12, QStringLiteral("出入库单的ERP单据与成品类别"), applyErpBillRefStep},
+        {13, QStringLiteral("已入库产品的流转记录"), applyStoredRecordStep},
     };
     return steps;
 }

@@ -49,6 +49,7 @@ struct LinkManager::Link : NotifySink {
     std::unique_ptr<LinkProtocol> protocol;
     std::thread worker;
     std::atomic<bool> stop{false};
+    std::atomic<bool> lost{false};  // the worker ended on a lost line
 
     void notify(const LedNotify& rec, const void* data) override { manager->deliver(rec, data); }
 
@@ -90,12 +91,17 @@ bool LinkManager::startWorker(Link& link) {
     link.protocol = std::make_unique<LinkProtocol>(link.record, *link.transport, *options_.clock, link,
                                                    link.buffer.get(), kReceiveBufferSize, options_.timing);
     link.stop = false;
+    link.lost = false;
     LinkProtocol* protocol = link.protocol.get();
     std::atomic<bool>* stop = &link.stop;
+    std::atomic<bool>* lost = &link.lost;
     const int pollMs = options_.pollMs;
-    link.worker = std::thread([protocol, stop, pollMs] {
+    link.worker = std::thread([protocol, stop, lost, pollMs] {
         tOnWorker = true;
-        while (!stop->load()) protocol->step(pollMs);
+        while (!stop->load() && !protocol->lost()) protocol->step(pollMs);
+        // A lost line was closed and reported by the protocol: the worker
+        // ends rather than poll a dead port; the next open starts a new one.
+        if (protocol->lost()) *lost = true;
     });
     return true;
 }
@@ -122,7 +128,9 @@ int LinkManager::openLink(const LedLink* record, int32_t notify, int32_t window,
     }
     if (found) {
         LedLink& r = found->record;
-        if (r.notify == notify && r.window == window && r.message == message &&
+        // A link whose line was lost opens its port afresh whatever it is
+        // asked for.
+        if (!found->lost && r.notify == notify && r.window == window && r.message == message &&
             (r.type != kLinkSerial || r.baud == record->baud))
             return setLastError(LedError::Ok), r.index;
         found->stopWorker();
@@ -214,6 +222,8 @@ int LinkManager::queueTransfer(int index, std::vector<uint8_t> data, uint8_t add
     Endpoint to;
     const bool reachable = makeEndpoint(*link, ip, port, to);
     if (!reachable && !reportRefusal) return setLastError(LedError::BadAddress), -1;
+    // Nothing would ever send it: a lost line keeps no queue growing.
+    if (link->lost) return setLastError(LedError::LinkLost), -1;
     std::lock_guard<std::mutex> g(link->protocolMutex);
     if (!link->protocol) return setLastError(LedError::UnknownLink), -1;
     link->protocol->queueTransfer(address, to, std::move(data), !reachable);
@@ -228,6 +238,7 @@ int LinkManager::queueCommand(int index, uint16_t code, uint8_t address, int32_t
     if (!link) return setLastError(LedError::UnknownLink), -1;
     Endpoint to;
     const bool reachable = makeEndpoint(*link, ip, port, to);
+    if (link->lost) return setLastError(LedError::LinkLost), -1;
     std::lock_guard<std::mutex> g(link->protocolMutex);
     if (!link->protocol) return setLastError(LedError::UnknownLink), -1;
     // A refused address still gets its answer: "no answer" from the worker.

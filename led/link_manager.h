@@ -38,7 +38,9 @@ public:
     LinkManager(const LinkManager&) = delete;
     LinkManager& operator=(const LinkManager&) = delete;
 
-    // Index of the new or reopened link, or -1 (last error says why).
+    // Index of the new or reopened link, or -1 (last error says why). A link
+    // whose line was lost (notification 9) is reopened: its port is opened
+    // again, and when that fails the link is forgotten (-1).
     int openLink(const LedLink* record, int32_t notify, int32_t window, int32_t message);
     // False for an unknown index or a call from a worker thread.
     bool closeLink(int index);

@@ -48,8 +48,14 @@ int LinkProtocol::waitBudget(int maxWaitMs) {
 }
 
 void LinkProtocol::step(int maxWaitMs) {
+    if (lostReported_) return;
     Endpoint from;
     const size_t n = transport_.receive(in_, sizeof in_, from, waitBudget(maxWaitMs));
+    if (transport_.lost()) {
+        lostReported_ = true;
+        emit(record(kNotifyLinkLost), nullptr);
+        return;
+    }
     if (n > 0) {
         onBytes(in_, n, from);
     } else {

@@ -40,8 +40,11 @@ public:
 
     // One turn of the worker loop: receive (waiting at most maxWaitMs, less
     // when a deadline or a queued item is due), then either handle the bytes
-    // or serve the queues; then the stall check.
+    // or serve the queues; then the stall check. When the transport is
+    // lost, the turn reports it once (code 9) and does nothing more.
     void step(int maxWaitMs);
+    // The transport went away: no turn does anything any more.
+    bool lost() const { return lostReported_; }
 
     // The receive path alone: bytes as a receive returned them.
     void onBytes(const uint8_t* data, size_t n, const Endpoint& from);
@@ -86,6 +89,8 @@ private:
     std::mutex lock_;  // guards the two queues
     Queue<Pending> transfers_;
     Queue<Pending> commands_;
+
+    bool lostReported_ = false;  // worker only
 
     // Sending side (worker only).
     bool sending_ = false;

@@ -48,7 +48,8 @@ typedef struct LedLink {
 
 /* Notification record, cleared before it is filled. */
 typedef struct LedNotify {
-    int32_t code;        /* +0  1 received, 2 sent, 3 answer, 4 no answer, 5 note, 7/8 progress */
+    int32_t code;        /* +0  1 received, 2 sent, 3 answer, 4 no answer, 5 note, 7/8 progress,
+                            9 line lost (serial device gone: port closed, LED_Open reopens it) */
     int32_t command;     /* +4  code 3: command answered */
     int32_t result;      /* +8  code 3: result word; 5: the note's value; 7, 8: bytes done */
     int32_t value;       /* +12 code 3: the answer's value */
@@ -86,7 +87,8 @@ typedef void (*LedNotifyHandler)(int32_t window, int32_t message, const LedNotif
  * being delivered when it returns still finishes with the previous handler. */
 LUMACAST_EXPORT void LED_SetNotifyHandler(LedNotifyHandler handler, void* user);
 
-/* Opens or reopens a link; returns its index or -1. */
+/* Opens or reopens a link; returns its index or -1. A link whose line was
+ * lost (code 9) opens its port afresh. */
 LUMACAST_EXPORT int32_t LED_Open(const LedLink* link, int32_t notify, int32_t window, int32_t message);
 /* Stops the link's worker, waiting for it, and forgets the link. */
 LUMACAST_EXPORT void LED_Close(int32_t link);

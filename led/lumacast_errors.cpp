@@ -33,6 +33,7 @@ const Row kRows[] = {
     {LedError::BadColourMode, "LC018: movies need colour mode 3 or 4"},
     {LedError::TextRenderFailed, "LC019: the text could not be rendered"},
     {LedError::OutOfMemory, "LC020: out of memory or threads"},
+    {LedError::LinkLost, "LC021: the link's line was lost; open the link again"},
 };
 static_assert(sizeof kRows / sizeof kRows[0] == static_cast<size_t>(LedError::Count));
 

@@ -26,6 +26,7 @@ enum class LedError {
     BadColourMode,
     TextRenderFailed,
     OutOfMemory,
+    LinkLost,
     Count  // not an error: the number of rows
 };
 

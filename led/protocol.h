@@ -74,6 +74,9 @@ enum NotifyCode : int32_t {
     kNotifyNote = 5,
     kNotifySendProgress = 7,
     kNotifyReceiveProgress = 8,
+    // The line went away (a serial device unplugged): the link's port is
+    // closed and its worker has ended; opening the link again reopens it.
+    kNotifyLinkLost = 9,
 };
 
 // Default timing in milliseconds.

@@ -83,9 +83,20 @@ std::unique_ptr<SerialTransport> SerialTransport::open(const std::string& path, 
     return std::unique_ptr<SerialTransport>(new SerialTransport(fd));
 }
 
-SerialTransport::~SerialTransport() { ::close(fd_); }
+SerialTransport::~SerialTransport() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void SerialTransport::hangUp() {
+    // Closed at once: the lock goes with it, so the device can be opened
+    // again when it is back, and no read loop is left on a dead line.
+    ::close(fd_);
+    fd_ = -1;
+    out_.clear();
+}
 
 void SerialTransport::send(const uint8_t* data, size_t n, const Endpoint&) {
+    if (fd_ < 0) return;
     if (out_.empty()) lastProgress_ = std::chrono::steady_clock::now();
     out_.insert(out_.end(), data, data + n);
     drain();
@@ -100,7 +111,8 @@ void SerialTransport::drain() {
             continue;
         }
         if (w < 0 && errno == EINTR) continue;
-        if (w < 0 && errno != EAGAIN) out_.clear();  // the line is gone
+        if (w < 0 && errno == EIO) return hangUp();  // the device is gone
+        if (w < 0 && errno != EAGAIN) out_.clear();
         break;
     }
     if (!out_.empty() && std::chrono::steady_clock::now() - lastProgress_ > kDrainTimeout) out_.clear();
@@ -108,19 +120,27 @@ void SerialTransport::drain() {
 
 size_t SerialTransport::receive(uint8_t* buf, size_t cap, Endpoint& from, int waitMs) {
     from = Endpoint{};
+    if (fd_ < 0) return 0;
     pollfd p{fd_, static_cast<short>(POLLIN | (out_.empty() ? 0 : POLLOUT)), 0};
     if (::poll(&p, 1, waitMs) <= 0) {
         if (!out_.empty()) drain();
         return 0;
     }
-    if (p.revents & POLLOUT) drain();
-    if (!(p.revents & POLLIN)) {
-        // A hung-up line polls ready at once: idle out the wait instead of spinning.
-        if (p.revents & (POLLHUP | POLLERR)) ::poll(nullptr, 0, waitMs);
+    if (p.revents & POLLNVAL) {
+        hangUp();
         return 0;
     }
+    if ((p.revents & POLLOUT) && !(p.revents & POLLHUP)) drain();
+    if (fd_ < 0) return 0;
+    if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) return 0;
+    // A hung-up line reports "data ready" too, and every read then gives
+    // nothing (0) or EIO: bytes still waiting are taken, then the line is
+    // closed once.
     const ssize_t n = ::read(fd_, buf, cap);
-    return n > 0 ? static_cast<size_t>(n) : 0;
+    if (n > 0) return static_cast<size_t>(n);
+    const bool gone = (p.revents & (POLLHUP | POLLERR)) || (n < 0 && errno == EIO);
+    if (gone) hangUp();
+    return 0;
 }
 
 }  // namespace lumacast

@@ -29,6 +29,9 @@ public:
     void send(const uint8_t* data, size_t n, const Endpoint& to) override;
     size_t receive(uint8_t* buf, size_t cap, Endpoint& from, int waitMs) override;
     bool datagrams() const override { return false; }
+    // A hang-up or a read error closes the device once; receive and send do
+    // nothing after it.
+    bool lost() const override { return fd_ < 0; }
     // True when no output waits to be written.
     bool idle() const { return out_.empty(); }
 
@@ -37,6 +40,7 @@ public:
 private:
     explicit SerialTransport(int fd) : fd_(fd) {}
     void drain();
+    void hangUp();
     int fd_;
     std::vector<uint8_t> out_;
     std::chrono::steady_clock::time_point lastProgress_{};

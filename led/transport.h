@@ -26,6 +26,10 @@ public:
     virtual size_t receive(uint8_t* buf, size_t cap, Endpoint& from, int waitMs) = 0;
     // True when each receive returns one whole datagram.
     virtual bool datagrams() const = 0;
+    // True once the line has gone away (a serial device unplugged, the far
+    // end of a pseudo-terminal closed): the transport is closed and nothing
+    // more comes of it.
+    virtual bool lost() const { return false; }
 };
 
 // Milliseconds on a monotonic scale.

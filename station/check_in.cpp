@@ -1,5 +1,6 @@
 #include "check_in.h"
 
+#include "action.h"
 #include "task_table.h"
 #include "reading_parsers.h"
 #include "retired_codes.h"
@@ -235,12 +236,19 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
             return out;
         }
         const WorkRec& step = setup_.step;
+        const bool finishes = v->finishes && (!options || options->finishAtEnd);
+        // A step that reads or changes the product's standing in store (it
+        // ends the route and counts, or lists the product for packing) locks
+        // the product's code first, as the store entry does: of the two the
+        // one that comes second sees what the first did.
+        const bool touchesStore = finishes || (options && options->alsoInSave);
         QStringList warnings;
         bool finished = false, counted = false;
         // One whole: the procedures inside make no savepoints of their own.
         const qint64 pid = db::inWholeTransaction(db_, [&] {
             warnings.clear();
             finished = counted = false;
+            if (touchesStore) store_.lockProduct(barcode);
             // The scan saw a record: found and locked at once; a new product
             // (or a record gone since) is found or made, then locked.
             qint64 id = keptHadRecord_ ? store_.findAndLockRecord(barcode) : 0;
@@ -259,7 +267,7 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
             appendSteps(id, *v, value);
             deductMaterials(barcode, &warnings);
             if (options && options->alsoInSave) options->alsoInSave(barcode);
-            if (v->finishes && (!options || options->finishAtEnd)) {
+            if (finishes) {
                 finished = true;
                 // A product stored before its route ended was counted then.
                 counted = store_.finish(id) &&
@@ -279,6 +287,11 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
         // A refused save keeps the barcode until the next scan or "清   空".
         out.kind = r.kind;
         out.message = r.message;
+    } catch (const Refusal& r) {
+        // A station's own write refused the step (a product in store is
+        // not listed for packing): nothing of it stays.
+        out.kind = SaveResult::Kind::Refused;
+        out.message = r.text();
     } catch (const db::DbError& e) {
         out.kind = SaveResult::Kind::Failed;
         out.message = checkin_text::saveFailed + e.text();

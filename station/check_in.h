@@ -89,7 +89,9 @@ struct SaveResult {
 
 // A station that saves its step its own way (packing): the step's texts,
 // whether the route's end is run on the last step, and more writes that
-// belong to the step's transaction.
+// belong to the step's transaction. ALSOINSAVE runs after the step's rows
+// under the product's code lock; a Refusal it throws refuses the whole step
+// with its text (empty: silently).
 struct StepSaveOptions {
     QString nextId, nextName, remark;
     bool replaceTexts = true;  // false: the routing's own texts stay

@@ -133,7 +133,11 @@ TfrmMeasureBase::TfrmMeasureBase(TdmPublic& dm, MeasureKind kind, QWidget* paren
     pollTimer = new QTimer(this);
     pollTimer->setInterval(kPollMs);
     connect(pollTimer, &QTimer::timeout, this, [this] { poll(); });
-    connect(openPortAction, &QAction::triggered, this, [this] { OpenPort(); });
+    // Asked for by the operator: a port that does not open is told in words.
+    connect(openPortAction, &QAction::triggered, this, [this] {
+        if (!OpenPort() && portOpenRefused_)
+            Dialogs::warning(this, kCaption, measure_text::portNotOpened.arg(portProblem_));
+    });
     connect(portSettingsAction, &QAction::triggered, this, [this] { showPortSettings(); });
     port_->onBlock = [this](const QByteArray& b) { receiveBlock(b); };
     port_->onLost = [this](const QString& why) { portLost(why); };
@@ -179,6 +183,7 @@ bool TfrmMeasureBase::CheckPortRight() {
 bool TfrmMeasureBase::OpenPort() {
     port_->close();
     showPort(false);
+    portOpenRefused_ = false;
     QString why;
     const std::optional<PortSettings> s = PortSettings::parse(ReadPortLine(dm_.home()), &why);
     if (!s) {
@@ -189,6 +194,7 @@ bool TfrmMeasureBase::OpenPort() {
     if (!port_->open(*s)) {
         portProblem_ = s->name + QStringLiteral(": ") + port_->errorString();
         portOffImage->setToolTip(portProblem_);
+        portOpenRefused_ = true;
         return false;
     }
     portProblem_.clear();
@@ -236,10 +242,10 @@ void TfrmMeasureBase::apply(const ReadingStep& s) {
         greenLamp->hide();
         redLamp->hide();
     }
+    if (!s.shown.isEmpty()) valueBox->setText(s.shown);
     if (!s.judged) return;
     greenLamp->setVisible(s.inLimits);
     redLamp->setVisible(!s.inLimits);
-    valueBox->setText(s.shown);
 }
 
 void TfrmMeasureBase::typedValue() {

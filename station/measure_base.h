@@ -45,7 +45,8 @@ public:
     QTimer* pollTimer = nullptr;        // 600 ms: the resistance meter's poll
 
     // Reads DB/IniCom.ini and opens the port. A missing or bad file is
-    // told; a port that does not open only leaves the image off.
+    // told; a port that does not open leaves the image off, and "打开端口"
+    // tells why in words (portProblem()).
     bool OpenPort();
     void ClosePort();
     // Enter in the scan box.
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<AlarmSound> sound_;
     std::unique_ptr<SerialLink> port_;
     QString portProblem_;
+    bool portOpenRefused_ = false;  // the last OpenPort found its settings but the port did not open
 };
 
 // The single-step stations, one per instrument.
@@ -120,6 +122,9 @@ public:
 namespace measure_text {
 inline const QString noReading = QStringLiteral("还没有测量值，请先测量！");
 inline const QString portLost = QStringLiteral("串口 %1 已断开（%2），请检查仪器的连接，然后按“打开端口”。");
+// "打开端口" with the device missing: %1 is the port and the system's reason.
+inline const QString portNotOpened =
+    QStringLiteral("打开端口失败：%1\n请检查仪器的连接和通讯设置，然后再按“打开端口”。");
 inline const QString unsteadyReading = QStringLiteral("测量值有变化，请等待测量值稳定！");
 inline const QString typedMark = QStringLiteral(" (手工输入)");
 inline const QString valueLabel = QStringLiteral(" 测量值:");

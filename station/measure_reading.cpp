@@ -232,6 +232,8 @@ ReadingStep ReadingInterpreter::onBlock(const QByteArray& block, bool hasBarcode
         ReadingStep s;
         s.toggleYellow = true;
         s.unjudged = true;
+        // The box shows the reading a save would judge, not the withdrawn one.
+        s.shown = readingText(r.value) + unitOf(kind_);
         return s;
     }
     return judge(r.value, false);

@@ -75,9 +75,9 @@ std::optional<double> parseTypedValue(const QString& text);
 struct ReadingStep {
     bool toggleYellow = false;  // the reading changed, or was malformed
     bool unjudged = false;      // a changed reading withdrew the earlier judgement: lamps off
-    bool judged = false;        // lamps and the value box change:
+    bool judged = false;        // the lamps change:
     bool inLimits = false;      //   green when in limits, else red
-    QString shown;              //   the value box's text
+    QString shown;              // the value box's text (empty: unchanged): the latest reading
 };
 
 // One station's measurement of the current product. Weight judges each

@@ -84,7 +84,18 @@ SaveResult savePackingStep(CheckIn& c, packing::PackingService& service) {
     options.remark = s.step.WorkName + QStringLiteral("完成");
     options.finishAtEnd = false;
     const packing::CodeInfo product{s.product.DuctID.toLongLong(), s.product.ProductNO, s.product.ProductName, 1};
-    options.alsoInSave = [&](const QString& code) { service.addEntry(code, product); };
+    // Listed under the product's code lock: a product stored or listed
+    // since the scan's check refuses the whole step.
+    options.alsoInSave = [&](const QString& code) {
+        switch (service.addEntry(code, product)) {
+        case packing::Listing::Added:
+            return;
+        case packing::Listing::Stored:
+            throw Refusal(packing::packing_text::stored);
+        case packing::Listing::Listed:
+            throw Refusal(QString());  // refused silently, as at the scan
+        }
+    };
     return c.save(QStringLiteral("0001"), 0, &options);
 }
 
@@ -100,6 +111,13 @@ void TfrmSetupDuct::saveStep() {
         Dialogs::critical(this, kCaption, r.message);
         selectScan();
         return;
+    case SaveResult::Kind::Refused:
+        if (r.message == packing::packing_text::stored) {
+            Dialogs::warning(this, kCaption, r.message);
+            ClearScan();
+            return;
+        }
+        [[fallthrough]];
     default:
         if (!r.message.isEmpty()) Dialogs::information(this, kCaption, r.message);
         ClearScan();
@@ -134,10 +152,16 @@ bool TfrmSetupDuct::LbtnOKClick() {
     packing_ = true;
     const StationSetup& s = checkIn()->setup();
     QString code;
+    packing::StoreOutcome outcome;
     const bool ok = runAction(this, QStringLiteral("包装入库失败，本次没有入库"), [&] {
-        code = service_->pack(s.product.DuctID.toLongLong(), s.product.OwnBarcode);
+        code = service_->pack(s.product.DuctID.toLongLong(), s.product.OwnBarcode, &outcome);
     });
-    if (ok && code.isEmpty()) Dialogs::warning(this, kCaption, packing::packing_text::nothing);
+    if (ok && !outcome.dropped.isEmpty())
+        Dialogs::warning(
+            this, kCaption,
+            packing::packing_text::droppedStored + QLatin1Char('\n') + outcome.dropped.join(QLatin1Char('\n')));
+    if (ok && code.isEmpty() && outcome.dropped.isEmpty())
+        Dialogs::warning(this, kCaption, packing::packing_text::nothing);
     if (ok && !code.isEmpty()) {
         lastCode_ = code;
         // The store entry stands; a label that failed can be printed again

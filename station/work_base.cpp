@@ -58,9 +58,11 @@ TfrmWorkBase::TfrmWorkBase(TdmPublic& dm, QWidget* parent) : QMainWindow(parent)
     finishedFooter = new QLabel(finishedPanel);
     left->addWidget(finishedFooter);
     finishedPanel->setMinimumWidth(360);
-    row->addWidget(finishedPanel);
+    // The list takes a third of the window's width (at least 360 px): a
+    // wide screen shows whole barcodes instead of an empty centre.
+    row->addWidget(finishedPanel, 1);
     centre_ = new QWidget(body);
-    row->addWidget(centre_, 1);
+    row->addWidget(centre_, 2);
     setCentralWidget(body);
 
     userLabel = new QLabel(this);

@@ -72,6 +72,8 @@ QString ledNotifyText(const LedNotify& r) {
         }
         return QStringLiteral("发送超时!  类型: 串口  地址：") + QString::number(r.id);
     }
+    case 9:  // the serial device went away: the library closed the port
+        return QStringLiteral("通讯链路已断开!  请检查串口连接后按“建立通讯”");
     default:
         return {};
     }

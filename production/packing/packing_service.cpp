@@ -64,15 +64,29 @@ QList<ListRow> PackingService::list() {
     return rows;
 }
 
-bool PackingService::addEntry(const QString& barcode, const CodeInfo& product) {
-    // The barcode is unique on the lists: a second scan, here or at another
-    // place, adds nothing.
-    return db::exec(db_,
-                    QStringLiteral("INSERT INTO tempEnter (EnterDate, DuctID, DuctNO, Ductname, barcode, finFlag, PlaceID) "
-                                   "VALUES (substr(") + db_.dialect().serverNow() +
-                        QStringLiteral(", 1, 10), :d, :no, :name, :b, 0, :p) ON CONFLICT (barcode) DO NOTHING"),
-                    {{":d", product.productId}, {":no", product.productNo}, {":name", product.productName},
-                     {":b", barcode.trimmed()}, {":p", place_}}) == 1;
+Listing PackingService::addEntry(const QString& barcode, const CodeInfo& product) {
+    const QString code = barcode.trimmed();
+    return db::inTransaction(db_, [&] {
+        // A store entry locks the code before it books: one that came first
+        // is seen here, one that comes after finds the product listed.
+        db::lockProductCode(db_, code);
+        if (db::scalar(db_, QStringLiteral("SELECT ID FROM tabProEnter WHERE BarCode = :b"), {{":b", code}}).isValid())
+            return Listing::Stored;
+        // The barcode is unique on the lists: a second scan, here or at
+        // another place, adds nothing.
+        const int added = db::exec(
+            db_,
+            QStringLiteral("INSERT INTO tempEnter (EnterDate, DuctID, DuctNO, Ductname, barcode, finFlag, PlaceID) "
+                           "VALUES (substr(") +
+                db_.dialect().serverNow() +
+                QStringLiteral(", 1, 10), :d, :no, :name, :b, 0, :p) ON CONFLICT (barcode) DO NOTHING"),
+            {{":d", product.productId},
+             {":no", product.productNo},
+             {":name", product.productName},
+             {":b", code},
+             {":p", place_}});
+        return added == 1 ? Listing::Added : Listing::Listed;
+    });
 }
 
 void PackingService::removeEntry(qint64 id) {
@@ -116,7 +130,9 @@ QStringList PackingService::savePackage(const QString& packCode, const QStringLi
             if (!info || !refusal(code).isEmpty()) continue;
             // The list's unique barcode is the claim: of two packages filled
             // with one code at once, only the one that listed it binds it.
-            if (!addEntry(code, *info) || bound) continue;
+            const Listing listed = addEntry(code, *info);
+            if (listed == Listing::Stored) refused << code;
+            if (listed != Listing::Added || bound) continue;
             db::exec(db_, QStringLiteral("INSERT INTO tabCodeRelation2 (ptCode, cldCode) VALUES (:p, :c)"),
                      {{":p", pack}, {":c", code}});
         }
@@ -151,19 +167,35 @@ StoreOutcome PackingService::countBooked(const QStringList& booked) {
 }
 
 StoreOutcome PackingService::storeEntry(const QString& code) {
-    return db::inTransaction(db_, [&] { return countBooked(db::addStore(db_, code, place_)); });
+    return db::inTransaction(db_, [&] {
+        QStringList dropped;
+        StoreOutcome o = countBooked(db::addStore(db_, code, place_, &dropped));
+        o.dropped = dropped;
+        return o;
+    });
 }
 
 QString PackingService::pack(qint64 productId, const QString& ownCode, StoreOutcome* outcome) {
-    struct Empty {};
+    struct Overtaken {};
     const QString own = ownCode.trimmed().isEmpty() ? QStringLiteral("000001") : ownCode.trimmed();
+    if (outcome) *outcome = {};
     try {
         return db::inTransaction(db_, [&] {
+            if (outcome) *outcome = {};
             // The rows are claimed before a code is made: a pack of the same
             // place that ran meanwhile leaves this one nothing, and then no
-            // empty package is registered.
-            const QList<db::ClaimedEntry> claimed = db::claimPackingList(db_, place_);
-            if (claimed.isEmpty()) throw Empty{};
+            // empty package is registered. Rows of products in store already
+            // leave the list with the claim and are not booked again.
+            QList<db::ClaimedEntry> fresh;
+            QStringList dropped;
+            for (const db::ClaimedEntry& row : db::claimPackingList(db_, place_)) {
+                if (row.stored)
+                    dropped << row.barcode;
+                else
+                    fresh << row;
+            }
+            if (outcome) outcome->dropped = dropped;
+            if (fresh.isEmpty()) return QString();
             const QString now = db::scalar(db_, QStringLiteral("SELECT ") + db_.dialect().serverNow()).toString();
             const QDate today = QDate::fromString(now.left(10), Qt::ISODate);
             QString code;
@@ -176,11 +208,16 @@ QString PackingService::pack(qint64 productId, const QString& ownCode, StoreOutc
                     if (e.kind() != db::DbError::Kind::Constraint || attempt >= kCodeAttempts) throw;
                 }
             }
-            const StoreOutcome o = countBooked(db::bookIntoStore(db_, code, claimed));
+            StoreOutcome o = countBooked(db::bookIntoStore(db_, code, fresh, &dropped));
+            // Every row was booked by another entry in the instant between the
+            // claim and the booking: no empty package; the list stays as it
+            // was for the next pack.
+            if (o.booked.isEmpty()) throw Overtaken{};
+            o.dropped = dropped;
             if (outcome) *outcome = o;
             return code;
         });
-    } catch (const Empty&) {
+    } catch (const Overtaken&) {
         if (outcome) *outcome = {};
         return {};
     }

@@ -21,6 +21,9 @@ inline const QString stored = QStringLiteral("该产品已经入库！");
 inline const QString nothing = QStringLiteral("没有产品可以入库！");
 inline const QString saved = QStringLiteral("数据保存保存完毕！");
 inline const QString packageFilled = QStringLiteral("包装完成待入库");
+// Before the barcodes of listed products found in store at a store entry:
+// they left the list and kept their earlier entry.
+inline const QString droppedStored = QStringLiteral("以下产品已经入库，已从包装列表中删除：");
 }  // namespace packing_text
 
 // The packing place of the office window; a station's place is its line and
@@ -48,10 +51,18 @@ struct CodeInfo {
 // Where a scanned code stands already.
 enum class Standing { Free, Listed, Stored };
 
+// What listing a product did.
+enum class Listing {
+    Added,   // on this place's list now
+    Listed,  // on a list already (any place): nothing added
+    Stored,  // in store already: nothing added
+};
+
 // What one store entry did.
 struct StoreOutcome {
-    QStringList booked;  // barcodes booked into store
-    int counted = 0;     // products counted in a task
+    QStringList booked;   // barcodes booked into store
+    QStringList dropped;  // listed products found in store already: off the list, not booked again
+    int counted = 0;      // products counted in a task
 };
 
 class PackingService {
@@ -74,9 +85,12 @@ public:
 
     // This place's packing list by row id.
     QList<ListRow> list();
-    // Adds BARCODE of PRODUCT to this place's list with today's server date.
-    // False when the barcode is on a list already (any place).
-    bool addEntry(const QString& barcode, const CodeInfo& product);
+    // Adds BARCODE of PRODUCT to this place's list with today's server date,
+    // unless it is on a list already (any place) or in store: both are read
+    // again under the product's code lock (db::lockProductCode), in the
+    // caller's transaction when there is one, so a store entry of the
+    // product committed before is seen and one after finds it listed.
+    Listing addEntry(const QString& barcode, const CodeInfo& product);
     // Removes row ID of this place's list, and the product's binding to a
     // package, which no longer holds it.
     void removeEntry(qint64 id);
@@ -91,14 +105,17 @@ public:
 
     // Books this place's whole list into store under CODE (may be empty);
     // the outcome names what it booked, which is nothing when another entry
-    // of this place took the rows first. Throws DbError; nothing is booked
-    // or counted then.
+    // of this place took the rows first, and the listed products it found in
+    // store already, which leave the list without a second entry: one such
+    // row never stops the rest. Throws DbError; nothing is booked or counted
+    // then.
     StoreOutcome storeEntry(const QString& code);
 
     // The station's packing: claims the list, registers a fresh packing code
     // ("BZ", the product's own code OWNCODE, today) for PRODUCTID and books
-    // the claimed rows under it, in one transaction. Returns the code; empty
-    // (and nothing written) when it claimed nothing.
+    // the claimed rows under it, in one transaction; claimed rows already in
+    // store leave the list (OUTCOME's `dropped`). Returns the code; empty
+    // when nothing was left to book (then no code is registered).
     QString pack(qint64 productId, const QString& ownCode, StoreOutcome* outcome = nullptr);
 
 private:

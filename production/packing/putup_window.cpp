@@ -213,8 +213,11 @@ void TfrmPutup::scanCode(const QString& text) {
     for (QAbstractButton* b : grp1->buttons()) b->setChecked(false);
     if (info->kind == 1 || info->kind == 2) grp1->button(info->kind - 1)->setChecked(true);
     if (info->kind == 2) openPackage(code, *info);
+    Listing listed = Listing::Added;
     if (info->kind == 1)
-        runAction(this, QStringLiteral("加入包装列表失败"), [&] { service_.addEntry(code, *info); });
+        runAction(this, QStringLiteral("加入包装列表失败"), [&] { listed = service_.addEntry(code, *info); });
+    // Stored since the check above (at another PC): said as the check says it.
+    if (listed == Listing::Stored) Dialogs::warning(this, kCaption, packing_text::stored);
     LoadList();
     if (rows_.size() == tishiNum->value())
         Dialogs::warning(this, kCaption, QStringLiteral("数量够") + tishiNum->text() + QStringLiteral("请入库！"));
@@ -257,7 +260,10 @@ bool TfrmPutup::btnEnterClick() {
     // Another office PC may have booked the list meanwhile: say what this
     // entry booked, which may be nothing.
     const bool booked = ok && !outcome.booked.isEmpty();
-    if (ok && !booked) Dialogs::warning(this, kCaption, packing_text::nothing);
+    if (ok && !outcome.dropped.isEmpty())
+        Dialogs::warning(this, kCaption,
+                         packing_text::droppedStored + QLatin1Char('\n') + outcome.dropped.join(QLatin1Char('\n')));
+    if (ok && !booked && outcome.dropped.isEmpty()) Dialogs::warning(this, kCaption, packing_text::nothing);
     if (booked)
         Dialogs::warning(this, kCaption,
                          packing_text::saved + QStringLiteral("\n入库 %1 项").arg(outcome.booked.size()));

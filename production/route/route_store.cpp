@@ -88,6 +88,14 @@ qint64 RouteStore::findAndLockRecord(const QString& barcode) {
     return id.isValid() ? id.toLongLong() : 0;
 }
 
+void RouteStore::lockProduct(const QString& barcode) { db::lockProductCode(db_, barcode); }
+
+void RouteStore::lockProductOf(qint64 pid) {
+    if (!db_.isPostgres()) return;  // the write transaction holds everything
+    lockProduct(
+        db::scalar(db_, QStringLiteral("SELECT CrtCode FROM tabCodeBring WHERE ID = :p"), {{":p", pid}}).toString());
+}
+
 std::optional<Step> RouteStore::latestStep(qint64 pid) {
     static const QString sql =
         QStringLiteral("SELECT ") + kStepColumns + QStringLiteral(" FROM tabCodeBringSub WHERE pID = :p AND isEnd = 1");
@@ -218,6 +226,9 @@ bool RouteStore::undoStep(qint64 stepId) {
             db::scalar(db_, QStringLiteral("SELECT pID FROM tabCodeBringSub WHERE ID = :id"), {{":id", stepId}});
         if (!pidValue.isValid()) return false;
         const qint64 pid = pidValue.toLongLong();
+        // The product's code before its record, as a store entry takes them:
+        // the store state read below is then the committed one.
+        lockProductOf(pid);
         lockRecord(pid);
         const db::ResultSet r = db::query(
             db_, QStringLiteral("SELECT isEnd FROM tabCodeBringSub WHERE ID = :id"), {{":id", stepId}});
@@ -275,6 +286,8 @@ void RouteStore::takeBackDoneCount(qint64 productId, qint64 lineId) {
 
 void RouteStore::scrap(qint64 pid) {
     db::inTransaction(db_, [&] {
+        // The code before the record, in the order every store entry locks them.
+        lockProductOf(pid);
         if (!lockRecord(pid)) return;
         db::exec(db_, QStringLiteral("UPDATE tabCodeBring SET iType = 2, Instore = 1 WHERE ID = :p"), {{":p", pid}});
         db::exec(db_, QStringLiteral("UPDATE tabCrtCode SET IsScrap = 1 WHERE TmpCode = "

@@ -87,6 +87,11 @@ public:
     // The route record id of BARCODE, locked as lockRecord does; 0 when it
     // has none. One round trip for the two.
     qint64 findAndLockRecord(const QString& barcode);
+    // Locks the product's barcode row (db::lockProductCode) until the
+    // caller's transaction ends. A step whose save reads or changes whether
+    // the product is in store (the route's end, a packing list) takes it
+    // before the record's lock, as a store entry does before its bookings.
+    void lockProduct(const QString& barcode);
 
     // The latest step of record PID (isEnd 1), if it has one.
     std::optional<Step> latestStep(qint64 pid);
@@ -153,6 +158,8 @@ private:
     OrderCheck orderOfRecord(bool byCode, const QVariant& key, qint64 knownId, int stepId, int productId,
                              int nextStepId, bool brief);
     void takeBackDoneCount(qint64 productId, qint64 lineId);
+    // lockProduct for the barcode of record PID.
+    void lockProductOf(qint64 pid);
 
     db::Database& db_;
 };

@@ -126,6 +126,25 @@ TEST_P(Schema, ADatabaseOfTheFirstStepGetsTheUniqueRoutingNameAndKeepsItsRows) {
     EXPECT_THROW(exec(db, "INSERT INTO tabRouting (RoutNo, Routname, toWorkID) VALUES ('R2', '返修', -1)"), DbError);
 }
 
+// Issue 43: route records made for products already in store, before
+// records were made stored, are marked stored by the step that mends them;
+// the others stay as they are.
+TEST_P(Schema, RecordsOfStoredProductsAreMarkedStored) {
+    int step = 0;
+    for (const SchemaStep& s : schemaSteps())
+        if (s.what == QStringLiteral("已入库产品的流转记录")) step = s.version;
+    ASSERT_GT(step, 1);
+    exec(db, "UPDATE tabSchemaInfo SET Version = :v", {{":v", step - 1}});
+    for (const char* code : {"S1", "S2", "W1"})
+        exec(db, "INSERT INTO tabCodeBring (CrtCode, DuctID, iType, GroupNo, Instore) VALUES (:c, 1, 0, 1, 0)",
+             {{":c", QString(code)}});
+    exec(db, "INSERT INTO tabProEnter (BarCode, FCode) VALUES ('S1', 'BOX'), ('S2', 'BOX')");
+    applySchema(db);
+    EXPECT_EQ(databaseSchemaVersion(db), programSchemaVersion());
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM tabCodeBring WHERE Instore = 1").toInt(), 2);
+    EXPECT_EQ(scalar(db, "SELECT Instore FROM tabCodeBring WHERE CrtCode = 'W1'").toInt(), 0);
+}
+
 // A database the first step made, holding rows the later unique steps
 // cannot take: each stops the upgrade at its step, naming the step and the
 // rows, never as a lost connection; once the rows are put right the

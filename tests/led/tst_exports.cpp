@@ -3,10 +3,16 @@
 // movies; argument checks; the exported symbols; closing with handlers.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "avi_writer.h"
 #include "lumacast_errors.h"
@@ -50,6 +56,31 @@ Bytes program() {
     std::vector<uint8_t> s;
     EXPECT_TRUE(programSnapshot(s));
     return s;
+}
+
+// How many descriptors of this process have PATH open (a pseudo-terminal
+// whose far end is gone shows as "PATH (deleted)").
+int openCount(const std::string& path) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code rl;
+        const std::string target = std::filesystem::read_symlink(fd.path(), rl).string();
+        if (target == path || target == path + " (deleted)") ++n;
+    }
+    return n;
+}
+
+// The CPU time this process spends while the calling thread sleeps for MS.
+double cpuSecondsOver(int ms) {
+    auto used = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = used();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return used() - before;
 }
 
 std::string tempPath(const std::string& name) {
@@ -445,6 +476,55 @@ void reentrantHandler(int32_t, int32_t, const LedNotify*, const void*, void* use
 }
 
 }  // namespace
+
+// Issue 43: the serial line of a link goes away (the far end of its
+// pseudo-terminal closes, as an unplugged adapter does). The link closes its
+// port once and says so (code 9), and reads no more: the device is no longer
+// open and the process idles. Commands are refused rather than queued for
+// nobody, and LED_Open, as "建立通讯" calls it, opens the device afresh.
+TEST(Exports, ALostSerialLineIsClosedOnceToldAndOpensAfresh) {
+    NoteLog log;
+    LED_SetNotifyHandler(collect, &log);
+    auto fake = FakeController::serial({}, LineMode::Plain);
+    ASSERT_TRUE(fake);
+    const std::string device = fake->devicePath();
+    ::setenv("LUMACAST_COM9", device.c_str(), 1);
+    LedLink rec{};
+    rec.type = 0;
+    rec.com = 9;
+    rec.baud = 4;
+    const int index = LED_Open(&rec, 1, 7, 1025);
+    ASSERT_GE(index, 0);
+    LED_Query(index, 1, "", 6666);
+    ASSERT_TRUE(log.waitFor(kNotifyAnswer));
+
+    fake.reset();  // the far end closes
+    EXPECT_TRUE(log.waitFor(kNotifyLinkLost));
+    // Measured whether or not it was told: nothing keeps reading the line.
+    EXPECT_EQ(openCount(device), 0) << "the lost device is still open";
+    const double cpu = cpuSecondsOver(1000);
+    EXPECT_LT(cpu, 0.1) << "CPU seconds in one second after the loss";
+    ASSERT_EQ(log.withCode(kNotifyLinkLost).size(), 1u);
+    const LedNotify lost = log.withCode(kNotifyLinkLost)[0].rec;
+    EXPECT_EQ(lost.link.index, index);
+    EXPECT_EQ(lost.link.com, 9);
+    EXPECT_EQ(lost.link.window, 7);
+    EXPECT_EQ(lost.link.message, 1025);
+    LED_Query(index, 1, "", 6666);
+    EXPECT_EQ(lastError(), LedError::LinkLost);
+
+    // The adapter is back under the same COM number: the same call opens it.
+    auto again = FakeController::serial({}, LineMode::Plain);
+    ASSERT_TRUE(again);
+    ::setenv("LUMACAST_COM9", again->devicePath().c_str(), 1);
+    EXPECT_EQ(LED_Open(&rec, 1, 7, 1025), index);
+    LED_Query(index, 1, "", 6666);
+    EXPECT_TRUE(log.waitFor(kNotifyAnswer, 2));
+    EXPECT_EQ(log.withCode(kNotifyLinkLost).size(), 1u);
+    LED_Close(index);
+    LED_SetNotifyHandler(nullptr, nullptr);
+    ::unsetenv("LUMACAST_COM9");
+}
 
 TEST(Exports, CloseWaitsForAPendingNotificationWithoutDeadlock) {
     CloseProbe probe;

@@ -78,9 +78,9 @@ TEST_P(Packing, ScannedCodesAreTrimmedAndListedOnce) {
     EXPECT_EQ(info->kind, 1);
     EXPECT_EQ(info->productNo, "P001");
     EXPECT_FALSE(office.lookup("SN2"));
-    EXPECT_TRUE(office.addEntry("SN1", *info));
-    EXPECT_FALSE(office.addEntry("SN1 ", *info));
-    EXPECT_FALSE(station.addEntry("SN1", *info));
+    EXPECT_EQ(office.addEntry("SN1", *info), Listing::Added);
+    EXPECT_EQ(office.addEntry("SN1 ", *info), Listing::Listed);
+    EXPECT_EQ(station.addEntry("SN1", *info), Listing::Listed);
     EXPECT_EQ(office.standing("SN1\r"), Standing::Listed);
     EXPECT_EQ(office.list().size(), 1);
     EXPECT_EQ(office.list()[0].barcode, "SN1");
@@ -96,7 +96,7 @@ TEST_P(Packing, StoreEntryCountsEachProductOnceOnItsLine) {
     record("C", line1, true);  // counted at the route's last station already
     // D has no route record: it counts on the place's own line (line 2).
     PackingService office(db, officePlace(), line2);
-    for (const char* c : {"A", "B", "C", "D"}) ASSERT_TRUE(office.addEntry(c, *office.lookup(c)));
+    for (const char* c : {"A", "B", "C", "D"}) ASSERT_EQ(office.addEntry(c, *office.lookup(c)), Listing::Added);
     const StoreOutcome o = office.storeEntry("LOT-1");
     EXPECT_EQ(o.booked.size(), 4);
     EXPECT_EQ(o.counted, 3);
@@ -117,16 +117,65 @@ TEST_P(Packing, AFailedStoreEntryLeavesNothingCounted) {
     registerCode("A");
     registerCode("B");
     PackingService office(db, officePlace(), line1);
-    ASSERT_TRUE(office.addEntry("A", *office.lookup("A")));
-    ASSERT_TRUE(office.addEntry("B", *office.lookup("B")));
-    db::exec(db, "INSERT INTO tabProEnter (BarCode, FCode) VALUES ('B', 'OLD')");
+    ASSERT_EQ(office.addEntry("A", *office.lookup("A")), Listing::Added);
+    ASSERT_EQ(office.addEntry("B", *office.lookup("B")), Listing::Added);
+    // The route records' table gone for a moment: the booking fails after
+    // its first store entry.
+    db::exec(db, "ALTER TABLE tabCodeBring RENAME TO tabCodeBringAway");
     EXPECT_THROW(office.storeEntry("LOT-2"), db::DbError);
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", t1}}), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter"), 0);
     EXPECT_EQ(office.list().size(), 2);
     // The station's pack rolls back its packing code too.
     EXPECT_THROW(office.pack(product, "12345"), db::DbError);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2"), 0);
+    db::exec(db, "ALTER TABLE tabCodeBringAway RENAME TO tabCodeBring");
+    EXPECT_EQ(office.list().size(), 2);
+}
+
+// Issue 43: a listed product that is in store already (booked elsewhere
+// after it was listed) never stops a place. Listing it again is refused; a
+// store entry and a pack take it off the list with a word, keep its earlier
+// entry and count, and book the rest.
+TEST_P(Packing, AStoredProductOnTheListLeavesItAndTheRestIsStored) {
+    const qint64 t1 = task(line1, 10);
+    for (const char* c : {"A", "B", "C", "D"}) registerCode(c);
+    PackingService office(db, officePlace(), line1);
+    PackingService station(db, stationPlace(line1, "5"), line1);
+    ASSERT_EQ(office.addEntry("A", *office.lookup("A")), Listing::Added);
+    ASSERT_EQ(office.addEntry("B", *office.lookup("B")), Listing::Added);
+    ASSERT_EQ(station.addEntry("C", *station.lookup("C")), Listing::Added);
+    ASSERT_EQ(station.addEntry("D", *station.lookup("D")), Listing::Added);
+    for (const char* c : {"B", "C"})
+        db::exec(db, "INSERT INTO tabProEnter (BarCode, FCode) VALUES (:b, 'OLD')", {{":b", QString(c)}});
+    db::exec(db, "DELETE FROM tempEnter WHERE barcode = 'A'");
+    EXPECT_EQ(office.addEntry("B ", *office.lookup("B")), Listing::Stored);
+    ASSERT_EQ(office.addEntry("A", *office.lookup("A")), Listing::Added);
+
+    const StoreOutcome entry = office.storeEntry("LOT-3");
+    EXPECT_EQ(entry.booked, QStringList{"A"});
+    EXPECT_EQ(entry.dropped, QStringList{"B"});
+    EXPECT_EQ(entry.counted, 1);
+    StoreOutcome packed;
+    const QString code = station.pack(product, "12345", &packed);
+    EXPECT_FALSE(code.isEmpty());
+    EXPECT_EQ(packed.booked, QStringList{"D"});
+    EXPECT_EQ(packed.dropped, QStringList{"C"});
+    EXPECT_TRUE(office.list().isEmpty());
+    EXPECT_TRUE(station.list().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode = 'OLD'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode = 'LOT-3'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode = :c", {{":c", code}}), 1);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", t1}}), 2);
+
+    // A list of stored products only: they leave it, and no package is made.
+    ASSERT_EQ(station.addEntry("E", CodeInfo{product, "P001", "智能电表", 1}), Listing::Added);
+    db::exec(db, "INSERT INTO tabProEnter (BarCode, FCode) VALUES ('E', 'OLD')");
+    StoreOutcome none;
+    EXPECT_TRUE(station.pack(product, "12345", &none).isEmpty());
+    EXPECT_EQ(none.dropped, QStringList{"E"});
+    EXPECT_TRUE(station.list().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2"), 1);
 }
 
 TEST_P(Packing, RefillingAPackageKeepsItsBindings) {
@@ -159,7 +208,7 @@ TEST_P(Packing, ARefillBindsOnlyWhatItLists) {
     ASSERT_TRUE(office.savePackage("PK", {"A"}).isEmpty());               // A: listed here, in PK
     db::exec(db, "INSERT INTO tabCodeRelation2 (ptCode, cldCode) VALUES ('OLDPK', 'S')");
     db::exec(db, "INSERT INTO tabProEnter (BarCode, FCode) VALUES ('S', 'OLDPK')");  // S: stored in OLDPK
-    ASSERT_TRUE(station.addEntry("L", *station.lookup("L")));             // L: listed at a station
+    ASSERT_EQ(station.addEntry("L", *station.lookup("L")), Listing::Added);          // L: listed at a station
     ASSERT_TRUE(station.savePackage("PK2", {"M"}).isEmpty());             // M: listed there, in PK2
     db::exec(db, "INSERT INTO tabCodeRelation2 (ptCode, cldCode) VALUES ('PK2', 'F')");  // F: packed in PK2
     EXPECT_EQ(office.savePackage("PK", {"A", "S", "L", "M", "F", "N"}), QStringList{"S"});
@@ -222,13 +271,31 @@ TEST_P(Packing, AnOvertakenStoreEntrySaysItBookedNothing) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode = 'LOT-B'"), 0);
 }
 
+// Issue 43: a listed product that another PC booked meanwhile does not stop
+// the office's 入库: it leaves the list with a word, the rest is booked.
+TEST_P(Packing, TheOfficeWindowTakesAStoredProductOffItsList) {
+    const qint64 t1 = task(line1, 10);
+    for (const char* c : {"SN1", "SN2"}) registerCode(c);
+    TfrmPutup w(db, {});
+    w.scanCode("SN1");
+    w.scanCode("SN2");
+    db::exec(db, "INSERT INTO tabProEnter (BarCode, FCode) VALUES ('SN2', 'OTHER')");
+    w.setAskBatch([](QWidget*) -> std::optional<QString> { return QStringLiteral("LOT-7"); });
+    EXPECT_TRUE(w.btnEnterClick());
+    EXPECT_EQ(capture.texts.value(0), "以下产品已经入库，已从包装列表中删除：\nSN2");
+    EXPECT_EQ(takeShown(), "以下产品已经入库，已从包装列表中删除：|数据保存保存完毕！");
+    EXPECT_TRUE(w.packingList().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode = 'LOT-7'"), 1);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", t1}}), 1);
+}
+
 TEST_P(Packing, PackingCodesAreFreshAndSkipARegisteredOne) {
     registerCode("A");
     registerCode("B");
     PackingService station(db, stationPlace(line1, "5"), line1);
     PackingService other(db, stationPlace(line2, "5"), line2);
-    ASSERT_TRUE(station.addEntry("A", *station.lookup("A")));
-    ASSERT_TRUE(other.addEntry("B", *other.lookup("B")));
+    ASSERT_EQ(station.addEntry("A", *station.lookup("A")), Listing::Added);
+    ASSERT_EQ(other.addEntry("B", *other.lookup("B")), Listing::Added);
     // The next serial's code is registered already (a wrapped serial):
     // packing takes the one after it.
     const QDate today = QDate::fromString(

@@ -363,12 +363,13 @@ TEST_P(MeasureStations, ASupersededReadingIsNeitherJudgedNorSaved) {
         const char *good, *bad, *near;
         double nearValue;
         const char* shown;    // the good reading in the value box
+        const char* badShown;  // the bad one, shown as soon as it comes (issue 43)
         const char* cleared;  // the value box after the save
     };
     const Row rows[] = {
-        {5, 12.3, 12.4, "+12.34\r\n", "+12.90\r\n", "+12.36\r\n", 12.36, "12.34mm", "0.00mm"},
-        {6, 12.3, 12.4, "-12.34\r\n", "-12.90\r\n", "-12.36\r\n", 12.36, "12.34mm", "0.00mm"},
-        {7, 12000, 13000, "+12.5 KO\r\n", "+20 KO\r\n", "+12.6 KO\r\n", 12600, "12500Ω", "0.00Ω"},
+        {5, 12.3, 12.4, "+12.34\r\n", "+12.90\r\n", "+12.36\r\n", 12.36, "12.34mm", "12.9mm", "0.00mm"},
+        {6, 12.3, 12.4, "-12.34\r\n", "-12.90\r\n", "-12.36\r\n", 12.36, "12.34mm", "12.9mm", "0.00mm"},
+        {7, 12000, 13000, "+12.5 KO\r\n", "+20 KO\r\n", "+12.6 KO\r\n", 12600, "12500Ω", "20000Ω", "0.00Ω"},
     };
     int product = 0;
     for (const Row& r : rows) {
@@ -392,13 +393,16 @@ TEST_P(MeasureStations, ASupersededReadingIsNeitherJudgedNorSaved) {
         reading(r.good);
         ASSERT_TRUE(lit(w->greenLamp));
         EXPECT_EQ(w->valueBox->text(), QString::fromUtf8(r.shown));
-        // Outside the limits, not yet repeated: the good reading is gone.
+        // Outside the limits, not yet repeated: the good reading is gone,
+        // and the box shows the reading the alarm is about.
         reading(r.bad);
         EXPECT_FALSE(lit(w->greenLamp));
+        EXPECT_EQ(w->valueBox->text(), QString::fromUtf8(r.badShown));
         const int before = plays;
         route(w, "0001");
         EXPECT_EQ(plays, before + 1);
         EXPECT_EQ(steps(code), 0);
+        EXPECT_EQ(w->valueBox->text(), QString::fromUtf8(r.badShown));
         // Inside the limits, not yet repeated: the station waits for it.
         reading(r.near);
         route(w, "0001");
@@ -495,6 +499,16 @@ TEST_P(MeasureStations, APortFileProblemIsToldAndTheWindowStaysWithThePortClosed
         EXPECT_EQ(log.takeAll(), QString::fromUtf8(r.message)) << r.name;
         EXPECT_EQ(w->port().isOpen(), r.lineKind == 0) << r.name;
         EXPECT_EQ(w->portOffImage->isHidden(), r.lineKind == 0) << r.name;
+        if (r.lineKind == 3) {
+            // Issue 43: "打开端口" with the instrument still missing says so in
+            // words, with the port and the system's reason.
+            w->openPortAction->trigger();
+            const QString told = log.takeAll();
+            EXPECT_TRUE(told.startsWith("打开端口失败：/nonexistent/ttyX: ")) << told.toStdString();
+            EXPECT_GT(told.section('\n', 0, 0).size(), QString("打开端口失败：/nonexistent/ttyX: ").size())
+                << told.toStdString();
+            EXPECT_FALSE(w->port().isOpen());
+        }
         pcs.clear();
     }
     // The right is a whole number of the list.

@@ -12,15 +12,17 @@
 
 #include "barcode_text.h"
 #include "check_in.h"
+#include "db_error.h"
 #include "dialogs.h"
-#include "gbk.h"
 #include "floor_dm.h"
+#include "floor_startup.h"
+#include "gbk.h"
 #include "setup_duct.h"
 #include "sql.h"
-#include "floor_startup.h"
 #include "station_route.h"
 #include "test_db.h"
 #include "work_flow.h"
+#include "work_in_progress.h"
 #include "zvteclib.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +38,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace mes;
@@ -87,6 +92,16 @@ protected:
         QTest::keyClick(w->moCurRout, Qt::Key_Return);
     }
     qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
+    // What a station PC of LINE and STATION loads at start.
+    static StationSetup setupAt(db::Database& db, int line, int station) {
+        StationSetup s;
+        s.lineId = line;
+        s.stationId = QString::number(station);
+        s.user = QStringLiteral("op");
+        s.step = LoadStationRoute(db, line, s.stationId).step;
+        s.product = LoadProduct(db, line, s.stationId, s.step).product;
+        return s;
+    }
 };
 
 TEST_P(PackingStation, TwoLinesPackTheirOwnProducts) {
@@ -166,35 +181,72 @@ TEST_P(PackingStation, TwoLinesPackTheirOwnProducts) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2"), 3);
 }
 
+// A product on the list that is in store already (the office booked it
+// after the station listed it) never blocks the place: the pack at start
+// takes it off the list with a word and books the rest, once.
 TEST_P(PackingStation, AFullListLeftFromBeforePacksOnceAtStart) {
     const test::PackingLines p = test::PackingLines::build(t.db(), 100);
-    const QStringList a = p.f.registerProducts(t.db(), "A", 2);
+    const QStringList a = p.f.registerProducts(t.db(), "A", 3);
     for (const QString& c : a)
-        db::exec(t.db(), "INSERT INTO tempEnter (EnterDate, DuctID, DuctNO, Ductname, barcode, finFlag, PlaceID) "
-                         "VALUES ('2026-12-16', :d, 'P001', '智能电表', :b, 0, :p)",
-                 {{":d", p.f.product}, {":b", c}, {":p", QStringLiteral("%1/%2").arg(p.f.line).arg(p.packingStation())}});
-    // A failing store entry (one product already booked) must not loop.
+        db::exec(
+            t.db(),
+            "INSERT INTO tempEnter (EnterDate, DuctID, DuctNO, Ductname, barcode, finFlag, PlaceID) "
+            "VALUES ('2026-12-16', :d, 'P001', '智能电表', :b, 0, :p)",
+            {{":d", p.f.product}, {":b", c}, {":p", QStringLiteral("%1/%2").arg(p.f.line).arg(p.packingStation())}});
     db::exec(t.db(), "INSERT INTO tabProEnter (BarCode, FCode) VALUES (:b, 'OLD')", {{":b", a[1]}});
     auto* w = dynamic_cast<TfrmSetupDuct*>(startPc(p.f.line, p.packingStation()));
     ASSERT_NE(w, nullptr);
-    w->PutupNum->setValue(2);
+    w->PutupNum->setValue(3);
     w->LoadDayList();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    const QString shown = log.takeAll();
-    EXPECT_EQ(shown.count("包装入库失败"), 1) << shown.toStdString();
-    // Nothing of the failed pack stands: no code, no count, the list kept.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2"), 0);
-    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", p.task1}}), 0);
-    EXPECT_EQ(w->dayList().size(), 2);
-    EXPECT_EQ(labels.prints(), 0);
-    // Once the conflict is gone, the next reload packs once.
-    db::exec(t.db(), "DELETE FROM tabProEnter");
-    w->clearAction->trigger();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(log.takeAll(), "数据保存保存完毕！");
+    EXPECT_EQ(log.takeAll(), "以下产品已经入库，已从包装列表中删除：\n" + a[1] + "|数据保存保存完毕！");
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2"), 1);
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", p.task1}}), 2);
+    EXPECT_EQ(db::scalar(t.db(), "SELECT FCode FROM tabProEnter WHERE BarCode = :b", {{":b", a[1]}}).toString(), "OLD");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode = :c", {{":c", w->lastCode()}}), 2);
+    EXPECT_TRUE(w->dayList().isEmpty());
+    EXPECT_EQ(labels.prints(), 1);
+    // Nothing is left to pack again.
+    w->clearAction->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.takeAll(), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2"), 1);
+}
+
+// Issue 43: the office books a product between the packing station's scan
+// and its save. The save lists nothing and saves no step: it says the
+// product is in store. The office's listing re-checks the same way.
+TEST_P(PackingStation, AProductStoredSinceTheScanIsNotListed) {
+    const test::PackingLines p = test::PackingLines::build(t.db(), 100);
+    const QStringList a = p.f.registerProducts(t.db(), "A", 2);
+    CheckIn first(t.db(), setupAt(t.db(), p.f.line, p.firstStation()));
+    for (const QString& c : a) {
+        ASSERT_EQ(first.scan(c).kind, ScanResult::Kind::Accepted);
+        ASSERT_EQ(first.save(QStringLiteral("0001")).kind, SaveResult::Kind::Saved);
+    }
+    CheckIn packer(t.db(), setupAt(t.db(), p.f.line, p.packingStation()));
+    packing::PackingService station(t.db(), packing::stationPlace(p.f.line, QString::number(p.packingStation())),
+                                    p.f.line);
+    packing::PackingService office(t.db(), packing::officePlace(), 1);
+    ASSERT_EQ(station.standing(a[0]), packing::Standing::Free);
+    ASSERT_EQ(packer.scan(a[0]).kind, ScanResult::Kind::Accepted);
+    office.addEntry(a[0], *office.lookup(a[0]));
+    ASSERT_EQ(office.storeEntry(QStringLiteral("LOT")).booked, QStringList{a[0]});
+    const SaveResult r = savePackingStep(packer, station);
+    EXPECT_EQ(r.kind, SaveResult::Kind::Refused);
+    EXPECT_EQ(r.message, packing::packing_text::stored);
+    EXPECT_TRUE(station.list().isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub WHERE ToWork = '包装完成待入库'"), 0);
+    EXPECT_TRUE(station.pack(p.f.product, QStringLiteral("000001")).isEmpty());
+
+    // The office lists a product that a station booked since its check.
+    ASSERT_EQ(packer.scan(a[1]).kind, ScanResult::Kind::Accepted);
+    ASSERT_EQ(savePackingStep(packer, station).kind, SaveResult::Kind::Saved);
+    ASSERT_FALSE(station.pack(p.f.product, QStringLiteral("000001")).isEmpty());
+    office.addEntry(a[1], *office.lookup(a[1]));
+    EXPECT_TRUE(office.list().isEmpty());
+    EXPECT_EQ(count("SELECT SUM(DoNumber) FROM tabCurTask"), 2);
 }
 
 // Several packing PCs per line at once, each scanning every product of its
@@ -205,16 +257,6 @@ TEST_P(PackingStation, ManyPackingPcsAtOnce) {
     const test::PackingLines p = test::PackingLines::build(t.db(), 1000);
     const QStringList a = p.f.registerProducts(t.db(), "A", perLine);
     const QStringList b = p.f.registerProducts(t.db(), "B", perLine);
-    auto setupAt = [&](db::Database& db, int line, int station) {
-        StationSetup s;
-        s.lineId = line;
-        s.stationId = QString::number(station);
-        s.user = QStringLiteral("op");
-        s.step = LoadStationRoute(db, line, s.stationId).step;
-        const StationProduct sp = LoadProduct(db, line, s.stationId, s.step);
-        s.product = sp.product;
-        return s;
-    };
     for (int line : {p.f.line, p.line2}) {
         CheckIn first(t.db(), setupAt(t.db(), line, p.firstStation()));
         for (const QString& c : line == p.f.line ? a : b) {
@@ -260,6 +302,201 @@ TEST_P(PackingStation, ManyPackingPcsAtOnce) {
     EXPECT_EQ(emptyPacks.load(), 0) << "packs that returned a code and booked nothing";
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", p.task1}}), perLine);
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", p.task2}}), perLine);
+}
+
+// Issue 43: on a wide screen the packing list takes its share of the
+// window: a 25-character code shows whole, not cut.
+TEST_P(PackingStation, ThePackingListShowsWholeCodesOnAWideWindow) {
+    const test::PackingLines p = test::PackingLines::build(t.db(), 100);
+    const QString code = p.f.registerProducts(t.db(), "PACKWIDE-2026-12-17-A", 1)[0];
+    ASSERT_EQ(code.size(), 25);
+    auto* first = dynamic_cast<TfrmWorkFlow*>(startPc(p.f.line, p.firstStation()));
+    auto* pack = dynamic_cast<TfrmSetupDuct*>(startPc(p.f.line, p.packingStation()));
+    ASSERT_TRUE(first && pack);
+    pass(first, code);
+    pack->showNormal();
+    pack->setWindowState(Qt::WindowNoState);
+    pack->resize(1600, 1000);
+    scan(pack->scanBox, code);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pack->width(), 1600);
+    ASSERT_EQ(pack->finishedList->topLevelItemCount(), 1);
+    QTreeWidget* list = pack->finishedList;
+    const int column = 3;  // "条码"
+    ASSERT_EQ(list->headerItem()->text(column), "条码");
+    // The text and the item's margins on both sides fit the column, and the
+    // column lies inside the list's view.
+    const int need = list->fontMetrics().horizontalAdvance(code) + 12;
+    EXPECT_GE(list->header()->sectionSize(column), need) << "list width " << list->width();
+    EXPECT_LE(list->header()->sectionViewportPosition(column) + need, list->viewport()->width());
+    EXPECT_GE(pack->finishedPanel->width(), 1600 / 4);
+    QDir().mkpath(MES_TEST_OUTPUT_DIR);
+    pack->grab().save(
+        QStringLiteral(MES_TEST_OUTPUT_DIR "/packing_station_wide_%1.png").arg(QString::fromStdString(GetParam())));
+}
+
+// Issue 43: two packing PCs of one place and an office PC work on the same
+// products at once, round after round, each in its own order, as operators
+// do. Whoever comes second sees what the first did: no pack or store entry
+// ever fails (no place is left blocked), every list ends empty, and each
+// product is booked once and counted once.
+TEST_P(PackingStation, PackingPcsAndTheOfficeOnTheSameProductsLeaveNoPlaceBlocked) {
+    const bool pg = GetParam() == "postgres";
+    const int rounds = pg ? 30 : 12, perRound = 8;
+    const test::PackingLines p = test::PackingLines::build(t.db(), 1000000);
+    CheckIn first(t.db(), setupAt(t.db(), p.f.line, p.firstStation()));
+    const QString place = packing::stationPlace(p.f.line, QString::number(p.packingStation()));
+    packing::PackingService station(t.db(), place, p.f.line);
+    packing::PackingService office(t.db(), packing::officePlace(), p.f.line);
+    QStringList failures;
+    int total = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QStringList codes = p.f.registerProducts(t.db(), QStringLiteral("R%1-").arg(round), perRound);
+        for (const QString& c : codes) {
+            ASSERT_EQ(first.scan(c).kind, ScanResult::Kind::Accepted);
+            ASSERT_EQ(first.save(QStringLiteral("0001")).kind, SaveResult::Kind::Saved);
+        }
+        total += perRound;
+        std::barrier start(3);
+        failures << test::onEveryPc(t, 3, [&](int pc, db::Database& db) {
+            start.arrive_and_wait();
+            QStringList mine = codes;
+            if (pc == 1) std::reverse(mine.begin(), mine.end());
+            if (pc == 2) std::rotate(mine.begin(), mine.begin() + perRound / 2, mine.end());
+            int n = 0;
+            if (pc < 2) {
+                CheckIn packer(db, setupAt(db, p.f.line, p.packingStation()));
+                packing::PackingService service(db, place, p.f.line);
+                for (const QString& c : mine) {
+                    if (service.standing(c) != packing::Standing::Free) continue;
+                    if (packer.scan(c).kind != ScanResult::Kind::Accepted) continue;
+                    const SaveResult r = savePackingStep(packer, service);
+                    if (r.kind == SaveResult::Kind::Failed) throw std::runtime_error(r.message.toStdString());
+                    if (++n % 3 == 0) service.pack(p.f.product, QStringLiteral("000001"));
+                }
+                return;
+            }
+            packing::PackingService service(db, packing::officePlace(), p.f.line);
+            for (const QString& c : mine) {
+                if (service.standing(c) != packing::Standing::Free) continue;
+                if (const auto info = service.lookup(c)) service.addEntry(c, *info);
+                if (++n % 2 == 0) service.storeEntry(QStringLiteral("LOT"));
+            }
+        });
+        // Both places take what is left: neither may be stopped.
+        try {
+            station.pack(p.f.product, QStringLiteral("000001"));
+            office.storeEntry(QStringLiteral("LOT"));
+        } catch (const db::DbError& e) {
+            failures << QStringLiteral("round %1: %2").arg(round).arg(e.text());
+        }
+        if (!station.list().isEmpty() || !office.list().isEmpty())
+            failures << QStringLiteral("round %1: a list left with products").arg(round);
+        if (failures.size() > 3) break;
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tempEnter"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter"), total);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT BarCode) FROM tabProEnter"), total);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring WHERE Instore = 1"), total);
+    EXPECT_EQ(count("SELECT SUM(DoNumber) FROM tabCurTask"), total);
+    // No package registered empty.
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2 AND TmpCode NOT IN (SELECT FCode FROM tabProEnter)"), 0);
+}
+
+// Issue 43: the office books products that have no route record yet while
+// the only station of a one-step route checks them in, each product at the
+// same moment on both, round after round. Each product is counted once, and
+// each route record says the product is in store (no product stays in the
+// work in progress).
+TEST_P(PackingStation, OfficeStoreAgainstAOneStepStationCountsEachProductOnce) {
+    const bool pg = GetParam() == "postgres";
+    const int rounds = pg ? 40 : 10, perRound = 5;
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 1});
+    f.addTask(t.db(), 1000000);
+    std::mutex m;
+    QStringList failures;
+    auto fail = [&](const QString& why) {
+        std::lock_guard<std::mutex> g(m);
+        failures << why;
+    };
+    int total = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QStringList codes = f.registerProducts(t.db(), QStringLiteral("N%1-").arg(round), perRound);
+        total += perRound;
+        std::barrier sync(2);
+        failures << test::onEveryPc(t, 2, [&](int pc, db::Database& db) {
+            // Nothing throws out of the loop: the other PC waits at the barrier.
+            std::unique_ptr<CheckIn> only;
+            std::unique_ptr<packing::PackingService> office;
+            try {
+                if (pc == 0)
+                    only = std::make_unique<CheckIn>(db, setupAt(db, f.line, f.stations[0]));
+                else
+                    office = std::make_unique<packing::PackingService>(db, packing::officePlace(), f.line);
+            } catch (const std::exception& e) {
+                fail(QString::fromStdString(e.what()));
+            }
+            for (const QString& c : codes) {
+                sync.arrive_and_wait();
+                try {
+                    if (only) {
+                        if (only->scan(c).kind != ScanResult::Kind::Accepted)
+                            fail(c + QStringLiteral(": scan refused"));
+                        else if (const SaveResult r = only->save(QStringLiteral("0001"));
+                                 r.kind != SaveResult::Kind::Saved)
+                            fail(c + QStringLiteral(": ") + r.message);
+                    } else if (office) {
+                        office->addEntry(c, *office->lookup(c));
+                        if (office->storeEntry(QStringLiteral("LOT")).booked != QStringList{c})
+                            fail(c + QStringLiteral(": not booked"));
+                    }
+                } catch (const std::exception& e) {
+                    fail(c + QStringLiteral(": ") + QString::fromStdString(e.what()));
+                }
+            }
+        });
+        if (count("SELECT SUM(DoNumber) FROM tabCurTask") != total) {
+            failures << QStringLiteral("round %1: %2 counts for %3 products")
+                            .arg(round)
+                            .arg(count("SELECT SUM(DoNumber) FROM tabCurTask"))
+                            .arg(total);
+            break;
+        }
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    EXPECT_EQ(count("SELECT SUM(DoNumber) FROM tabCurTask"), total);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter"), total);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring WHERE iType = 1 AND Instore = 1"), total);
+}
+
+// Issue 43: a product booked into store before its first station made its
+// route record leaves the work in progress: the record starts as stored, and
+// the route's last station does not count it again.
+TEST_P(PackingStation, AProductStoredBeforeItsFirstStationIsNoWorkInProgress) {
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
+    const qint64 task = f.addTask(t.db(), 10);
+    const QStringList codes = f.registerProducts(t.db(), "W", 2);
+    packing::PackingService office(t.db(), packing::officePlace(), f.line);
+    office.addEntry(codes[0], *office.lookup(codes[0]));
+    ASSERT_EQ(office.storeEntry(QStringLiteral("LOT")).booked, QStringList{codes[0]});
+    CheckIn first(t.db(), setupAt(t.db(), f.line, f.stations[0]));
+    CheckIn last(t.db(), setupAt(t.db(), f.line, f.stations[1]));
+    for (const QString& c : codes) {
+        ASSERT_EQ(first.scan(c).kind, ScanResult::Kind::Accepted);
+        ASSERT_EQ(first.save(QStringLiteral("0001")).kind, SaveResult::Kind::Saved);
+    }
+    EXPECT_EQ(count("SELECT Instore FROM tabCodeBring WHERE CrtCode = :c", {{":c", codes[0]}}), 1);
+    EXPECT_EQ(count("SELECT Instore FROM tabCodeBring WHERE CrtCode = :c", {{":c", codes[1]}}), 0);
+    QStringList inProgress;
+    for (const quality::WipRow& r : quality::wipRows(quality::loadWorkInProgress(t.db()))) inProgress << r.code;
+    EXPECT_EQ(inProgress, QStringList{codes[1]});
+    ASSERT_EQ(last.scan(codes[0]).kind, ScanResult::Kind::Accepted);
+    const SaveResult r = last.save(QStringLiteral("0001"));
+    EXPECT_TRUE(r.finished);
+    EXPECT_FALSE(r.counted);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", task}}), 1);
 }
 
 // A product holds one count in its task whichever of the office's store
@@ -308,7 +545,8 @@ TEST_P(PackingStation, AProductIsCountedOnceWhateverTheOrder) {
                 ASSERT_EQ(last->save(QStringLiteral("0001")).kind, SaveResult::Kind::Saved);
                 break;
             case Store:
-                ASSERT_TRUE(office.addEntry(code, *office.lookup(code)));
+                office.addEntry(code, *office.lookup(code));
+                ASSERT_EQ(office.standing(code), packing::Standing::Listed);
                 ASSERT_EQ(office.storeEntry(QStringLiteral("LOT")).booked, QStringList{code});
                 break;
             case Scrap:
