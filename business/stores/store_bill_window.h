@@ -94,6 +94,7 @@ private:
     void collectHeader();
     QString kindText() const;
     grid::ReportData reportData() const;
+    void countLabelRun();
 
     BillKind kind_;
     WindowContext ctx_;
@@ -103,6 +104,16 @@ private:
     bills::BillLines<StoreLine> lines_;
     QList<StoreLine> erpLines_;
     ScannedTotals totals_;
+    // The batch label print under way: the bill, its codes in order, how
+    // many labels went out and whether the print was counted. A print that
+    // stopped goes on at its first label that did not go out.
+    struct LabelRun {
+        qint64 wholeNo = 0;
+        QStringList codes;
+        int printed = 0;
+        bool counted = false;
+    };
+    LabelRun labelRun_;
 
     QComboBox* client_ = nullptr;
     QLineEdit* billType_ = nullptr;
