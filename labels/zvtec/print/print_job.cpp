@@ -146,7 +146,7 @@ public:
                 textBitmap(*glyphs_, o->data, o->face, tenthMmToDots(o->height, res),
                            tenthMmToDots(o->width, res), o->style, o->rotation);
             if (!bitmap) {
-                note(ObjectKind::String, n, "文字无法生成点阵（字体、字号、宽度或方向不可用）");
+                note(ObjectKind::String, n, "文字无法生成点阵（字体、字号、宽度或方向不可用，或文字大过打印机的图形指令）");
                 continue;
             }
             const bool across = o->rotation == 1 || o->rotation == 3;
