@@ -43,7 +43,8 @@ public:
         const int error = ZV_GetLastError();
         if (error == 0) return true;
         const QString detail = failureDetail();
-        return check(false, detail.isEmpty() ? printFailure(error) : printFailure(error) + QStringLiteral("：") + detail);
+        return check(false,
+                     detail.isEmpty() ? printFailure(error) : printFailure(error) + QStringLiteral("：") + detail);
     }
     bool previewLabel() override {
         ZV_PreviewLabel();

@@ -419,7 +419,8 @@ void StoreBillWindow::printBatchLabels() {
     for (const BatchLabel& l : labels) codes << l.code;
     // The same bill with the same codes continues the print that stopped;
     // anything else is a new print of the bill.
-    if (labelRun_.wholeNo != header_.wholeNo || labelRun_.codes != codes) labelRun_ = {header_.wholeNo, codes, 0, false};
+    if (labelRun_.wholeNo != header_.wholeNo || labelRun_.codes != codes)
+        labelRun_ = {header_.wholeNo, codes, 0, false};
     for (; labelRun_.printed < labels.size(); ++labelRun_.printed) {
         const BatchLabel& l = labels.at(labelRun_.printed);
         if (PrintTecLabel(0, l.code, l.name, l.copies)) continue;

@@ -252,8 +252,10 @@ void TfrmCrtCode::printAll(const std::function<QString(const QString&)>& printOn
         Dialogs::warning(this, kCaption, QStringLiteral("请选择商品"));
         return;
     }
-    if (customTick_->isChecked()) printCustom(printOne);
-    else printList(printOne);
+    if (customTick_->isChecked())
+        printCustom(printOne);
+    else
+        printList(printOne);
 }
 
 void TfrmCrtCode::printList(const std::function<QString(const QString&)>& printOne) {
@@ -283,8 +285,8 @@ void TfrmCrtCode::printCustom(const std::function<QString(const QString&)>& prin
     const QString code = customCode_->text().trimmed();
     if (code.isEmpty()) return;
     const int codeKind = codeKindOfKind(kind());
-    const bool retry = unprintedCustom_.code == code && unprintedCustom_.productId == product_.id &&
-                       unprintedCustom_.kind == codeKind;
+    const bool retry =
+        unprintedCustom_.code == code && unprintedCustom_.productId == product_.id && unprintedCustom_.kind == codeKind;
     // Registered first: a label is never printed for a code the register
     // refused. A code registered here whose label failed is printed on the
     // retry without registering it again.
@@ -298,8 +300,7 @@ void TfrmCrtCode::printCustom(const std::function<QString(const QString&)>& prin
     }
     const QString failure = printOne(code);
     if (!failure.isEmpty())
-        throw std::runtime_error(
-            QStringLiteral("条码 %1 已登记，但标签没有打印：%2").arg(code, failure).toStdString());
+        throw std::runtime_error(QStringLiteral("条码 %1 已登记，但标签没有打印：%2").arg(code, failure).toStdString());
     unprintedCustom_ = {};
     resetAfterPrint();
 }

@@ -65,8 +65,7 @@ QString noticeText(const Notice& n, const QString& indent);
 class BoardLogic {
 public:
     // KNOWN_DATE is the SendDate of notice KNOWN ("" when not known).
-    explicit BoardLogic(qint64 known = 0, QString knownDate = {})
-        : known_(known), knownDate_(std::move(knownDate)) {}
+    explicit BoardLogic(qint64 known = 0, QString knownDate = {}) : known_(known), knownDate_(std::move(knownDate)) {}
     qint64 known() const { return known_; }
     const QString& knownDate() const { return knownDate_; }
     // The newest notice of the store (id NEWEST, dated NEWEST_DATE; id 0 for

@@ -157,8 +157,8 @@ TEST(TecPrintBarCodeState, ALabelThatCannotBeMadeWholeIsNotPrinted) {
         {"%1", u"%66"_qs, u"M1"_qs, "Barcode1（第 20 行）：引用的字段 66 没有赋值", "a field the program never fills"},
         {"40, 80, 16, 2, 4, 140, 0, 0, %1", u"40, 80, 16, 2"_qs, u"M1"_qs, "Barcode1（第 20 行）：只有 4 项，应有 9 项",
          "an object line that lacks columns"},
-        {"40, 20, 黑体, 40, 0, 1, 0, %3", u"40, 20, 黑体, 99999, 0, 1, 0, %3"_qs, u"M1"_qs, "String1（第 23 行）：文字无法生成点阵",
-         "a font size of 99999"},
+        {"40, 20, 黑体, 40, 0, 1, 0, %3", u"40, 20, 黑体, 99999, 0, 1, 0, %3"_qs, u"M1"_qs,
+         "String1（第 23 行）：文字无法生成点阵", "a font size of 99999"},
         {"40, 20, 黑体, 40, 0, 1, 0, %3", u"40, 20, 黑体, 40, 0, 1, 0, "_qs + QString(100000, u'W'), u"M1"_qs,
          "String1（第 23 行）：", "a text of 100,000 characters"},
     };
