@@ -12,9 +12,20 @@ QString printFailure(int error) {
     switch (error) {
     case 4: return QStringLiteral("标签打印机无法打开");
     case 5: return QStringLiteral("标签打印机没有收下全部数据");
-    case 6: return QStringLiteral("标签不完整: 有条码、文字或图片无法生成, 没有打印在标签上");
+    case 6: return QStringLiteral("标签不完整，没有打印");
     default: return QStringLiteral("标签打印失败");
     }
+}
+
+// What the library says the last failure met (objects and their lines, the
+// printer's reason); empty when it says nothing.
+QString failureDetail() {
+    const int size = ZV_GetLastErrorText(nullptr, 0);
+    if (size <= 0) return {};
+    QByteArray text(size + 1, '\0');
+    ZV_GetLastErrorText(text.data(), size + 1);
+    text.truncate(size);
+    return fromGbk(text);
 }
 
 class ZvTecPrinter final : public LabelPrinter {
@@ -29,7 +40,11 @@ public:
     bool printLabel(int copies) override {
         // The library answers 1 whatever happens; its last error tells.
         ZV_PrintLabel(copies);
-        return check(ZV_GetLastError() == 0, printFailure(ZV_GetLastError()));
+        const int error = ZV_GetLastError();
+        if (error == 0) return true;
+        const QString detail = failureDetail();
+        return check(false,
+                     detail.isEmpty() ? printFailure(error) : printFailure(error) + QStringLiteral("：") + detail);
     }
     bool previewLabel() override {
         ZV_PreviewLabel();

@@ -16,8 +16,9 @@ public:
     // across loads, so a field not set keeps the value of an earlier label.
     virtual bool setFieldValue(int field, const QString& text) = 0;
     // Prints COPIES copies of the loaded label; false when the printer could
-    // not be opened, the job not sent, or an object of the label had to be
-    // left out of it.
+    // not be opened, the job not sent, or an object of the label could not
+    // be made (then nothing is sent; lastError() names the object and its
+    // line in the label file).
     virtual bool printLabel(int copies) = 0;
     // Shows the loaded label in the preview.
     virtual bool previewLabel() = 0;

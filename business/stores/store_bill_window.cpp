@@ -424,13 +424,40 @@ void StoreBillWindow::printBatchLabels() {
     if (isChanged()) throw Refusal(QStringLiteral("入库单已修改，请先保存入库单!"));
     const QDateTime now = ctx_.serverNow ? ctx_.serverNow() : QDateTime::currentDateTime();
     const QList<BatchLabel> labels = prepareBatchLabels(*ctx_.db, header_.wholeNo, now);
-    for (const BatchLabel& l : labels) {
-        if (!PrintTecLabel(0, l.code, l.name, l.copies))
-            throw std::runtime_error((QStringLiteral("批次条码") + l.code + QStringLiteral("打印失败: ") + lastLabelError())
-                                         .toStdString());
+    QStringList codes;
+    for (const BatchLabel& l : labels) codes << l.code;
+    // The same bill with the same codes continues the print that stopped;
+    // anything else is a new print of the bill.
+    if (labelRun_.wholeNo != header_.wholeNo || labelRun_.codes != codes)
+        labelRun_ = {header_.wholeNo, codes, 0, false};
+    for (; labelRun_.printed < labels.size(); ++labelRun_.printed) {
+        const BatchLabel& l = labels.at(labelRun_.printed);
+        if (PrintTecLabel(0, l.code, l.name, l.copies)) continue;
+        QString failure = QStringLiteral("批次条码%1打印失败: %2\n已打印 %3 个，共 %4 个；再次打印从批次条码%1开始。")
+                              .arg(l.code, lastLabelError())
+                              .arg(labelRun_.printed)
+                              .arg(labels.size());
+        if (labelRun_.printed > 0) {
+            // Labels of the bill are out: it counts as printed (and locks)
+            // now, and the rest of the run does not count it again.
+            try {
+                countLabelRun();
+            } catch (...) {
+                traceActionError(QStringLiteral("打印次数没有记下"), std::current_exception());
+                failure += QStringLiteral("\n打印次数没有记下: ") + actionErrorText(std::current_exception());
+            }
+        }
+        throw std::runtime_error(failure.toStdString());
     }
-    countLabelPrint(*ctx_.db, header_.wholeNo);
-    loadWholeNo(header_.wholeNo);
+    countLabelRun();
+    labelRun_ = {};
+}
+
+void StoreBillWindow::countLabelRun() {
+    if (labelRun_.counted) return;
+    countLabelPrint(*ctx_.db, labelRun_.wholeNo);
+    labelRun_.counted = true;
+    loadWholeNo(labelRun_.wholeNo);
 }
 
 grid::ReportData StoreBillWindow::reportData() const {

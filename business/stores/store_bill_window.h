@@ -105,6 +105,7 @@ private:
     // The ERP lines a save of this bill is checked against.
     QList<StoreLine> erpLinesForSave();
     grid::ReportData reportData() const;
+    void countLabelRun();
 
     BillKind kind_;
     WindowContext ctx_;
@@ -115,6 +116,16 @@ private:
     QList<StoreLine> erpLines_;
     QString erpSerial_;  // the ERP bill erpLines_ belong to
     ScannedTotals totals_;
+    // The batch label print under way: the bill, its codes in order, how
+    // many labels went out and whether the print was counted. A print that
+    // stopped goes on at its first label that did not go out.
+    struct LabelRun {
+        qint64 wholeNo = 0;
+        QStringList codes;
+        int printed = 0;
+        bool counted = false;
+    };
+    LabelRun labelRun_;
 
     QComboBox* client_ = nullptr;
     QLineEdit* billType_ = nullptr;

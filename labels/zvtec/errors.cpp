@@ -18,7 +18,7 @@ constexpr ErrorRow kErrorRows[] = {
     {ErrorCode::BadArgument, "ZV002 argument out of range, null, empty or holding a line break"},
     {ErrorCode::PrinterUnavailable, "ZV004 printer could not be opened or the print job not started"},
     {ErrorCode::PrinterWriteFailed, "ZV005 the printer did not take the whole print job"},
-    {ErrorCode::ObjectLeftOut, "ZV006 an object of the label could not be made and was left out"},
+    {ErrorCode::LabelNotWhole, "ZV006 an object of the label could not be made; the label was not sent"},
 };
 
 constexpr const char* kUnknownError = "ZV999 unknown error code";

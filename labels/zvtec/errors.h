@@ -10,7 +10,7 @@ enum class ErrorCode : int {
     BadArgument = 2,         // an argument is out of range, null, empty or holds a line break
     PrinterUnavailable = 4,  // the printer could not be opened or the job not started
     PrinterWriteFailed = 5,  // the printer did not take every command of a job
-    ObjectLeftOut = 6,       // the job was sent without an object it could not make
+    LabelNotWhole = 6,       // an object of the label could not be made: nothing was sent
 };
 
 // Text for a code, for logs and test failures; unknown codes get a fallback text.

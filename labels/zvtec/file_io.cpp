@@ -41,12 +41,14 @@ std::string localName(std::string_view gbkName)
 
 } // namespace
 
-std::optional<std::string> gbkToUtf8(std::string_view gbk)
+namespace {
+
+std::optional<std::string> convert(const char* to, const char* from, std::string_view text)
 {
-    iconv_t cd = iconv_open("UTF-8", "GBK");
+    iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1))
         return std::nullopt;
-    std::string in(gbk);
+    std::string in(text);
     std::vector<char> out(in.size() * 2 + 16);
     char* inPtr = in.data();
     size_t inLeft = in.size();
@@ -57,6 +59,22 @@ std::optional<std::string> gbkToUtf8(std::string_view gbk)
     if (rc == size_t(-1))
         return std::nullopt;
     return std::string(out.data(), out.size() - outLeft);
+}
+
+} // namespace
+
+std::optional<std::string> gbkToUtf8(std::string_view gbk) { return convert("UTF-8", "GBK", gbk); }
+
+std::string utf8ToGbk(std::string_view utf8)
+{
+    // GBK is never longer than UTF-8 for the same text, so the buffer of
+    // convert() always suffices.
+    if (auto gbk = convert("GBK//TRANSLIT", "UTF-8", utf8))
+        return *gbk;
+    std::string ascii;
+    for (const char c : utf8)
+        ascii += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    return ascii;
 }
 
 std::optional<std::string> readWholeFile(std::string_view gbkName, size_t maxBytes)

@@ -12,6 +12,9 @@ namespace zvtec {
 
 // GBK bytes to UTF-8 through iconv; nothing when the bytes are not GBK.
 std::optional<std::string> gbkToUtf8(std::string_view gbk);
+// UTF-8 text to GBK for the C interface; characters GBK lacks become '?'
+// (as does every non-ASCII byte of a text that is not UTF-8).
+std::string utf8ToGbk(std::string_view utf8);
 
 // Reads the whole file in binary. The name is converted to UTF-8 first; the
 // raw bytes are tried when that fails or names no file. Nothing on failure or

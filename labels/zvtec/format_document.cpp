@@ -17,7 +17,9 @@ void FormatDocument::parse(std::string_view text)
     // which only appears once such a key exists.
     std::string current;
     size_t pos = 0;
+    int lineNumber = 0;
     while (pos < text.size()) {
+        ++lineNumber;
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos)
             end = text.size();
@@ -41,9 +43,9 @@ void FormatDocument::parse(std::string_view text)
         }
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
-            setValue(current, "", trimBlanks(line.substr(1)));
+            setValue(current, "", trimBlanks(line.substr(1)), lineNumber);
         } else {
-            setValue(current, trimBlanks(line.substr(0, eq)), trimBlanks(line.substr(eq + 1)));
+            setValue(current, trimBlanks(line.substr(0, eq)), trimBlanks(line.substr(eq + 1)), lineNumber);
         }
     }
 }
@@ -87,38 +89,46 @@ FormatDocument::Section& FormatDocument::sectionFor(std::string_view name)
     return sections_.back();
 }
 
-const std::string& FormatDocument::value(std::string_view section, std::string_view key) const
+const FormatDocument::Entry* FormatDocument::findEntry(std::string_view section, std::string_view key) const
 {
     if (const Section* s = findSection(section)) {
         for (const Entry& entry : s->entries) {
             if (entry.key == key)
-                return entry.value;
+                return &entry;
         }
     }
-    return kEmpty;
+    return nullptr;
+}
+
+const std::string& FormatDocument::value(std::string_view section, std::string_view key) const
+{
+    const Entry* entry = findEntry(section, key);
+    return entry ? entry->value : kEmpty;
 }
 
 bool FormatDocument::hasKey(std::string_view section, std::string_view key) const
 {
-    if (const Section* s = findSection(section)) {
-        for (const Entry& entry : s->entries) {
-            if (entry.key == key)
-                return true;
-        }
-    }
-    return false;
+    return findEntry(section, key) != nullptr;
 }
 
-void FormatDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
+int FormatDocument::line(std::string_view section, std::string_view key) const
+{
+    const Entry* entry = findEntry(section, key);
+    return entry ? entry->line : 0;
+}
+
+void FormatDocument::setValue(std::string_view section, std::string_view key, std::string_view value,
+                              int line)
 {
     Section& s = sectionFor(section);
     for (Entry& entry : s.entries) {
         if (entry.key == key) {
             entry.value.assign(value);
+            entry.line = line;
             return;
         }
     }
-    s.entries.push_back(Entry{std::string(key), std::string(value)});
+    s.entries.push_back(Entry{std::string(key), std::string(value), line});
 }
 
 } // namespace zvtec

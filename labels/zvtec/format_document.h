@@ -13,6 +13,7 @@ public:
     struct Entry {
         std::string key;
         std::string value;
+        int line = 0;  // the file line (from 1) that gave the value; 0 when a setter did
     };
     struct Section {
         std::string name;
@@ -31,10 +32,14 @@ public:
     // Names compare byte for byte.
     const std::string& value(std::string_view section, std::string_view key) const;
     bool hasKey(std::string_view section, std::string_view key) const;
+    // The line of the loaded file that gave KEY its value; 0 when the key is
+    // missing or a setter gave it.
+    int line(std::string_view section, std::string_view key) const;
 
     // Sets KEY in SECTION, creating the section and the key at the end of
-    // their lists when missing; an existing key keeps its place.
-    void setValue(std::string_view section, std::string_view key, std::string_view value);
+    // their lists when missing; an existing key keeps its place. LINE is the
+    // file line the value comes from (0 for a setter).
+    void setValue(std::string_view section, std::string_view key, std::string_view value, int line = 0);
 
     void clear() { sections_.clear(); }
     const std::vector<Section>& sections() const { return sections_; }
@@ -45,6 +50,7 @@ public:
 private:
     Section& sectionFor(std::string_view name);
     const Section* findSection(std::string_view name) const;
+    const Entry* findEntry(std::string_view section, std::string_view key) const;
 
     std::string fileName_;
     std::vector<Section> sections_;

@@ -42,6 +42,19 @@ std::string LabelState::objectKey(ObjectKind kind, int number)
     return std::string(sectionName(kind)) + std::to_string(number);
 }
 
+void LabelState::setFailure(ErrorCode code, std::string text)
+{
+    lastError = code;
+    failureCode_ = code;
+    failureText_ = std::move(text);
+}
+
+const std::string& LabelState::lastErrorText() const
+{
+    static const std::string kNone;
+    return lastError != ErrorCode::Ok && lastError == failureCode_ ? failureText_ : kNone;
+}
+
 bool LabelState::fail(ErrorCode code)
 {
     lastError = code;

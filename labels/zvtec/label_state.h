@@ -27,6 +27,15 @@ public:
     FieldTable fields;
     ErrorCode lastError = ErrorCode::Ok;
 
+    // Leaves CODE in lastError with TEXT (UTF-8, for the user) saying what
+    // the failure met: the printer's reason, the objects that could not be
+    // made.
+    void setFailure(ErrorCode code, std::string text);
+    // The text of the last failure while lastError is still that failure's
+    // code; empty after any later call changed the code, or when none was
+    // given.
+    const std::string& lastErrorText() const;
+
     // Each operation below first sets lastError to Ok, and returns false with
     // the code it leaves in lastError when it fails.
 
@@ -81,6 +90,9 @@ public:
     static std::string objectKey(ObjectKind kind, int number);
 
 private:
+    std::string failureText_;
+    ErrorCode failureCode_ = ErrorCode::Ok;
+
     bool fail(ErrorCode code);
     bool setInt(const char* key, int& setting, int value, int low, int high);
     bool setObject(ObjectKind kind, int index, const std::string& value);

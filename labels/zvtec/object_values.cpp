@@ -79,10 +79,10 @@ std::array<int, 7> readLineValue(std::string_view value)
     return numbers;
 }
 
-std::string resolveFieldRef(std::string_view data, const FieldTable& fields)
+std::optional<int> fieldReference(std::string_view data)
 {
     if (data.empty() || data.front() != '%')
-        return std::string(data);
+        return std::nullopt;
     // Digits only: "%-3" and "%x" both select field 1.
     size_t pos = 1;
     int64_t number = 0;
@@ -94,10 +94,18 @@ std::string resolveFieldRef(std::string_view data, const FieldTable& fields)
         ++pos;
     }
     if (!any)
-        number = 1;
-    if (number < 1 || number > FieldTable::kFieldCount)
+        return 1;
+    return static_cast<int>(std::min<int64_t>(number, FieldTable::kFieldCount + 1));
+}
+
+std::string resolveFieldRef(std::string_view data, const FieldTable& fields)
+{
+    const std::optional<int> number = fieldReference(data);
+    if (!number)
+        return std::string(data);
+    if (*number < 1 || *number > FieldTable::kFieldCount)
         return {};
-    return fields.value(static_cast<int>(number));
+    return fields.value(*number);
 }
 
 int tenthMmToDots(int value, int resolution)

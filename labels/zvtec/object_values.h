@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,11 @@ int splitFieldInt(std::string_view value, int k);
 // A Line value read as seven integers in one pass ("%d,%d,..."); the numbers
 // after the first that cannot be read are 0. Each within +-kFileNumberLimit.
 std::array<int, 7> readLineValue(std::string_view value);
+
+// The field number DATA refers to when it starts with "%": the digits that
+// follow (none select field 1; a number past 1000 reads as 1001). Nothing
+// for DATA that refers to no field.
+std::optional<int> fieldReference(std::string_view data);
 
 // When DATA starts with "%", the text of the field whose number follows (no
 // number selects field 1; a number outside 1..1000 yields an empty text).

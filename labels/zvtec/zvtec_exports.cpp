@@ -2,10 +2,14 @@
 // arguments and calls the label state; nothing here decides anything else.
 #include "zvteclib.h"
 
+#include "file_io.h"
+
 #include "label_jobs.h"
 #include "preview_dialog.h"
 #include "shared_state.h"
 
+#include <algorithm>
+#include <climits>
 #include <string_view>
 
 using zvtec::ErrorCode;
@@ -165,6 +169,29 @@ int TEC_GetLastError(void)
     return call([&](LabelState& s) { return static_cast<int>(s.lastError); });
 }
 
+int TEC_GetLastErrorText(char* buffer, int size)
+{
+    return call([&](LabelState& s) {
+        if (size < 0)
+            return 0;
+        const std::string gbk = zvtec::utf8ToGbk(s.lastErrorText());
+        if (buffer != nullptr && size > 0) {
+            // Whole characters only: a GBK lead byte (0x81..0xFE) takes the
+            // byte after it along.
+            size_t n = 0;
+            while (n < gbk.size()) {
+                const size_t step = static_cast<unsigned char>(gbk[n]) >= 0x81 && n + 1 < gbk.size() ? 2 : 1;
+                if (n + step > size_t(size) - 1)
+                    break;
+                n += step;
+            }
+            gbk.copy(buffer, n);
+            buffer[n] = '\0';
+        }
+        return static_cast<int>(std::min<size_t>(gbk.size(), INT_MAX));
+    });
+}
+
 int ZV_LoadFormatFile(const char* fileName) { return TEC_LoadFormatFile(fileName); }
 int ZV_SaveFormatFile(const char* fileName) { return TEC_SaveFormatFile(fileName); }
 int ZV_SetPrinterName(const char* name) { return TEC_SetPrinterName(name); }
@@ -221,5 +248,6 @@ int ZV_PrintLabel(int copies) { return TEC_PrintLabel(copies); }
 int ZV_PreviewLabel(void) { return TEC_PreviewLabel(); }
 int ZV_FeedLabel(void) { return TEC_FeedLabel(); }
 int ZV_GetLastError(void) { return TEC_GetLastError(); }
+int ZV_GetLastErrorText(char* buffer, int size) { return TEC_GetLastErrorText(buffer, size); }
 
 } // extern "C"

@@ -5,10 +5,12 @@
  * TEC_GetLastError first sets the last error code to 0:
  *   0 success, 1 format file unreadable, 2 argument out of range, null, empty
  *   or holding a line break, 4 printer could not be opened or job not started,
- *   5 the printer did not take the whole job, 6 the job was sent without an
- *   object that could not be made (data that would end a printer command, a
- *   text or picture that gave no bitmap, a graphic too large); print and feed
- *   still return 1.
+ *   5 the printer did not take the whole job, 6 an object of the label could
+ *   not be made, so nothing was sent (a value with fewer fields than its
+ *   kind, data referring to a field never set, data that would end a printer
+ *   command, a text or picture that gave no bitmap, an unknown printer font,
+ *   a graphic too large); print and feed still return 1.
+ * TEC_GetLastErrorText says what such a failure met.
  * Each ZV_ name forwards to the TEC_ name of the same suffix. ELF has no
  * export ordinals; the names are the interface. A text cannot hold a comma
  * that survives a reload: every comma of an object value splits a field.
@@ -61,13 +63,21 @@ ZVTEC_EXPORT int TEC_SetLineFormat(int index, int x1, int y1, int x2, int y2, in
 ZVTEC_EXPORT int TEC_SetTextFormat(int index, int x, int y, const char* fontLetter, int vertical,
                                    int horizontal, int reserved, int rotation, const char* data);
 /* Print and feed: 1 always; error 4 when the printer cannot be opened, 5
- * when it did not take the whole job, 6 when an object was left out. Preview: 1 always; shows nothing in a
- * program without a QApplication. */
+ * when it did not take the whole job, 6 when an object could not be made
+ * (nothing sent). Preview: 1 always; shows nothing in a program without a
+ * QApplication. */
 ZVTEC_EXPORT int TEC_PrintLabel(int copies);
 ZVTEC_EXPORT int TEC_PreviewLabel(void);
 ZVTEC_EXPORT int TEC_FeedLabel(void);
 /* The last error code; does not reset it. */
 ZVTEC_EXPORT int TEC_GetLastError(void);
+/* The text of the last error in GBK, empty when it has none: for print and
+ * feed the printer's reason, or each object that could not be made, named
+ * with its line in the format file. Copies at most size - 1 bytes and a zero
+ * into buffer, never half a character; returns the whole text's length in
+ * bytes (buffer null or size 0 ask for the length alone, a negative size is
+ * 0 with nothing copied). Does not reset the last error. */
+ZVTEC_EXPORT int TEC_GetLastErrorText(char* buffer, int size);
 
 ZVTEC_EXPORT int ZV_LoadFormatFile(const char* fileName);
 ZVTEC_EXPORT int ZV_SaveFormatFile(const char* fileName);
@@ -104,6 +114,7 @@ ZVTEC_EXPORT int ZV_PrintLabel(int copies);
 ZVTEC_EXPORT int ZV_PreviewLabel(void);
 ZVTEC_EXPORT int ZV_FeedLabel(void);
 ZVTEC_EXPORT int ZV_GetLastError(void);
+ZVTEC_EXPORT int ZV_GetLastErrorText(char* buffer, int size);
 
 #ifdef __cplusplus
 }

@@ -25,6 +25,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace mes::production {
 namespace {
 
@@ -34,6 +36,8 @@ const QStringList kKindNames = {QStringLiteral("原料"), QStringLiteral("组件
                                 QStringLiteral("成品"), QStringLiteral("包装")};
 constexpr int kMaxCount = 9999;
 constexpr int kMaxCopies = 9;
+// Set on a listed code once its label is printed.
+constexpr int kPrintedRole = Qt::UserRole + 1;
 
 }  // namespace
 
@@ -196,6 +200,12 @@ QStringList TfrmCrtCode::codes() const {
     return out;
 }
 
+int TfrmCrtCode::printedCount() const {
+    int n = 0;
+    for (int i = 0; i < codeList_->count(); ++i) n += codeList_->item(i)->data(kPrintedRole).toBool() ? 1 : 0;
+    return n;
+}
+
 void TfrmCrtCode::addCode(const QString& code) {
     codeList_->addItem(new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), code));
     codesChanged();
@@ -246,34 +256,56 @@ void TfrmCrtCode::printAll(const std::function<QString(const QString&)>& printOn
         Dialogs::warning(this, kCaption, QStringLiteral("请选择商品"));
         return;
     }
-    if (!customTick_->isChecked()) {
-        for (const QString& code : codes()) {
-            const QString failure = printOne(code);
-            if (!failure.isEmpty()) {
-                // The codes are registered: the list stays for another try.
-                Dialogs::critical(this, kCaption,
-                                  QStringLiteral("条码 %1 的标签没有打印：%2").arg(code, failure));
-                return;
-            }
+    if (customTick_->isChecked())
+        printCustom(printOne);
+    else
+        printList(printOne);
+}
+
+void TfrmCrtCode::printList(const std::function<QString(const QString&)>& printOne) {
+    const int total = codeList_->count();
+    for (int i = 0; i < total; ++i) {
+        QListWidgetItem* item = codeList_->item(i);
+        if (item->data(kPrintedRole).toBool()) continue;
+        const QString failure = printOne(item->text());
+        if (!failure.isEmpty()) {
+            // The codes are registered and the printed ones are marked: the
+            // next print starts at this code.
+            throw std::runtime_error(QStringLiteral("条码 %1 的标签没有打印：%2\n已打印 %3 个，共 %4 个；"
+                                                    "再次打印从条码 %1 开始。")
+                                         .arg(item->text(), failure)
+                                         .arg(printedCount())
+                                         .arg(total)
+                                         .toStdString());
         }
-        resetAfterPrint();
-        return;
+        item->setData(kPrintedRole, true);
+        item->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+        item->setToolTip(QStringLiteral("已打印"));
     }
+    resetAfterPrint();
+}
+
+void TfrmCrtCode::printCustom(const std::function<QString(const QString&)>& printOne) {
     const QString code = customCode_->text().trimmed();
     if (code.isEmpty()) return;
-    const ClientRow* client = currentClient();
+    const int codeKind = codeKindOfKind(kind());
+    const bool retry =
+        unprintedCustom_.code == code && unprintedCustom_.productId == product_.id && unprintedCustom_.kind == codeKind;
     // Registered first: a label is never printed for a code the register
-    // refused.
-    if (!service_.registerCustom(code, product_.id, codeKindOfKind(kind()), client ? client->id : 0)) {
-        Dialogs::warning(this, kCaption, QStringLiteral("有相同的条码存在"));
-        return;
+    // refused. A code registered here whose label failed is printed on the
+    // retry without registering it again.
+    if (!retry) {
+        const ClientRow* client = currentClient();
+        if (!service_.registerCustom(code, product_.id, codeKind, client ? client->id : 0)) {
+            Dialogs::warning(this, kCaption, QStringLiteral("有相同的条码存在"));
+            return;
+        }
+        unprintedCustom_ = {code, product_.id, codeKind};
     }
     const QString failure = printOne(code);
-    if (!failure.isEmpty()) {
-        Dialogs::critical(this, kCaption,
-                          QStringLiteral("条码 %1 已登记，但标签没有打印：%2").arg(code, failure));
-        return;
-    }
+    if (!failure.isEmpty())
+        throw std::runtime_error(QStringLiteral("条码 %1 已登记，但标签没有打印：%2").arg(code, failure).toStdString());
+    unprintedCustom_ = {};
     resetAfterPrint();
 }
 

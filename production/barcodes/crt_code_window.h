@@ -59,6 +59,8 @@ public:
     int kind() const;
     const ProductRow& product() const { return product_; }
     QStringList codes() const;
+    // How many listed codes have had their labels printed.
+    int printedCount() const;
     ProductBox* productBox() const { return productBox_; }
     TfrmPopupTree* picker() const;
     QSpinBox* countBox() const { return countBox_; }
@@ -82,6 +84,10 @@ private:
     // The shared steps of the two prints; PRINT_ONE prints one label and
     // returns an empty text or what failed.
     void printAll(const std::function<QString(const QString& code)>& printOne);
+    // The listed codes in order, from the first whose label is not printed:
+    // a failed batch goes on where it stopped, so no label comes out twice.
+    void printList(const std::function<QString(const QString& code)>& printOne);
+    void printCustom(const std::function<QString(const QString& code)>& printOne);
     void resetAfterPrint();
 
     CrtCodeService service_;
@@ -89,6 +95,15 @@ private:
 
     ProductRow product_;
     QList<ClientRow> clients_;
+    // A custom code this window registered whose label did not print: a
+    // retry of the same code, product and kind prints it without
+    // registering it again.
+    struct UnprintedCustom {
+        QString code;
+        qint64 productId = 0;
+        int kind = -1;
+    };
+    UnprintedCustom unprintedCustom_;
 
     QGroupBox* kindGroup_ = nullptr;
     QButtonGroup* kinds_ = nullptr;

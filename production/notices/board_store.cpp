@@ -11,6 +11,14 @@ qint64 BoardStore::newestId() {
     return db::scalar(db_, QStringLiteral("SELECT MAX(Id) FROM tabBoard")).toLongLong();
 }
 
+std::optional<Notice> BoardStore::newest() {
+    const db::ResultSet r = db::query(
+        db_, QStringLiteral("SELECT Id, SendDate, Message FROM tabBoard WHERE Id = (SELECT MAX(Id) FROM tabBoard)"));
+    if (r.isEmpty()) return std::nullopt;
+    return Notice{r.integer(0, QStringLiteral("Id")), r.text(0, QStringLiteral("SendDate")),
+                  r.text(0, QStringLiteral("Message"))};
+}
+
 qint64 BoardStore::mark(const QString& host) {
     return db::scalar(db_, QStringLiteral("SELECT MAX(Pid) FROM tabBoardsub WHERE HostName = :h"), {{":h", host}})
         .toLongLong();
@@ -72,10 +80,17 @@ QString noticeText(const Notice& n, const QString& indent) {
     return QStringLiteral("发布消息时间：") + when + QLatin1Char('\n') + indent + n.message;
 }
 
-bool BoardLogic::poll(qint64 newest) {
-    if (newest <= known_) return false;
+bool BoardLogic::poll(qint64 newest, const QString& newestDate) {
+    bool isNew = newest > known_;
+    if (!isNew && !knownDate_.isEmpty() && !newestDate.isEmpty()) {
+        if (newest == known_)
+            isNew = newestDate != knownDate_;  // the same id given again
+        else
+            isNew = newestDate > knownDate_;  // ids went back: newer by date
+    }
     known_ = newest;
-    return true;
+    if (!newestDate.isEmpty() || newest == 0) knownDate_ = newestDate;
+    return isNew;
 }
 
 void NoticeBrowser::reset(int count) {

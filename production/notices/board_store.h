@@ -31,6 +31,8 @@ public:
 
     // The newest notice's id; 0 when there is none.
     qint64 newestId();
+    // The newest notice (the largest id); nothing when there is none.
+    std::optional<Notice> newest();
     // The notice HOST acknowledged last; 0 when it has no mark.
     qint64 mark(const QString& host);
     std::optional<Notice> notice(qint64 id);
@@ -56,16 +58,25 @@ private:
 QString noticeText(const Notice& n, const QString& indent);
 
 // What a board knows of the newest notice: poll() says when a newer one
-// has come since the last look.
+// has come since the last look. Ids only grow, except when a restore puts
+// an older tabBoard back: its ids then go back and are given again. The
+// board notices that by the newest id falling below the one it knows, or by
+// the notice under the known id being another (dated differently).
 class BoardLogic {
 public:
-    explicit BoardLogic(qint64 known = 0) : known_(known) {}
+    // KNOWN_DATE is the SendDate of notice KNOWN ("" when not known).
+    explicit BoardLogic(qint64 known = 0, QString knownDate = {}) : known_(known), knownDate_(std::move(knownDate)) {}
     qint64 known() const { return known_; }
-    // NEWEST from the store; true (and known := NEWEST) when it is newer.
-    bool poll(qint64 newest);
+    const QString& knownDate() const { return knownDate_; }
+    // The newest notice of the store (id NEWEST, dated NEWEST_DATE; id 0 for
+    // none). True when it is one this board has not seen: a larger id, or
+    // after ids went back a notice published after the known one. The
+    // newest becomes the known notice either way.
+    bool poll(qint64 newest, const QString& newestDate = {});
 
 private:
     qint64 known_;
+    QString knownDate_;
 };
 
 // Browsing a list of COUNT notices with 前一条 and 后一条, starting on the

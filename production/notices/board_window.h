@@ -1,7 +1,11 @@
 // Tfrmboard "公告牌" of the office program: kept by the main window for the
 // whole run. It looks for a new notice every 30 s; a new one is shown and
 // blinks (with a short tone that never holds the window) until this
-// computer acknowledges it, which writes its read mark.
+// computer acknowledges it, which writes its read mark. The blink runs only
+// while the board is shown, and changes no style sheet or palette of the
+// button: the button paints with one of two palettes made once, so a long
+// blink neither re-parses style sheets nor fills the pixmap cache with a
+// button picture per tick.
 #pragma once
 
 #include "board_store.h"
@@ -43,7 +47,14 @@ public:
 
     qint64 known() const { return logic_.known(); }
     bool blinking() const;
+    // A notice shown and not yet acknowledged (it blinks while the board is
+    // shown).
+    bool unread() const { return unread_; }
     bool lit() const { return lit_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showNew();
@@ -57,6 +68,7 @@ private:
     NoticeBrowser browser_;
     std::function<void()> sound_;
     bool lit_ = true;
+    bool unread_ = false;
     bool pollFailed_ = false;  // a failing poll is reported once, not every 30 s
 };
 

@@ -133,6 +133,44 @@ TEST_P(StoreWindows, InBillMadeSavedPrintedLabelledAndLocked) {
     EXPECT_FALSE(w.action(bills::BillWindow::PriorBill)->isEnabled());
 }
 
+// The label printer stops at the third of four batch labels: the two that
+// went out are counted as the bill's print, the window says so, and the
+// retry prints the other two only, without counting the print again.
+TEST_P(StoreWindows, AFailedBatchLabelPrintGoesOnWhereItStopped) {
+    TfrmInStore w(context());
+    for (const char* lot : {"LOT-1", "LOT-2", "LOT-3", "LOT-4"}) w.AddLine(f.line(f.shell, 1, lot));
+    ASSERT_TRUE(w.saveCommand()) << dialogs.shown.join('\n').toStdString();
+    const qint64 wholeNo = w.header().wholeNo;
+
+    test::LabelRecorder labels;
+    labels.failAtPrint = 2;
+    dialogs.clear();
+    w.batchLabelAction()->trigger();
+    const db::ResultSet rs =
+        db::query(t.db(), "SELECT BatchCode FROM TovicStore WHERE wholeNO = :w ORDER BY ID", {{":w", wholeNo}});
+    QStringList codes;
+    for (int i = 0; i < rs.size(); ++i) codes << rs.text(i, 0);
+    ASSERT_EQ(codes.size(), 4);
+    EXPECT_EQ(labels.printedCodes, codes.mid(0, 2));
+    EXPECT_TRUE(dialogs.anyContains("批次条码" + codes[2] + "打印失败")) << dialogs.shown.join('\n').toStdString();
+    EXPECT_TRUE(dialogs.anyContains("已打印 2 个，共 4 个")) << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(w.header().printCount, 1) << "labels of the bill are out";
+    EXPECT_TRUE(w.isLocked());
+
+    labels.failAtPrint = -1;
+    dialogs.clear();
+    w.batchLabelAction()->trigger();
+    EXPECT_FALSE(dialogs.anyContains("失败")) << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(labels.printedCodes, codes) << "each label once";
+    EXPECT_EQ(w.header().printCount, 1);
+
+    // A print of the whole bill after that is a reprint, counted again.
+    labels.printedCodes.clear();
+    w.batchLabelAction()->trigger();
+    EXPECT_EQ(labels.printedCodes, codes);
+    EXPECT_EQ(w.header().printCount, 2);
+}
+
 TEST_P(StoreWindows, LabelsOnlyFromTheSavedBillAndALabelCountMustBeWhole) {
     TfrmInStore w(context());
     test::LabelRecorder labels;

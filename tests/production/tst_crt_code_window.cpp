@@ -123,31 +123,51 @@ TEST_P(CrtCodeWindow, TscLabelsGoToAFilePrinter) {
     EXPECT_TRUE(w->codes().isEmpty());
 }
 
-TEST_P(CrtCodeWindow, APrintFailureIsReportedAndTheListKept) {
+// A printer that stops in the middle of a batch: the labels that went out
+// are marked, the window says how many, and the retry starts at the first
+// label that did not go out, so every code is printed exactly once.
+TEST_P(CrtCodeWindow, AFailedBatchGoesOnWhereItStopped) {
     struct Row { const char* button; int failAt; const char* note; };
     const Row rows[] = {
-        {"TEC", 7, "the second label's print fails"},
-        {"TSC", -1, "the TSC printer refuses the job"},
+        {"TEC", 2, "the third of five labels fails"},
+        {"TSC", 2, "the TSC queue refuses the third job"},
+        {"TEC", 0, "the first label fails: nothing went out"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.note);
         messages.clear();
-        const QStringList codes = make(3, u"P001"_qs, 3);
-        ASSERT_EQ(codes.size(), 3);
+        const QStringList codes = make(3, u"P001"_qs, 5);
+        ASSERT_EQ(codes.size(), 5);
         LabelRecorder rec;
-        rec.failAt = r.failAt;
+        rec.failAtPrint = r.failAt;
+        QStringList tscPrinted;
         int tscCalls = 0;
-        w->setTscPrint([&](int, const QString&, const QString&) {
-            ++tscCalls;
-            return u"无法打开"_qs;
+        w->setTscPrint([&](int, const QString&, const QString& code) {
+            if (tscCalls++ == r.failAt) return u"Too many active jobs"_qs;
+            tscPrinted << code;
+            return QString();
         });
+        QStringList& printed = QString::fromLatin1(r.button) == u"TSC"_qs ? tscPrinted : rec.printedCodes;
+
         click(QString::fromLatin1(r.button));
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages[0].contains(codes[r.failAt < 0 ? 0 : 1])) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(codes[r.failAt])) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("已打印 %1 个，共 5 个").arg(r.failAt)))
+            << messages[0].toStdString();
+        EXPECT_EQ(printed, codes.mid(0, r.failAt));
         EXPECT_EQ(w->codes(), codes);
+        EXPECT_EQ(w->printedCount(), r.failAt);
         EXPECT_EQ(w->product().id, meterId);
-        EXPECT_EQ(tscCalls, r.failAt < 0 ? 1 : 0);
-        w->productBox()->clear();  // the next row starts with an empty list
+
+        // The printer is back: the retry sends the rest, once each.
+        messages.clear();
+        rec.failAtPrint = -1;
+        tscCalls = 100;
+        click(QString::fromLatin1(r.button));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(printed, codes);
+        EXPECT_TRUE(w->codes().isEmpty()) << "the whole batch printed: the window starts again";
+        EXPECT_EQ(registered(), 5 * (&r - rows + 1));
     }
 }
 
@@ -166,10 +186,22 @@ TEST_P(CrtCodeWindow, ACustomCodeIsRegisteredFirstAndPrintedAfter) {
     EXPECT_EQ(row(u"CUST-1"_qs).mid(1), (QStringList{QString::number(meterId), u"2"_qs, QString::number(clientB)}));
     EXPECT_EQ(w->customCode()->text(), u" CUST-1 "_qs);  // no reset after a failure
 
-    // Registered already: neither printed nor registered again.
+    // The retry prints the code this window registered, without
+    // registering it again.
     messages.clear();
     rec.calls.clear();
     rec.failAt = -1;
+    click(u"TEC"_qs);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(rec.printedCodes, QStringList{u"CUST-1"_qs});
+    EXPECT_EQ(registered(), 1);
+
+    // Registered already (here, or at another PC): neither printed nor
+    // registered again.
+    typeProduct(u"P001"_qs);
+    w->customCode()->setText(u"CUST-1"_qs);
+    messages.clear();
+    rec.calls.clear();
     click(u"TEC"_qs);
     EXPECT_EQ(messages, QStringList{u"系统提示|有相同的条码存在"_qs});
     EXPECT_TRUE(rec.calls.isEmpty());

@@ -139,16 +139,49 @@ TEST(TecPrintBarCodeState, AnUnreachablePrinterIsReported) {
     EXPECT_TRUE(mes::lastLabelError().contains(u"错误 4"_qs)) << mes::lastLabelError().toStdString();
 }
 
-// A label printed without one of its objects is reported, not passed off as
-// printed: a code that would end a printer command leaves the barcode out.
-TEST(TecPrintBarCodeState, ALabelMissingAnObjectIsReported) {
-    DemoHome home;
-    EXPECT_FALSE(mes::PrintMaterialLabel(u"M1{X"_qs, u"外壳"_qs, 1));
-    EXPECT_TRUE(mes::lastLabelError().contains(u"错误 6"_qs)) << mes::lastLabelError().toStdString();
-    EXPECT_TRUE(mes::lastLabelError().contains(u"标签不完整"_qs));
-    // The rest of the label went out; the refused code did not.
-    EXPECT_TRUE(home.printed().endsWith("TEC BARCODE PRINTER JOB END\r\n"));
-    EXPECT_FALSE(home.printed().contains("M1{X"));
+// Issue 50: a label that cannot be made whole went to the printer blank or
+// without the object, and the print was reported as done. Now nothing is
+// sent and the reason names the object and its line in the label file. The
+// material label's file (Barcode1 on line 20, String1 on line 23) is the
+// demo's, with one line changed where a row says so.
+TEST(TecPrintBarCodeState, ALabelThatCannotBeMadeWholeIsNotPrinted) {
+    struct Row {
+        const char* from;  // a line of ZvTecMaterial.ini ...
+        QString to;        // ... changed to this ("" keeps the file)
+        QString code;      // field 1
+        const char* why;   // in the message after 标签不完整，没有打印
+        const char* note;
+    };
+    const Row rows[] = {
+        {"", u""_qs, u"M1{X"_qs, "Barcode1（第 20 行）：数据含有", "a scanned code that would end a command"},
+        {"%1", u"%66"_qs, u"M1"_qs, "Barcode1（第 20 行）：引用的字段 66 没有赋值", "a field the program never fills"},
+        {"40, 80, 16, 2, 4, 140, 0, 0, %1", u"40, 80, 16, 2"_qs, u"M1"_qs, "Barcode1（第 20 行）：只有 4 项，应有 9 项",
+         "an object line that lacks columns"},
+        {"40, 20, 黑体, 40, 0, 1, 0, %3", u"40, 20, 黑体, 99999, 0, 1, 0, %3"_qs, u"M1"_qs,
+         "String1（第 23 行）：文字无法生成点阵", "a font size of 99999"},
+        {"40, 20, 黑体, 40, 0, 1, 0, %3", u"40, 20, 黑体, 40, 0, 1, 0, "_qs + QString(100000, u'W'), u"M1"_qs,
+         "String1（第 23 行）：", "a text of 100,000 characters"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.note);
+        DemoHome home;
+        const QString file = home.path(u"DB/ZvTecMaterial.ini"_qs);
+        QByteArray text = DemoHome::read(file);
+        if (*r.from) {
+            const QByteArray from = mes::toGbk(QString::fromUtf8(r.from));
+            ASSERT_TRUE(text.contains(from));
+            text.replace(from, mes::toGbk(r.to));
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        }
+        EXPECT_FALSE(mes::PrintMaterialLabel(r.code, u"外壳"_qs, 1));
+        const QString error = mes::lastLabelError();
+        EXPECT_TRUE(error.startsWith(u"标签不完整，没有打印："_qs)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(r.why))) << error.toStdString();
+        EXPECT_TRUE(error.contains(u"错误 6"_qs)) << error.toStdString();
+        EXPECT_TRUE(home.printed().isEmpty()) << "no blank label: " << home.printed().left(200).toStdString();
+    }
 }
 
 // A newcomer's first labels: the demo factory's material and product, the

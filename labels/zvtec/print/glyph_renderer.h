@@ -31,7 +31,8 @@ public:
     // height of HEIGHT dots and an average character width of WIDTH dots (0:
     // the face's own), black on white, unturned: a bitmap as wide as the
     // text's advance and as high as the font's line; nothing when no bitmap
-    // can be made.
+    // can be made, or when it would be wider or higher than a graphic
+    // command can carry (then it is not drawn at all).
     virtual std::optional<BitMatrix> renderLine(std::string_view text, std::string_view face,
                                                 int height, int width, TextStyle style) = 0;
 };

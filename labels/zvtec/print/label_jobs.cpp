@@ -23,11 +23,10 @@ std::unique_ptr<PrintSink> makeSink()
 ErrorCode errorFor(const SpoolResult& result)
 {
     switch (result.status) {
-    case SpoolStatus::Done:
-        // A label sent without one of its objects is no success.
-        return result.notes.empty() ? ErrorCode::Ok : ErrorCode::ObjectLeftOut;
+    case SpoolStatus::Done: return ErrorCode::Ok;
     case SpoolStatus::OpenFailed: return ErrorCode::PrinterUnavailable;
     case SpoolStatus::WriteFailed: return ErrorCode::PrinterWriteFailed;
+    case SpoolStatus::NotWhole: return ErrorCode::LabelNotWhole;
     }
     return ErrorCode::PrinterWriteFailed;
 }
@@ -42,7 +41,8 @@ int printLoadedLabel(int copies)
     state->lastError = ErrorCode::Ok;
     const std::unique_ptr<PrintSink> sink = makeSink();
     QtGlyphRenderer glyphs;
-    state->lastError = errorFor(spoolPrintJob(*state, copies, *sink, glyphs, processCutFlags()));
+    const SpoolResult result = spoolPrintJob(*state, copies, *sink, glyphs, processCutFlags());
+    state->setFailure(errorFor(result), result.errorText);
     return 1;
 }
 
@@ -51,7 +51,8 @@ int feedLoadedLabel()
     auto state = lockLabelState();
     state->lastError = ErrorCode::Ok;
     const std::unique_ptr<PrintSink> sink = makeSink();
-    state->lastError = errorFor(spoolFeedJob(*state, *sink, processCutFlags()));
+    const SpoolResult result = spoolFeedJob(*state, *sink, processCutFlags());
+    state->setFailure(errorFor(result), result.errorText);
     return 1;
 }
 

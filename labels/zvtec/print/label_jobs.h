@@ -12,7 +12,9 @@ namespace zvtec {
 
 // Prints the loaded label COPIES times (kept within 1..9999). Returns 1
 // always; the last error code becomes 0, 4 when the printer cannot be
-// opened (nothing sent), or 5 when the printer did not take every command.
+// opened (nothing sent), 5 when the printer did not take every command, or
+// 6 when an object of the label could not be made (nothing sent, the
+// printer not opened); the last error text says why.
 int printLoadedLabel(int copies);
 
 // Feeds one blank label with the cut flags of the last print; results as above.

@@ -4,6 +4,9 @@
 #include "label_state.h"
 #include "object_values.h"
 #include "tec_protocol.h"
+#include "text_util.h"
+
+#include <algorithm>
 
 namespace zvtec {
 namespace {
@@ -121,6 +124,63 @@ std::optional<LineObject> readLineObject(const LabelState& state, int number)
         return std::nullopt;
     const std::array<int, 7> n = readLineValue(*v);
     return LineObject{n[0], n[1], n[2], n[3], n[4], n[5], n[6]};
+}
+
+namespace {
+
+struct ObjectShape {
+    ObjectKind kind;
+    int fields;     // fields of a whole value
+    int dataField;  // the field that may refer to a field of the table; -1 none
+};
+
+// The fields of each object kind as the format file lists them.
+constexpr ObjectShape kObjectShapes[] = {
+    {ObjectKind::Barcode, 9, 8},   {ObjectKind::Barcode2D, 12, 11}, {ObjectKind::String, 8, 7},
+    {ObjectKind::Picture, 6, 5},   {ObjectKind::Line, 7, -1},       {ObjectKind::Text, 8, 7},
+};
+
+int fieldCount(std::string_view value)
+{
+    return 1 + static_cast<int>(std::count(value.begin(), value.end(), ','));
+}
+
+}  // namespace
+
+std::optional<std::string> objectDefect(const LabelState& state, ObjectKind kind, int number)
+{
+    const auto v = objectValue(state, kind, number);
+    if (!v)
+        return std::nullopt;
+    for (const ObjectShape& shape : kObjectShapes) {
+        if (shape.kind != kind)
+            continue;
+        // Lines are read as numbers in one pass: a number that cannot be
+        // read ends them as surely as a missing one.
+        const int have = kind == ObjectKind::Line
+                             ? static_cast<int>(scanIntsPrefix(*v, shape.fields).size())
+                             : fieldCount(*v);
+        if (have < shape.fields)
+            return "只有 " + std::to_string(have) + " 项，应有 " + std::to_string(shape.fields) + " 项";
+        if (shape.dataField < 0)
+            return std::nullopt;
+        const std::optional<int> field = fieldReference(splitField(*v, shape.dataField));
+        if (!field)
+            return std::nullopt;
+        if (*field < 1 || *field > FieldTable::kFieldCount)
+            return "引用的字段 " + std::to_string(*field) + " 不存在（字段为 1 到 1000）";
+        if (!state.fields.isSet(*field))
+            return "引用的字段 " + std::to_string(*field) + " 没有赋值";
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string objectTitle(const LabelState& state, ObjectKind kind, int number)
+{
+    const std::string key = LabelState::objectKey(kind, number);
+    const int line = state.document.line(sectionName(kind), key);
+    return line > 0 ? key + "（第 " + std::to_string(line) + " 行）" : key;
 }
 
 Point graphicOrigin(int x, int y, int rotation, int w, int h, int offsetX, int offsetY)

@@ -56,6 +56,19 @@ std::optional<TextObject> readTextObject(const LabelState& state, int number);
 // value lacks are 0.
 std::optional<LineObject> readLineObject(const LabelState& state, int number);
 
+enum class ObjectKind;
+
+// Why object NUMBER of KIND cannot be made as its value says, for the user
+// (UTF-8): a value with fewer fields than its kind has (a Line with fewer
+// than seven numbers), or data that refers to a field outside 1..1000 or to
+// one its program never set. Nothing for a missing or empty value, or one
+// that can be read (its data may still be empty: such an object is skipped).
+std::optional<std::string> objectDefect(const LabelState& state, ObjectKind kind, int number);
+
+// How a note names object NUMBER of KIND: its key, and the line of the
+// label file that gave it when it came from the file ("Barcode1（第 12 行）").
+std::string objectTitle(const LabelState& state, ObjectKind kind, int number);
+
 struct Point {
     int x = 0;
     int y = 0;

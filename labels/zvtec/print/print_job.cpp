@@ -56,11 +56,6 @@ const BarcodeCode& barcodeCode(int symbology)
     return kBarcodeFallback;
 }
 
-std::string objectName(const char* section, int number)
-{
-    return std::string(section) + std::to_string(number);
-}
-
 class JobBuilder {
 public:
     JobBuilder(const LabelState& state, GlyphRenderer* glyphs, const PictureLoader* pictures)
@@ -93,6 +88,8 @@ public:
     void barcodes()
     {
         for (int n = 1; n <= kMaxObjectNumber; ++n) {
+            if (!whole(ObjectKind::Barcode, n))
+                continue;
             std::optional<BarcodeObject> o = readBarcodeObject(s_, n);
             if (!o)
                 continue;
@@ -101,12 +98,12 @@ public:
             if (o->symbology == kEan128) {
                 std::optional<std::string> converted = tec::ean128PrinterData(data);
                 if (!converted) {
-                    note(objectName("Barcode", n), "EAN 128 data cannot be coded");
+                    note(ObjectKind::Barcode, n, "EAN 128 数据无法编码");
                     continue;
                 }
                 data = *converted;
             }
-            if (!checkData(objectName("Barcode", n), data))
+            if (!checkData(ObjectKind::Barcode, n, data))
                 continue;
             const tec::BarcodeFields f{barcodeNumber_.value(), o->x + set_.offsetX,
                                        o->y + set_.offsetY, o->narrow, o->wide,
@@ -119,15 +116,16 @@ public:
     void barcodes2D()
     {
         for (int n = 1; n <= kMaxObjectNumber; ++n) {
+            if (!whole(ObjectKind::Barcode2D, n))
+                continue;
             std::optional<Barcode2DObject> o = readBarcode2DObject(s_, n);
             if (!o)
                 continue;
-            const std::string name = objectName("Barcode2D", n);
             if (o->kind == kBarcode2DPdf417) {
-                pdf417(name, *o);
+                pdf417(n, *o);
                 continue;
             }
-            if (o->kind == kBarcode2DQrCode && checkData(name, o->data))
+            if (o->kind == kBarcode2DQrCode && checkData(ObjectKind::Barcode2D, n, o->data))
                 add(tec::qrCode(barcodeNumber_.value(), o->x + set_.offsetX, o->y + set_.offsetY,
                                 o->errorLevel, o->moduleSize, o->rotation, o->data));
             // Every kind but PDF417 takes a barcode number, sent or not.
@@ -138,6 +136,8 @@ public:
     void strings()
     {
         for (int n = 1; n <= kMaxObjectNumber; ++n) {
+            if (!whole(ObjectKind::String, n))
+                continue;
             std::optional<StringObject> o = readStringObject(s_, n);
             if (!o || glyphs_ == nullptr)
                 continue;
@@ -146,7 +146,7 @@ public:
                 textBitmap(*glyphs_, o->data, o->face, tenthMmToDots(o->height, res),
                            tenthMmToDots(o->width, res), o->style, o->rotation);
             if (!bitmap) {
-                note(objectName("String", n), "text gives no bitmap");
+                note(ObjectKind::String, n, "文字无法生成点阵（字体、字号、宽度或方向不可用，或文字大过打印机的图形指令）");
                 continue;
             }
             const bool across = o->rotation == 1 || o->rotation == 3;
@@ -154,17 +154,18 @@ public:
             const int high = across ? bitmap->width() : bitmap->height();
             const Point at = graphicOrigin(o->x, o->y, o->rotation, dotsToTenthMm(along, res),
                                            dotsToTenthMm(high, res), set_.offsetX, set_.offsetY);
-            sendGraphic(objectName("String", n), at, *bitmap);
+            sendGraphic(ObjectKind::String, n, at, *bitmap);
         }
     }
 
     void pictures()
     {
         for (int n = 1; n <= kMaxObjectNumber; ++n) {
+            if (!whole(ObjectKind::Picture, n))
+                continue;
             std::optional<PictureObject> o = readPictureObject(s_, n);
             if (!o || pictures_ == nullptr)
                 continue;
-            const std::string name = objectName("Picture", n);
             const Point at = graphicOrigin(o->x, o->y, o->rotation, o->width, o->height,
                                            set_.offsetX, set_.offsetY);
             const int w = tenthMmToDots(o->width, set_.resolution);
@@ -172,19 +173,23 @@ public:
             if (w <= kPictureMinDots || h <= kPictureMinDots)
                 continue;
             if (w > tec::kGraphicSideMax || h > tec::kGraphicSideMax) {
-                note(name, "picture too large for the graphic command; left out");
+                note(ObjectKind::Picture, n, "图片太大，打印机的图形指令容纳不下");
                 continue;
             }
             const QImage picture = pictures_->load(o->fileName);
-            if (picture.isNull())
-                note(name, "picture file cannot be read; a white area is sent");
-            sendGraphic(name, at, pictureBitmap(picture, w, h, o->rotation));
+            if (picture.isNull()) {
+                note(ObjectKind::Picture, n, "图片文件无法读取");
+                continue;
+            }
+            sendGraphic(ObjectKind::Picture, n, at, pictureBitmap(picture, w, h, o->rotation));
         }
     }
 
     void lines()
     {
         for (int n = 1; n <= kMaxObjectNumber; ++n) {
+            if (!whole(ObjectKind::Line, n))
+                continue;
             if (std::optional<LineObject> o = readLineObject(s_, n))
                 add(tec::line(o->x1 + set_.offsetX, o->y1 + set_.offsetY, o->x2 + set_.offsetX,
                               o->y2 + set_.offsetY, o->kind, o->width, o->radius));
@@ -194,11 +199,15 @@ public:
     void texts()
     {
         for (int n = 1; n <= kMaxObjectNumber; ++n) {
+            if (!whole(ObjectKind::Text, n))
+                continue;
             std::optional<TextObject> o = readTextObject(s_, n);
             if (!o)
                 continue;
             const PrinterFont* font = findPrinterFont(o->letter, set_.resolution);
-            if (font != nullptr && checkData(objectName("Text", n), o->data)) {
+            if (font == nullptr)
+                note(ObjectKind::Text, n, "打印机字体不存在（应为 A 到 T）");
+            if (font != nullptr && checkData(ObjectKind::Text, n, o->data)) {
                 const auto mag = [](int m) {
                     return m >= 1 && m <= kPrinterFontMagnificationMax ? m : 1;
                 };
@@ -225,22 +234,35 @@ private:
     static constexpr int kPictureMinDots = 8;
 
     void add(std::string command) { job.commands.push_back(std::move(command)); }
-    void note(const std::string& object, const char* why) { job.notes.push_back(object + ": " + why); }
+    // Notes why object N of KIND cannot be made, naming it and its line.
+    void note(ObjectKind kind, int n, const std::string& why)
+    {
+        job.notes.push_back(objectTitle(s_, kind, n) + "：" + why);
+    }
 
-    bool checkData(const std::string& object, std::string_view data)
+    // False (and noted) when object N of KIND cannot be read whole.
+    bool whole(ObjectKind kind, int n)
+    {
+        std::optional<std::string> why = objectDefect(s_, kind, n);
+        if (why)
+            note(kind, n, *why);
+        return !why;
+    }
+
+    bool checkData(ObjectKind kind, int n, std::string_view data)
     {
         if (tec::safeCommandData(data))
             return true;
-        note(object, "data holds CR, LF, \"{\" or \"|}\", which would end the command; left out");
+        note(kind, n, "数据含有回车、换行、“{”或“|}”，会截断打印机指令");
         return false;
     }
 
-    void pdf417(const std::string& name, const Barcode2DObject& o)
+    void pdf417(int n, const Barcode2DObject& o)
     {
         // Symbols wider or higher than a graphic command can carry are not
         // drawn at all.
         if (!pdf417ModulesFit(o.moduleSize, o.rowHeight)) {
-            note(name, "PDF417 modules too large for the graphic command; left out");
+            note(ObjectKind::Barcode2D, n, "PDF417 模块太大，打印机的图形指令容纳不下");
             return;
         }
         const int angle = o.rotation >= 0 && o.rotation <= 3 ? o.rotation * 90 : -1;
@@ -248,26 +270,26 @@ private:
             pdf417Symbol(o.data, o.rows, o.columns, o.errorLevel, angle, o.moduleSize,
                          o.moduleSize * o.rowHeight);
         if (!symbol) {
-            note(name, "the encoder refuses the PDF417 symbol");
+            note(ObjectKind::Barcode2D, n, "PDF417 数据无法编码");
             return;
         }
         if (symbol->width() > tec::kGraphicSideMax || symbol->height() > tec::kGraphicSideMax) {
-            note(name, "PDF417 symbol too large for the graphic command; left out");
+            note(ObjectKind::Barcode2D, n, "PDF417 符号太大，打印机的图形指令容纳不下");
             return;
         }
         const bool across = o.rotation == 1 || o.rotation == 3;
         const int res = set_.resolution;
         const int w = dotsToTenthMm(across ? symbol->height() : symbol->width(), res);
         const int h = dotsToTenthMm(across ? symbol->width() : symbol->height(), res);
-        sendGraphic(name, graphicOrigin(o.x, o.y, o.rotation, w, h, set_.offsetX, set_.offsetY),
-                    *symbol);
+        sendGraphic(ObjectKind::Barcode2D, n,
+                    graphicOrigin(o.x, o.y, o.rotation, w, h, set_.offsetX, set_.offsetY), *symbol);
     }
 
-    void sendGraphic(const std::string& object, Point at, const BitMatrix& bitmap)
+    void sendGraphic(ObjectKind kind, int n, Point at, const BitMatrix& bitmap)
     {
         std::optional<std::string> compressed = compressGraphic(bitmap);
         if (!compressed) {
-            note(object, "graphic too large for the graphic command; left out");
+            note(kind, n, "图形太大，打印机的图形指令容纳不下");
             return;
         }
         add(tec::graphic(at.x, at.y, bitmap.width(), *compressed));

@@ -22,15 +22,21 @@ struct CutFlags {
 
 struct Job {
     std::vector<std::string> commands;  // each with its CR LF
-    std::vector<std::string> notes;     // objects left out and why, for the log
+    // The objects that could not be made, each named with its file line and
+    // why (UTF-8, for the user): a label with notes is not whole.
+    std::vector<std::string> notes;
 };
 
 // The commands of one print job for COPIES labels (kept within 1..9999): label
 // size, adjustments, clear, frame and grid, the objects in file order
 // (Barcode, Barcode2D, String, Picture, Line, Text), issue and the two end
-// lines. Object data that would end a command (CR, LF, "{" or "|}") leaves
-// its object out; so does a graphic too large for the graphic command.
-// CUTFLAGS receives the flags this job's cut mode gives.
+// lines. An object that cannot be made is left out and noted: a value with
+// fewer fields than its kind has, data that refers to a field never set or
+// outside 1..1000, data that would end a command (CR, LF, "{" or "|}"), a
+// text without bitmap, an unreadable picture, an unknown printer font, a
+// graphic too large for the graphic command. An object whose data is empty
+// is skipped without a note. CUTFLAGS receives the flags this job's cut
+// mode gives.
 Job buildPrintJob(const LabelState& state, int copies, GlyphRenderer& glyphs,
                   const PictureLoader& pictures, CutFlags& cutFlags);
 

@@ -2,6 +2,7 @@
 #include "qt_glyph_renderer.h"
 
 #include "file_io.h"
+#include "tec_protocol.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -104,7 +105,9 @@ std::optional<BitMatrix> QtGlyphRenderer::renderLine(std::string_view text, std:
     const QFontMetrics metrics(font);
     const int cx = metrics.horizontalAdvance(line) + smear;
     const int cy = metrics.height();
-    if (cx <= 0 || cy <= 0)
+    // A 100,000-character line would need hundreds of megabytes to draw,
+    // and no graphic command could carry it anyway.
+    if (cx <= 0 || cy <= 0 || cx > tec::kGraphicSideMax || cy > tec::kGraphicSideMax)
         return std::nullopt;
 
     QImage image(cx, cy, QImage::Format_RGB32);

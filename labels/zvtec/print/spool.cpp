@@ -28,12 +28,32 @@ mes::platform::PrinterQueueMap queueMap()
     return mes::platform::loadPrinterQueueMap(settings);
 }
 
+// The most notes the error text names; the log has them all.
+constexpr size_t kNotesInText = 3;
+
+// A label with notes cannot be printed whole: nothing of it is sent, so no
+// blank or half label comes out of the printer.
+bool refuseNotWhole(const Job& job, SpoolResult& result)
+{
+    if (job.notes.empty())
+        return false;
+    result.status = SpoolStatus::NotWhole;
+    result.notes = job.notes;
+    for (size_t i = 0; i < job.notes.size() && i < kNotesInText; ++i) {
+        if (i > 0)
+            result.errorText += "；";
+        result.errorText += job.notes[i];
+    }
+    if (job.notes.size() > kNotesInText)
+        result.errorText += "；另有 " + std::to_string(job.notes.size() - kNotesInText) + " 处";
+    for (const std::string& note : job.notes)
+        qCWarning(printLog, "label not printed: %s", note.c_str());
+    return true;
+}
+
 SpoolResult send(const Job& job, PrintSink& sink)
 {
     SpoolResult result;
-    result.notes = job.notes;
-    for (const std::string& note : job.notes)
-        qCWarning(printLog, "%s", note.c_str());
     // A job the printer refused part of is withdrawn; the rest is not sent.
     for (const std::string& command : job.commands) {
         if (!sink.write(command)) {
@@ -96,10 +116,13 @@ SpoolResult spoolPrintJob(const LabelState& state, int copies, PrintSink& sink,
                           GlyphRenderer& glyphs, CutFlags& cutFlags)
 {
     SpoolResult result;
-    if (!openSink(state, sink, result))
-        return result;
     const PictureLoader pictures(state.document.fileName());
-    return send(buildPrintJob(state, copies, glyphs, pictures, cutFlags), sink);
+    CutFlags jobFlags;
+    const Job job = buildPrintJob(state, copies, glyphs, pictures, jobFlags);
+    if (refuseNotWhole(job, result) || !openSink(state, sink, result))
+        return result;
+    cutFlags = jobFlags;
+    return send(job, sink);
 }
 
 SpoolResult spoolFeedJob(const LabelState& state, PrintSink& sink, const CutFlags& cutFlags)

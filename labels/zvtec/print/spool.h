@@ -49,18 +49,23 @@ enum class SpoolStatus {
     Done,        // every command was taken
     OpenFailed,  // nothing sent: printer missing, not accessible, job not started
     WriteFailed, // a write or the end of the job failed; the rest was not sent
+    NotWhole,    // nothing sent: an object of the label could not be made
 };
 
 struct SpoolResult {
     SpoolStatus status = SpoolStatus::Done;
+    // What failed, for the user: the printer's reason, or the objects that
+    // could not be made (UTF-8).
     std::string errorText;
-    std::vector<std::string> notes;  // objects left out of the job
+    std::vector<std::string> notes;  // objects that could not be made
 };
 
-// Opens SINK on the label's printer, builds the print job for COPIES labels
-// and sends it command by command. CUTFLAGS takes this job's flags once the
-// printer is open (an unopened printer leaves them). Notes and failures are
-// also logged (category "zvtec.print").
+// Builds the print job for COPIES labels and, when every object of the label
+// could be made, opens SINK on the label's printer and sends the job command
+// by command; a label that is not whole is not sent and the printer not
+// opened. CUTFLAGS takes this job's flags once the printer is open (an
+// unopened printer leaves them). Notes and failures are also logged
+// (category "zvtec.print").
 SpoolResult spoolPrintJob(const LabelState& state, int copies, PrintSink& sink,
                           GlyphRenderer& glyphs, CutFlags& cutFlags);
 

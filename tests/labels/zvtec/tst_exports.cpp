@@ -39,7 +39,7 @@ const char* const kSuffixes[] = {
     "SetSpeed", "SetResolution", "SetOffset", "SetLabelBox", "SetLabelGrid", "SetDirection",
     "SetCutMode", "SetPeelMode", "SetSensorType", "SetVersion", "SetColorTable", "SetFieldValue",
     "SetBarcodeFormat", "SetBarcode2DFormat", "SetStringFormat", "SetPictureFormat", "SetLineFormat",
-    "SetTextFormat", "PrintLabel", "PreviewLabel", "FeedLabel", "GetLastError",
+    "SetTextFormat", "PrintLabel", "PreviewLabel", "FeedLabel", "GetLastError", "GetLastErrorText",
 };
 
 } // namespace
@@ -113,9 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return TEC_SetPictureFormat(-3, 0, 0, 1, 1, 0, "a.bmp"); }, 0, 2},
         ExportCase{"line_ok", [] { return ZV_SetLineFormat(-1, 0, 0, 1, 1, 0, 0, 0); }, 1, 0},
         ExportCase{"text_null_letter", [] { return TEC_SetTextFormat(1, 0, 0, nullptr, 1, 1, 0, 0, "x"); }, 1, 0},
-        ExportCase{"print", [] { return ZV_PrintLabel(1); }, 1, 4},
+        // An empty document (a failed load empties it) on a printer that is
+        // no queue here: the printer cannot be opened.
+        ExportCase{"print", [] { TEC_LoadFormatFile("/nonexistent"); return ZV_PrintLabel(1); }, 1, 4},
         ExportCase{"feed", [] { return TEC_FeedLabel(); }, 1, 4},
-        ExportCase{"preview", [] { return ZV_PreviewLabel(); }, 1, 0}),
+        ExportCase{"preview", [] { return ZV_PreviewLabel(); }, 1, 0},
+        // The text of error 2 is empty; asking for it leaves the code.
+        ExportCase{"error_text_null_buffer", [] { return TEC_GetLastErrorText(nullptr, 100); }, 0, 2},
+        ExportCase{"error_text_size_zero", [] { char b = 'x'; return ZV_GetLastErrorText(&b, 0) + (b == 'x' ? 0 : 100); }, 0, 2},
+        ExportCase{"error_text_size_negative", [] { char b[4] = "xy"; return TEC_GetLastErrorText(b, -1) + (b[0] == 'x' ? 0 : 100); }, 0, 2},
+        ExportCase{"error_text_size_int_min", [] { return ZV_GetLastErrorText(nullptr, INT32_MIN); }, 0, 2}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Exports, GetLastErrorDoesNotReset)

@@ -285,7 +285,8 @@ TEST(Pictures, Turns)
 }
 
 // A picture in a print job: placed by the turning rule, converted to dots,
-// skipped at 8 dots or less, a white area when the file cannot be read.
+// skipped at 8 dots or less, left out and noted when the file cannot be read
+// (a label with a note is not sent).
 TEST(Pictures, InAPrintJob)
 {
     const fs::path dir = fs::temp_directory_path() / ("zvprint-job-" + std::to_string(::getpid()));
@@ -299,10 +300,10 @@ TEST(Pictures, InAPrintJob)
     printtest::FakeGlyphRenderer glyphs;
     zvtec::CutFlags flags;
     const zvtec::Job job = zvtec::buildPrintJob(state, 1, glyphs, zvtec::PictureLoader(label), flags);
-    ASSERT_EQ(job.commands.size(), 9u);
+    ASSERT_EQ(job.commands.size(), 8u);
     // 200 x 100 (0.1 mm) at 306 dpi is 241 x 120 dots; turned, 120 wide at (100, 300 - 200).
     EXPECT_TRUE(job.commands[4].starts_with("{SG;0100,0100,0120,0300,3,")) << job.commands[4].substr(0, 30);
-    EXPECT_TRUE(job.commands[5].starts_with("{SG;0000,0000,0120,0300,3,"));
+    EXPECT_TRUE(job.commands[5].starts_with("{XS;")) << "the unreadable picture is left out";
     ASSERT_EQ(job.notes.size(), 1u);
     EXPECT_NE(job.notes[0].find("Picture3"), std::string::npos);
     fs::remove_all(dir);

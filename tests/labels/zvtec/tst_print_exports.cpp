@@ -1,7 +1,8 @@
 // Printing, feeding and previewing through the shared library's C interface,
 // in a program without a QApplication: a "file:" printer receives the exact
-// stream, scanned field values cannot order labels of their own, failures
-// reach TEC_GetLastError, and the preview returns at once.
+// stream, scanned field values cannot order labels of their own, a label
+// that cannot be made whole is not sent, failures reach TEC_GetLastError and
+// TEC_GetLastErrorText, and the preview returns at once.
 #include "zvteclib.h"
 
 #include "cups_test_server.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iconv.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -62,6 +64,28 @@ const std::string kPdf417Graphic = fromHex(
     "FFFFFFC0FFFC0080C0FFFFFFFFFFFFFFFFFFC0FFFC0080C0FFFFFFFFFFFFFFFFFFC0FFFC0080C0FFFFFFFFFFFFFFFFFF"
     "C0FFFC0080C0FFFFFFFFFFFFFFFFFFC0FFFC000000000000000000000000000000");
 
+// The last error text as the library gives it (GBK), and GBK as UTF-8.
+std::string lastErrorText()
+{
+    std::string text(static_cast<size_t>(TEC_GetLastErrorText(nullptr, 0)) + 1, '\0');
+    text.resize(static_cast<size_t>(TEC_GetLastErrorText(text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::string utf8(const std::string& gbk)
+{
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    std::string in = gbk;
+    std::string out(in.size() * 2 + 1, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    size_t inLeft = in.size(), outLeft = out.size();
+    iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
 std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -106,21 +130,87 @@ TEST_F(PrintExports, StreamReachesAFilePrinter)
               "TEC BARCODE PRINTER PAGE END\r\nTEC BARCODE PRINTER JOB END\r\n");
 }
 
-// A scanned code that ends the command and issues 9999 labels is left out.
+// A scanned code that ends the command and issues 9999 labels cannot be
+// printed: the label is not sent at all, and the caller is told which
+// objects (set by the setters: no file line) and why.
 TEST_F(PrintExports, ScannedTextCannotOrderLabels)
 {
     ASSERT_EQ(TEC_SetBarcodeFormat(1, 0, 0, 2, 2, 0, 50, 0, 0, "%1"), 1);
     ASSERT_EQ(TEC_SetBarcode2DFormat(1, 0, 0, 11, 4, 0, 0, 0, 0, 0, 0, 0, "%1"), 1);
     ASSERT_EQ(TEC_SetTextFormat(1, 0, 0, "A", 1, 1, 0, 0, "%1"), 1);
     ASSERT_EQ(TEC_SetFieldValue(1, "SN01|}{XS;I,9999,0000C6201|}{C"), 1);
+    fs::remove(out);
     EXPECT_EQ(TEC_PrintLabel(1), 1);
-    // The label went out without its objects: the caller is told.
     EXPECT_EQ(TEC_GetLastError(), 6);
-    const std::string stream = readFile(out);
-    EXPECT_EQ(stream.find("9999"), std::string::npos) << stream;
-    EXPECT_EQ(stream.find("{XB"), std::string::npos) << stream;
-    EXPECT_EQ(stream.find("{PC"), std::string::npos) << stream;
-    EXPECT_EQ(stream.find("{XS;I,0001,"), stream.rfind("{XS"));
+    EXPECT_FALSE(fs::exists(out)) << readFile(out);
+    const std::string why = utf8(lastErrorText());
+    for (const char* object : {"Barcode1：", "Barcode2D1：", "Text1："})
+        EXPECT_NE(why.find(object), std::string::npos) << why;
+    EXPECT_EQ(TEC_GetLastError(), 6) << "reading the text leaves the code";
+}
+
+// Issue 50: a label that cannot be made whole went out blank (or without the
+// object) and was reported as printed. It is not sent; the last error text
+// names the object and its line in the label file.
+TEST_F(PrintExports, ALabelThatCannotBeMadeWholeIsNotSent)
+{
+    struct Row {
+        const char* objects;  // from line 3 of the label file
+        const char* why;      // the object, its line and the reason (UTF-8)
+        const char* note;
+    };
+    const Row rows[] = {
+        {"[Barcode]\r\nBarcode1=30,30,16,2,4,140,0,0,%77\r\n", "Barcode1（第 4 行）：引用的字段 77 没有赋值",
+         "a field the program never fills"},
+        {"[Barcode]\r\n\r\n; the code\r\nBarcode2 = 30, 30, 16, 2\r\n", "Barcode2（第 6 行）：只有 4 项，应有 9 项",
+         "a barcode line that lacks columns"},
+        {"[Text]\r\nText1=30,190,B,1,1,0,0,%1001\r\n", "Text1（第 4 行）：引用的字段 1001 不存在",
+         "a field past the table"},
+        {"[Line]\r\nLine1=10,20,30\r\n", "Line1（第 4 行）：只有 3 项，应有 7 项", "a short line"},
+        {"[Picture]\r\nPicture1=0,0,100,100,0,nothing.png\r\n", "Picture1（第 4 行）：图片文件无法读取",
+         "a picture file that is not there"},
+        {"[Text]\r\nText1=30,190,Z,1,1,0,0,T\r\n", "Text1（第 4 行）：打印机字体不存在", "an unknown printer font"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.note);
+        const fs::path label = dir / "broken.lbl";
+        std::ofstream(label, std::ios::binary) << "[LabelInfo]\r\nPrinterName=file:" << out.string() << "\r\n"
+                                               << r.objects;
+        ASSERT_EQ(TEC_LoadFormatFile(label.c_str()), 1);
+        fs::remove(out);
+        EXPECT_EQ(TEC_PrintLabel(1), 1);
+        EXPECT_EQ(TEC_GetLastError(), 6);
+        EXPECT_FALSE(fs::exists(out)) << "no blank label: " << readFile(out);
+        const std::string why = utf8(lastErrorText());
+        EXPECT_NE(why.find(r.why), std::string::npos) << why;
+    }
+    // A label that can be made prints, and its error has no text.
+    TEC_SetFieldValue(77, "");
+    const fs::path label = dir / "whole.lbl";
+    std::ofstream(label, std::ios::binary) << "[LabelInfo]\r\nPrinterName=file:" << out.string()
+                                           << "\r\n[Barcode]\r\nBarcode1=30,30,16,2,4,140,0,0,%77\r\n"
+                                              "Barcode2=30,30,16,2,4,140,0,0,OK\r\n";
+    ASSERT_EQ(TEC_LoadFormatFile(label.c_str()), 1);
+    EXPECT_EQ(TEC_PrintLabel(1), 1);
+    EXPECT_EQ(TEC_GetLastError(), 0) << "a field set empty is skipped, as always";
+    EXPECT_NE(readFile(out).find("=OK|}"), std::string::npos);
+    EXPECT_EQ(lastErrorText(), "");
+}
+
+// The text comes in GBK, cut only between whole characters.
+TEST_F(PrintExports, TheErrorTextIsCutBetweenCharacters)
+{
+    ASSERT_EQ(TEC_SetBarcodeFormat(1, 0, 0, 2, 2, 0, 50, 0, 0, "%88"), 1);
+    EXPECT_EQ(TEC_PrintLabel(1), 1);
+    const std::string whole = lastErrorText();
+    EXPECT_EQ(utf8(whole), "Barcode1：引用的字段 88 没有赋值");
+    // "Barcode1" and then the two bytes of "："; room for one of them only.
+    char buffer[10];
+    EXPECT_EQ(ZV_GetLastErrorText(buffer, sizeof buffer), static_cast<int>(whole.size()));
+    EXPECT_EQ(std::string(buffer), "Barcode1");
+    char eleven[11];
+    TEC_GetLastErrorText(eleven, sizeof eleven);
+    EXPECT_EQ(std::string(eleven), whole.substr(0, 10));
 }
 
 // "藍色產品" has "{" as the second byte of 藍: a QR Code of it is printed.
@@ -202,9 +292,10 @@ TEST_F(PrintExports, WithoutAQApplication)
     EXPECT_EQ(TEC_PreviewLabel(), 1);
     EXPECT_EQ(TEC_GetLastError(), 0);
     ASSERT_EQ(TEC_SetStringFormat(1, 10, 10, "Arial", 30, 0, 0, 0, "TEXT"), 1);
+    fs::remove(out);
     EXPECT_EQ(TEC_PrintLabel(1), 1);
-    EXPECT_EQ(TEC_GetLastError(), 6) << "the text was left out";
-    EXPECT_EQ(readFile(out).find("{SG;"), std::string::npos);
+    EXPECT_EQ(TEC_GetLastError(), 6) << "the text cannot be made";
+    EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace

@@ -80,7 +80,6 @@ TEST(PrintJob, StreamsByteForByte)
          {"{PC000;0100,0050,1,2,A,00,B=ABC|}\r\n", "{PC001;0100,0090,1,1,A,33,B=DEF|}\r\n"}},
         {"lines with radius", "[Line]\nLine1=10,20,300,40,1,2,15\nLine2=10,20,300,20,0,0,15\n", {},
          {"{LC;0010,0020,0300,0040,1,2,015|}\r\n", "{LC;0010,0020,0300,0020,0,1|}\r\n"}},
-        {"short line value", "[Line]\nLine1=10,20,30\n", {}, {"{LC;0010,0020,0030,0000,0,1|}\r\n"}},
         {"objects in section order, numbers with gaps",
          "[Text]\nText5=1,1,B,1,1,0,0,T\n[Line]\nLine9=1,1,2,2,0,1,0\n[Barcode]\nBarcode3=1,1,7,2,0,50,0,0,1234567\n",
          {},
