@@ -1,5 +1,6 @@
 #include "check_in.h"
 
+#include "action.h"
 #include "task_table.h"
 #include "reading_parsers.h"
 #include "sql.h"
@@ -93,9 +94,9 @@ ScanResult CheckIn::scan(const QString& text) {
         r.firstStation = !c.latest;
         kept_ = code;
         keptHadRecord_ = c.recordId != 0;
-    } catch (const db::DbError& e) {
+    } catch (const db::DbError&) {
         r.kind = ScanResult::Kind::Failed;
-        r.message = e.text();
+        r.message = failureText(checkin_text::scanFailed, std::current_exception());
     }
     return r;
 }
@@ -278,9 +279,9 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
         // A refused save keeps the barcode until the next scan or "清   空".
         out.kind = r.kind;
         out.message = r.message;
-    } catch (const db::DbError& e) {
+    } catch (const db::DbError&) {
         out.kind = SaveResult::Kind::Failed;
-        out.message = checkin_text::saveFailed + e.text();
+        out.message = failureText(checkin_text::saveFailed, std::current_exception());
     }
     return out;
 }

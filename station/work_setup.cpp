@@ -85,7 +85,7 @@ bool TfrmWorkSetup::SaveRelations() {
     // Checked here so the operator hears of it before the routing scan;
     // the step save checks again under its lock.
     QStringList cycles;
-    if (!runAction(this, QString(), [&] {
+    if (!runAction(this, checkin_text::componentsFailed, [&] {
             cycles = assembly::BindingService(*dm_.acnDB()).cycles(c->keptBarcode(), list_.codes());
         }))
         return false;
