@@ -23,7 +23,7 @@ DbError::DbError(Kind kind, const QString& message, const QString& sql, const QS
 DbError DbError::fromSql(const QSqlError& e, const QString& sql, bool postgres) {
     const QString code = e.nativeErrorCode();
     Kind kind = e.type() == QSqlError::ConnectionError ? Kind::Connection : Kind::Statement;
-    bool gone = kind == Kind::Connection;
+    bool gone = postgres && kind == Kind::Connection;
     if (postgres) {
         // SQLSTATE: 40001 serialization failure, 40P01 deadlock, class 23 integrity.
         if (code == QLatin1String("40001") || code == QLatin1String("40P01"))
@@ -62,7 +62,9 @@ DbError DbError::fromSql(const QSqlError& e, const QString& sql, bool postgres) 
     if (reason.isEmpty()) reason = firstLine(e.driverText());
     if (reason.isEmpty()) reason = firstLine(text);
     out.reason_ = reason;
-    if (e.type() == QSqlError::ConnectionError)
+    // (SQLite's driver marks some statement failures as connection errors;
+    // an embedded database has no server to reach.)
+    if (postgres && e.type() == QSqlError::ConnectionError)
         out.userText_ = QStringLiteral("无法连接数据库服务器（") + reason + QStringLiteral("）");
     else if (gone)
         out.userText_ = QStringLiteral("与数据库服务器的连接中断（") + reason + QStringLiteral("）");
