@@ -18,7 +18,11 @@ QString firstLine(const QString& text) {
 
 DbError::DbError(Kind kind, const QString& message, const QString& sql, const QString& nativeCode)
     : std::runtime_error(message.toStdString()),
-      kind_(kind), text_(message), sql_(sql), nativeCode_(nativeCode), gone_(kind == Kind::Connection) {}
+      kind_(kind),
+      text_(message),
+      sql_(sql),
+      nativeCode_(nativeCode),
+      gone_(kind == Kind::Connection) {}
 
 DbError DbError::fromSql(const QSqlError& e, const QString& sql, bool postgres) {
     const QString code = e.nativeErrorCode();
@@ -75,7 +79,8 @@ DbError DbError::because(Kind kind, const QString& sentence, const DbError& caus
     DbError out(kind, sentence + QLatin1String(": ") + cause.text(), cause.sql(), cause.nativeCode());
     out.gone_ = kind == Kind::Connection || cause.gone_;
     out.reason_ = cause.reason_;
-    out.userText_ = cause.reason_.isEmpty() ? sentence : sentence + QStringLiteral("（") + cause.reason_ + QStringLiteral("）");
+    out.userText_ =
+        cause.reason_.isEmpty() ? sentence : sentence + QStringLiteral("（") + cause.reason_ + QStringLiteral("）");
     return out;
 }
 

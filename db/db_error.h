@@ -43,8 +43,6 @@ public:
     // The server's (or driver's) own reason in one line, its severity word
     // dropped; empty for an error of our own.
     const QString& reason() const { return reason_; }
-    // The server went away under the call, or could not be reached.
-    bool connectionGone() const { return gone_; }
     // What an operator reads (see above).
     QString userText() const;
 
@@ -54,8 +52,8 @@ private:
     QString sql_;
     QString nativeCode_;
     QString reason_;
-    QString userText_;  // set by because()
-    bool gone_ = false;
+    QString userText_;   // set by because()
+    bool gone_ = false;  // the server went away under the call, or could not be reached
 };
 
 }  // namespace mes::db

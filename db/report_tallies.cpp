@@ -170,13 +170,16 @@ void postgresStepFunction(Database& db, const char* name, const char* added, con
         body += QStringLiteral(
             "IF NOT EXISTS (SELECT 1 FROM removed o FULL JOIN added n ON n.ID = o.ID WHERE o.ID IS NULL "
             "OR n.ID IS NULL OR o.pID IS DISTINCT FROM n.pID OR o.WorkTxt IS DISTINCT FROM n.WorkTxt "
-            "OR o.ToWork IS DISTINCT FROM n.ToWork OR o.iState IS DISTINCT FROM n.iState) THEN\nRETURN NULL;\nEND IF;\n");
-    body += bound("PERFORM 1 FROM tabCodeBring WHERE ID IN (SELECT pID FROM {added} UNION SELECT pID FROM {removed}) "
-                  "ORDER BY ID FOR UPDATE;\n");
+            "OR o.ToWork IS DISTINCT FROM n.ToWork OR o.iState IS DISTINCT FROM n.iState) THEN\n"
+            "RETURN NULL;\nEND IF;\n");
+    body += bound(
+        "PERFORM 1 FROM tabCodeBring WHERE ID IN (SELECT pID FROM {added} UNION SELECT pID FROM {removed}) "
+        "ORDER BY ID FOR UPDATE;\n");
     // Only a failed step that comes or goes changes whether its record failed
     // (a passed step, nearly every one, skips that statement).
-    body += bound("IF EXISTS (SELECT 1 FROM {added} WHERE iState = 0) OR EXISTS (SELECT 1 FROM {removed} "
-                  "WHERE iState = 0) THEN\n") +
+    body += bound(
+                "IF EXISTS (SELECT 1 FROM {added} WHERE iState = 0) OR EXISTS (SELECT 1 FROM {removed} "
+                "WHERE iState = 0) THEN\n") +
             bound(kTouchedSteps) + QLatin1String(kFailedOfStatement) + QStringLiteral(";\nEND IF;\n");
     body += bound(kTouchedSteps) + QLatin1String(kInspectionsOfStatement) + QStringLiteral(";\n");
     exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $tally$\nBEGIN\n"

@@ -31,8 +31,9 @@ QString txidStatus(Database& db, qint64 txid) {
 // same account may be ended without further rights; a refusal leaves it.
 void endSessionOf(Database& db, qint64 txid) {
     QSqlQuery q(db.handle());
-    q.prepare(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                             "WHERE pid <> pg_backend_pid() AND backend_xid::text = :x"));
+    q.prepare(
+        QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                       "WHERE pid <> pg_backend_pid() AND backend_xid::text = :x"));
     q.bindValue(QStringLiteral(":x"), QString::number(txid & 0xffffffffLL));
     q.exec();
 }

@@ -1,10 +1,10 @@
 #include "check_in.h"
 
 #include "action.h"
-#include "task_table.h"
 #include "reading_parsers.h"
 #include "sql.h"
 #include "station_route.h"
+#include "task_table.h"
 #include "transaction.h"
 
 namespace mes::station {

@@ -82,7 +82,8 @@ void TfrmMeasureDoubleDZ::testChosen(int test) {
     // The step is read again: its limits may have changed meanwhile.
     if (db::Database* conn = dm_.acnDB()) {
         std::optional<WorkRec> fresh;
-        if (runAction(this, checkin_text::limitsFailed, [&] { fresh = LoadRouteStep(*conn, steps_[test].ID); }) && fresh) {
+        if (runAction(this, checkin_text::limitsFailed, [&] { fresh = LoadRouteStep(*conn, steps_[test].ID); }) &&
+            fresh) {
             fresh->ManName = steps_[test].ManName;
             steps_[test] = *fresh;
         }

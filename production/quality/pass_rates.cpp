@@ -159,12 +159,13 @@ db::ResultSet stationFailures(db::Database& db, const StationKind& kind, const Q
     db::Params params{{":f", r.from}, {":t", r.toNext}, {":w", wordPattern(kind.word)}};
     if (!everyClass) params.add(":c", kind.ductClass);
     return db::query(
-        db, QStringLiteral("SELECT j.ProductNO AS 产品编号, j.ProductName AS 产品名称, s.Remark AS 不合格现象, "
-                           "j.TmpCode AS 条码 FROM tabCodeBring b INNER JOIN tabFailedStep s ON s.pID = b.ID "
-                           "INNER JOIN DuctJoinBar j ON j.TmpCode = b.CrtCode "
-                           "WHERE b.CurDate >= :f AND b.CurDate < :t "
-                           "AND s.WorkTxt LIKE :w ESCAPE '\\' %1ORDER BY s.ID")
-                .arg(everyClass ? QString() : QStringLiteral("AND j.DuctClass = :c ")),
+        db,
+        QStringLiteral("SELECT j.ProductNO AS 产品编号, j.ProductName AS 产品名称, s.Remark AS 不合格现象, "
+                       "j.TmpCode AS 条码 FROM tabCodeBring b INNER JOIN tabFailedStep s ON s.pID = b.ID "
+                       "INNER JOIN DuctJoinBar j ON j.TmpCode = b.CrtCode "
+                       "WHERE b.CurDate >= :f AND b.CurDate < :t "
+                       "AND s.WorkTxt LIKE :w ESCAPE '\\' %1ORDER BY s.ID")
+            .arg(everyClass ? QString() : QStringLiteral("AND j.DuctClass = :c ")),
         params);
 }
 

@@ -24,11 +24,13 @@ using mes::runAction;
 using mes::db::DbError;
 
 // PostgreSQL's texts as the driver hands them over.
-const char* const kMissingTable = "ERROR:  relation \"tabx\" does not exist\nLINE 1: SELECT * FROM tabx b\n"
-                                  "                      ^\n(42P01)";
-const char* const kEnded = "FATAL:  terminating connection due to administrator command\n"
-                           "CONTEXT:  SQL statement \"SELECT pg_terminate_backend(pg_backend_pid())\"\n"
-                           "PL/pgSQL function end_session() line 1 at PERFORM\n(57P01)";
+const char* const kMissingTable =
+    "ERROR:  relation \"tabx\" does not exist\nLINE 1: SELECT * FROM tabx b\n"
+    "                      ^\n(42P01)";
+const char* const kEnded =
+    "FATAL:  terminating connection due to administrator command\n"
+    "CONTEXT:  SQL statement \"SELECT pg_terminate_backend(pg_backend_pid())\"\n"
+    "PL/pgSQL function end_session() line 1 at PERFORM\n(57P01)";
 
 class ActionTest : public ::testing::Test {
 protected:
@@ -76,23 +78,29 @@ TEST_F(ActionTest, EveryKindOfThrowIsShownAfterTheMessageAndTraced) {
         // Issue 49: the user reads the server's reason in one line; its
         // position, context and the statement go to the trace.
         {"server's error with position and context",
-         [] { throw DbError::fromSql(QSqlError("QPSQL: Unable to prepare statement", kMissingTable,
-                                                QSqlError::StatementError, "42P01"),
-                                      "SELECT * FROM tabx b", true); },
+         [] {
+             throw DbError::fromSql(
+                 QSqlError("QPSQL: Unable to prepare statement", kMissingTable, QSqlError::StatementError, "42P01"),
+                 "SELECT * FROM tabx b", true);
+         },
          "relation \"tabx\" does not exist",
          "F: 保存失败: QPSQL: Unable to prepare statement: ERROR:  relation \"tabx\" does not exist\nLINE 1:"},
         {"session ended by the server",
-         [] { throw DbError::fromSql(QSqlError("QPSQL: Unable to create query", kEnded, QSqlError::StatementError,
-                                                "57P01"),
-                                      "INSERT INTO t VALUES (1)", true); },
+         [] {
+             throw DbError::fromSql(
+                 QSqlError("QPSQL: Unable to create query", kEnded, QSqlError::StatementError, "57P01"),
+                 "INSERT INTO t VALUES (1)", true);
+         },
          "与数据库服务器的连接中断（terminating connection due to administrator command）",
          "F: 保存失败: QPSQL: Unable to create query: FATAL:  terminating connection due to administrator "
          "command\nCONTEXT:  SQL statement \"SELECT pg_terminate_backend(pg_backend_pid())\""},
         {"system's sentence over the server's failure",
-         [] { throw DbError::because(DbError::Kind::Connection, "这次保存没有完成",
-                                     DbError::fromSql(QSqlError("QPSQL: Unable to create query", kEnded,
-                                                                QSqlError::StatementError, "57P01"),
-                                                      "COMMIT", true)); },
+         [] {
+             throw DbError::because(DbError::Kind::Connection, "这次保存没有完成",
+                                    DbError::fromSql(QSqlError("QPSQL: Unable to create query", kEnded,
+                                                               QSqlError::StatementError, "57P01"),
+                                                     "COMMIT", true));
+         },
          "这次保存没有完成（terminating connection due to administrator command）",
          "F: 保存失败: 这次保存没有完成: QPSQL: Unable to create query: FATAL:"},
         {"other exception", [] { throw std::runtime_error("disk full"); }, "disk full", "F: 保存失败: disk full"},

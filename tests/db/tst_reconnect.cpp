@@ -246,11 +246,13 @@ TEST_P(Reconnect, WriteOutsideATransactionLostWithItsAnswerIsToldAsItEnded) {
 // an operator would enter again); a commit whose old session never ends on
 // its own is ended by the program and told as not done, and is not there.
 TEST_P(Reconnect, SaveCutWhileTheServerStillCommitsIsToldAsItEnds) {
-    exec(t.db(), "CREATE FUNCTION slow_commit() RETURNS trigger AS $$ BEGIN "
-                 "PERFORM pg_sleep(CASE WHEN NEW.lineName LIKE '%forever' THEN 120 ELSE 1 END); RETURN NULL; END $$ "
-                 "LANGUAGE plpgsql");
-    exec(t.db(), "CREATE CONSTRAINT TRIGGER slow AFTER INSERT ON tabLine DEFERRABLE INITIALLY DEFERRED "
-                 "FOR EACH ROW WHEN (NEW.lineName LIKE 'slow%') EXECUTE FUNCTION slow_commit()");
+    exec(t.db(),
+         "CREATE FUNCTION slow_commit() RETURNS trigger AS $$ BEGIN "
+         "PERFORM pg_sleep(CASE WHEN NEW.lineName LIKE '%forever' THEN 120 ELSE 1 END); RETURN NULL; END $$ "
+         "LANGUAGE plpgsql");
+    exec(t.db(),
+         "CREATE CONSTRAINT TRIGGER slow AFTER INSERT ON tabLine DEFERRABLE INITIALLY DEFERRED "
+         "FOR EACH ROW WHEN (NEW.lineName LIKE 'slow%') EXECUTE FUNCTION slow_commit()");
     const QString insert = QStringLiteral("INSERT INTO tabLine (LineNum, lineName) VALUES (:n, :name)");
     struct Case {
         const char* name;
@@ -286,7 +288,8 @@ TEST_P(Reconnect, SaveCutWhileTheServerStillCommitsIsToldAsItEnds) {
         }
         EXPECT_TRUE(relay.cut());
         const int there = scalar(t.db(), "SELECT COUNT(*) FROM tabLine WHERE lineName = :name",
-                                 {{":name", QString::fromLatin1(c.name)}}).toInt();
+                                 {{":name", QString::fromLatin1(c.name)}})
+                              .toInt();
         if (c.lands) {
             EXPECT_TRUE(told.isEmpty()) << "a save that landed was told: " << told.toStdString();
             EXPECT_EQ(there, 1);
@@ -295,8 +298,10 @@ TEST_P(Reconnect, SaveCutWhileTheServerStillCommitsIsToldAsItEnds) {
             EXPECT_EQ(there, 0) << "told not done, and it is there";
         }
         // The program goes on with its new connection.
-        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM tabLine WHERE lineName = :name",
-                         {{":name", QString::fromLatin1(c.name)}}).toInt(), there);
+        EXPECT_EQ(
+            scalar(db, "SELECT COUNT(*) FROM tabLine WHERE lineName = :name", {{":name", QString::fromLatin1(c.name)}})
+                .toInt(),
+            there);
     }
 }
 

@@ -138,19 +138,22 @@ TEST_P(ReportTallies, StatementsWritingSeveralStepsOfARecordKeepThemEqualToAReco
         QString sql;
     };
     const Write writes[] = {
-        {"two equal failures of one record in one insert",
-         QString(values) + "(:a, '2026-11-01', 'G2(过程检验)', 'G3(初调)', 0, 0), "
-                           "(:a, '2026-11-01', 'G2(过程检验)', 'G3(初调)', 0, 0)"},
+        {"two equal failures of one record in one insert", QString(values) +
+                                                               "(:a, '2026-11-01', 'G2(过程检验)', 'G3(初调)', 0, 0), "
+                                                               "(:a, '2026-11-01', 'G2(过程检验)', 'G3(初调)', 0, 0)"},
         {"passes and failures of two records in one insert",
-         QString(values) + "(:b, '2026-11-01', 'G1(组装)', 'G2(过程检验)', 1, 0), "
-                           "(:b, '2026-11-01', 'G2(过程检验)', NULL, 0, 0), (:b, '2026-11-01', 'G2(过程检验)', NULL, 0, 0), "
-                           "(:c, '2026-11-02', 'G2(过程检验)', 'G3(初调)', 0, 0), (:c, '2026-11-02', 'G1(组装)', '', 1, 0)"},
+         QString(values) +
+             "(:b, '2026-11-01', 'G1(组装)', 'G2(过程检验)', 1, 0), "
+             "(:b, '2026-11-01', 'G2(过程检验)', NULL, 0, 0), (:b, '2026-11-01', 'G2(过程检验)', NULL, 0, 0), "
+             "(:c, '2026-11-02', 'G2(过程检验)', 'G3(初调)', 0, 0), (:c, '2026-11-02', 'G1(组装)', '', 1, 0)"},
         {"a record's steps passed in one update", "UPDATE tabCodeBringSub SET iState = 1 WHERE pID = :a"},
         {"and failed again in one update", "UPDATE tabCodeBringSub SET iState = 0 WHERE pID = :a"},
-        {"one of two equal failures passed", "UPDATE tabCodeBringSub SET iState = 1 WHERE ID = (SELECT MAX(ID) "
-                                             "FROM tabCodeBringSub WHERE pID = :a)"},
-        {"steps made equal in one update", "UPDATE tabCodeBringSub SET WorkTxt = 'G5(整检)', ToWork = NULL "
-                                           "WHERE pID IN (:a, :b)"},
+        {"one of two equal failures passed",
+         "UPDATE tabCodeBringSub SET iState = 1 WHERE ID = (SELECT MAX(ID) "
+         "FROM tabCodeBringSub WHERE pID = :a)"},
+        {"steps made equal in one update",
+         "UPDATE tabCodeBringSub SET WorkTxt = 'G5(整检)', ToWork = NULL "
+         "WHERE pID IN (:a, :b)"},
         {"remarks written (counts nothing)", "UPDATE tabCodeBringSub SET Remark = '返工' WHERE pID IN (:a, :b, :c)"},
         {"two records' steps moved onto a third", "UPDATE tabCodeBringSub SET pID = :c WHERE pID IN (:a, :b)"},
         {"some of them moved back", "UPDATE tabCodeBringSub SET pID = :a WHERE pID = :c AND iState = 0"},
@@ -160,7 +163,9 @@ TEST_P(ReportTallies, StatementsWritingSeveralStepsOfARecordKeepThemEqualToAReco
     };
     for (const Write& w : writes) {
         // The records' own ids in the text: each statement names those it writes.
-        exec(db, QString(w.sql).replace(":a", QString::number(b1)).replace(":b", QString::number(b2))
+        exec(db, QString(w.sql)
+                     .replace(":a", QString::number(b1))
+                     .replace(":b", QString::number(b2))
                      .replace(":c", QString::number(b3)));
         const QStringList wrong = test::talliesAgainstRecount(db);
         EXPECT_TRUE(wrong.isEmpty()) << w.what << ":\n" << wrong.join('\n').toStdString();
@@ -265,35 +270,42 @@ TEST_P(ReportTallies, AnEarlierDatabaseGetsItsCountsMadeAfreshAndItsSalesViewsMe
     exec(old, "UPDATE tabBillTally SET Failed = -5");
     exec(old, "UPDATE tabStepTally SET Bills = 4");
     if (old.isPostgres()) {
-        exec(old, "CREATE FUNCTION tally_step() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                  "UPDATE tabBillTally SET Failed = Failed + 100; RETURN NULL; END $$");
-        exec(old, "CREATE TRIGGER tr_tabCodeBringSub_tally AFTER INSERT OR DELETE ON tabCodeBringSub "
-                  "FOR EACH ROW EXECUTE FUNCTION tally_step()");
+        exec(old,
+             "CREATE FUNCTION tally_step() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+             "UPDATE tabBillTally SET Failed = Failed + 100; RETURN NULL; END $$");
+        exec(old,
+             "CREATE TRIGGER tr_tabCodeBringSub_tally AFTER INSERT OR DELETE ON tabCodeBringSub "
+             "FOR EACH ROW EXECUTE FUNCTION tally_step()");
     }
     exec(old, "DROP VIEW saleRepairview2");
-    exec(old, "CREATE VIEW saleRepairview2 AS SELECT p.grouptype AS grouptype, s.number AS CurNumber, "
-              "CASE WHEN r.MachineBarCode IS NULL THEN 0 ELSE 1 END AS num, COALESCE(r.isok, 0) AS isOk, "
-              "s.Curdate AS SaleTime, s.ClientID AS ClientId, p.ProductName AS productName, p.ProductNO AS productNo, "
-              "r.ComeReason AS ComeReason, s.BarCode AS barcode FROM TovicStore s "
-              "LEFT JOIN tabProduct p ON p.ID = s.DuctID LEFT JOIN (SELECT MachineBarCode, MAX(isok) AS isok, "
-              "MAX(ComeReason) AS ComeReason FROM tabRepairComeinSub GROUP BY MachineBarCode) r "
-              "ON r.MachineBarCode = s.BarCode WHERE s.WinFlag = 2");
+    exec(old,
+         "CREATE VIEW saleRepairview2 AS SELECT p.grouptype AS grouptype, s.number AS CurNumber, "
+         "CASE WHEN r.MachineBarCode IS NULL THEN 0 ELSE 1 END AS num, COALESCE(r.isok, 0) AS isOk, "
+         "s.Curdate AS SaleTime, s.ClientID AS ClientId, p.ProductName AS productName, p.ProductNO AS productNo, "
+         "r.ComeReason AS ComeReason, s.BarCode AS barcode FROM TovicStore s "
+         "LEFT JOIN tabProduct p ON p.ID = s.DuctID LEFT JOIN (SELECT MachineBarCode, MAX(isok) AS isok, "
+         "MAX(ComeReason) AS ComeReason FROM tabRepairComeinSub GROUP BY MachineBarCode) r "
+         "ON r.MachineBarCode = s.BarCode WHERE s.WinFlag = 2");
     insertStoreLine(old, 2, "2026-11-01 09:00:00", p, 1, "");
-    exec(old, "INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, ComeReason, isok, CSflag, FinFlag) "
-              "VALUES (1, :p, '', '不通电', 1, 2, 0)",
+    exec(old,
+         "INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, ComeReason, isok, CSflag, FinFlag) "
+         "VALUES (1, :p, '', '不通电', 1, 2, 0)",
          {{":p", p}});
     ASSERT_EQ(scalar(old, "SELECT SUM(num) FROM saleRepairview2").toInt(), 1);
 
     applySchema(old);
     EXPECT_EQ(databaseSchemaVersion(old), programSchemaVersion());
-    EXPECT_TRUE(test::talliesAgainstRecount(old).isEmpty()) << test::talliesAgainstRecount(old).join('\n').toStdString();
+    EXPECT_TRUE(test::talliesAgainstRecount(old).isEmpty())
+        << test::talliesAgainstRecount(old).join('\n').toStdString();
     EXPECT_EQ(scalar(old, "SELECT SUM(num) + SUM(isOk) FROM saleRepairview2").toInt(), 0);
     EXPECT_EQ(scalar(old, "SELECT SUM(Num) + SUM(ISoK) FROM salerepiarVIEW").toInt(), 0);
     // Kept from then on, by the new triggers alone.
-    exec(old, "INSERT INTO tabCodeBringSub (pID, CurDate, WorkTxt, ToWork, iState, isEnd) VALUES "
-              "(:b, '2026-11-01', 'G5(整检)', NULL, 0, 0), (:b, '2026-11-01', 'G5(整检)', NULL, 0, 0)",
+    exec(old,
+         "INSERT INTO tabCodeBringSub (pID, CurDate, WorkTxt, ToWork, iState, isEnd) VALUES "
+         "(:b, '2026-11-01', 'G5(整检)', NULL, 0, 0), (:b, '2026-11-01', 'G5(整检)', NULL, 0, 0)",
          {{":b", b}});
-    EXPECT_TRUE(test::talliesAgainstRecount(old).isEmpty()) << test::talliesAgainstRecount(old).join('\n').toStdString();
+    EXPECT_TRUE(test::talliesAgainstRecount(old).isEmpty())
+        << test::talliesAgainstRecount(old).join('\n').toStdString();
 }
 
 // Many PCs add and take steps of the same few records at once, each in its
@@ -314,9 +326,10 @@ TEST_P(ReportTallies, ManyPcsWritingStepsOfTheSameRecordsKeepThemExact) {
             });
             // Statements that write several steps of the record at once.
             if (round % 7 == 6)
-                exec(d, "INSERT INTO tabCodeBringSub (pID, CurDate, WorkTxt, ToWork, iState, isEnd) "
-                        "VALUES (:p, '2026-11-01', 'G2(过程检验)', 'G3(初调)', 0, 0), "
-                        "(:p, '2026-11-01', 'G2(过程检验)', 'G3(初调)', 0, 0)",
+                exec(d,
+                     "INSERT INTO tabCodeBringSub (pID, CurDate, WorkTxt, ToWork, iState, isEnd) "
+                     "VALUES (:p, '2026-11-01', 'G2(过程检验)', 'G3(初调)', 0, 0), "
+                     "(:p, '2026-11-01', 'G2(过程检验)', 'G3(初调)', 0, 0)",
                      {{":p", record}});
             if (round % 9 == 8)
                 inTransaction(d, [&] {

@@ -7,10 +7,10 @@
 
 #include "dialogs.h"
 #include "floor_dm.h"
-#include "no_function.h"
-#include "sql.h"
 #include "floor_startup.h"
 #include "gbk.h"
+#include "no_function.h"
+#include "sql.h"
 #include "test_db.h"
 #include "work_flow.h"
 
@@ -19,10 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -314,10 +314,12 @@ TEST_P(FloorpostWindows, AFailedScanOrSaveSaysWhatWasNotDoneWithTheServersReason
     // The server ends the station's session in the middle of the save, as a
     // restart does: the driver's text carries the trigger's statement and
     // the PL/pgSQL context.
-    db::exec(t.db(), "CREATE FUNCTION end_session() RETURNS trigger AS $$ BEGIN "
-                     "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END $$ LANGUAGE plpgsql");
-    db::exec(t.db(), "CREATE TRIGGER end_session AFTER INSERT ON tabCodeBringSub FOR EACH ROW "
-                     "EXECUTE FUNCTION end_session()");
+    db::exec(t.db(),
+             "CREATE FUNCTION end_session() RETURNS trigger AS $$ BEGIN "
+             "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END $$ LANGUAGE plpgsql");
+    db::exec(t.db(),
+             "CREATE TRIGGER end_session AFTER INSERT ON tabCodeBringSub FOR EACH ROW "
+             "EXECUTE FUNCTION end_session()");
     scan(w, codes[0]);
     ASSERT_EQ(log.takeAll(), "");
     route(w, "0001");

@@ -7,13 +7,13 @@
 #include "qt_print.h"
 #include "station_fixture.h"
 
+#include "binding_service.h"
 #include "card_dialog.h"
 #include "dialogs.h"
 #include "floor_dm.h"
-#include "sql.h"
 #include "floor_startup.h"
+#include "sql.h"
 #include "test_db.h"
-#include "binding_service.h"
 #include "work_setup.h"
 
 #include <gtest/gtest.h>

@@ -91,8 +91,9 @@ TEST_P(PassRates, InspectionStationsCountDistinctRowsPerGroup) {
     const QStringList figures301 = stations(301);
     const qint64 board = db::scalar(db(), "SELECT ID FROM tabCodeBring WHERE CrtCode = 'M0001'").toLongLong();
     ASSERT_GT(board, 0);
-    db::exec(db(), "INSERT INTO tabCodeBringSub (pID, CurDate, WorkTxt, ToWork, iState, isEnd, Remark) "
-                   "VALUES (:b, '2026-11-02 10:00:00', 'M3(整检)', NULL, 0, 0, '板卡整检不良')",
+    db::exec(db(),
+             "INSERT INTO tabCodeBringSub (pID, CurDate, WorkTxt, ToWork, iState, isEnd, Remark) "
+             "VALUES (:b, '2026-11-02 10:00:00', 'M3(整检)', NULL, 0, 0, '板卡整检不良')",
              {{":b", board}});
     const db::ResultSet every = stationFailures(db(), *stationKind(301), kNov1, kNov30);
     ASSERT_EQ(every.size(), 16);
@@ -100,7 +101,9 @@ TEST_P(PassRates, InspectionStationsCountDistinctRowsPerGroup) {
     EXPECT_EQ(every.text(15, QStringLiteral("不合格现象")), QStringLiteral("板卡整检不良"));
     EXPECT_EQ(every.text(15, QStringLiteral("条码")), QStringLiteral("M0001"));
     for (const auto& [kind, n] : failures)
-        if (kind != 301) EXPECT_EQ(stationFailures(db(), *stationKind(kind), kNov1, kNov30).size(), n) << kind;
+        if (kind != 301) {
+            EXPECT_EQ(stationFailures(db(), *stationKind(kind), kNov1, kNov30).size(), n) << kind;
+        }
     EXPECT_EQ(stations(301), figures301);
     EXPECT_EQ(stationKind(300), nullptr);
     EXPECT_TRUE(passRateKind(300));
