@@ -19,7 +19,10 @@ QString actionErrorText(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);
     } catch (const db::DbError& e) {
-        return e.text().isEmpty() ? QString::fromUtf8(e.what()) : e.text();
+        // The server's reason in one line; its statement and context lines
+        // mean nothing to an operator and go to the trace only.
+        const QString text = e.userText();
+        return text.isEmpty() ? QString::fromUtf8(e.what()) : text;
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -50,10 +53,14 @@ void traceActionError(const QString& message, std::exception_ptr error) {
     }
 }
 
-void reportActionError(QWidget* parent, const ActionError& how, std::exception_ptr error) {
+QString failureText(const QString& message, std::exception_ptr error) {
     const QString detail = actionErrorText(error);
-    traceActionError(how.message, error);
-    const QString text = how.message.isEmpty() ? detail : how.message + QLatin1Char('\n') + detail;
+    traceActionError(message, error);
+    return message.isEmpty() ? detail : message + QLatin1Char('\n') + detail;
+}
+
+void reportActionError(QWidget* parent, const ActionError& how, std::exception_ptr error) {
+    const QString text = failureText(how.message, error);
     switch (how.kind) {
     case Dialogs::Kind::Information: Dialogs::information(parent, how.caption, text); break;
     case Dialogs::Kind::Warning: Dialogs::warning(parent, how.caption, text); break;

@@ -2,7 +2,7 @@
 // runs its body through runAction (or runChecked, when the store's rules may
 // refuse): an error never leaves the slot, the database's own text (code and
 // statement too) always reaches the trace, and the user sees the system's
-// message followed by the database's text. A Refusal is no failure: it is
+// message followed by the database's one-line reason. A Refusal is no failure: it is
 // shown as the rule's own message.
 #pragma once
 
@@ -51,15 +51,21 @@ struct ActionError {
     Dialogs::Kind kind = Dialogs::Kind::Critical;
 };
 
-// The text of ERROR as the user sees it after MESSAGE, and as the trace
-// keeps it (with native code and statement). Handles db::DbError, any
-// std::exception and unknown throws.
+// The text of ERROR as the user sees it after MESSAGE (of a database error
+// the system's sentence or the server's one-line reason, never the statement
+// or its context), and as the trace keeps it (the whole text, native code
+// and statement). Handles db::DbError, any std::exception and unknown throws.
 QString actionErrorText(std::exception_ptr error);
 QString actionErrorTrace(std::exception_ptr error);
 
 // Traces ERROR after MESSAGE (may be empty) without showing it: for reads
 // whose failure leaves a default the caller shows in its place.
 void traceActionError(const QString& message, std::exception_ptr error);
+
+// Traces ERROR after MESSAGE and gives the text a box shows for it: for a
+// plain class that hands a failure to its window as text (a station's scan
+// and save results).
+QString failureText(const QString& message, std::exception_ptr error);
 
 // Traces and shows ERROR for the action described by HOW.
 void reportActionError(QWidget* parent, const ActionError& how, std::exception_ptr error);

@@ -39,7 +39,7 @@ bool connectionLost(Database& db, const DbError& e) {
 }
 
 void reconnect(Database& db) {
-    QString last;
+    DbError last(DbError::Kind::Connection, QString());
     int pauseMs = 100;
     for (int attempt = 0; attempt < 12; ++attempt) {
         try {
@@ -52,12 +52,12 @@ void reconnect(Database& db) {
             if (notice) notice(QStringLiteral("与数据库服务器的连接曾中断，已重新连接"));
             return;
         } catch (const DbError& e) {
-            last = e.text();
+            last = e;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         pauseMs = std::min(pauseMs * 2, 3000);
     }
-    throw DbError(DbError::Kind::Connection, QStringLiteral("服务器连接失败！请检查网络!\n") + last);
+    throw DbError::because(DbError::Kind::Connection, QStringLiteral("服务器连接失败！请检查网络!"), last);
 }
 
 }  // namespace mes::db

@@ -123,26 +123,89 @@ void postgresTallyFunction(Database& db, const char* name, const QString& oldBod
         .arg(QLatin1String(name), oldBody, newBody));
 }
 
-// On PostgreSQL a step first locks its route record, as the stations do
-// before they save one: two PCs changing steps of one record count in turn.
-// A passed step (nearly every one) skips the failed records' statement.
-QString postgresStepBody(const char* row, int weight) {
-    return QStringLiteral("PERFORM 1 FROM tabCodeBring WHERE ID = %1.pID FOR UPDATE;\n"
-                          "IF %1.iState = 0 THEN\n%2;\nEND IF;\n"
-                          "IF %1.WorkTxt IS NOT NULL THEN\n%3;\nEND IF;\n")
-        .arg(QLatin1String(row), bind(kFailedOfStep, row, weight), bind(kInspectionOfStep, row, weight));
+// On PostgreSQL a row trigger runs after its whole statement: a test for
+// "the record's only failed step" would see the statement's other rows too.
+// The steps are therefore counted per statement, from its transition tables:
+// the records it touched count again as they are now, less as they were
+// (now, without the statement's new rows, with its old ones). The records
+// are locked first, in order, as the stations lock one before they save it:
+// PCs changing steps of one record count in turn.
+const char* const kTouchedSteps =
+    "WITH touched AS (SELECT pID FROM {added} UNION SELECT pID FROM {removed}), "
+    "cur AS (SELECT s.ID, s.pID, s.WorkTxt, s.ToWork, s.iState FROM tabCodeBringSub s "
+    "WHERE s.pID IN (SELECT pID FROM touched)), "
+    "prev AS (SELECT ID, pID, WorkTxt, ToWork, iState FROM cur WHERE ID NOT IN (SELECT ID FROM {added}) "
+    "UNION ALL SELECT ID, pID, WorkTxt, ToWork, iState FROM {removed}) ";
+const char* const kFailedOfStatement =
+    "INSERT INTO tabBillTally (Day, DuctID, Bills, Failed) "
+    "SELECT substr(b.CurDate, 1, 10), b.DuctID, 0, SUM(d.w) "
+    "FROM (SELECT DISTINCT pID, 1 AS w FROM cur WHERE iState = 0 "
+    "UNION ALL SELECT DISTINCT pID, -1 AS w FROM prev WHERE iState = 0) d "
+    "INNER JOIN tabCodeBring b ON b.ID = d.pID WHERE b.CurDate IS NOT NULL AND b.DuctID IS NOT NULL "
+    "GROUP BY 1, 2 HAVING SUM(d.w) <> 0 ORDER BY 1, 2 "
+    "ON CONFLICT (Day, DuctID) DO UPDATE SET Failed = tabBillTally.Failed + excluded.Failed";
+const char* const kInspectionsOfStatement =
+    "INSERT INTO tabStepTally (Day, DuctID, WorkTxt, ToWork, NoToWork, iState, Bills) "
+    "SELECT substr(b.CurDate, 1, 10), b.DuctID, d.WorkTxt, COALESCE(d.ToWork, ''), "
+    "CASE WHEN d.ToWork IS NULL THEN 1 ELSE 0 END, d.iState, SUM(d.w) "
+    "FROM (SELECT DISTINCT pID, WorkTxt, ToWork, iState, 1 AS w FROM cur WHERE WorkTxt IS NOT NULL "
+    "UNION ALL SELECT DISTINCT pID, WorkTxt, ToWork, iState, -1 AS w FROM prev WHERE WorkTxt IS NOT NULL) d "
+    "INNER JOIN tabCodeBring b ON b.ID = d.pID WHERE b.CurDate IS NOT NULL AND b.DuctID IS NOT NULL "
+    "GROUP BY 1, 2, 3, 4, 5, 6 HAVING SUM(d.w) <> 0 ORDER BY 1, 2, 3, 4, 5, 6 "
+    "ON CONFLICT (Day, DuctID, WorkTxt, ToWork, NoToWork, iState) "
+    "DO UPDATE SET Bills = tabStepTally.Bills + excluded.Bills";
+
+// The body of the statement trigger function NAME, whose statement's new
+// rows are ADDED and old rows REMOVED (an empty set where it has none). An
+// update that leaves every step's record, station, next station and state as
+// it was (the latest mark moving on, a remark) counts nothing.
+void postgresStepFunction(Database& db, const char* name, const char* added, const char* removed) {
+    const auto bound = [&](const char* statement) {
+        return QString::fromLatin1(statement)
+            .replace(QLatin1String("{added}"), QLatin1String(added))
+            .replace(QLatin1String("{removed}"), QLatin1String(removed));
+    };
+    QString body;
+    if (QByteArray(added) == "added" && QByteArray(removed) == "removed")
+        body += QStringLiteral(
+            "IF NOT EXISTS (SELECT 1 FROM removed o FULL JOIN added n ON n.ID = o.ID WHERE o.ID IS NULL "
+            "OR n.ID IS NULL OR o.pID IS DISTINCT FROM n.pID OR o.WorkTxt IS DISTINCT FROM n.WorkTxt "
+            "OR o.ToWork IS DISTINCT FROM n.ToWork OR o.iState IS DISTINCT FROM n.iState) THEN\n"
+            "RETURN NULL;\nEND IF;\n");
+    body += bound(
+        "PERFORM 1 FROM tabCodeBring WHERE ID IN (SELECT pID FROM {added} UNION SELECT pID FROM {removed}) "
+        "ORDER BY ID FOR UPDATE;\n");
+    // Only a failed step that comes or goes changes whether its record failed
+    // (a passed step, nearly every one, skips that statement).
+    body += bound(
+                "IF EXISTS (SELECT 1 FROM {added} WHERE iState = 0) OR EXISTS (SELECT 1 FROM {removed} "
+                "WHERE iState = 0) THEN\n") +
+            bound(kTouchedSteps) + QLatin1String(kFailedOfStatement) + QStringLiteral(";\nEND IF;\n");
+    body += bound(kTouchedSteps) + QLatin1String(kInspectionsOfStatement) + QStringLiteral(";\n");
+    exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $tally$\nBEGIN\n"
+                            "%2RETURN NULL;\nEND\n$tally$")
+                 .arg(QLatin1String(name), body));
 }
 
 void createPostgresTriggers(Database& db) {
-    postgresTallyFunction(db, "tally_step", postgresStepBody("OLD", -1), postgresStepBody("NEW", 1));
+    // The row triggers of the steps that earlier databases carry.
+    for (const char* sql : {"DROP TRIGGER IF EXISTS tr_tabCodeBringSub_tally ON tabCodeBringSub",
+                            "DROP TRIGGER IF EXISTS tr_tabCodeBringSub_tally_change ON tabCodeBringSub",
+                            "DROP FUNCTION IF EXISTS tally_step()"})
+        exec(db, QString::fromLatin1(sql));
+    const char* const none = "(SELECT ID, pID, WorkTxt, ToWork, iState FROM tabCodeBringSub WHERE FALSE) AS nothing";
+    postgresStepFunction(db, "tally_steps_in", "added", none);
+    postgresStepFunction(db, "tally_steps_out", none, "removed");
+    postgresStepFunction(db, "tally_steps_change", "added", "removed");
     postgresTallyFunction(db, "tally_record", body(recordStatements("OLD", -1)), body(recordStatements("NEW", 1)));
     for (const char* sql : {
-             "CREATE OR REPLACE TRIGGER tr_tabCodeBringSub_tally AFTER INSERT OR DELETE ON tabCodeBringSub "
-             "FOR EACH ROW EXECUTE FUNCTION tally_step()",
-             "CREATE OR REPLACE TRIGGER tr_tabCodeBringSub_tally_change AFTER UPDATE OF pID, WorkTxt, ToWork, iState "
-             "ON tabCodeBringSub FOR EACH ROW WHEN (OLD.pID IS DISTINCT FROM NEW.pID "
-             "OR OLD.WorkTxt IS DISTINCT FROM NEW.WorkTxt OR OLD.ToWork IS DISTINCT FROM NEW.ToWork "
-             "OR OLD.iState IS DISTINCT FROM NEW.iState) EXECUTE FUNCTION tally_step()",
+             "CREATE OR REPLACE TRIGGER tr_tabCodeBringSub_tally_in AFTER INSERT ON tabCodeBringSub "
+             "REFERENCING NEW TABLE AS added FOR EACH STATEMENT EXECUTE FUNCTION tally_steps_in()",
+             "CREATE OR REPLACE TRIGGER tr_tabCodeBringSub_tally_out AFTER DELETE ON tabCodeBringSub "
+             "REFERENCING OLD TABLE AS removed FOR EACH STATEMENT EXECUTE FUNCTION tally_steps_out()",
+             "CREATE OR REPLACE TRIGGER tr_tabCodeBringSub_tally_change AFTER UPDATE ON tabCodeBringSub "
+             "REFERENCING OLD TABLE AS removed NEW TABLE AS added FOR EACH STATEMENT "
+             "EXECUTE FUNCTION tally_steps_change()",
              "CREATE OR REPLACE TRIGGER tr_tabCodeBring_tally AFTER INSERT OR DELETE ON tabCodeBring "
              "FOR EACH ROW EXECUTE FUNCTION tally_record()",
              "CREATE OR REPLACE TRIGGER tr_tabCodeBring_tally_change AFTER UPDATE OF CurDate, DuctID ON tabCodeBring "

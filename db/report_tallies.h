@@ -13,7 +13,9 @@
 //                 record, station text and remark, a narrow copy the
 //                 inspection stations' failure lists read.
 // Triggers on tabCodeBring, tabCodeBringSub and TovicStore keep them in the
-// writer's own transaction, whichever program or window writes.
+// writer's own transaction, whichever program or window writes, and for any
+// statement, also one that writes several steps of one record (on
+// PostgreSQL the steps are counted per statement, see report_tallies.cpp).
 #pragma once
 
 #include "database.h"

@@ -171,10 +171,13 @@ QStringList repairNumbersTwice(Database& db) {
            heldTwice(db, QStringLiteral("tabRepairOut"), QStringLiteral("BillNO"), QStringLiteral("ID"),
                      QStringLiteral("1 = 1"));
 }
-void applyRepairViewsStep(Database& db) {
+// The sales views; a line or a return without a barcode names no machine
+// and matches none, as in the unpacking statistics built from the same rows.
+void createSaleViews(Database& db) {
     const QString returns = QStringLiteral(
         "LEFT JOIN (SELECT MachineBarCode, MAX(isok) AS isok, MAX(ComeReason) AS ComeReason "
-        "FROM tabRepairComeinSub GROUP BY MachineBarCode) r ON r.MachineBarCode = s.BarCode ");
+        "FROM tabRepairComeinSub WHERE MachineBarCode <> '' GROUP BY MachineBarCode) r "
+        "ON r.MachineBarCode = s.BarCode AND s.BarCode <> '' ");
     exec(db, QStringLiteral("DROP VIEW IF EXISTS salerepiarVIEW"));
     exec(db, QStringLiteral(
         "CREATE VIEW salerepiarVIEW AS SELECT s.DuctID AS ProductId, s.number AS CurNumber, "
@@ -187,6 +190,9 @@ void applyRepairViewsStep(Database& db) {
         "s.Curdate AS SaleTime, s.ClientID AS ClientId, p.ProductName AS productName, p.ProductNO AS productNo, "
         "r.ComeReason AS ComeReason, s.BarCode AS barcode FROM TovicStore s "
         "LEFT JOIN tabProduct p ON p.ID = s.DuctID ") + returns + QStringLiteral("WHERE s.WinFlag = 2"));
+}
+void applyRepairViewsStep(Database& db) {
+    createSaleViews(db);
     exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_tabRepairComein_ComeinNO ON tabRepairComein (ComeinNO)"));
     exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_tabRepairOut_BillNO ON tabRepairOut (BillNO)"));
 }
@@ -268,6 +274,17 @@ void applyStoredRecordStep(Database& db) {
                             "AND EXISTS (SELECT 1 FROM tabProEnter e WHERE e.BarCode = tabCodeBring.CrtCode)"));
 }
 
+// Step 14: the pass rates' counts hold for any statement, also one that
+// writes several steps of one record (a data fix in SQL): on PostgreSQL the
+// steps' row triggers give way to statement triggers (report_tallies.h), and
+// the counts are made afresh, mending what such statements left. The sales
+// views match a return to its sale only by a barcode, as the statistics do
+// (an earlier database's views matched lines without one to each other).
+void applyTallyStatementStep(Database& db) {
+    createReportTallies(db);
+    createSaleViews(db);
+}
+
 std::vector<SchemaStep>& registeredSteps() {
     static std::vector<SchemaStep> steps{
         {1, QStringLiteral("初始结构"), applyFirstStep},
@@ -283,6 +300,7 @@ std::vector<SchemaStep>& registeredSteps() {
         {11, QStringLiteral("销售的计数与不合格工序"), applySaleTallyStep},
         {12, QStringLiteral("出入库单的ERP单据与成品类别"), applyErpBillRefStep},
         {13, QStringLiteral("已入库产品的流转记录"), applyStoredRecordStep},
+        {14, QStringLiteral("多行语句的计数与销售视图的条码"), applyTallyStatementStep},
     };
     return steps;
 }

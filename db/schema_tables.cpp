@@ -655,7 +655,7 @@ const ViewDef kViews[] = {
      "LEFT JOIN tabRepairOutSub ON tabRepairOutSub.ComeId = tabRepairComeinSub.ID "
      "LEFT JOIN tabRepairOut ON tabRepairOut.ID = tabRepairOutSub.PID"},
 };
-// salerepiarVIEW and saleRepairview2 (sales joined with repair receipts) are schema step 4.
+// salerepiarVIEW and saleRepairview2 (sales joined with repair receipts) are made by the schema steps (schema.cpp).
 const std::size_t kViewCount = std::size(kViews);
 
 }  // namespace mes::db::schema

@@ -60,9 +60,8 @@ QSqlQuery* run(Database& db, const QString& sql, const Params& params, std::opti
         if (db.transactionDepth() > 0 || !connectionLost(db, e)) throw;
         reconnect(db);
         if (!isRead(sql))
-            throw DbError(DbError::Kind::Connection,
-                          QStringLiteral("与数据库服务器的连接中断（已重新连接），操作没有完成: ") + e.text(), sql,
-                          e.nativeCode());
+            throw DbError::because(DbError::Kind::Connection,
+                                   QStringLiteral("与数据库服务器的连接中断（已重新连接），操作没有完成"), e);
     }
     return runOnce(db, sql, params, adhoc, kept);
 }
@@ -89,9 +88,8 @@ auto settled(Database& db, const QString& sql, Fn&& fn) -> decltype(fn()) {
     } catch (const DbError& e) {
         if (!connectionLost(db, e)) throw;
         reconnect(db);
-        throw DbError(DbError::Kind::Connection,
-                      QStringLiteral("与数据库服务器的连接中断（已重新连接），这次保存没有完成: ") + e.text(), sql,
-                      e.nativeCode());
+        throw DbError::because(DbError::Kind::Connection,
+                               QStringLiteral("与数据库服务器的连接中断（已重新连接），这次保存没有完成"), e);
     }
 }
 

@@ -10,6 +10,60 @@
 #include <thread>
 
 namespace mes::db {
+namespace {
+
+// How a transaction whose COMMIT answer was lost ended.
+enum class CommitFate { Committed, Aborted, Unknown };
+
+// The server's word on transaction TXID, asked on DB's new connection:
+// "committed", "aborted", "in progress", or empty when it cannot be asked.
+QString txidStatus(Database& db, qint64 txid) {
+    QSqlQuery q(db.handle());
+    q.prepare(QStringLiteral("SELECT txid_status(:x)"));
+    q.bindValue(QStringLiteral(":x"), txid);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+// Ends the old session that still runs transaction TXID (its backend lives
+// on after the connection was cut: a slow commit, or one that never heard
+// the client go). Ending it makes the server settle the transaction: a
+// commit already written stays, anything else rolls back. A session of the
+// same account may be ended without further rights; a refusal leaves it.
+void endSessionOf(Database& db, qint64 txid) {
+    QSqlQuery q(db.handle());
+    q.prepare(
+        QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                       "WHERE pid <> pg_backend_pid() AND backend_xid::text = :x"));
+    q.bindValue(QStringLiteral(":x"), QString::number(txid & 0xffffffffLL));
+    q.exec();
+}
+
+// Settles a COMMIT whose answer was lost: while the old transaction is still
+// in progress on the server (its commit is still running, or its session has
+// not yet seen the connection go) it is waited for; past a grace its session
+// is ended; only a final answer is taken. Unknown when none comes.
+CommitFate settleLostCommit(Database& db, qint64 txid) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kGrace = std::chrono::seconds(3), kLimit = std::chrono::seconds(15);
+    const Clock::time_point start = Clock::now();
+    bool ended = false;
+    for (int pause = 10;; pause = std::min(pause * 2, 200)) {
+        const QString status = txidStatus(db, txid);
+        if (status == QLatin1String("committed")) return CommitFate::Committed;
+        if (status == QLatin1String("aborted")) return CommitFate::Aborted;
+        // An id the server no longer keeps (far in the past) or cannot tell.
+        if (status != QLatin1String("in progress")) return CommitFate::Unknown;
+        const auto waited = Clock::now() - start;
+        if (waited >= kLimit) return CommitFate::Unknown;
+        if (!ended && waited >= kGrace) {
+            endSessionOf(db, txid);
+            ended = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    }
+}
+
+}  // namespace
 
 // Savepoints: each nested level N is "spN". On PostgreSQL a committed
 // savepoint is not released at once: the release rides along with the next
@@ -83,8 +137,9 @@ void Transaction::commit() {
     } else if (level_ == 1 && db_.isPostgres()) {
         // A COMMIT whose answer is lost with the connection may or may not
         // have landed. The transaction's id, read with its BEGIN, lets the new
-        // connection ask the server which it was: a landed save counts as
-        // saved, any other is reported as not saved, and nothing is sent again.
+        // connection ask the server which it was (waiting while the server
+        // still commits it): a landed save counts as saved, a rolled back one
+        // is reported as not saved, and nothing is sent again.
         QVariant txid = txid_;
         if (txid.isNull()) {
             // No id came with the BEGIN: ask for it now.
@@ -108,14 +163,15 @@ void Transaction::commit() {
             db_.depth_ = 0;
             db_.pendingRelease_ = 0;
             reconnect(db_);
-            bool landed = txid.isNull();  // nothing was written: nothing to lose
-            QSqlQuery status(db_.handle());
-            if (!landed && status.exec(QStringLiteral("SELECT txid_status(%1)").arg(txid.toLongLong())) && status.next())
-                landed = status.value(0).toString() == QLatin1String("committed");
-            if (!landed)
-                throw DbError(DbError::Kind::Connection,
-                              QStringLiteral("与数据库服务器的连接在提交时中断，这次保存没有完成: ") + e.text(),
-                              QStringLiteral("COMMIT"), e.nativeCode());
+            const CommitFate fate = txid.isNull() ? CommitFate::Committed : settleLostCommit(db_, txid.toLongLong());
+            if (fate == CommitFate::Aborted)
+                throw DbError::because(DbError::Kind::Connection,
+                                       QStringLiteral("与数据库服务器的连接在提交时中断，这次保存没有完成"), e);
+            if (fate == CommitFate::Unknown)
+                throw DbError::because(DbError::Kind::Connection,
+                                       QStringLiteral("与数据库服务器的连接在提交时中断，无法确认这次保存是否完成，"
+                                                      "请先查看数据是否已保存，再决定是否重做"),
+                                       e);
             return;
         }
         db_.pendingRelease_ = 0;

@@ -1,11 +1,11 @@
 #include "check_in.h"
 
 #include "action.h"
-#include "task_table.h"
 #include "reading_parsers.h"
 #include "retired_codes.h"
 #include "sql.h"
 #include "station_route.h"
+#include "task_table.h"
 #include "transaction.h"
 
 namespace mes::station {
@@ -95,9 +95,9 @@ ScanResult CheckIn::scan(const QString& text) {
         r.firstStation = !c.latest;
         kept_ = code;
         keptHadRecord_ = c.recordId != 0;
-    } catch (const db::DbError& e) {
+    } catch (const db::DbError&) {
         r.kind = ScanResult::Kind::Failed;
-        r.message = e.text();
+        r.message = failureText(checkin_text::scanFailed, std::current_exception());
     }
     return r;
 }
@@ -292,9 +292,9 @@ SaveResult CheckIn::save(const QString& routing, double value, const StepSaveOpt
         // not listed for packing): nothing of it stays.
         out.kind = SaveResult::Kind::Refused;
         out.message = r.text();
-    } catch (const db::DbError& e) {
+    } catch (const db::DbError&) {
         out.kind = SaveResult::Kind::Failed;
-        out.message = checkin_text::saveFailed + e.text();
+        out.message = failureText(checkin_text::saveFailed, std::current_exception());
     }
     return out;
 }

@@ -31,7 +31,17 @@ inline const QString steplessRecord = QStringLiteral("该条码的流转记录�
 inline const QString badRouting = QStringLiteral("工艺条码不正确！");
 inline const QString noBarcode = QStringLiteral("请先扫描产品条码");
 inline const QString shortStock = QStringLiteral("工位料不足");
-inline const QString saveFailed = QStringLiteral("保存失败，本次工序没有保存：");
+// A failed scan or save: what was not done and what to do next; the
+// server's one-line reason follows on the next line (the whole text goes to
+// the trace).
+inline const QString scanFailed = QStringLiteral("条码检查没有完成，本次扫描无效。原因排除后请重新扫描产品条码。");
+inline const QString setupFailed =
+    QStringLiteral("读取本工位的设置失败，本工位暂不能过站。请检查网络和数据库服务器后重新启动本工位。");
+inline const QString limitsFailed =
+    QStringLiteral("重新读取本工序的上下限失败，仍按原来的上下限测量。请稍后重新选择测量项目。");
+inline const QString componentsFailed = QStringLiteral("组件检查没有完成，组件还没有记下。请稍后再输入 Save。");
+inline const QString saveFailed =
+    QStringLiteral("保存失败，本次工序没有保存。原因排除后请重新扫描产品条码，再保存一次。");
 inline const QString firstStation = QStringLiteral(": 是本产品第一个工位");
 inline const QString passed = QStringLiteral(" 合格");
 inline const QString scheduleChanged = QStringLiteral("：本线的排产已改为本产品，请重新启动本工位");
@@ -60,7 +70,7 @@ struct ScanResult {
         OtherProduct,  // a product barcode of another product than the line's
         Refused,       // wrong station, or no route: `message` says which
         Accepted,      // kept: the routing input may follow
-        Failed,        // the database failed: `message` holds its text
+        Failed,        // the database failed: `message` says so (traced)
     };
     Kind kind = Kind::Ignored;
     QString message;

@@ -1,5 +1,6 @@
 #include "floor_startup.h"
 
+#include "action.h"
 #include "app_home.h"
 #include "db_error.h"
 #include "dialogs.h"
@@ -96,8 +97,8 @@ Start startFloorpost(TdmPublic& dm, const LoginStep& login) {
         dm.run.step.ManName = dm.run.CurUser;
         dm.run.stationFunction = load.stationFunction;
         dm.run.deadEnd = load.deadEnd;
-    } catch (const db::DbError& e) {
-        Dialogs::critical(nullptr, kCaption, e.text());
+    } catch (const db::DbError&) {
+        Dialogs::critical(nullptr, kCaption, failureText(checkin_text::setupFailed, std::current_exception()));
         return exitWith(1);
     }
 

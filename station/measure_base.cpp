@@ -150,7 +150,8 @@ TfrmMeasureBase::TfrmMeasureBase(TdmPublic& dm, MeasureKind kind, QWidget* paren
     bool found = false;
     db::Database* conn = dm.acnDB();
     if (conn)
-        runAction(this, QString(), [&] { moduleLabel->setText(moduleName(*conn, dm.run.stationFunction, &found)); });
+        runAction(this, checkin_text::setupFailed,
+                  [&] { moduleLabel->setText(moduleName(*conn, dm.run.stationFunction, &found)); });
     showStep(dm.run.step);
     portSettingsAction->setVisible(CheckPortRight());
     OpenPort();

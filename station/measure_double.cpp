@@ -36,7 +36,7 @@ TfrmMeasureDoubleDZ::TfrmMeasureDoubleDZ(TdmPublic& dm, QWidget* parent)
     }
     db::Database* conn = dm.acnDB();
     std::optional<WorkRec> next;
-    if (!conn || !runAction(this, QString(), [&] { next = LoadRouteStep(*conn, steps_[0].NextID); })) {
+    if (!conn || !runAction(this, checkin_text::setupFailed, [&] { next = LoadRouteStep(*conn, steps_[0].NextID); })) {
         setUnusable();
         return;
     }
@@ -82,7 +82,8 @@ void TfrmMeasureDoubleDZ::testChosen(int test) {
     // The step is read again: its limits may have changed meanwhile.
     if (db::Database* conn = dm_.acnDB()) {
         std::optional<WorkRec> fresh;
-        if (runAction(this, QString(), [&] { fresh = LoadRouteStep(*conn, steps_[test].ID); }) && fresh) {
+        if (runAction(this, checkin_text::limitsFailed, [&] { fresh = LoadRouteStep(*conn, steps_[test].ID); }) &&
+            fresh) {
             fresh->ManName = steps_[test].ManName;
             steps_[test] = *fresh;
         }

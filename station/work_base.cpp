@@ -107,7 +107,7 @@ void TfrmWorkBase::ShowStationInfo(int lineId, const QString& stationId) {
         usable_ = false;
         return;
     }
-    const bool ran = runAction(this, QString(), [&] {
+    const bool ran = runAction(this, checkin_text::setupFailed, [&] {
         const QString line = station::lineName(*conn, lineId);
         if (line.isEmpty()) {
             Dialogs::warning(this, kCaption, QStringLiteral("没有流水线记录,请与管理员联系!"));

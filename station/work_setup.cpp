@@ -85,9 +85,8 @@ bool TfrmWorkSetup::SaveRelations() {
     // Checked here so the operator hears of it before the routing scan;
     // the step save checks again under its lock.
     QStringList cycles;
-    if (!runAction(this, QString(), [&] {
-            cycles = assembly::BindingService(*dm_.acnDB()).cycles(c->keptBarcode(), list_.codes());
-        }))
+    if (!runAction(this, checkin_text::componentsFailed,
+                   [&] { cycles = assembly::BindingService(*dm_.acnDB()).cycles(c->keptBarcode(), list_.codes()); }))
         return false;
     if (!cycles.isEmpty()) {
         Dialogs::critical(this, assembly::scan_text::errorCaption,

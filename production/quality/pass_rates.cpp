@@ -152,14 +152,21 @@ db::ResultSet unpackingFailures(db::Database& db, const QDate& a, const QDate& b
 db::ResultSet stationFailures(db::Database& db, const StationKind& kind, const QDate& a, const QDate& b) {
     const DayRange r = dayRange(a, b);
     // The failed steps from their narrow copy (report_tallies.h): a few
-    // pages rather than a page of the step table per failure.
+    // pages rather than a page of the step table per failure. The whole
+    // machine's inspection (整检) lists the failures of every product class
+    // found there, a component's too; the other kinds those of their class.
+    const bool everyClass = kind.kind == kEveryClassFailuresKind;
+    db::Params params{{":f", r.from}, {":t", r.toNext}, {":w", wordPattern(kind.word)}};
+    if (!everyClass) params.add(":c", kind.ductClass);
     return db::query(
-        db, QStringLiteral("SELECT j.ProductNO AS 产品编号, j.ProductName AS 产品名称, s.Remark AS 不合格现象, "
-                           "j.TmpCode AS 条码 FROM tabCodeBring b INNER JOIN tabFailedStep s ON s.pID = b.ID "
-                           "INNER JOIN DuctJoinBar j ON j.TmpCode = b.CrtCode "
-                           "WHERE b.CurDate >= :f AND b.CurDate < :t "
-                           "AND s.WorkTxt LIKE :w ESCAPE '\\' AND j.DuctClass = :c ORDER BY s.ID"),
-        {{":f", r.from}, {":t", r.toNext}, {":w", wordPattern(kind.word)}, {":c", kind.ductClass}});
+        db,
+        QStringLiteral("SELECT j.ProductNO AS 产品编号, j.ProductName AS 产品名称, s.Remark AS 不合格现象, "
+                       "j.TmpCode AS 条码 FROM tabCodeBring b INNER JOIN tabFailedStep s ON s.pID = b.ID "
+                       "INNER JOIN DuctJoinBar j ON j.TmpCode = b.CrtCode "
+                       "WHERE b.CurDate >= :f AND b.CurDate < :t "
+                       "AND s.WorkTxt LIKE :w ESCAPE '\\' %1ORDER BY s.ID")
+            .arg(everyClass ? QString() : QStringLiteral("AND j.DuctClass = :c ")),
+        params);
 }
 
 }  // namespace mes::quality

@@ -86,7 +86,10 @@ db::ResultSet unpackingFailures(db::Database& db, const QDate& a, const QDate& b
 // Per test group (tabTestType), in Chinese order: distinct inspection rows
 // of the bills started in the range at the kind's stations.
 QList<GroupRate> stationRates(db::Database& db, const StationKind& kind, const QDate& a, const QDate& b);
-// The failed inspections behind them: 产品编号, 产品名称, 不合格现象, 条码.
+// The failed inspections behind them: 产品编号, 产品名称, 不合格现象, 条码;
+// of the kind's product class, except the whole machine's inspection (301),
+// which lists every class's.
+constexpr int kEveryClassFailuresKind = 301;
 db::ResultSet stationFailures(db::Database& db, const StationKind& kind, const QDate& a, const QDate& b);
 
 }  // namespace mes::quality

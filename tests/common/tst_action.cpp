@@ -7,6 +7,7 @@
 #include "sql_trace.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,15 @@ using mes::ActionError;
 using mes::Dialogs;
 using mes::runAction;
 using mes::db::DbError;
+
+// PostgreSQL's texts as the driver hands them over.
+const char* const kMissingTable =
+    "ERROR:  relation \"tabx\" does not exist\nLINE 1: SELECT * FROM tabx b\n"
+    "                      ^\n(42P01)";
+const char* const kEnded =
+    "FATAL:  terminating connection due to administrator command\n"
+    "CONTEXT:  SQL statement \"SELECT pg_terminate_backend(pg_backend_pid())\"\n"
+    "PL/pgSQL function end_session() line 1 at PERFORM\n(57P01)";
 
 class ActionTest : public ::testing::Test {
 protected:
@@ -65,6 +75,34 @@ TEST_F(ActionTest, EveryKindOfThrowIsShownAfterTheMessageAndTraced) {
          "UNIQUE constraint failed", "F: 保存失败: UNIQUE constraint failed [23505] | INSERT INTO t VALUES (1)"},
         {"database error without code or statement", [] { throw DbError(DbError::Kind::Connection, "server gone"); },
          "server gone", "F: 保存失败: server gone"},
+        // Issue 49: the user reads the server's reason in one line; its
+        // position, context and the statement go to the trace.
+        {"server's error with position and context",
+         [] {
+             throw DbError::fromSql(
+                 QSqlError("QPSQL: Unable to prepare statement", kMissingTable, QSqlError::StatementError, "42P01"),
+                 "SELECT * FROM tabx b", true);
+         },
+         "relation \"tabx\" does not exist",
+         "F: 保存失败: QPSQL: Unable to prepare statement: ERROR:  relation \"tabx\" does not exist\nLINE 1:"},
+        {"session ended by the server",
+         [] {
+             throw DbError::fromSql(
+                 QSqlError("QPSQL: Unable to create query", kEnded, QSqlError::StatementError, "57P01"),
+                 "INSERT INTO t VALUES (1)", true);
+         },
+         "与数据库服务器的连接中断（terminating connection due to administrator command）",
+         "F: 保存失败: QPSQL: Unable to create query: FATAL:  terminating connection due to administrator "
+         "command\nCONTEXT:  SQL statement \"SELECT pg_terminate_backend(pg_backend_pid())\""},
+        {"system's sentence over the server's failure",
+         [] {
+             throw DbError::because(DbError::Kind::Connection, "这次保存没有完成",
+                                    DbError::fromSql(QSqlError("QPSQL: Unable to create query", kEnded,
+                                                               QSqlError::StatementError, "57P01"),
+                                                     "COMMIT", true));
+         },
+         "这次保存没有完成（terminating connection due to administrator command）",
+         "F: 保存失败: 这次保存没有完成: QPSQL: Unable to create query: FATAL:"},
         {"other exception", [] { throw std::runtime_error("disk full"); }, "disk full", "F: 保存失败: disk full"},
         {"unknown throw", [] { throw 42; }, "未知错误", "F: 保存失败: 未知错误"},
     };

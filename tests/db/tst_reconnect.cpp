@@ -76,7 +76,11 @@ TEST_P(Reconnect, ReadsAndSavesGoOnAfterTheServerDroppedTheConnection) {
 // A TCP relay between the test's connections and the server. Once armed it
 // swallows the server's next answer that leaves the session idle outside a
 // transaction (ReadyForQuery 'I': the work is committed) and closes both
-// ends, so the client never hears that its write landed.
+// ends, so the client never hears that its write landed. Armed at the commit
+// it passes the client's COMMIT on and at once cuts the client off, while
+// the server is still committing; the server's end is then closed after the
+// COMMIT (the server finishes it and goes), or held open (the server's
+// session lives on, as behind a cable pulled out without a word).
 class CuttingRelay {
 public:
     explicit CuttingRelay(const ConnectionSettings& server) : server_(server) {
@@ -100,6 +104,11 @@ public:
     }
     int port() const { return port_; }
     void arm() { armed_ = true; }
+    enum class ServerEnd { Closed, Held };
+    void armAtCommit(ServerEnd end) {
+        holdServer_ = end == ServerEnd::Held;
+        atCommit_ = true;
+    }
     bool cut() const { return cut_; }
 
 private:
@@ -138,6 +147,18 @@ private:
             if (fds[0].revents) {
                 const ssize_t r = ::read(client, buf, sizeof buf);
                 if (r <= 0 || !writeAll(server, buf, r)) break;
+                if (atCommit_ && QByteArray::fromRawData(buf, r).contains(QByteArrayLiteral("COMMIT\0"))) {
+                    atCommit_ = false;
+                    cut_ = true;
+                    ::close(client);
+                    if (!holdServer_) ::shutdown(server, SHUT_WR);
+                    // The server's answers go nowhere, until it ends or the relay does.
+                    pollfd rest{server, POLLIN, 0};
+                    while (!stop_)
+                        if (::poll(&rest, 1, 100) > 0 && ::read(server, buf, sizeof buf) <= 0) break;
+                    ::close(server);
+                    return;
+                }
             }
             if (fds[1].revents) {
                 const ssize_t r = ::read(server, buf, sizeof buf);
@@ -179,7 +200,7 @@ private:
     ConnectionSettings server_;
     int listen_ = -1;
     int port_ = 0;
-    std::atomic<bool> stop_{false}, armed_{false}, cut_{false};
+    std::atomic<bool> stop_{false}, armed_{false}, cut_{false}, atCommit_{false}, holdServer_{false};
     std::thread acceptor_;
     std::vector<std::thread> handlers_;
 };
@@ -216,6 +237,72 @@ TEST_P(Reconnect, WriteOutsideATransactionLostWithItsAnswerIsToldAsItEnded) {
         EXPECT_TRUE(e.text().contains("没有完成")) << e.text().toStdString();
     }
     EXPECT_EQ(lines(), 2);
+}
+
+// A commit that takes a while (a deferred trigger here; in a plant a slow
+// disk or a synchronous standby) is cut off while the server still runs it.
+// The program waits for the server's end of it and tells what it became:
+// landed, the save counts as saved (never "not done" and then there, which
+// an operator would enter again); a commit whose old session never ends on
+// its own is ended by the program and told as not done, and is not there.
+TEST_P(Reconnect, SaveCutWhileTheServerStillCommitsIsToldAsItEnds) {
+    exec(t.db(),
+         "CREATE FUNCTION slow_commit() RETURNS trigger AS $$ BEGIN "
+         "PERFORM pg_sleep(CASE WHEN NEW.lineName LIKE '%forever' THEN 120 ELSE 1 END); RETURN NULL; END $$ "
+         "LANGUAGE plpgsql");
+    exec(t.db(),
+         "CREATE CONSTRAINT TRIGGER slow AFTER INSERT ON tabLine DEFERRABLE INITIALLY DEFERRED "
+         "FOR EACH ROW WHEN (NEW.lineName LIKE 'slow%') EXECUTE FUNCTION slow_commit()");
+    const QString insert = QStringLiteral("INSERT INTO tabLine (LineNum, lineName) VALUES (:n, :name)");
+    struct Case {
+        const char* name;
+        CuttingRelay::ServerEnd serverEnd;
+        bool inTransaction;  // else one write outside a transaction
+        bool lands;
+    };
+    const Case cases[] = {
+        {"slow in a transaction", CuttingRelay::ServerEnd::Closed, true, true},
+        {"slow alone", CuttingRelay::ServerEnd::Closed, false, true},
+        {"slow, its session held", CuttingRelay::ServerEnd::Held, true, true},
+        {"slow forever", CuttingRelay::ServerEnd::Held, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CuttingRelay relay(t.settings());
+        ConnectionSettings s = t.settings();
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = relay.port();
+        Database db(s);
+        const Params row{{":n", ++n}, {":name", QString::fromLatin1(c.name)}};
+        relay.armAtCommit(c.serverEnd);
+        QString told;
+        try {
+            if (c.inTransaction)
+                inTransaction(db, [&] { exec(db, insert, row); });
+            else
+                exec(db, insert, row);
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::Connection) << e.text().toStdString();
+            told = e.userText();
+        }
+        EXPECT_TRUE(relay.cut());
+        const int there = scalar(t.db(), "SELECT COUNT(*) FROM tabLine WHERE lineName = :name",
+                                 {{":name", QString::fromLatin1(c.name)}})
+                              .toInt();
+        if (c.lands) {
+            EXPECT_TRUE(told.isEmpty()) << "a save that landed was told: " << told.toStdString();
+            EXPECT_EQ(there, 1);
+        } else {
+            EXPECT_TRUE(told.contains("没有完成")) << told.toStdString();
+            EXPECT_EQ(there, 0) << "told not done, and it is there";
+        }
+        // The program goes on with its new connection.
+        EXPECT_EQ(
+            scalar(db, "SELECT COUNT(*) FROM tabLine WHERE lineName = :name", {{":name", QString::fromLatin1(c.name)}})
+                .toInt(),
+            there);
+    }
 }
 
 TEST_P(Reconnect, SaveCutAtItsCommitIsReportedAsItEnded) {

@@ -121,6 +121,59 @@ TEST_P(ReportTallies, EveryKindOfWriteKeepsThemEqualToARecount) {
     EXPECT_EQ(scalar(db, "SELECT SUM(Bills) FROM tabBillTally").toInt(), 4);
 }
 
+// Issue 46: one statement writing several steps of one record (a data fix
+// in SQL) left the counts wrong on PostgreSQL, whose row triggers run after
+// the whole statement and saw its other rows: two equal failures inserted
+// at once counted no failed record, a record's steps deleted at once took it
+// twice.
+TEST_P(ReportTallies, StatementsWritingSeveralStepsOfARecordKeepThemEqualToARecount) {
+    const qint64 p1 = insertProduct(db, "P1");
+    const qint64 b1 = insertRecord(db, "B1", p1, "2026-11-01 08:00:00");
+    const qint64 b2 = insertRecord(db, "B2", p1, "2026-11-01 09:00:00");
+    const qint64 b3 = insertRecord(db, "B3", p1, "2026-11-02 08:00:00");
+    insertStep(db, b1, "G1(组装)", "G2(过程检验)", 1);
+    const char* const values = "INSERT INTO tabCodeBringSub (pID, CurDate, WorkTxt, ToWork, iState, isEnd) VALUES ";
+    struct Write {
+        const char* what;
+        QString sql;
+    };
+    const Write writes[] = {
+        {"two equal failures of one record in one insert", QString(values) +
+                                                               "(:a, '2026-11-01', 'G2(过程检验)', 'G3(初调)', 0, 0), "
+                                                               "(:a, '2026-11-01', 'G2(过程检验)', 'G3(初调)', 0, 0)"},
+        {"passes and failures of two records in one insert",
+         QString(values) +
+             "(:b, '2026-11-01', 'G1(组装)', 'G2(过程检验)', 1, 0), "
+             "(:b, '2026-11-01', 'G2(过程检验)', NULL, 0, 0), (:b, '2026-11-01', 'G2(过程检验)', NULL, 0, 0), "
+             "(:c, '2026-11-02', 'G2(过程检验)', 'G3(初调)', 0, 0), (:c, '2026-11-02', 'G1(组装)', '', 1, 0)"},
+        {"a record's steps passed in one update", "UPDATE tabCodeBringSub SET iState = 1 WHERE pID = :a"},
+        {"and failed again in one update", "UPDATE tabCodeBringSub SET iState = 0 WHERE pID = :a"},
+        {"one of two equal failures passed",
+         "UPDATE tabCodeBringSub SET iState = 1 WHERE ID = (SELECT MAX(ID) "
+         "FROM tabCodeBringSub WHERE pID = :a)"},
+        {"steps made equal in one update",
+         "UPDATE tabCodeBringSub SET WorkTxt = 'G5(整检)', ToWork = NULL "
+         "WHERE pID IN (:a, :b)"},
+        {"remarks written (counts nothing)", "UPDATE tabCodeBringSub SET Remark = '返工' WHERE pID IN (:a, :b, :c)"},
+        {"two records' steps moved onto a third", "UPDATE tabCodeBringSub SET pID = :c WHERE pID IN (:a, :b)"},
+        {"some of them moved back", "UPDATE tabCodeBringSub SET pID = :a WHERE pID = :c AND iState = 0"},
+        {"equal failures deleted together with a pass",
+         "DELETE FROM tabCodeBringSub WHERE pID = :a OR (pID = :c AND iState = 1 AND WorkTxt = 'G1(组装)')"},
+        {"a record's steps deleted in one delete", "DELETE FROM tabCodeBringSub WHERE pID = :c"},
+    };
+    for (const Write& w : writes) {
+        // The records' own ids in the text: each statement names those it writes.
+        exec(db, QString(w.sql)
+                     .replace(":a", QString::number(b1))
+                     .replace(":b", QString::number(b2))
+                     .replace(":c", QString::number(b3)));
+        const QStringList wrong = test::talliesAgainstRecount(db);
+        EXPECT_TRUE(wrong.isEmpty()) << w.what << ":\n" << wrong.join('\n').toStdString();
+    }
+    EXPECT_EQ(scalar(db, "SELECT SUM(Bills) FROM tabBillTally").toInt(), 3);
+    EXPECT_EQ(scalar(db, "SELECT SUM(Failed) FROM tabBillTally").toInt(), 0);
+}
+
 TEST_P(ReportTallies, EveryChangeOfASaleLineKeepsTheSalesEqualToARecount) {
     const qint64 p1 = insertProduct(db, "P1"), p2 = insertProduct(db, "P2");
     const qint64 a = insertStoreLine(db, 2, "2026-11-01 08:00:00", p1, 1, "S1");
@@ -195,6 +248,66 @@ TEST_P(ReportTallies, AnOlderDatabaseHasItsHistoryCounted) {
     EXPECT_TRUE(test::talliesAgainstRecount(old).isEmpty()) << test::talliesAgainstRecount(old).join('\n').toStdString();
 }
 
+// An earlier database kept its counts by the steps' row triggers, which a
+// statement writing several steps of a record left wrong, and its sales
+// views matched a return without barcode to every sale without one. The
+// step that mends both takes the row triggers away, makes the counts afresh
+// and makes the views again.
+TEST_P(ReportTallies, AnEarlierDatabaseGetsItsCountsMadeAfreshAndItsSalesViewsMended) {
+    test::TestDatabase older(GetParam(), false);
+    Database& old = older.db();
+    std::vector<SchemaStep> before;
+    for (const SchemaStep& s : schemaSteps()) {
+        if (s.what == QStringLiteral("多行语句的计数与销售视图的条码")) break;
+        before.push_back(s);
+    }
+    ASSERT_LT(before.size(), schemaSteps().size());
+    applySchema(old, before);
+    const qint64 p = insertProduct(old, "P1");
+    const qint64 b = insertRecord(old, "H1", p, "2026-11-01 08:00:00");
+    insertStep(old, b, "G2(过程检验)", "G3(初调)", 0);
+    // What the old triggers left behind, and the old views.
+    exec(old, "UPDATE tabBillTally SET Failed = -5");
+    exec(old, "UPDATE tabStepTally SET Bills = 4");
+    if (old.isPostgres()) {
+        exec(old,
+             "CREATE FUNCTION tally_step() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+             "UPDATE tabBillTally SET Failed = Failed + 100; RETURN NULL; END $$");
+        exec(old,
+             "CREATE TRIGGER tr_tabCodeBringSub_tally AFTER INSERT OR DELETE ON tabCodeBringSub "
+             "FOR EACH ROW EXECUTE FUNCTION tally_step()");
+    }
+    exec(old, "DROP VIEW saleRepairview2");
+    exec(old,
+         "CREATE VIEW saleRepairview2 AS SELECT p.grouptype AS grouptype, s.number AS CurNumber, "
+         "CASE WHEN r.MachineBarCode IS NULL THEN 0 ELSE 1 END AS num, COALESCE(r.isok, 0) AS isOk, "
+         "s.Curdate AS SaleTime, s.ClientID AS ClientId, p.ProductName AS productName, p.ProductNO AS productNo, "
+         "r.ComeReason AS ComeReason, s.BarCode AS barcode FROM TovicStore s "
+         "LEFT JOIN tabProduct p ON p.ID = s.DuctID LEFT JOIN (SELECT MachineBarCode, MAX(isok) AS isok, "
+         "MAX(ComeReason) AS ComeReason FROM tabRepairComeinSub GROUP BY MachineBarCode) r "
+         "ON r.MachineBarCode = s.BarCode WHERE s.WinFlag = 2");
+    insertStoreLine(old, 2, "2026-11-01 09:00:00", p, 1, "");
+    exec(old,
+         "INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, ComeReason, isok, CSflag, FinFlag) "
+         "VALUES (1, :p, '', '不通电', 1, 2, 0)",
+         {{":p", p}});
+    ASSERT_EQ(scalar(old, "SELECT SUM(num) FROM saleRepairview2").toInt(), 1);
+
+    applySchema(old);
+    EXPECT_EQ(databaseSchemaVersion(old), programSchemaVersion());
+    EXPECT_TRUE(test::talliesAgainstRecount(old).isEmpty())
+        << test::talliesAgainstRecount(old).join('\n').toStdString();
+    EXPECT_EQ(scalar(old, "SELECT SUM(num) + SUM(isOk) FROM saleRepairview2").toInt(), 0);
+    EXPECT_EQ(scalar(old, "SELECT SUM(Num) + SUM(ISoK) FROM salerepiarVIEW").toInt(), 0);
+    // Kept from then on, by the new triggers alone.
+    exec(old,
+         "INSERT INTO tabCodeBringSub (pID, CurDate, WorkTxt, ToWork, iState, isEnd) VALUES "
+         "(:b, '2026-11-01', 'G5(整检)', NULL, 0, 0), (:b, '2026-11-01', 'G5(整检)', NULL, 0, 0)",
+         {{":b", b}});
+    EXPECT_TRUE(test::talliesAgainstRecount(old).isEmpty())
+        << test::talliesAgainstRecount(old).join('\n').toStdString();
+}
+
 // Many PCs add and take steps of the same few records at once, each in its
 // own transaction: the counts stay those of the records.
 TEST_P(ReportTallies, ManyPcsWritingStepsOfTheSameRecordsKeepThemExact) {
@@ -211,6 +324,17 @@ TEST_P(ReportTallies, ManyPcsWritingStepsOfTheSameRecordsKeepThemExact) {
                 const qint64 step = insertStep(d, record, "G2(过程检验)", "G3(初调)", state);
                 if (round % 4 == 3) exec(d, "DELETE FROM tabCodeBringSub WHERE ID = :i", {{":i", step}});
             });
+            // Statements that write several steps of the record at once.
+            if (round % 7 == 6)
+                exec(d,
+                     "INSERT INTO tabCodeBringSub (pID, CurDate, WorkTxt, ToWork, iState, isEnd) "
+                     "VALUES (:p, '2026-11-01', 'G2(过程检验)', 'G3(初调)', 0, 0), "
+                     "(:p, '2026-11-01', 'G2(过程检验)', 'G3(初调)', 0, 0)",
+                     {{":p", record}});
+            if (round % 9 == 8)
+                inTransaction(d, [&] {
+                    exec(d, "UPDATE tabCodeBringSub SET iState = 1 - iState WHERE pID = :p", {{":p", record}});
+                });
             if (round % 5 == 4)
                 inTransaction(d, [&] {
                     exec(d, "DELETE FROM tabCodeBringSub WHERE ID = (SELECT MIN(ID) FROM tabCodeBringSub WHERE pID = :p)",

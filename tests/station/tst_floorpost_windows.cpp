@@ -7,20 +7,22 @@
 
 #include "dialogs.h"
 #include "floor_dm.h"
+#include "floor_startup.h"
+#include "gbk.h"
 #include "no_function.h"
 #include "sql.h"
-#include "floor_startup.h"
 #include "test_db.h"
 #include "work_flow.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -300,6 +302,62 @@ TEST_P(FloorpostWindows, AMissingLineOrStationEndsTheProgram) {
     Pc& line = startPc(f.line, f.stations[1]);
     EXPECT_EQ(line.start.outcome, Start::Outcome::Exit);
     EXPECT_EQ(log.takeAll(), "没有流水线记录,请与管理员联系!");
+}
+
+// Issue 49: a scan whose look-up fails, and a save cut by the server, show
+// what was not done and what to do next with the server's one-line reason;
+// the statement and the server's context lines go to the trace only.
+TEST_P(FloorpostWindows, AFailedScanOrSaveSaysWhatWasNotDoneWithTheServersReason) {
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
+    const QStringList codes = f.registerProducts(t.db(), "SN", 1);
+    Pc& pc = startPc(f.line, f.stations[0]);
+    TfrmWorkFlow* w = pc.window();
+    ASSERT_NE(w, nullptr);
+    const auto traced = [&] {
+        QFile file(QDir(pc.home->path()).filePath("Bak.Txt"));
+        return file.open(QIODevice::ReadOnly) ? fromGbk(file.readAll()) : QString();
+    };
+    const auto oneLineReason = [](const QString& box, const QString& sentence) {
+        const QStringList lines = box.split('\n');
+        return lines.size() == 2 && lines[0] == sentence && !lines[1].isEmpty() && !lines[1].contains("SELECT") &&
+               !lines[1].contains("LINE 1") && !lines[1].contains("QPSQL") && !lines[1].contains("CONTEXT");
+    };
+
+    // The scan's look-up fails: its table is gone.
+    db::exec(t.db(), "ALTER TABLE tabCodeBring RENAME TO tabCodeBringGone");
+    scan(w, codes[0]);
+    const QString scanBox = log.takeAll();
+    EXPECT_TRUE(oneLineReason(scanBox, checkin_text::scanFailed)) << scanBox.toStdString();
+    EXPECT_FALSE(scanBox.contains("连接")) << "the server was there: " << scanBox.toStdString();
+    EXPECT_FALSE(w->moCurRout->isEnabled());
+    EXPECT_TRUE(traced().contains(checkin_text::scanFailed)) << traced().toStdString();
+    EXPECT_TRUE(traced().contains("tabCodeBring")) << "the statement is traced";
+    db::exec(t.db(), "ALTER TABLE tabCodeBringGone RENAME TO tabCodeBring");
+
+    if (GetParam() != "postgres") return;
+    // The server ends the station's session in the middle of the save, as a
+    // restart does: the driver's text carries the trigger's statement and
+    // the PL/pgSQL context.
+    db::exec(t.db(),
+             "CREATE FUNCTION end_session() RETURNS trigger AS $$ BEGIN "
+             "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END $$ LANGUAGE plpgsql");
+    db::exec(t.db(),
+             "CREATE TRIGGER end_session AFTER INSERT ON tabCodeBringSub FOR EACH ROW "
+             "EXECUTE FUNCTION end_session()");
+    scan(w, codes[0]);
+    ASSERT_EQ(log.takeAll(), "");
+    route(w, "0001");
+    const QString saveBox = log.takeAll();
+    EXPECT_TRUE(oneLineReason(saveBox, checkin_text::saveFailed)) << saveBox.toStdString();
+    EXPECT_TRUE(saveBox.contains("与数据库服务器的连接中断")) << saveBox.toStdString();
+    EXPECT_TRUE(traced().contains("pg_terminate_backend")) << "the server's context is traced";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 0);
+    // Done again as the box says, the step is saved once.
+    db::exec(t.db(), "DROP TRIGGER end_session ON tabCodeBringSub");
+    scan(w, codes[0]);
+    route(w, "0001");
+    EXPECT_EQ(log.takeAll(), "");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 1);
 }
 
 TEST_P(FloorpostWindows, ACancelledLoginEndsTheProgramAndWritesNothing) {

@@ -7,11 +7,12 @@
 #include "qt_print.h"
 #include "station_fixture.h"
 
+#include "binding_service.h"
 #include "card_dialog.h"
 #include "dialogs.h"
 #include "floor_dm.h"
-#include "sql.h"
 #include "floor_startup.h"
+#include "sql.h"
 #include "test_db.h"
 #include "work_setup.h"
 
@@ -154,7 +155,7 @@ TEST_P(WorkSetup, ACycleIsRefusedAndTheStepIsNotSaved) {
     scanProduct(products[0], {"C-3", "C-1", "Save"});
     EXPECT_EQ(log.takeAll(), "组件条码关联错误！可能产生循环！\nC-1");
     route("0001");
-    EXPECT_TRUE(log.takeAll().startsWith("保存失败，本次工序没有保存："));
+    EXPECT_TRUE(log.takeAll().startsWith(checkin_text::saveFailed + "\n" + assembly::bind_text::cycle));
     EXPECT_TRUE(bound(products[0]).isEmpty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 0);
     // The list is kept: without the bad component the step goes through.

@@ -84,6 +84,27 @@ TEST_P(PassRates, InspectionStationsCountDistinctRowsPerGroup) {
         EXPECT_EQ(stationFailures(db(), *stationKind(kind), kNov1, kNov30).size(), n) << kind;
     const db::ResultSet f = stationFailures(db(), *stationKind(301), kNov1, kNov30);
     EXPECT_EQ(f.text(0, QStringLiteral("不合格现象")), QStringLiteral("外观不良"));
+
+    // Issue 46: a component's failure at 整检 stands on 整机检验's list, which
+    // lists every class's failures, and on no other kind's; 整机检验's
+    // figures stay those of its class.
+    const QStringList figures301 = stations(301);
+    const qint64 board = db::scalar(db(), "SELECT ID FROM tabCodeBring WHERE CrtCode = 'M0001'").toLongLong();
+    ASSERT_GT(board, 0);
+    db::exec(db(),
+             "INSERT INTO tabCodeBringSub (pID, CurDate, WorkTxt, ToWork, iState, isEnd, Remark) "
+             "VALUES (:b, '2026-11-02 10:00:00', 'M3(整检)', NULL, 0, 0, '板卡整检不良')",
+             {{":b", board}});
+    const db::ResultSet every = stationFailures(db(), *stationKind(301), kNov1, kNov30);
+    ASSERT_EQ(every.size(), 16);
+    EXPECT_EQ(every.text(15, QStringLiteral("产品编号")), QStringLiteral("C300"));
+    EXPECT_EQ(every.text(15, QStringLiteral("不合格现象")), QStringLiteral("板卡整检不良"));
+    EXPECT_EQ(every.text(15, QStringLiteral("条码")), QStringLiteral("M0001"));
+    for (const auto& [kind, n] : failures)
+        if (kind != 301) {
+            EXPECT_EQ(stationFailures(db(), *stationKind(kind), kNov1, kNov30).size(), n) << kind;
+        }
+    EXPECT_EQ(stations(301), figures301);
     EXPECT_EQ(stationKind(300), nullptr);
     EXPECT_TRUE(passRateKind(300));
 }
@@ -329,6 +350,11 @@ TEST_P(ReportKinds, UnpackingFiguresAreThoseOfTheSalesViews) {
     EXPECT_EQ(after.failed, before.failed);
     EXPECT_EQ(after.unpackFailed, before.unpackFailed);
     EXPECT_EQ(unpackingFailures(db(), kNov1, kNov30).size(), failedBefore);
+    // Issue 46: the views keep the same rule.
+    for (const auto& [a, b] : ranges) {
+        EXPECT_EQ(rates(a, b), viewRates(a, b)) << "without barcodes " << a.toString().toStdString();
+        EXPECT_EQ(report(a, b), viewReport(a, b)) << "without barcodes " << a.toString().toStdString();
+    }
 }
 
 TEST_P(ReportKinds, SavedColumnChoice) {
