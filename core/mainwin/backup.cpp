@@ -22,6 +22,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 namespace mes {
 namespace {
 
@@ -237,7 +239,36 @@ QString copyFolder(const db::ConnectionSettings& s) {
     return QFileInfo(s.database).absoluteDir().filePath(QStringLiteral("restore-XXXXXX"));
 }
 
+// PATH as the file system names it: symbolic links and "." resolved, also
+// for a file that does not exist yet.
+QString resolvedPath(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists()) return info.canonicalFilePath();
+    const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return dir.isEmpty() ? info.absoluteFilePath() : QDir(dir).filePath(info.fileName());
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    if (resolvedPath(a) == resolvedPath(b)) return true;
+    // Another name (a hard link) of the same file.
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Why FILE cannot take a backup of the SQLite database DATABASE: it, or the
+// file written before the rename, is the live database or one of the files
+// SQLite keeps beside it. Empty when it can.
+QString liveFileTarget(const QString& database, const QString& file) {
+    for (const QString& target : {file, partFile(file)})
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            if (sameFile(target, database + QLatin1String(suffix)))
+                return QStringLiteral("%1 是正在使用的数据库文件，备份不能写在它上面").arg(file);
+    return {};
+}
+
 BackupOutcome backupSqlite(const db::ConnectionSettings& s, const QString& file) {
+    if (const QString why = liveFileTarget(s.database, file); !why.isEmpty()) return fail(why);
     const QString part = partFile(file);
     QFile::remove(part);
     try {
@@ -301,7 +332,7 @@ BackupOutcome backupPostgres(const db::ConnectionSettings& s, const QString& fil
                                     pgEnvironment(s, s.database));
     if (!r.ok) {
         QFile::remove(part);
-        return r;
+        return fail(reasonLine(r.error));
     }
     return moveIntoPlace(part, file);
 }

@@ -21,7 +21,9 @@ struct BackupOutcome {
 
 // Writes a backup of the database of SETTINGS to FILE, replacing a file of
 // that name only once the new backup is whole. The file is readable by its
-// owner only (it holds the accounts).
+// owner only (it holds the accounts). On SQLite a FILE that is the live
+// database or one of the files beside it (-wal, -shm, -journal) is refused
+// before anything is written. The error is the reason, one line.
 BackupOutcome backupDatabase(const db::ConnectionSettings& settings, const QString& file);
 
 // True when FILE is a backup this program can restore into the database

@@ -62,7 +62,7 @@ void TfrmMain::backup() {
     if (result.ok)
         Dialogs::information(this, kCaptionDone, QStringLiteral("数据备份成功！"));
     else
-        Dialogs::warning(this, kCaption, QStringLiteral("数据库备份失败！请与软件供应商联系！"));
+        Dialogs::warning(this, kCaption, QStringLiteral("数据库备份失败！请与软件供应商联系！\n") + result.error);
 }
 
 void TfrmMain::restore() {

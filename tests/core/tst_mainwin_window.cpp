@@ -347,6 +347,39 @@ TEST_P(MainWindowTest, ANonBackupFileIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(shown, QStringList{"系统提示|您没有被授权使用该功能！"});
 }
 
+// Issue 50: a backup chosen onto the live SQLite file (or the files SQLite
+// keeps beside it) destroyed the database and said "数据备份成功！". It is
+// refused, the database works on, and every failed backup shows its reason.
+TEST_P(MainWindowTest, ABackupOntoTheLiveDatabaseIsRefusedAndAFailureSaysWhy) {
+    ASSERT_TRUE(start("admin", "102,"));
+    db::exec(t.db(), "INSERT INTO tabLine (lineName) VALUES ('保留')");
+    struct Case {
+        QString file;
+        QString reason;  // a part of the reason shown
+    };
+    std::vector<Case> cases;
+    writeFile("HistoryDB/plain", "a file where a folder should be");
+    cases.push_back({home.filePath("HistoryDB/plain/2024-01-01.BAK"), ""});
+    if (!t.isPostgres()) {
+        const QString live = t.settings().database;
+        const QString viaDot = QFileInfo(live).absolutePath() + "/./" + QFileInfo(live).fileName();
+        for (const QString& f : {live, live + "-wal", live + "-shm", viaDot})
+            cases.push_back({f, "正在使用的数据库文件"});
+    }
+    for (const Case& c : cases) {
+        shown.clear();
+        chosenFile = c.file;
+        menuItem("数据备份[102]...")->trigger();
+        ASSERT_EQ(shown.size(), 1) << c.file.toStdString();
+        EXPECT_TRUE(shown[0].startsWith("系统提示|数据库备份失败！请与软件供应商联系！\n")) << shown[0].toStdString();
+        const QString reason = shown[0].section('\n', 1);
+        EXPECT_FALSE(reason.trimmed().isEmpty()) << "the reason is shown: " << c.file.toStdString();
+        EXPECT_TRUE(reason.contains(c.reason)) << shown[0].toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tabLine WHERE lineName = '保留'"), 1) << c.file.toStdString();
+    }
+    EXPECT_TRUE(dm->ExecSql("SELECT COUNT(*) FROM tabLine")) << "the live database still reads";
+}
+
 // After user management the rights are read again (a removed right acts at
 // once) and every working window is closed; the station set-up ends the
 // program when it is accepted; an ERP import reports its kind.
