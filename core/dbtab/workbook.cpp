@@ -1,5 +1,7 @@
 #include "workbook.h"
 
+#include "xls_sizes.h"
+
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -26,6 +28,9 @@ constexpr qint64 kMaxRows = 1048576;
 constexpr qint64 kMaxColumns = 16384;
 constexpr qint64 kMaxPartBytes = 32LL * 1024 * 1024;
 constexpr qint64 kMaxCells = 2000000;
+// An .xls is opened whole, every sheet's stated cells made room for: their
+// sum is bounded too.
+constexpr qint64 kMaxXlsCells = 2 * kMaxCells;
 // A cell holds at most 32,767 characters (Excel's own limit). A longer text
 // is refused by its row and column; while it is read only one character
 // past the limit is kept.
@@ -330,6 +335,25 @@ Workbook readXlsx(const QString& path) {
 
 Workbook readXls(const QString& path) {
     Workbook wb;
+    // The library makes room for every stated cell of every sheet as it
+    // opens the file: the stated sizes are checked first.
+    const XlsSizes sizes = xlsSheetSizes(path);
+    if (!sizes.error.isEmpty()) {
+        wb.error = QStringLiteral("不能打开工作簿: ") + sizes.error;
+        return wb;
+    }
+    qint64 stated = 0;
+    for (const qint64 cells : sizes.cells) {
+        if (cells > kMaxCells) {
+            wb.error = tooLarge();
+            return wb;
+        }
+        stated += cells;
+    }
+    if (stated > kMaxXlsCells || sizes.strings > kMaxCells) {
+        wb.error = tooLarge();
+        return wb;
+    }
     const void* h = nullptr;
     if (freexl_open(QFile::encodeName(path).constData(), &h) != FREEXL_OK) {
         if (h) freexl_close(h);
@@ -345,7 +369,7 @@ Workbook readXls(const QString& path) {
         wb.error = QStringLiteral("不能读取工作表");
         return wb;
     }
-    if (qint64(rows) * cols > kMaxCells) {
+    if (qint64(rows) * std::max<qint64>(cols, 1) > kMaxCells || rows > kMaxRows || cols > kMaxColumns) {
         wb.error = tooLarge();
         return wb;
     }

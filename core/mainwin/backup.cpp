@@ -1,5 +1,6 @@
 #include "backup.h"
 
+#include "backup_archive.h"
 #include "db_error.h"
 #include "schema.h"
 #include "sql.h"
@@ -322,6 +323,9 @@ BackupOutcome checkPostgres(const db::ConnectionSettings& s, const QString& file
     static const QRegularExpression rows(QStringLiteral("\\bTABLE DATA \\S+ tabschemainfo\\b"));
     if (!table.match(list).hasMatch() || !rows.match(list).hasMatch())
         return fail(QStringLiteral("%1 不是本系统的数据库备份（没有本系统的结构版本记录）").arg(file));
+    // pg_restore runs what the archive holds: anything this system's schema
+    // at the archive's version does not make is refused before it can run.
+    if (const QString foreign = foreignArchiveObjects(s, file); !foreign.isEmpty()) return fail(foreign);
     return {true, {}};
 }
 

@@ -30,8 +30,10 @@ BackupOutcome backupDatabase(const db::ConnectionSettings& settings, const QStri
 // of SETTINGS: on SQLite a file that passes SQLite's integrity check, holds
 // this system's schema version row (no newer than this program) and every
 // table and column of that version (checked on a private copy); on
-// PostgreSQL an archive whose table of contents pg_restore reads whole and
-// that holds this system's version table and its rows. Never changes FILE.
+// PostgreSQL an archive whose table of contents pg_restore reads whole,
+// that holds this system's version table and its rows, and whose every
+// statement this system's schema at the archive's version makes (see
+// backup_archive.h), so nothing foreign runs in pg_restore. Never changes FILE.
 // The error is one line: the file and the reason.
 BackupOutcome checkBackupFile(const db::ConnectionSettings& settings, const QString& file);
 

@@ -1,6 +1,7 @@
 // Restore refuses what would destroy the database, before it touches it: a
 // damaged SQLite backup, another program's SQLite file, another
 // database's pg_dump. A good backup still restores.
+#include "db_error.h"
 #include "mainwin/backup.h"
 #include "schema.h"
 #include "sql.h"
@@ -151,18 +152,24 @@ TEST_P(Restore, AShellIsRefusedAndEachFailureSaysWhy) {
     }
 
     if (t.isPostgres()) {
-        // The dump grants a right to a role the server no longer has.
+        // A unique index over rows held twice: the dump is this system's in
+        // every statement, but pg_restore cannot build the index.
         test::TestDatabase other("postgres");
-        const QString role = QStringLiteral("mes_gone_%1").arg(QCoreApplication::applicationPid());
-        db::exec(other.db(), QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
-        db::exec(other.db(), QStringLiteral("CREATE ROLE %1").arg(role));
-        db::exec(other.db(), QStringLiteral("GRANT SELECT ON tabLine TO %1").arg(role));
-        ASSERT_TRUE(backupDatabase(other.settings(), file("granted.BAK")).ok);
-        db::exec(other.db(), QStringLiteral("REVOKE ALL ON tabLine FROM %1").arg(role));
-        db::exec(other.db(), QStringLiteral("DROP ROLE %1").arg(role));
-        r = restore(file("granted.BAK"));
+        db::exec(other.db(), "DROP INDEX ux_tabProduct_ProductNO");
+        db::exec(other.db(), "INSERT INTO tabProduct (ID, ProductNO) VALUES (901, 'TWICE'), (902, 'TWICE')");
+        try {
+            db::exec(other.db(), "CREATE UNIQUE INDEX CONCURRENTLY ux_tabProduct_ProductNO ON tabProduct (ProductNO)");
+        } catch (const db::DbError&) {
+            // Left behind invalid; marked valid, pg_dump writes it as it is.
+        }
+        db::exec(other.db(),
+                 "UPDATE pg_index SET indisvalid = true, indisready = true, indislive = true "
+                 "WHERE indexrelid = 'ux_tabproduct_productno'::regclass");
+        ASSERT_TRUE(backupDatabase(other.settings(), file("twice.BAK")).ok);
+        r = restore(file("twice.BAK"));
         EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.error.contains(role) && r.error.contains("does not exist")) << r.error.toStdString();
+        EXPECT_TRUE(r.error.startsWith("pg_restore: ") && r.error.contains("ux_tabproduct_productno"))
+            << r.error.toStdString();
         EXPECT_FALSE(r.error.contains('\n')) << r.error.toStdString();
         EXPECT_EQ(lines(), 1);
     } else {
@@ -173,6 +180,62 @@ TEST_P(Restore, AShellIsRefusedAndEachFailureSaysWhy) {
         EXPECT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(lines(), 1);
     }
+}
+
+// Issue 46: a foreign PostgreSQL backup ran its code during pg_restore
+// (a function called by a check constraint wrote a file on the server)
+// before the structure check refused it. Each hostile archive is refused
+// before anything runs, naming the object this system's schema at the
+// archive's version does not hold; no file is written and the live
+// database is as it was. The server writes its files on this machine.
+TEST(RestoreForeignObjects, AHostileDumpIsRefusedBeforeItsCodeRuns) {
+    test::TestDatabase live("postgres");
+    db::exec(live.db(), "INSERT INTO tabLine (LineNum, lineName) VALUES (1, 'kept')");
+    QTemporaryDir dir;
+    const QString marker = QStringLiteral("/tmp/mes_hostile_restore_%1").arg(QCoreApplication::applicationPid());
+    const struct {
+        const char* name;
+        QStringList statements;  // on a database of this system, before its backup
+        const char* named;       // what the refusal names
+    } dumps[] = {
+        {"a function run by a check constraint",
+         {QStringLiteral("CREATE FUNCTION public.evil() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
+                         "COPY (SELECT 'written') TO '%1'; RETURN true; END $$")
+              .arg(marker),
+          "ALTER TABLE tabLine ADD CONSTRAINT tabline_evil CHECK (public.evil())"},
+         "FUNCTION public.evil()"},
+        {"a table of ours checking with the server's own functions",
+         {"ALTER TABLE tabLine ADD CONSTRAINT tabline_read CHECK "
+          "(length(pg_catalog.pg_read_file('/etc/hostname')) >= 0)"},
+         "TABLE public.tabline"},
+        {"a large object", {"SELECT lo_from_bytea(0, 'large'::bytea)::bigint"}, "BLOB"},
+        {"a right granted to a role", {"GRANT SELECT ON tabLine TO PUBLIC"}, "ACL"},
+        {"an index of a function of its own",
+         {"CREATE FUNCTION public.f(text) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT upper($1)'",
+          "CREATE INDEX ix_evil ON tabLine (public.f(lineName))"},
+         "FUNCTION public.f(text)"},
+    };
+    for (const auto& d : dumps) {
+        QFile::remove(marker);
+        test::TestDatabase other("postgres");
+        db::exec(other.db(), "INSERT INTO tabLine (LineNum, lineName) VALUES (7, 'foreign')");
+        for (const QString& sql : d.statements) db::query(other.db(), sql);
+        const QString path = dir.filePath(QStringLiteral("hostile.BAK"));
+        ASSERT_TRUE(backupDatabase(other.settings(), path).ok) << d.name;
+        QFile::remove(marker);  // written while the hostile database was made
+        const BackupOutcome checked = checkBackupFile(live.settings(), path);
+        EXPECT_FALSE(checked.ok) << d.name << ": refused before the confirmation";
+        live.db().close();
+        const BackupOutcome r = restoreDatabase(live.settings(), path);
+        live.db().reopen();
+        EXPECT_FALSE(r.ok) << d.name;
+        EXPECT_TRUE(r.error.contains(d.named)) << d.name << ": " << r.error.toStdString();
+        EXPECT_EQ(checked.error, r.error) << d.name;
+        EXPECT_FALSE(r.error.contains('\n')) << d.name;
+        EXPECT_FALSE(QFile::exists(marker)) << d.name << ": the archive's code ran";
+        EXPECT_EQ(db::scalar(live.db(), "SELECT lineName FROM tabLine").toString(), "kept") << d.name;
+    }
+    QFile::remove(marker);
 }
 
 MES_INSTANTIATE_ENGINES(Restore);

@@ -11,6 +11,7 @@
 #include "peak_memory.h"
 #include "sql.h"
 #include "workbook.h"
+#include "xls_writer.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -170,6 +171,67 @@ TEST_F(WorkbookReader, AHugeSharedStringInManyRowsIsRefusedWithinAMemoryBound) {
     EXPECT_EQ(wb.error, QStringLiteral("第2行 B 列的单元格超过 32767 个字符"));
     EXPECT_TRUE(wb.rows.isEmpty());
     EXPECT_LT(taken, qint64(96) << 20) << "peak memory of the read: " << (taken >> 20) << " MB";
+}
+
+// Issue 46: an .xls of a few kilobytes stating twenty sheets of 65,536 ×
+// 256 took 3.6 GB as the library opened it, before the size check. The
+// stated sizes are read first: too many cells in a sheet, in all sheets
+// together, or shared strings stated by the million are refused within a
+// small bound of memory; workbooks within the bounds still read, the
+// workbook stream in the mini stream or in ordinary sectors.
+TEST_F(WorkbookReader, XlsSheetsStatingTooManyCellsAreRefusedBeforeTheLibraryOpensThem) {
+    const QList<QVariantList> small{{"名称", "电话"}, {"甲", 1380}};
+    const auto huge = [](int n) {
+        QList<test::XlsSheet> out;
+        for (int i = 0; i < n; ++i) out << test::XlsSheet{{{"x"}}, 65536, 256};
+        return out;
+    };
+    const struct {
+        const char* name;
+        QList<test::XlsSheet> sheets;
+        bool mini;
+        quint32 strings;
+        bool read;
+    } books[] = {
+        {"twenty huge sheets, mini stream", huge(20), true, 0, false},
+        {"twenty huge sheets, ordinary sectors", huge(20), false, 0, false},
+        {"the first sheet huge", {test::XlsSheet{small, 65536, 256}}, true, 0, false},
+        {"a later sheet huge", {test::XlsSheet{small}, test::XlsSheet{{{"x"}}, 65536, 256}}, true, 0, false},
+        {"three sheets that fit alone, not together",
+         {test::XlsSheet{small, 65536, 30}, test::XlsSheet{{{"x"}}, 65536, 30}, test::XlsSheet{{{"x"}}, 65536, 30}},
+         true,
+         0,
+         false},
+        {"strings stated by the billion", {test::XlsSheet{small}}, true, 4000000000u, false},
+        {"rows by the billion without columns", {test::XlsSheet{{}, 4000000000u, 0}}, true, 0, false},
+        {"more columns than a sheet has", {test::XlsSheet{small, 2, 20000}}, true, 0, false},
+        {"small, mini stream", {test::XlsSheet{small}}, true, 0, true},
+        {"small, ordinary sectors", {test::XlsSheet{small}}, false, 0, true},
+        {"a later sheet within the bounds",
+         {test::XlsSheet{small}, test::XlsSheet{{{"x"}}, 65536, 30}},
+         false,
+         0,
+         true},
+    };
+    for (const auto& b : books) {
+        const QString path = dir.filePath(QStringLiteral("book.xls"));
+        ASSERT_TRUE(test::writeXlsBook(path, b.sheets, b.mini, b.strings)) << b.name;
+        EXPECT_LT(QFileInfo(path).size(), 16 << 10) << b.name;
+        const qint64 before = test::residentBytes();
+        ASSERT_TRUE(test::resetPeakMemory());
+        const Workbook wb = readWorkbook(path);
+        const qint64 taken = test::peakResidentBytes() - before;
+        if (b.read) {
+            EXPECT_TRUE(wb.error.isEmpty()) << b.name << ": " << wb.error.toStdString();
+            ASSERT_GE(wb.rows.size(), 2) << b.name;
+            EXPECT_EQ(wb.rows[1].value(0), "甲") << b.name;
+            EXPECT_EQ(wb.rows[1].value(1), "1380") << b.name;
+        } else {
+            EXPECT_TRUE(wb.rows.isEmpty()) << b.name;
+            EXPECT_TRUE(wb.error.startsWith(QStringLiteral("工作表太大"))) << b.name << ": " << wb.error.toStdString();
+            EXPECT_LT(taken, qint64(32) << 20) << b.name << ": peak memory " << (taken >> 20) << " MB";
+        }
+    }
 }
 
 struct BoundRow {
