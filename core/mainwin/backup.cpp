@@ -2,6 +2,7 @@
 
 #include "backup_archive.h"
 #include "db_error.h"
+#include "restore_hold.h"
 #include "schema.h"
 #include "sql.h"
 
@@ -282,12 +283,16 @@ BackupOutcome backupSqlite(const db::ConnectionSettings& s, const QString& file)
     return moveIntoPlace(part, file);
 }
 
-BackupOutcome restoreSqlite(const db::ConnectionSettings& s, const QString& file) {
+BackupOutcome restoreSqlite(const db::ConnectionSettings& s, const QString& file, const std::function<void()>& held) {
     QTemporaryDir dir(copyFolder(s));
     if (!dir.isValid()) return fail(QStringLiteral("无法在 %1 旁建立临时文件").arg(s.database));
     const QString copy = dir.filePath(QStringLiteral("restore.db"));
     try {
         db::Database live(s);
+        // Other PCs write nothing from here to the end: what they saved
+        // during the checks would be overwritten.
+        db::RestoreHold hold(live);
+        if (held) held();
         const BackupOutcome check = checkSqlite(file, copy, db::scalar(live, QStringLiteral("PRAGMA page_size")).toInt());
         if (!check.ok) return check;
         ReadOnlySqlite src(copy);
@@ -429,11 +434,22 @@ BackupOutcome checkBackupFile(const db::ConnectionSettings& settings, const QStr
     return checkSqlite(file, dir.filePath(QStringLiteral("check.db")), 0);
 }
 
-BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QString& file) {
-    if (settings.driver != QLatin1String("QPSQL")) return restoreSqlite(settings, file);  // checks its copy
-    const BackupOutcome check = checkPostgres(settings, file);
-    if (!check.ok) return check;
-    return restorePostgres(settings, file);
+BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QString& file,
+                              const std::function<void()>& held) {
+    if (settings.driver != QLatin1String("QPSQL")) return restoreSqlite(settings, file, held);  // checks its copy
+    try {
+        // Other PCs write nothing from here to the end: the live database
+        // is replaced by the restored copy, what they saved meanwhile with
+        // it. The hold ends with this connection, which the swap ends.
+        db::Database live(settings);
+        db::RestoreHold hold(live);
+        if (held) held();
+        const BackupOutcome check = checkPostgres(settings, file);
+        if (!check.ok) return check;
+        return restorePostgres(settings, file);
+    } catch (const db::DbError& e) {
+        return fail(reasonLine(e.text()));
+    }
 }
 
 }  // namespace mes

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace mes {
 
 struct BackupOutcome {
@@ -42,8 +44,11 @@ BackupOutcome checkBackupFile(const db::ConnectionSettings& settings, const QStr
 // PostgreSQL the restored copy's tables and columns too, before it takes
 // the database's place; there the other sessions of the database are
 // ended). A SQLite backup of another page size is rebuilt to the live one's
-// on a private copy first. On failure the database is as it was and the
+// on a private copy first. From before the checks to the end, other PCs'
+// writes are refused with the reason (restore_hold.h); HELD (may be empty)
+// is called once they are. On failure the database is as it was and the
 // error is one line with the reason (pg_restore's own, when it failed).
-BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QString& file);
+BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QString& file,
+                              const std::function<void()>& held = {});
 
 }  // namespace mes

@@ -3,18 +3,27 @@
 // database's pg_dump. A good backup still restores.
 #include "db_error.h"
 #include "mainwin/backup.h"
+#include "restore_hold.h"
 #include "schema.h"
 #include "sql.h"
 #include "test_db.h"
+#include "transaction.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 using namespace mes;
 
@@ -98,6 +107,94 @@ TEST_P(Restore, GoodBackupRestoresAndForeignOrDamagedFilesAreRefused) {
     ASSERT_TRUE(good.ok) << good.error.toStdString();
     EXPECT_EQ(lines(), 1);
     EXPECT_EQ(db::scalar(t.db(), "SELECT COUNT(*) FROM TabOperRecord").toInt(), 40);
+}
+
+// Issue 50: during a restore, stations' saves were told "saved" and then
+// thrown away with the database they were made on. Three stations save all
+// through a restore: from the moment the restore holds the database every
+// save is refused with the reason or lands in the restored database, none
+// is lost, and after the restore the stations save again.
+TEST_P(Restore, StationsSavingThroughARestoreAreRefusedOrKept) {
+    db::exec(t.db(), "INSERT INTO tabLine (LineNum, lineName) VALUES (1, 'kept')");
+    // Enough rows that the restore's checks and copy take a while.
+    db::inTransaction(t.db(), [&] {
+        for (int i = 0; i < 1500; ++i)
+            db::exec(t.db(), "INSERT INTO TabOperRecord (ManID, Remark) VALUES ('a', :r)",
+                     {{":r", QString(2000, QChar('a' + i % 20))}});
+    });
+    ASSERT_TRUE(backupDatabase(t.settings(), file("good.BAK")).ok);
+
+    struct Save {
+        QString name;
+        qint64 began = 0;  // ns
+        bool saved = false;
+        QString error;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> heldAt{-1}, endedAt{-1};
+    std::atomic<bool> stop{false};
+    std::vector<std::vector<Save>> saves(3);
+    std::vector<std::thread> stations;
+    for (int pc = 0; pc < 3; ++pc)
+        stations.emplace_back([&, pc] {
+            std::unique_ptr<db::Database> c;
+            for (int k = 0; !stop; ++k) {
+                Save s;
+                s.name = QStringLiteral("station-%1-%2").arg(pc).arg(k);
+                s.began = clock.nsecsElapsed();
+                try {
+                    if (!c) c = t.connect();
+                    db::inTransaction(*c, [&] {
+                        db::exec(*c, "INSERT INTO tabLine (LineNum, lineName) VALUES (:n, :name)",
+                                 {{":n", 100 + pc}, {":name", s.name}});
+                    });
+                    s.saved = true;
+                } catch (const db::DbError& e) {
+                    s.error = e.text();
+                    if (e.kind() == db::DbError::Kind::Connection) c.reset();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                saves[pc].push_back(s);
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    t.db().close();
+    const BackupOutcome r = restoreDatabase(t.settings(), file("good.BAK"), [&] { heldAt = clock.nsecsElapsed(); });
+    endedAt = clock.nsecsElapsed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(t.isPostgres() ? 2500 : 300));
+    stop = true;
+    for (std::thread& s : stations) s.join();
+    t.db().reopen();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_GE(heldAt.load(), 0);
+
+    QSet<QString> kept;
+    const db::ResultSet names = db::query(t.db(), "SELECT lineName FROM tabLine");
+    for (int i = 0; i < names.size(); ++i) kept.insert(names.text(i, 0));
+    int refused = 0, lost = 0, after = 0;
+    QStringList other;
+    for (const auto& station : saves)
+        for (const Save& s : station) {
+            if (s.began <= heldAt) continue;  // made before the restore held the database
+            const bool there = kept.contains(s.name);
+            if (s.saved && !there && ++lost <= 3) {
+                ADD_FAILURE() << "lost " << s.name.toStdString() << " began " << s.began << " held " << heldAt
+                              << " ended " << endedAt;
+            }
+            if (s.saved && s.began > endedAt) ++after;
+            if (s.error.contains(db::restoreRunningText()))
+                ++refused;
+            else if (!s.saved && s.began < endedAt && other.size() < 5 && !t.isPostgres())
+                other << s.error;
+        }
+    EXPECT_EQ(lost, 0) << "saves told \"saved\" and thrown away";
+    EXPECT_GT(refused, 0) << "saves during the restore are refused with the reason";
+    EXPECT_TRUE(other.isEmpty()) << other.join('\n').toStdString();
+    EXPECT_GT(after, 0) << "the stations save again after the restore";
+    EXPECT_EQ(db::scalar(t.db(), "SELECT COUNT(*) FROM tabLine WHERE lineName = 'kept'").toInt(), 1);
+    if (!t.isPostgres())
+        EXPECT_EQ(db::scalar(t.db(), "PRAGMA user_version").toInt(), 0) << "the restore's mark is cleared";
 }
 
 // Rebuilds the SQLite file PATH with PAGESIZE, as another SQLite's default would make it.
