@@ -321,6 +321,11 @@ TEST_P(MainWindowTest, BackupChangeRestoreBringsTheDataBack) {
     menuItem("数据恢复[103]...")->trigger();
     ASSERT_EQ(shown.size(), 2) << shown.join('\n').toStdString();
     EXPECT_TRUE(shown[0].startsWith("系统提示|恢复将以备份文件"));
+    // Issue 50: the question says truly who is connected; SQLite cuts no one off.
+    if (t.isPostgres())
+        EXPECT_TRUE(shown[0].contains("连接着数据库的电脑：127.0.0.1（")) << shown[0].toStdString();
+    else
+        EXPECT_FALSE(shown[0].contains("断开")) << shown[0].toStdString();
     EXPECT_EQ(shown[1], "系统提示！|恭喜！数据库成功恢复！");
     EXPECT_TRUE(main->programEnded());
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabLine WHERE lineName = '备份前'"), 1);
