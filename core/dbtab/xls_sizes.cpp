@@ -1,5 +1,6 @@
 #include "xls_sizes.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QtEndian>
 
@@ -161,6 +162,80 @@ private:
     QList<quint32> fat_;
 };
 
+constexpr quint16 kContinue = 0x003C;
+
+// The shared string table read whole, as its record and the CONTINUE
+// records after it split it (MS-XLS 2.4.265, XLUnicodeRichExtendedString):
+// false when a string runs past the table's records or the table holds
+// more strings than it has room for. The .xls library trusts the counts
+// and lengths and reads past its buffers when they lie.
+class StringTable {
+public:
+    explicit StringTable(QList<QByteArrayView> parts) : parts_(std::move(parts)) {}
+
+    bool whole() {
+        quint32 total = 0, unique = 0;
+        if (!bytes(4, &total) || !bytes(4, &unique)) return false;
+        for (quint32 i = 0; i < unique; ++i) {
+            quint32 cch = 0, flags = 0, runs = 0, ext = 0;
+            if (!bytes(2, &cch) || !bytes(1, &flags)) return false;
+            if ((flags & 0x08) && !bytes(2, &runs)) return false;
+            if ((flags & 0x04) && !bytes(4, &ext)) return false;
+            // The characters: at a record's end they go on in the next
+            // record after a byte that says their width anew.
+            bool wide = flags & 0x01;
+            for (quint32 left = cch; left > 0;) {
+                if (at_ == part().size()) {
+                    if (!next()) return false;
+                    quint32 width = 0;
+                    if (!bytes(1, &width)) return false;
+                    wide = width & 0x01;
+                }
+                const qsizetype fit = (part().size() - at_) / (wide ? 2 : 1);
+                const quint32 take = quint32(std::min<qsizetype>(left, fit));
+                if (take == 0) return false;
+                at_ += qsizetype(take) * (wide ? 2 : 1);
+                left -= take;
+            }
+            if (!skip(qint64(runs) * 4 + ext)) return false;
+        }
+        return true;
+    }
+
+private:
+    QByteArrayView part() const { return parts_.value(index_); }
+    bool next() {
+        if (index_ + 1 >= parts_.size()) return false;
+        ++index_;
+        at_ = 0;
+        return true;
+    }
+    // N bytes (at most 4, little-endian) into OUT, across records.
+    bool bytes(int n, quint32* out) {
+        *out = 0;
+        for (int i = 0; i < n; ++i) {
+            while (at_ == part().size())
+                if (!next()) return false;
+            *out |= quint32(quint8(part()[at_++])) << (8 * i);
+        }
+        return true;
+    }
+    bool skip(qint64 n) {
+        while (n > 0) {
+            while (at_ == part().size())
+                if (!next()) return false;
+            const qint64 step = std::min<qint64>(n, part().size() - at_);
+            at_ += step;
+            n -= step;
+        }
+        return true;
+    }
+
+    QList<QByteArrayView> parts_;
+    qsizetype index_ = 0;
+    qsizetype at_ = 0;
+};
+
 }  // namespace
 
 XlsSizes xlsSheetSizes(const QString& path) {
@@ -186,7 +261,13 @@ XlsSizes xlsSheetSizes(const QString& path) {
         return out;
     }
     const auto* b = reinterpret_cast<const uchar*>(book.constData());
-    for (qsizetype at = 0; at + 4 <= book.size();) {
+    QList<QByteArrayView> table;  // the shared string table being gathered
+    quint16 previous = 0;
+    auto checkTable = [&] {
+        if (!table.isEmpty() && !StringTable(table).whole()) out.error = QStringLiteral("工作簿的共享字符串表损坏");
+        table.clear();
+    };
+    for (qsizetype at = 0; at + 4 <= book.size() && out.error.isEmpty();) {
         const quint16 type = qFromLittleEndian<quint16>(b + at);
         const quint16 length = qFromLittleEndian<quint16>(b + at + 2);
         const qsizetype body = at + 4;
@@ -207,8 +288,17 @@ XlsSizes xlsSheetSizes(const QString& path) {
         } else if (type == kSharedStrings && length >= 8) {
             out.strings = std::max<qint64>(out.strings, qFromLittleEndian<quint32>(b + body + 4));
         }
+        if (type == kSharedStrings || (type == kContinue && previous == kSharedStrings && !table.isEmpty())) {
+            if (type == kSharedStrings) checkTable();
+            table << QByteArrayView(book.constData() + body, length);
+        } else {
+            checkTable();
+        }
+        if (type != kContinue) previous = type;
         at = body + length;
     }
+    checkTable();
+    if (!out.error.isEmpty()) out.cells.clear();
     return out;
 }
 

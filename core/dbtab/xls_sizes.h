@@ -5,7 +5,8 @@
 // file (its sector tables, directory and the workbook stream, mini stream
 // included), each sheet's DIMENSIONS record and the count of the shared
 // string table (the library makes room for that many too), holding nothing
-// larger than the file.
+// larger than the file. The shared string table is walked whole: the
+// library reads past its buffers when its counts or lengths lie.
 #pragma once
 
 #include <QList>
@@ -16,7 +17,7 @@ namespace mes::dbtab {
 struct XlsSizes {
     QList<qint64> cells;  // rows × columns each sheet states, in stream order
     qint64 strings = 0;   // the shared strings the string table states
-    QString error;        // empty when the file could be read
+    QString error;        // empty when the file could be read and its string table is whole
 };
 
 // The stated sizes of the sheets of the .xls file PATH.

@@ -176,7 +176,8 @@ TEST_F(WorkbookReader, AHugeSharedStringInManyRowsIsRefusedWithinAMemoryBound) {
 // Issue 46: an .xls of a few kilobytes stating twenty sheets of 65,536 ×
 // 256 took 3.6 GB as the library opened it, before the size check. The
 // stated sizes are read first: too many cells in a sheet, in all sheets
-// together, or shared strings stated by the million are refused within a
+// together, shared strings stated by the million or more than the table
+// holds (the library then reads past its buffer) are refused within a
 // small bound of memory; workbooks within the bounds still read, the
 // workbook stream in the mini stream or in ordinary sectors.
 TEST_F(WorkbookReader, XlsSheetsStatingTooManyCellsAreRefusedBeforeTheLibraryOpensThem) {
@@ -203,6 +204,7 @@ TEST_F(WorkbookReader, XlsSheetsStatingTooManyCellsAreRefusedBeforeTheLibraryOpe
          0,
          false},
         {"strings stated by the billion", {test::XlsSheet{small}}, true, 4000000000u, false},
+        {"more strings stated than the table holds", {test::XlsSheet{small}}, true, 5, false},
         {"rows by the billion without columns", {test::XlsSheet{{}, 4000000000u, 0}}, true, 0, false},
         {"more columns than a sheet has", {test::XlsSheet{small, 2, 20000}}, true, 0, false},
         {"small, mini stream", {test::XlsSheet{small}}, true, 0, true},
@@ -228,7 +230,9 @@ TEST_F(WorkbookReader, XlsSheetsStatingTooManyCellsAreRefusedBeforeTheLibraryOpe
             EXPECT_EQ(wb.rows[1].value(1), "1380") << b.name;
         } else {
             EXPECT_TRUE(wb.rows.isEmpty()) << b.name;
-            EXPECT_TRUE(wb.error.startsWith(QStringLiteral("工作表太大"))) << b.name << ": " << wb.error.toStdString();
+            EXPECT_TRUE(wb.error.startsWith(QStringLiteral("工作表太大")) ||
+                        wb.error.endsWith(QStringLiteral("共享字符串表损坏")))
+                << b.name << ": " << wb.error.toStdString();
             EXPECT_LT(taken, qint64(32) << 20) << b.name << ": peak memory " << (taken >> 20) << " MB";
         }
     }
