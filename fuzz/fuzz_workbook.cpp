@@ -95,6 +95,10 @@ QByteArray compoundFile(QByteArray stream) {
 
 }  // namespace
 
+// The .xls library leaves a few bytes behind on some files it refuses; our
+// own code's leaks are still reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfreexl\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QString path = QDir::temp().filePath(QStringLiteral("fuzz_workbook_%1.xlsx").arg(getpid()));
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

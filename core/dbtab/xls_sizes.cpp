@@ -19,6 +19,7 @@ constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 constexpr quint32 kMaxRegularSector = 0xFFFFFFFA;
 constexpr int kHeaderDifatEntries = 109;
 constexpr quint8 kStreamEntry = 2;
+constexpr quint8 kRootEntry = 5;
 // BIFF records (MS-XLS): DIMENSIONS states a sheet's used range.
 constexpr quint16 kDimensions = 0x0200;
 // SST, the shared string table: total and unique counts first.
@@ -77,6 +78,12 @@ public:
             const quint16 nameBytes = qFromLittleEndian<quint16>(e + 0x40);
             const quint32 start = qFromLittleEndian<quint32>(e + 0x74);
             const quint64 length = qFromLittleEndian<quint32>(e + 0x78);  // the high half is unused below 4 GB
+            // The .xls library copies each entry's name by its stated length
+            // into a buffer of the 32 characters a name may have.
+            if (nameBytes > 64 || nameBytes % 2 != 0 || e[0x42] > kRootEntry || (at == 0 && e[0x42] != kRootEntry)) {
+                error = QStringLiteral("工作簿的目录损坏");
+                return {};
+            }
             if (at == 0) {
                 root = chain(start, qint64(length), error);  // the mini stream's container
                 if (!error.isEmpty()) return {};
