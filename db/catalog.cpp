@@ -96,17 +96,24 @@ CatalogResult AddClient(Database& db, const ClientFields& partner) {
             r.reason = QStringLiteral("编号 %1 已属于本地往来单位“%2”").arg(number, local.text(0, 1));
             return r;
         }
+        // Another PC may import the same partner in between: the unique ERP
+        // number turns this insert into the same update, so a partner that
+        // lands is never reported as refused.
         const qint64 id = reserveId(db, QStringLiteral("tabClient"));
         p.add(QStringLiteral(":id"), id);
-        exec(db,
-             QStringLiteral("INSERT INTO tabClient (ID, ErpNo, ClientNO, ClientName, CSFlag, ClGrdID, ManName, "
-                            "Phone, Commerce%1) VALUES (:id, :erp, :no, :name, :flag, :grade, :man, :phone, "
-                            ":commerce%2)")
-                 .arg(type.isValid() ? QStringLiteral(", TypeID") : QString(),
-                      type.isValid() ? QStringLiteral(", :type") : QString()),
-             p);
-        r.outcome = CatalogResult::Inserted;
-        r.id = id;
+        const QString typeColumn = type.isValid() ? QStringLiteral(", TypeID") : QString();
+        r.id = scalar(db,
+                      QStringLiteral("INSERT INTO tabClient (ID, ErpNo, ClientNO, ClientName, CSFlag, ClGrdID, ManName, "
+                                     "Phone, Commerce%1) VALUES (:id, :erp, :no, :name, :flag, :grade, :man, :phone, "
+                                     ":commerce%2) ON CONFLICT (ErpNo) DO UPDATE SET %3ClientNO = excluded.ClientNO, "
+                                     "ClientName = excluded.ClientName, CSFlag = excluded.CSFlag, "
+                                     "ClGrdID = excluded.ClGrdID, ManName = excluded.ManName, "
+                                     "Phone = excluded.Phone, Commerce = excluded.Commerce RETURNING ID")
+                          .arg(typeColumn, type.isValid() ? QStringLiteral(", :type") : QString(),
+                               type.isValid() ? QStringLiteral("TypeID = excluded.TypeID, ") : QString()),
+                      p)
+                   .toLongLong();
+        r.outcome = r.id == id ? CatalogResult::Inserted : CatalogResult::Updated;
         return r;
     });
 }

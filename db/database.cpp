@@ -2,8 +2,11 @@
 
 #include "db_error.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 
 #include <atomic>
 
@@ -46,7 +49,11 @@ void Database::open() {
         if (settings_.port > 0) db_.setPort(settings_.port);
         db_.setUserName(settings_.user);
         db_.setPassword(settings_.password);
-        db_.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // The program and PC in the server's list of sessions, so the
+        // question before a restore can name who is connected.
+        QString program = QCoreApplication::applicationName() + QLatin1Char('@') + QSysInfo::machineHostName();
+        program.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.@-]")), QStringLiteral("_"));
+        db_.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=%1").arg(program.left(60)));
     } else {
         // Writers wait for each other up to the command time-out of 120 s.
         db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=120000"));

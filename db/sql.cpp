@@ -80,9 +80,12 @@ bool isDataWrite(const QString& sql) {
 // transaction's is (Transaction::commit asks the server by the
 // transaction's id): saved, or not saved, never a guess. A connection lost
 // before its commit leaves nothing written.
+// On SQLite it runs in one too, whose begin refuses it while a restore
+// holds the database (restore_hold.h).
 template <class Fn>
 auto settled(Database& db, const QString& sql, Fn&& fn) -> decltype(fn()) {
-    if (!db.isPostgres() || db.transactionDepth() > 0 || !isDataWrite(sql)) return fn();
+    if (db.transactionDepth() > 0 || !isDataWrite(sql)) return fn();
+    if (!db.isPostgres()) return inTransaction(db, fn);
     try {
         return inTransaction(db, fn);
     } catch (const DbError& e) {

@@ -1,6 +1,7 @@
 #include "transaction.h"
 
 #include "reconnect.h"
+#include "restore_hold.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,19 +74,36 @@ CommitFate settleLostCommit(Database& db, qint64 txid) {
 Transaction::Transaction(Database& db, bool whole) : db_(db), level_(db.depth_ + 1) {
     if (level_ == 1) {
         // PostgreSQL: the transaction's id comes with its BEGIN, for the
-        // commit to ask after a lost answer (see commit()). Statements before
-        // a BEGIN in one message belong to the transaction it opens; the
-        // driver hands back the first answer, the id.
-        const QString begin = db_.isPostgres() ? QStringLiteral("SELECT txid_current(); ") + db_.dialect().beginWrite()
-                                               : db_.dialect().beginWrite();
+        // commit to ask after a lost answer (see commit()), and with it
+        // whether a restore holds the database (restore_hold.h). Statements
+        // before a BEGIN in one message belong to the transaction it opens;
+        // the driver hands back the first answer.
+        const QString begin = db_.isPostgres()
+                                  ? restoreCheckSelect() + QStringLiteral("; ") + db_.dialect().beginWrite()
+                                  : db_.dialect().beginWrite();
+        QVariant free;
+        const auto open = [&] {
+            QSqlQuery q(db_.handle());
+            if (!q.exec(begin)) throw DbError::fromSql(q.lastError(), begin, db_.isPostgres());
+            if (q.next()) {
+                txid_ = q.value(0);
+                free = q.value(1);
+            }
+        };
         try {
-            txid_ = run(begin);
+            open();
         } catch (const DbError& e) {
             // Nothing was sent but BEGIN: after a lost connection (a server
             // restart between two saves) it is safe to begin again.
             if (!connectionLost(db_, e)) throw;
             reconnect(db_);
-            txid_ = run(begin);
+            open();
+        }
+        // SQLite: the restore's mark, read under the write lock just taken.
+        const bool held = db_.isPostgres() ? !free.toBool() : restoreMarked(run(QStringLiteral("PRAGMA user_version")));
+        if (held) {
+            run(QStringLiteral("ROLLBACK"));
+            throw DbError(DbError::Kind::Statement, restoreRunningText(), begin);
         }
         db_.pendingRelease_ = 0;
         db_.whole_ = whole;

@@ -5,6 +5,7 @@
 #include "oracle_db.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -38,7 +39,8 @@ TfrmOrcaletest::TfrmOrcaletest(WindowContext context, QString configFile, SqlTra
       erp_(std::make_unique<TOracleDB>(trace)),
       sql_(new QPlainTextEdit(this)),
       grid_(new grid::GridPanel(this)),
-      run_(new QToolButton(this)) {
+      run_(new QToolButton(this)),
+      note_(new QLabel(this)) {
     setObjectName(QStringLiteral("frmOrcaletest"));
     setWindowTitle(QStringLiteral("frmOrcaletest"));
     auto* bar = new QToolBar(this);
@@ -59,6 +61,9 @@ TfrmOrcaletest::TfrmOrcaletest(WindowContext context, QString configFile, SqlTra
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(split);
+    note_->setObjectName(QStringLiteral("lblRowBound"));
+    note_->hide();
+    layout->addWidget(note_);
     grid_->view()->setStyleSheet(QStringLiteral("QTableView { background: rgb(255, 255, 236); }"));
 }
 
@@ -81,9 +86,18 @@ void TfrmOrcaletest::runStatement() {
         return;
     }
     db::ResultSet rows;
-    if (!erp_->RunQuery(sql, {}, &rows)) {
+    bool more = false;
+    const bool ran = erp_->RunBoundedQuery(sql, kErpConsoleRows, &rows, &more);
+    const QString error = erp_->lastError();
+    // A statement may take a session lock that its rollback keeps
+    // (pg_advisory_lock): it goes with the statement, not the window.
+    const bool released = erp_->releaseSession();
+    if (!released) erp_->Disconnect();  // closing the session frees all it holds
+    note_->setText(more ? QStringLiteral("结果超过 %1 行，只显示前 %1 行。").arg(kErpConsoleRows) : QString());
+    note_->setVisible(more);
+    if (!ran) {
         grid_->setResult(db::ResultSet());
-        Dialogs::warning(this, kCaption, QStringLiteral("查询失败：\n") + erp_->lastError());
+        Dialogs::warning(this, kCaption, QStringLiteral("查询失败：\n") + error);
         return;
     }
     grid_->setResult(rows);

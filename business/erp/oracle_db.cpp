@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <atomic>
 
 namespace mes::erp {
@@ -126,6 +127,25 @@ bool TOracleDB::isConnected() const {
 }
 
 bool TOracleDB::RunQuery(const QString& sql, const db::Params& params, db::ResultSet* rows) {
+    return run(sql, params, rows, -1, nullptr);
+}
+
+bool TOracleDB::RunBoundedQuery(const QString& sql, int maxRows, db::ResultSet* rows, bool* more) {
+    if (more) *more = false;
+    return run(sql, {}, rows, std::max(0, maxRows), more);
+}
+
+bool TOracleDB::releaseSession() {
+    if (!isConnected()) return true;
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (db.driverName() != QLatin1String("QPSQL")) return true;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT pg_advisory_unlock_all()"))) return true;
+    lastError_ = errorText(q.lastError());
+    return false;
+}
+
+bool TOracleDB::run(const QString& sql, const db::Params& params, db::ResultSet* rows, int maxRows, bool* more) {
     if (!isConnected()) {
         lastError_ = QStringLiteral("没有连接 ERP 数据库");
         if (trace_) trace_->write(false, sql);
@@ -151,15 +171,41 @@ bool TOracleDB::RunQuery(const QString& sql, const db::Params& params, db::Resul
             ok = false;
             error = errorText(q.lastError());
         }
-        if (ok) ok = q.prepare(sql);
-        if (ok) {
-            for (const auto& [name, value] : params.named()) q.bindValue(name, value);
-            for (int i = 0; i < params.positionalValues().size(); ++i)
-                q.bindValue(i, params.positionalValues()[i]);
-            ok = q.exec();
+        const bool cursor = maxRows >= 0 && db.driverName() == QLatin1String("QPSQL");
+        if (ok && cursor) {
+            // A cursor in the read-only transaction: the server makes only
+            // the rows fetched, and the rollback closes it.
+            QString body = sql.trimmed();
+            while (body.endsWith(QLatin1Char(';'))) body = body.chopped(1).trimmed();
+            ok = q.exec(QStringLiteral("DECLARE mes_bounded NO SCROLL CURSOR FOR ") + body + QLatin1Char('\n')) &&
+                 q.exec(QStringLiteral("FETCH FORWARD %1 FROM mes_bounded").arg(qint64(maxRows) + 1));
+        } else if (ok) {
+            ok = q.prepare(sql);
+            if (ok) {
+                for (const auto& [name, value] : params.named()) q.bindValue(name, value);
+                for (int i = 0; i < params.positionalValues().size(); ++i) q.bindValue(i, params.positionalValues()[i]);
+                ok = q.exec();
+            }
         }
         if (!ok && error.isEmpty()) error = errorText(q.lastError());
-        if (ok && rows) *rows = db::ResultSet::fromQuery(q);
+        if (ok && rows && maxRows < 0) {
+            *rows = db::ResultSet::fromQuery(q);
+        } else if (ok && rows) {
+            const QStringList columns = db::ResultSet::columnsOf(q);
+            QList<QList<QVariant>> kept;
+            while (q.next()) {
+                if (kept.size() == maxRows) {
+                    if (more) *more = true;
+                    break;
+                }
+                QList<QVariant> row;
+                row.reserve(columns.size());
+                for (int i = 0; i < columns.size(); ++i) row << q.value(i);
+                kept << std::move(row);
+            }
+            q.finish();
+            *rows = db::ResultSet::fromRows(columns, std::move(kept));
+        }
     }
     if (server) db.rollback();
     if (trace_) trace_->write(ok, sql);

@@ -48,9 +48,20 @@ public:
     // Runs one statement with bound values and keeps its rows in ROWS (may
     // be null). False on failure, with the driver's text in lastError().
     bool RunQuery(const QString& sql, const db::Params& params = {}, db::ResultSet* rows = nullptr);
+    // A statement typed by hand (one SELECT): as RunQuery, keeping at most
+    // MAXROWS rows in ROWS; *MORE (may be null) tells whether it had more.
+    // On PostgreSQL the rows come through a cursor, so the server stops at
+    // the bound instead of sending every row.
+    bool RunBoundedQuery(const QString& sql, int maxRows, db::ResultSet* rows, bool* more = nullptr);
+    // Ends what a statement may leave in the session beyond its rolled-back
+    // transaction: PostgreSQL's session advisory locks. False (lastError())
+    // when that fails.
+    bool releaseSession();
     const QString& lastError() const { return lastError_; }
 
 private:
+    bool run(const QString& sql, const db::Params& params, db::ResultSet* rows, int maxRows, bool* more);
+
     SqlTrace* trace_;
     QString name_;
     QString lastError_;

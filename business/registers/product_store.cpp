@@ -2,6 +2,7 @@
 
 #include "db_error.h"
 #include "ids.h"
+#include "import_refusals.h"
 #include "number_text.h"
 #include "row_uses.h"
 #include "sql.h"
@@ -164,7 +165,10 @@ ProductImport importProducts(db::Database& db, const QList<QStringList>& rows, q
         const std::optional<QString> price = columnNumber(cell(6));
         if (!price) {
             report.refused << QStringLiteral("第%1行: %2 销售价「%3」不是数字（最多%4位整数、%5位小数）")
-                                  .arg(line).arg(r.productNo, cell(6)).arg(kWholeDigits).arg(kScale);
+                                  .arg(line)
+                                  .arg(dbtab::quotedCell(r.productNo), dbtab::quotedCell(cell(6)))
+                                  .arg(kWholeDigits)
+                                  .arg(kScale);
             continue;
         }
         r.sellPrice = *price;
@@ -173,14 +177,14 @@ ProductImport importProducts(db::Database& db, const QList<QStringList>& rows, q
         r.typeId = typeId;
         const QString fault = checkProduct(db, r);
         if (!fault.isEmpty()) {
-            report.refused << QStringLiteral("第%1行: %2 %3").arg(line).arg(r.productNo, fault);
+            report.refused << QStringLiteral("第%1行: %2 %3").arg(line).arg(dbtab::quotedCell(r.productNo), fault);
             continue;
         }
         try {
             saveProduct(db, r);
             ++report.imported;
         } catch (const db::DbError& e) {
-            report.refused << QStringLiteral("第%1行: %2 %3").arg(line).arg(r.productNo, e.text());
+            report.refused << QStringLiteral("第%1行: %2 %3").arg(line).arg(dbtab::quotedCell(r.productNo), e.text());
         }
     }
     return report;

@@ -3,6 +3,7 @@
 #include "action.h"
 #include "dialogs.h"
 #include "grid_panel.h"
+#include "import_refusals.h"
 #include "import_template.h"
 #include "wait_cursor.h"
 #include "workbook.h"
@@ -67,7 +68,7 @@ bool runWorkbookImport(QWidget* parent, const QString& path, const QString& what
     }
     Dialogs::warning(parent, kCaption,
                      QStringLiteral("%1数据导入 %2 行，%3 行未导入").arg(what).arg(imported).arg(refused.size()) +
-                         (refused.isEmpty() ? QString() : QStringLiteral("：\n") + refused.join(QLatin1Char('\n'))));
+                         (refused.isEmpty() ? QString() : QStringLiteral("：\n") + dbtab::refusalLines(refused)));
     return imported > 0;
 }
 

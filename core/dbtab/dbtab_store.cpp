@@ -3,6 +3,7 @@
 #include "catalog.h"
 #include "db_error.h"
 #include "ids.h"
+#include "import_refusals.h"
 #include "number_text.h"
 #include "row_uses.h"
 #include "sql.h"
@@ -100,7 +101,7 @@ QList<SupplierRow> mapSupplierRows(const QList<QStringList>& rows, QSet<QString>
         if (const auto type = wholeNumber(typeText.isEmpty() ? QStringLiteral("0") : typeText, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
             s.typeId = static_cast<int>(*type);
         else
-            fault = QStringLiteral("%1「%2」不是整数").arg(thirdHeading, typeText);
+            fault = QStringLiteral("%1「%2」不是整数").arg(thirdHeading, quotedCell(typeText));
         const struct {
             int column;
             QString heading;
@@ -112,7 +113,10 @@ QList<SupplierRow> mapSupplierRows(const QList<QStringList>& rows, QSet<QString>
             if (const auto d = decimalForColumn(text.isEmpty() ? QStringLiteral("0") : text, kMoneyWhole, kMoneyScale))
                 *m.out = *d;
             else
-                fault = QStringLiteral("%1「%2」不是数字（最多%3位整数、%4位小数）").arg(m.heading, text).arg(kMoneyWhole).arg(kMoneyScale);
+                fault = QStringLiteral("%1「%2」不是数字（最多%3位整数、%4位小数）")
+                            .arg(m.heading, quotedCell(text))
+                            .arg(kMoneyWhole)
+                            .arg(kMoneyScale);
         }
         if (!fault.isEmpty()) {
             if (refused) *refused << QStringLiteral("第%1行: ").arg(s.line) + fault;

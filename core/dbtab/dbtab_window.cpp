@@ -8,6 +8,7 @@
 #include "grid_export.h"
 #include "grid_panel.h"
 #include "grid_print.h"
+#include "import_refusals.h"
 #include "printer_check.h"
 #include "step_editor.h"
 #include "tec_print_barcode.h"
@@ -263,9 +264,10 @@ void TfrmDBTab::importSuppliers() {
         Dialogs::information(this, QStringLiteral("系统提示"), QStringLiteral("供应商数据成功导入！"));
         return;
     }
-    Dialogs::warning(this, QStringLiteral("系统提示"),
-                     QStringLiteral("供应商数据导入 %1 行，%2 行未导入：\n").arg(report.imported).arg(report.refused.size()) +
-                         report.refused.join(QLatin1Char('\n')));
+    Dialogs::warning(
+        this, QStringLiteral("系统提示"),
+        QStringLiteral("供应商数据导入 %1 行，%2 行未导入：\n").arg(report.imported).arg(report.refused.size()) +
+            refusalLines(report.refused));
 }
 
 }  // namespace mes::dbtab

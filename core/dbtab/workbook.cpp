@@ -1,5 +1,7 @@
 #include "workbook.h"
 
+#include "xls_sizes.h"
+
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -7,6 +9,7 @@
 #include <freexl.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -25,6 +28,13 @@ constexpr qint64 kMaxRows = 1048576;
 constexpr qint64 kMaxColumns = 16384;
 constexpr qint64 kMaxPartBytes = 32LL * 1024 * 1024;
 constexpr qint64 kMaxCells = 2000000;
+// An .xls is opened whole, every sheet's stated cells made room for: their
+// sum is bounded too.
+constexpr qint64 kMaxXlsCells = 2 * kMaxCells;
+// A cell holds at most 32,767 characters (Excel's own limit). A longer text
+// is refused by its row and column; while it is read only one character
+// past the limit is kept.
+constexpr qsizetype kMaxCellChars = 32767;
 
 // A sheet the reader refuses; its text is the reason shown to the user.
 struct Refused {
@@ -55,6 +65,50 @@ QByteArray zipEntry(zip_t* z, const QString& name) {
     return out;
 }
 
+// A part of the zip read as the XML reader asks for it, so a large part is
+// never held whole. Past kMaxPartBytes it stops, and tooLarge() says so.
+class ZipPart : public QIODevice {
+public:
+    ZipPart(zip_t* z, const QString& name) : file_(zip_fopen(z, name.toUtf8().constData(), 0), &zip_fclose) {
+        if (file_) open(QIODevice::ReadOnly);
+    }
+    bool exists() const { return file_ != nullptr; }
+    bool tooLarge() const { return tooLarge_; }
+    bool failed() const { return failed_; }
+    qint64 delivered() const { return total_; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        if (!file_ || tooLarge_ || failed_) return -1;
+        const zip_int64_t got =
+            zip_fread(file_.get(), data, zip_uint64_t(std::min<qint64>(max, kMaxPartBytes + 1 - total_)));
+        if (got < 0) {
+            failed_ = true;
+            return -1;
+        }
+        total_ += got;
+        if (total_ > kMaxPartBytes) {
+            tooLarge_ = true;
+            return -1;
+        }
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file_;
+    qint64 total_ = 0;
+    bool tooLarge_ = false;
+    bool failed_ = false;
+};
+
+// Throws Refused when PART stopped early: too large or unreadable.
+void checkPart(const ZipPart& part, const QString& name) {
+    if (part.tooLarge()) throw Refused{tooLarge()};
+    if (part.failed()) throw Refused{QStringLiteral("不能读取工作簿的 ") + name};
+}
+
 // The 0-based column of the cell reference REF ("B12" gives 1), or -1 when
 // REF is no reference; letters past XFD throw Refused.
 qint64 columnOf(QStringView ref) {
@@ -70,6 +124,25 @@ qint64 columnOf(QStringView ref) {
     for (qsizetype j = i; j < ref.size(); ++j)
         if (ref[j] < u'0' || ref[j] > u'9') return -1;
     return c - 1;
+}
+
+// The letters of the 0-based column COL ("A", "AB").
+QString columnName(qint64 col) {
+    QString out;
+    for (qint64 c = col + 1; c > 0; c = (c - 1) / 26) out.prepend(QChar(u'A' + char16_t((c - 1) % 26)));
+    return out;
+}
+
+Refused cellTooLong(qint64 row, qint64 col) {
+    return Refused{
+        QStringLiteral("第%1行 %2 列的单元格超过 %3 个字符").arg(row).arg(columnName(col)).arg(kMaxCellChars)};
+}
+
+// Appends TEXT to OUT, keeping no more than one character past the cell's
+// limit, so a text too long is known as such without being kept whole.
+void appendBounded(QString& out, QStringView text) {
+    const qsizetype room = kMaxCellChars + 1 - out.size();
+    if (room > 0) out.append(text.left(room));
 }
 
 QString resolveTarget(const QString& target) {
@@ -105,9 +178,26 @@ QString activeSheetPath(zip_t* z, QString& error) {
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
+// The text of the element at the reader's start element, its child
+// elements skipped, bounded as appendBounded keeps it.
+QString elementText(QXmlStreamReader& x) {
+    QString out;
+    int depth = 1;
+    while (depth > 0 && x.readNext() != QXmlStreamReader::Invalid) {
+        if (x.tokenType() == QXmlStreamReader::StartElement)
+            ++depth;
+        else if (x.tokenType() == QXmlStreamReader::EndElement)
+            --depth;
+        else if (depth == 1 && (x.isCharacters() || x.isEntityReference()))
+            appendBounded(out, x.text());
+    }
+    return out;
+}
+
 // The text of a string item (<si> or a cell's <is>) at the reader's start
 // element: its own <t> texts, plain or in rich-text runs <r>. The phonetic
-// runs (<rPh>) are readings of the text, not part of it.
+// runs (<rPh>) are readings of the text, not part of it. A text past the
+// cell's limit keeps one character more than the limit.
 QString stringItem(QXmlStreamReader& x) {
     QString out;
     while (x.readNext() != QXmlStreamReader::Invalid) {
@@ -115,13 +205,17 @@ QString stringItem(QXmlStreamReader& x) {
             break;
         if (x.tokenType() != QXmlStreamReader::StartElement) continue;
         if (x.name() == QLatin1String("rPh") || x.name() == QLatin1String("phoneticPr")) x.skipCurrentElement();
-        else if (x.name() == QLatin1String("t")) out += x.readElementText(QXmlStreamReader::SkipChildElements);
+        else if (x.name() == QLatin1String("t"))
+            appendBounded(out, elementText(x));
     }
     return out;
 }
 
 QStringList sharedStrings(zip_t* z) {
-    QXmlStreamReader x(zipEntry(z, QStringLiteral("xl/sharedStrings.xml")));
+    const QString name = QStringLiteral("xl/sharedStrings.xml");
+    ZipPart part(z, name);
+    if (!part.exists()) return {};
+    QXmlStreamReader x(&part);
     QStringList out;
     while (!x.atEnd()) {
         if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si")) {
@@ -129,6 +223,7 @@ QStringList sharedStrings(zip_t* z) {
             out << stringItem(x);
         }
     }
+    checkPart(part, name);
     return out;
 }
 
@@ -180,13 +275,16 @@ void readSheet(QXmlStreamReader& x, const QStringList& strings, Workbook& wb) {
             QString value;
             while (!(x.readNext() == QXmlStreamReader::EndElement && x.name() == QLatin1String("c")) && !x.atEnd()) {
                 if (x.tokenType() != QXmlStreamReader::StartElement) continue;
-                if (x.name() == QLatin1String("v")) value = x.readElementText(QXmlStreamReader::SkipChildElements);
+                if (x.name() == QLatin1String("v"))
+                    value = elementText(x);
                 else if (x.name() == QLatin1String("is")) value = stringItem(x);
             }
+            if (value.size() > kMaxCellChars) throw cellTooLong(rowNo + 1, col);
             if (type == QLatin1String("s")) {
                 bool ok = false;
                 const int i = value.toInt(&ok);
                 value = ok ? strings.value(i) : QString();
+                if (value.size() > kMaxCellChars) throw cellTooLong(rowNo + 1, col);
             } else if (type == QLatin1String("b")) {
                 value = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
             } else if (type.isEmpty() || type == QLatin1String("n")) {
@@ -215,13 +313,15 @@ Workbook readXlsx(const QString& path) {
         const QString sheet = activeSheetPath(z.get(), wb.error);
         if (!wb.error.isEmpty()) return wb;
         const QStringList strings = sharedStrings(z.get());
-        const QByteArray data = zipEntry(z.get(), sheet);
-        if (data.isEmpty()) {
+        ZipPart part(z.get(), sheet);
+        QXmlStreamReader x(&part);
+        if (part.exists()) readSheet(x, strings, wb);
+        checkPart(part, sheet);
+        if (part.delivered() == 0) {
+            wb.rows.clear();
             wb.error = QStringLiteral("不能读取工作表");
             return wb;
         }
-        QXmlStreamReader x(data);
-        readSheet(x, strings, wb);
         if (x.hasError()) {
             wb.rows.clear();
             wb.error = QStringLiteral("工作表格式错误: ") + x.errorString();
@@ -235,6 +335,25 @@ Workbook readXlsx(const QString& path) {
 
 Workbook readXls(const QString& path) {
     Workbook wb;
+    // The library makes room for every stated cell of every sheet as it
+    // opens the file: the stated sizes are checked first.
+    const XlsSizes sizes = xlsSheetSizes(path);
+    if (!sizes.error.isEmpty()) {
+        wb.error = QStringLiteral("不能打开工作簿: ") + sizes.error;
+        return wb;
+    }
+    qint64 stated = 0;
+    for (const qint64 cells : sizes.cells) {
+        if (cells > kMaxCells) {
+            wb.error = tooLarge();
+            return wb;
+        }
+        stated += cells;
+    }
+    if (stated > kMaxXlsCells || sizes.strings > kMaxCells) {
+        wb.error = tooLarge();
+        return wb;
+    }
     const void* h = nullptr;
     if (freexl_open(QFile::encodeName(path).constData(), &h) != FREEXL_OK) {
         if (h) freexl_close(h);
@@ -250,7 +369,7 @@ Workbook readXls(const QString& path) {
         wb.error = QStringLiteral("不能读取工作表");
         return wb;
     }
-    if (qint64(rows) * cols > kMaxCells) {
+    if (qint64(rows) * std::max<qint64>(cols, 1) > kMaxCells || rows > kMaxRows || cols > kMaxColumns) {
         wb.error = tooLarge();
         return wb;
     }
@@ -270,6 +389,11 @@ Workbook readXls(const QString& path) {
                 case FREEXL_CELL_TIME: text = QString::fromUtf8(v.value.text_value); break;
                 default: break;
                 }
+            }
+            if (text.size() > kMaxCellChars) {
+                wb.rows.clear();
+                wb.error = cellTooLong(r + 1, c).reason;
+                return wb;
             }
             row << text;
         }

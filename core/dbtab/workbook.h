@@ -19,8 +19,10 @@ struct Workbook {
 // A cell's text is its own: the phonetic readings of East Asian texts are
 // left out. Cells and rows stored without their optional position take the
 // place after the one before them. A sheet beyond the format's bounds
-// (1,048,576 rows, 16,384 columns), too large once unpacked or with too many
-// cells to keep gives no rows and the reason in ERROR.
+// (1,048,576 rows, 16,384 columns, 32,767 characters a cell), too large once
+// unpacked or with too many cells to keep gives no rows and the reason in
+// ERROR (a cell too long named by its row and column). An .xlsx is read as
+// it unpacks, never held whole.
 Workbook readWorkbook(const QString& path);
 
 // The rows of readWorkbook for an action: a workbook that cannot be read

@@ -1,6 +1,8 @@
 #include "backup.h"
 
+#include "backup_archive.h"
 #include "db_error.h"
+#include "restore_hold.h"
 #include "schema.h"
 #include "sql.h"
 
@@ -21,6 +23,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace mes {
 namespace {
@@ -237,7 +241,36 @@ QString copyFolder(const db::ConnectionSettings& s) {
     return QFileInfo(s.database).absoluteDir().filePath(QStringLiteral("restore-XXXXXX"));
 }
 
+// PATH as the file system names it: symbolic links and "." resolved, also
+// for a file that does not exist yet.
+QString resolvedPath(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists()) return info.canonicalFilePath();
+    const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return dir.isEmpty() ? info.absoluteFilePath() : QDir(dir).filePath(info.fileName());
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    if (resolvedPath(a) == resolvedPath(b)) return true;
+    // Another name (a hard link) of the same file.
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Why FILE cannot take a backup of the SQLite database DATABASE: it, or the
+// file written before the rename, is the live database or one of the files
+// SQLite keeps beside it. Empty when it can.
+QString liveFileTarget(const QString& database, const QString& file) {
+    for (const QString& target : {file, partFile(file)})
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            if (sameFile(target, database + QLatin1String(suffix)))
+                return QStringLiteral("%1 是正在使用的数据库文件，备份不能写在它上面").arg(file);
+    return {};
+}
+
 BackupOutcome backupSqlite(const db::ConnectionSettings& s, const QString& file) {
+    if (const QString why = liveFileTarget(s.database, file); !why.isEmpty()) return fail(why);
     const QString part = partFile(file);
     QFile::remove(part);
     try {
@@ -250,12 +283,16 @@ BackupOutcome backupSqlite(const db::ConnectionSettings& s, const QString& file)
     return moveIntoPlace(part, file);
 }
 
-BackupOutcome restoreSqlite(const db::ConnectionSettings& s, const QString& file) {
+BackupOutcome restoreSqlite(const db::ConnectionSettings& s, const QString& file, const std::function<void()>& held) {
     QTemporaryDir dir(copyFolder(s));
     if (!dir.isValid()) return fail(QStringLiteral("无法在 %1 旁建立临时文件").arg(s.database));
     const QString copy = dir.filePath(QStringLiteral("restore.db"));
     try {
         db::Database live(s);
+        // Other PCs write nothing from here to the end: what they saved
+        // during the checks would be overwritten.
+        db::RestoreHold hold(live);
+        if (held) held();
         const BackupOutcome check = checkSqlite(file, copy, db::scalar(live, QStringLiteral("PRAGMA page_size")).toInt());
         if (!check.ok) return check;
         ReadOnlySqlite src(copy);
@@ -291,6 +328,9 @@ BackupOutcome checkPostgres(const db::ConnectionSettings& s, const QString& file
     static const QRegularExpression rows(QStringLiteral("\\bTABLE DATA \\S+ tabschemainfo\\b"));
     if (!table.match(list).hasMatch() || !rows.match(list).hasMatch())
         return fail(QStringLiteral("%1 不是本系统的数据库备份（没有本系统的结构版本记录）").arg(file));
+    // pg_restore runs what the archive holds: anything this system's schema
+    // at the archive's version does not make is refused before it can run.
+    if (const QString foreign = foreignArchiveObjects(s, file); !foreign.isEmpty()) return fail(foreign);
     return {true, {}};
 }
 
@@ -301,7 +341,7 @@ BackupOutcome backupPostgres(const db::ConnectionSettings& s, const QString& fil
                                     pgEnvironment(s, s.database));
     if (!r.ok) {
         QFile::remove(part);
-        return r;
+        return fail(reasonLine(r.error));
     }
     return moveIntoPlace(part, file);
 }
@@ -394,11 +434,22 @@ BackupOutcome checkBackupFile(const db::ConnectionSettings& settings, const QStr
     return checkSqlite(file, dir.filePath(QStringLiteral("check.db")), 0);
 }
 
-BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QString& file) {
-    if (settings.driver != QLatin1String("QPSQL")) return restoreSqlite(settings, file);  // checks its copy
-    const BackupOutcome check = checkPostgres(settings, file);
-    if (!check.ok) return check;
-    return restorePostgres(settings, file);
+BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QString& file,
+                              const std::function<void()>& held) {
+    if (settings.driver != QLatin1String("QPSQL")) return restoreSqlite(settings, file, held);  // checks its copy
+    try {
+        // Other PCs write nothing from here to the end: the live database
+        // is replaced by the restored copy, what they saved meanwhile with
+        // it. The hold ends with this connection, which the swap ends.
+        db::Database live(settings);
+        db::RestoreHold hold(live);
+        if (held) held();
+        const BackupOutcome check = checkPostgres(settings, file);
+        if (!check.ok) return check;
+        return restorePostgres(settings, file);
+    } catch (const db::DbError& e) {
+        return fail(reasonLine(e.text()));
+    }
 }
 
 }  // namespace mes

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace mes {
 
 struct BackupOutcome {
@@ -21,15 +23,19 @@ struct BackupOutcome {
 
 // Writes a backup of the database of SETTINGS to FILE, replacing a file of
 // that name only once the new backup is whole. The file is readable by its
-// owner only (it holds the accounts).
+// owner only (it holds the accounts). On SQLite a FILE that is the live
+// database or one of the files beside it (-wal, -shm, -journal) is refused
+// before anything is written. The error is the reason, one line.
 BackupOutcome backupDatabase(const db::ConnectionSettings& settings, const QString& file);
 
 // True when FILE is a backup this program can restore into the database
 // of SETTINGS: on SQLite a file that passes SQLite's integrity check, holds
 // this system's schema version row (no newer than this program) and every
 // table and column of that version (checked on a private copy); on
-// PostgreSQL an archive whose table of contents pg_restore reads whole and
-// that holds this system's version table and its rows. Never changes FILE.
+// PostgreSQL an archive whose table of contents pg_restore reads whole,
+// that holds this system's version table and its rows, and whose every
+// statement this system's schema at the archive's version makes (see
+// backup_archive.h), so nothing foreign runs in pg_restore. Never changes FILE.
 // The error is one line: the file and the reason.
 BackupOutcome checkBackupFile(const db::ConnectionSettings& settings, const QString& file);
 
@@ -38,8 +44,11 @@ BackupOutcome checkBackupFile(const db::ConnectionSettings& settings, const QStr
 // PostgreSQL the restored copy's tables and columns too, before it takes
 // the database's place; there the other sessions of the database are
 // ended). A SQLite backup of another page size is rebuilt to the live one's
-// on a private copy first. On failure the database is as it was and the
+// on a private copy first. From before the checks to the end, other PCs'
+// writes are refused with the reason (restore_hold.h); HELD (may be empty)
+// is called once they are. On failure the database is as it was and the
 // error is one line with the reason (pg_restore's own, when it failed).
-BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QString& file);
+BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QString& file,
+                              const std::function<void()>& held = {});
 
 }  // namespace mes

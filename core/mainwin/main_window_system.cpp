@@ -1,11 +1,13 @@
 // The system functions of the main window (backup, restore, password) and
 // its tool-bar customisation.
+#include "action.h"
 #include "backup.h"
-#include "wait_cursor.h"
 #include "dialogs.h"
 #include "dm_public.h"
 #include "main_window.h"
+#include "restore_hold.h"
 #include "settings_values.h"
+#include "wait_cursor.h"
 #include "window_catalogue.h"
 
 #include <QDate>
@@ -62,7 +64,7 @@ void TfrmMain::backup() {
     if (result.ok)
         Dialogs::information(this, kCaptionDone, QStringLiteral("数据备份成功！"));
     else
-        Dialogs::warning(this, kCaption, QStringLiteral("数据库备份失败！请与软件供应商联系！"));
+        Dialogs::warning(this, kCaption, QStringLiteral("数据库备份失败！请与软件供应商联系！\n") + result.error);
 }
 
 void TfrmMain::restore() {
@@ -80,9 +82,22 @@ void TfrmMain::restore() {
                          QStringLiteral("所选文件不是本系统的数据库备份，数据库没有改变。\n") + check.error);
         return;
     }
+    // Who is connected, as the server knows it; SQLite knows no readers.
+    bool known = false;
+    QStringList others;
+    if (!runAction(this, QString(), [&] { others = db::otherSessions(*dm_.acnDB(), &known); })) return;
+    QString who;
+    if (!known)
+        who = QStringLiteral("恢复期间其他电脑的保存将被拒绝，恢复结束后可以再保存。");
+    else if (others.isEmpty())
+        who = QStringLiteral("现在没有其他电脑连接着数据库。");
+    else
+        who = QStringLiteral(
+                  "连接着数据库的电脑：%1。恢复期间它们的保存将被拒绝，恢复结束时它们的连接将被断开并重新连接。")
+                  .arg(others.join(QStringLiteral("、")));
     if (!Dialogs::question(this, kCaption,
-                           QStringLiteral("恢复将以备份文件 %1 替换数据库的全部数据，其他电脑的连接将被断开。"
-                                          "确定要恢复吗?").arg(QFileInfo(file).fileName())))
+                           QStringLiteral("恢复将以备份文件 %1 替换数据库的全部数据。%2确定要恢复吗?")
+                               .arg(QFileInfo(file).fileName(), who)))
         return;
     BackupOutcome result;
     {

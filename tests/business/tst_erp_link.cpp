@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <atomic>
+#include <functional>
 #include <QMap>
 
 using namespace mes;
@@ -172,20 +174,56 @@ TEST_P(ErpLink, BillsArePickedByDate) {
     EXPECT_TRUE(erpBillChoice(in, 1).isEmpty());
 }
 
-// Two PCs importing the same goods at once end with one row per number.
-TEST_P(ErpLink, ConcurrentGoodsImportsMakeOneRowPerNumber) {
-    const QStringList errors = test::onEveryPc(t, 4, [](int, db::Database& pc) {
-        for (int i = 0; i < 20; ++i) {
-            db::ProductFields g;
-            g.productNo = QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0'));
-            g.productName = g.productNo;
-            const db::CatalogResult r = db::AddProduct(pc, g);
-            if (r.outcome == db::CatalogResult::Refused) throw std::runtime_error("refused");
+// PCs importing the same goods or partners at once end with one row per
+// number, each inserted by exactly one PC, and none is reported refused (a
+// partner told "refused" with the unique index's text though it landed was
+// the fault). Many rounds of fresh numbers, so the insert race is met often.
+TEST_P(ErpLink, ConcurrentImportsMakeOneRowPerNumberAndRefuseNone) {
+    const int rounds = 10;
+    const int perRound = 20;
+    const qint64 clientsBefore = count("SELECT COUNT(*) FROM tabClient");
+    struct Kind {
+        const char* name;
+        std::function<db::CatalogResult(db::Database&, int)> add;
+        QString rows, distinct;
+    };
+    const Kind kinds[] = {
+        {"goods",
+         [](db::Database& pc, int n) {
+             db::ProductFields g;
+             g.productNo = QStringLiteral("G%1").arg(n, 4, 10, QLatin1Char('0'));
+             g.productName = g.productNo;
+             return db::AddProduct(pc, g);
+         },
+         "SELECT COUNT(*) FROM tabProduct", "SELECT COUNT(DISTINCT ProductNO) FROM tabProduct"},
+        {"partners",
+         [](db::Database& pc, int n) {
+             db::ClientFields c;
+             c.partnerNo = 700000 + n;
+             c.clientName = QStringLiteral("往来%1").arg(n);
+             c.csFlag = n % 2;
+             return db::AddClient(pc, c);
+         },
+         "SELECT COUNT(*) FROM tabClient WHERE ErpNo IS NOT NULL", "SELECT COUNT(DISTINCT ErpNo) FROM tabClient"},
+    };
+    for (const Kind& kind : kinds) {
+        std::atomic<int> inserted{0};
+        for (int round = 0; round < rounds; ++round) {
+            const QStringList errors = test::onEveryPc(t, 3, [&](int, db::Database& pc) {
+                for (int i = 0; i < perRound; ++i) {
+                    const db::CatalogResult r = kind.add(pc, round * perRound + i);
+                    if (r.outcome == db::CatalogResult::Refused)
+                        throw std::runtime_error(("refused: " + r.reason).toStdString());
+                    if (r.outcome == db::CatalogResult::Inserted) ++inserted;
+                }
+            });
+            ASSERT_TRUE(errors.isEmpty()) << kind.name << " round " << round << ": " << errors.join("\n").toStdString();
         }
-    });
-    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProduct"), 20);
-    EXPECT_EQ(count("SELECT COUNT(DISTINCT ID) FROM tabProduct"), 20);
+        EXPECT_EQ(count(kind.rows), rounds * perRound) << kind.name;
+        EXPECT_EQ(count(kind.distinct), rounds * perRound) << kind.name;
+        EXPECT_EQ(inserted.load(), rounds * perRound) << kind.name << ": each row inserted by one PC";
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabClient"), clientsBefore + rounds * perRound);
 }
 
 TEST(ErpImportRules, GoodsClassesAndPartnerKinds) {

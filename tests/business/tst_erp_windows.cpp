@@ -148,6 +148,71 @@ TEST(ErpConsole, StatementsOnAPostgresErpRunReadOnlyAndRolledBack) {
     db::exec(admin, QStringLiteral("DROP ROLE %1").arg(reader));
 }
 
+// Issue 46: a session lock taken by a statement outlived its rollback until
+// the window closed, and a result of millions of rows was held whole. After
+// each statement the session holds nothing; a result shows at most
+// kErpConsoleRows rows and says so; one that fits says nothing. On a
+// PostgreSQL ERP and on an SQLite one.
+TEST(ErpConsole, AResultIsBoundedAndNoSessionLockOutlivesItsStatement) {
+    test::TestDatabase pg("postgres", false);
+    db::Database& admin = pg.db();
+    test::ErpFixture sqliteErp;
+    QTemporaryDir dir;
+    const QString pgConfig = dir.filePath("Config.ini");
+    {
+        const db::ConnectionSettings& s = pg.settings();
+        QFile f(pgConfig);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(
+            QStringLiteral("SvrDriver=QSQLITE,SvrDB=mes.db,OraDriver=QPSQL,OraSvrDB=%1:%2/%3,OraUser=%4,OraPass=%5\r\n")
+                .arg(s.host)
+                .arg(s.port)
+                .arg(s.database, s.user, s.password)
+                .toUtf8());
+    }
+    const struct {
+        const char* erp;
+        QString config;
+        QString many;  // a statement of far more rows than shown
+    } erps[] = {
+        {"postgres", pgConfig,
+         "SELECT g, repeat('x', 50) AS pad FROM generate_series(1, 200000) g ORDER BY g -- rows\n;"},
+        {"sqlite", sqliteErp.writeConfig(),
+         "WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n WHERE g < 200000) SELECT g FROM n"},
+    };
+    test::DialogCapture dialogs;
+    for (const auto& e : erps) {
+        TfrmOrcaletest w(contextWith(nullptr, {kErpConsoleRight}), e.config, nullptr);
+        w.statementBox()->setPlainText(e.many);
+        w.runStatement();
+        EXPECT_TRUE(dialogs.texts.isEmpty()) << e.erp << ": " << dialogs.texts.join('\n').toStdString();
+        EXPECT_EQ(w.grid()->model()->rowCount(), kErpConsoleRows) << e.erp;
+        EXPECT_EQ(w.grid()->model()->value(kErpConsoleRows - 1, 0).toInt(), kErpConsoleRows)
+            << e.erp << ": the first rows, in order";
+        EXPECT_FALSE(w.noteLabel()->isHidden()) << e.erp;
+        EXPECT_TRUE(w.noteLabel()->text().contains(QString::number(kErpConsoleRows)))
+            << w.noteLabel()->text().toStdString();
+        w.statementBox()->setPlainText(QStringLiteral("SELECT %1 AS n").arg(kErpConsoleRows));
+        w.runStatement();
+        EXPECT_EQ(w.grid()->model()->rowCount(), 1) << e.erp;
+        EXPECT_TRUE(w.noteLabel()->isHidden()) << e.erp << ": a result that fits says nothing";
+    }
+
+    // A lock of the session, taken and then shown: the next statement of
+    // another program gets it while the window stays open.
+    TfrmOrcaletest w(contextWith(nullptr, {kErpConsoleRight}), pgConfig, nullptr);
+    for (const char* lock :
+         {"SELECT pg_advisory_lock(4646)", "SELECT pg_advisory_lock_shared(4646), pg_advisory_lock(4647)"}) {
+        dialogs.clear();
+        w.statementBox()->setPlainText(lock);
+        w.runStatement();
+        EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
+        EXPECT_EQ(db::scalar(admin, "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'").toInt(), 0) << lock;
+        EXPECT_TRUE(db::scalar(admin, "SELECT pg_try_advisory_lock(4646)").toBool()) << lock;
+        db::scalar(admin, "SELECT pg_advisory_unlock_all()");
+    }
+}
+
 TEST(ErpPicker, ListsBillsOfTheDatesAndHandsBackThreeValues) {
     test::ErpFixture erpDb;
     TOracleDB erp;

@@ -2,13 +2,14 @@
 // delete rules, the product checks and save, the delete that checks uses
 // first, the workbook import (.xlsx and .xls) and the export that reads
 // back, and the window with its tree (saved as a picture).
-#include "category_store.h"
 #include "category_pane.h"
+#include "category_store.h"
 #include "category_tree.h"
 #include "client_window.h"
 #include "dialog_capture.h"
 #include "grid_export.h"
 #include "grid_panel.h"
+#include "import_refusals.h"
 #include "import_template.h"
 #include "product_dialog.h"
 #include "product_store.h"
@@ -166,6 +167,39 @@ TEST_P(Products, WorkbookImportOfGoodAndBadRows) {
         EXPECT_DOUBLE_EQ(db::scalar(db, "SELECT SellPrice FROM tabProduct WHERE ProductNO = 'A1'").toDouble(), 0.5);
         EXPECT_EQ(count("SELECT COUNT(*) FROM tabProduct WHERE ProductNO = 'A7'"), 0);
     }
+}
+
+// Issue 46: a refused row's reason quoted its whole number and price, and
+// the reasons went into one box. Cells at the format's limit (32,767
+// characters) are quoted by their first characters; the box lists 20 rows
+// and counts the rest.
+TEST_P(Products, RefusedRowsQuoteLongCellsShortInABoundedMessage) {
+    QList<QVariantList> rows{{"商品编号", "商品名称", "条码编号", "商品类别", "单位", "销售价"}};
+    for (int i = 0; i < 60; ++i)
+        rows << QVariantList{QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0')) + QString(32764, 'n'),
+                             "长",
+                             QVariant(),
+                             QVariant(),
+                             QVariant(),
+                             QString(32767, 'q')};
+    const QString path = dir.filePath("long.xlsx");
+    ASSERT_TRUE(test::writeWorkbook(path, rows));
+    TFrm_Product w(context());
+    dialogs.chooseFile(path);
+    dialogs.clear();
+    w.importWorkbook();
+    Dialogs::setFileChooser({});
+    ASSERT_EQ(dialogs.texts.size(), 1);
+    const QStringList lines = dialogs.texts.last().split('\n');
+    EXPECT_EQ(lines.first(), "商品数据导入 0 行，60 行未导入：");
+    ASSERT_EQ(lines.size(), 1 + dbtab::kListedRefusals + 1) << dialogs.texts.last().left(2000).toStdString();
+    const QString more = QStringLiteral("…（共 32767 个字符）");
+    EXPECT_EQ(lines[1],
+              QStringLiteral("第2行: L00%1%2 销售价「%3%2」不是数字（最多14位整数、4位小数）")
+                  .arg(QString(dbtab::kQuotedCellChars - 3, 'n'), more, QString(dbtab::kQuotedCellChars, 'q')));
+    EXPECT_EQ(lines.last(), "……另有 40 行未导入");
+    EXPECT_LT(dialogs.texts.last().size(), 4000);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProduct"), 0);
 }
 
 // A sales price is read as its column keeps it: "nan", "inf", a value

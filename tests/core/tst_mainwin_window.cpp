@@ -321,6 +321,11 @@ TEST_P(MainWindowTest, BackupChangeRestoreBringsTheDataBack) {
     menuItem("数据恢复[103]...")->trigger();
     ASSERT_EQ(shown.size(), 2) << shown.join('\n').toStdString();
     EXPECT_TRUE(shown[0].startsWith("系统提示|恢复将以备份文件"));
+    // Issue 50: the question says truly who is connected; SQLite cuts no one off.
+    if (t.isPostgres())
+        EXPECT_TRUE(shown[0].contains("连接着数据库的电脑：127.0.0.1（")) << shown[0].toStdString();
+    else
+        EXPECT_FALSE(shown[0].contains("断开")) << shown[0].toStdString();
     EXPECT_EQ(shown[1], "系统提示！|恭喜！数据库成功恢复！");
     EXPECT_TRUE(main->programEnded());
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabLine WHERE lineName = '备份前'"), 1);
@@ -345,6 +350,39 @@ TEST_P(MainWindowTest, ANonBackupFileIsRefusedBeforeAnythingChanges) {
     shown.clear();
     menuItem("数据备份[102]...")->trigger();  // no right to back up
     EXPECT_EQ(shown, QStringList{"系统提示|您没有被授权使用该功能！"});
+}
+
+// Issue 50: a backup chosen onto the live SQLite file (or the files SQLite
+// keeps beside it) destroyed the database and said "数据备份成功！". It is
+// refused, the database works on, and every failed backup shows its reason.
+TEST_P(MainWindowTest, ABackupOntoTheLiveDatabaseIsRefusedAndAFailureSaysWhy) {
+    ASSERT_TRUE(start("admin", "102,"));
+    db::exec(t.db(), "INSERT INTO tabLine (lineName) VALUES ('保留')");
+    struct Case {
+        QString file;
+        QString reason;  // a part of the reason shown
+    };
+    std::vector<Case> cases;
+    writeFile("HistoryDB/plain", "a file where a folder should be");
+    cases.push_back({home.filePath("HistoryDB/plain/2024-01-01.BAK"), ""});
+    if (!t.isPostgres()) {
+        const QString live = t.settings().database;
+        const QString viaDot = QFileInfo(live).absolutePath() + "/./" + QFileInfo(live).fileName();
+        for (const QString& f : {live, live + "-wal", live + "-shm", viaDot})
+            cases.push_back({f, "正在使用的数据库文件"});
+    }
+    for (const Case& c : cases) {
+        shown.clear();
+        chosenFile = c.file;
+        menuItem("数据备份[102]...")->trigger();
+        ASSERT_EQ(shown.size(), 1) << c.file.toStdString();
+        EXPECT_TRUE(shown[0].startsWith("系统提示|数据库备份失败！请与软件供应商联系！\n")) << shown[0].toStdString();
+        const QString reason = shown[0].section('\n', 1);
+        EXPECT_FALSE(reason.trimmed().isEmpty()) << "the reason is shown: " << c.file.toStdString();
+        EXPECT_TRUE(reason.contains(c.reason)) << shown[0].toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tabLine WHERE lineName = '保留'"), 1) << c.file.toStdString();
+    }
+    EXPECT_TRUE(dm->ExecSql("SELECT COUNT(*) FROM tabLine")) << "the live database still reads";
 }
 
 // After user management the rights are read again (a removed right acts at

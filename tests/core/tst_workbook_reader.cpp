@@ -7,8 +7,11 @@
 #include "dbtab_window.h"
 #include "dialog_capture.h"
 #include "dialogs.h"
+#include "import_refusals.h"
+#include "peak_memory.h"
 #include "sql.h"
 #include "workbook.h"
+#include "xls_writer.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -100,6 +103,141 @@ TEST_F(WorkbookReader, CellsWithoutAPositionFollowTheOneBefore) {
     EXPECT_EQ(wb.rows, expected);
 }
 
+QByteArray sst(const QList<QByteArray>& items) {
+    QByteArray out = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    for (const QByteArray& item : items) out += "<si>" + item + "</si>";
+    return out + "</sst>";
+}
+
+// Issue 46: a cell holds at most 32,767 characters, however it is written
+// (shared, inline, rich-text runs, a value); one more is refused by its row
+// and column. A shared string too long that no cell uses is no cell.
+TEST_F(WorkbookReader, ACellPastTheFormatsLimitIsRefusedByRowAndColumn) {
+    const QByteArray most(32767, 'a');
+    const QByteArray tooMany(32768, 'b');
+    const QByteArray strings = sst(
+        {"<t>" + most + "</t>", "<t>" + tooMany + "</t>",
+         "<r><t>" + QByteArray(20000, 'c') + "</t></r><r><t>" + QByteArray(12768, 'd') + "</t></r>", "<t>short</t>"});
+    const QByteArray before = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>3</v></c></row><row r=\"2\">";
+    const struct {
+        const char* name;
+        QByteArray cell;   // in row 2
+        qsizetype length;  // read: the cell's length; 0 refused in C2
+    } rows[] = {
+        {"shared at the limit", "<c r=\"C2\" t=\"s\"><v>0</v></c>", 32767},
+        {"shared past it", "<c r=\"C2\" t=\"s\"><v>1</v></c>", 0},
+        {"runs past it together", "<c r=\"C2\" t=\"s\"><v>2</v></c>", 0},
+        {"inline at the limit", "<c r=\"C2\" t=\"inlineStr\"><is><t>" + most + "</t></is></c>", 32767},
+        {"inline past it", "<c r=\"C2\" t=\"inlineStr\"><is><t>" + tooMany + "</t></is></c>", 0},
+        {"a value past it", "<c r=\"C2\" t=\"str\"><v>" + tooMany + "</v></c>", 0},
+        {"digits past it", "<c r=\"C2\"><v>" + QByteArray(32768, '7') + "</v></c>", 0},
+        {"placed by order", "<c/><c/><c t=\"s\"><v>1</v></c>", 0},
+    };
+    for (const auto& r : rows) {
+        const Workbook wb = read(sheet(before + r.cell + "</row>"), strings);
+        if (r.length > 0) {
+            ASSERT_TRUE(wb.error.isEmpty()) << r.name << ": " << wb.error.toStdString();
+            ASSERT_EQ(wb.rows.size(), 2) << r.name;
+            EXPECT_EQ(wb.rows[1].value(2).size(), r.length) << r.name;
+            EXPECT_EQ(wb.rows[0].value(0), "short") << r.name;
+        } else {
+            EXPECT_TRUE(wb.rows.isEmpty()) << r.name;
+            EXPECT_EQ(wb.error, QStringLiteral("第2行 C 列的单元格超过 32767 个字符")) << r.name;
+        }
+    }
+}
+
+// The file of the issue: one shared string of 30 MB (zipped to a few tens
+// of KB) used in the first columns of many rows. Read, it is refused by the
+// first cell that uses it, within a bound of memory, not gigabytes.
+TEST_F(WorkbookReader, AHugeSharedStringInManyRowsIsRefusedWithinAMemoryBound) {
+    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>";
+    for (int r = 2; r <= 41; ++r)
+        rows += QStringLiteral(
+                    "<row r=\"%1\"><c r=\"A%1\" t=\"s\"><v>1</v></c><c r=\"B%1\" t=\"s\"><v>0</v></c>"
+                    "<c r=\"F%1\" t=\"s\"><v>0</v></c></row>")
+                    .arg(r)
+                    .toLatin1();
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    {
+        QByteArray huge(30 << 20, 'x');
+        ASSERT_TRUE(writeParts(path, sheet(rows), sst({"<t>" + huge + "</t>", "<t>名称</t>"})));
+    }
+    EXPECT_LT(QFileInfo(path).size(), 256 << 10);
+    const qint64 before = test::residentBytes();
+    ASSERT_TRUE(test::resetPeakMemory());
+    const Workbook wb = readWorkbook(path);
+    const qint64 taken = test::peakResidentBytes() - before;
+    EXPECT_EQ(wb.error, QStringLiteral("第2行 B 列的单元格超过 32767 个字符"));
+    EXPECT_TRUE(wb.rows.isEmpty());
+    EXPECT_LT(taken, qint64(96) << 20) << "peak memory of the read: " << (taken >> 20) << " MB";
+}
+
+// Issue 46: an .xls of a few kilobytes stating twenty sheets of 65,536 ×
+// 256 took 3.6 GB as the library opened it, before the size check. The
+// stated sizes are read first: too many cells in a sheet, in all sheets
+// together, shared strings stated by the million or more than the table
+// holds (the library then reads past its buffer) are refused within a
+// small bound of memory; workbooks within the bounds still read, the
+// workbook stream in the mini stream or in ordinary sectors.
+TEST_F(WorkbookReader, XlsSheetsStatingTooManyCellsAreRefusedBeforeTheLibraryOpensThem) {
+    const QList<QVariantList> small{{"名称", "电话"}, {"甲", 1380}};
+    const auto huge = [](int n) {
+        QList<test::XlsSheet> out;
+        for (int i = 0; i < n; ++i) out << test::XlsSheet{{{"x"}}, 65536, 256};
+        return out;
+    };
+    const struct {
+        const char* name;
+        QList<test::XlsSheet> sheets;
+        bool mini;
+        quint32 strings;
+        bool read;
+    } books[] = {
+        {"twenty huge sheets, mini stream", huge(20), true, 0, false},
+        {"twenty huge sheets, ordinary sectors", huge(20), false, 0, false},
+        {"the first sheet huge", {test::XlsSheet{small, 65536, 256}}, true, 0, false},
+        {"a later sheet huge", {test::XlsSheet{small}, test::XlsSheet{{{"x"}}, 65536, 256}}, true, 0, false},
+        {"three sheets that fit alone, not together",
+         {test::XlsSheet{small, 65536, 30}, test::XlsSheet{{{"x"}}, 65536, 30}, test::XlsSheet{{{"x"}}, 65536, 30}},
+         true,
+         0,
+         false},
+        {"strings stated by the billion", {test::XlsSheet{small}}, true, 4000000000u, false},
+        {"more strings stated than the table holds", {test::XlsSheet{small}}, true, 5, false},
+        {"rows by the billion without columns", {test::XlsSheet{{}, 4000000000u, 0}}, true, 0, false},
+        {"more columns than a sheet has", {test::XlsSheet{small, 2, 20000}}, true, 0, false},
+        {"small, mini stream", {test::XlsSheet{small}}, true, 0, true},
+        {"small, ordinary sectors", {test::XlsSheet{small}}, false, 0, true},
+        {"a later sheet within the bounds",
+         {test::XlsSheet{small}, test::XlsSheet{{{"x"}}, 65536, 30}},
+         false,
+         0,
+         true},
+    };
+    for (const auto& b : books) {
+        const QString path = dir.filePath(QStringLiteral("book.xls"));
+        ASSERT_TRUE(test::writeXlsBook(path, b.sheets, b.mini, b.strings)) << b.name;
+        EXPECT_LT(QFileInfo(path).size(), 16 << 10) << b.name;
+        const qint64 before = test::residentBytes();
+        ASSERT_TRUE(test::resetPeakMemory());
+        const Workbook wb = readWorkbook(path);
+        const qint64 taken = test::peakResidentBytes() - before;
+        if (b.read) {
+            EXPECT_TRUE(wb.error.isEmpty()) << b.name << ": " << wb.error.toStdString();
+            ASSERT_GE(wb.rows.size(), 2) << b.name;
+            EXPECT_EQ(wb.rows[1].value(0), "甲") << b.name;
+            EXPECT_EQ(wb.rows[1].value(1), "1380") << b.name;
+        } else {
+            EXPECT_TRUE(wb.rows.isEmpty()) << b.name;
+            EXPECT_TRUE(wb.error.startsWith(QStringLiteral("工作表太大")) ||
+                        wb.error.endsWith(QStringLiteral("共享字符串表损坏")))
+                << b.name << ": " << wb.error.toStdString();
+            EXPECT_LT(taken, qint64(32) << 20) << b.name << ": peak memory " << (taken >> 20) << " MB";
+        }
+    }
+}
+
 struct BoundRow {
     const char* name;
     QByteArray sheetData;
@@ -175,6 +313,59 @@ TEST_P(WorkbookImportRefusal, AHostileSheetIsRefusedThroughTheActionsErrorPath) 
     w.action(QStringLiteral("导入供应商资料"))->trigger();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.last(), QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...\n行号超出工作表的行数: 2000000000"));
+    EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabClient")).toLongLong(), before);
+}
+
+// Issue 46: the supplier import of the 30 MB shared string in 40 rows took
+// gigabytes, quoting the whole cell in each row's reason. It is refused by
+// the first cell, within a bound of memory. Cells within the limit but bad
+// (32,767 characters in the type column of 300 rows) are quoted by their
+// first characters, and the message lists 20 rows and counts the rest.
+TEST_P(WorkbookImportRefusal, LongCellsAreRefusedOrQuotedShortWithinAMemoryBound) {
+    const qint64 before = db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabClient")).toLongLong();
+    TfrmDBTab w(f.context());
+    w.LoadModule(8);
+    const auto import = [&](const QString& path) {
+        shown.clear();
+        capture.chooseFile(path);
+        const qint64 resident = test::residentBytes();
+        EXPECT_TRUE(test::resetPeakMemory());
+        w.action(QStringLiteral("导入供应商资料"))->trigger();
+        return test::peakResidentBytes() - resident;
+    };
+
+    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>";
+    for (int r = 2; r <= 41; ++r)
+        rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"s\"><v>0</v></c><c r=\"C%1\" t=\"s\"><v>0</v></c></row>")
+                    .arg(r)
+                    .toLatin1();
+    const QString huge = dir.filePath(QStringLiteral("huge.xlsx"));
+    ASSERT_TRUE(writeParts(huge, sheet(rows), sst({"<t>" + QByteArray(30 << 20, 'x') + "</t>", "<t>名称</t>"})));
+    qint64 taken = import(huge);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.last(),
+              QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...\n第2行 A 列的单元格超过 32767 个字符"));
+    EXPECT_LT(taken, qint64(128) << 20) << "peak memory of the import: " << (taken >> 20) << " MB";
+
+    rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>";
+    for (int r = 2; r <= 301; ++r)
+        rows += QStringLiteral(
+                    "<row r=\"%1\"><c r=\"A%1\" t=\"inlineStr\"><is><t>供应商%1</t></is></c>"
+                    "<c r=\"C%1\" t=\"s\"><v>0</v></c></row>")
+                    .arg(r)
+                    .toUtf8();
+    const QString wide = dir.filePath(QStringLiteral("wide.xlsx"));
+    ASSERT_TRUE(writeParts(wide, sheet(rows), sst({"<t>" + QByteArray(32767, 'y') + "</t>", "<t>名称</t>"})));
+    taken = import(wide);
+    ASSERT_EQ(shown.size(), 1);
+    const QStringList lines = shown.last().split('\n');
+    EXPECT_EQ(lines.first(), QStringLiteral("供应商数据导入 0 行，300 行未导入："));
+    ASSERT_EQ(lines.size(), 1 + kListedRefusals + 1) << shown.last().left(2000).toStdString();
+    EXPECT_EQ(lines[1],
+              QStringLiteral("第2行: 类型「%1…（共 32767 个字符）」不是整数").arg(QString(kQuotedCellChars, 'y')));
+    EXPECT_EQ(lines.last(), QStringLiteral("……另有 280 行未导入"));
+    EXPECT_LT(shown.last().size(), 4000);
+    EXPECT_LT(taken, qint64(128) << 20) << "peak memory of the import: " << (taken >> 20) << " MB";
     EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabClient")).toLongLong(), before);
 }
 

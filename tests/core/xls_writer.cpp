@@ -40,21 +40,17 @@ QByteArray utf16(const QString& s) {
     return b;
 }
 
-QByteArray workbookStream(const QList<QVariantList>& rows) {
-    QStringList sst;
-    for (const QVariantList& r : rows)
-        for (const QVariant& v : r)
-            if (v.typeId() == QMetaType::QString && !sst.contains(v.toString())) sst << v.toString();
-
+QByteArray sheetStream(const QList<QVariantList>& rows, const QStringList& sst, quint32 statedRows,
+                       quint16 statedColumns) {
     QByteArray sheet;
     record(sheet, 0x0809, bof(0x0010));
     int cols = 0;
     for (const QVariantList& r : rows) cols = std::max(cols, int(r.size()));
     QByteArray dim;
     u32(dim, 0);
-    u32(dim, quint32(rows.size()));
+    u32(dim, statedRows ? statedRows : quint32(rows.size()));
     u16(dim, 0);
-    u16(dim, quint16(cols));
+    u16(dim, statedColumns ? statedColumns : quint16(cols));
     u16(dim, 0);
     record(sheet, 0x0200, dim);
     for (int r = 0; r < rows.size(); ++r)
@@ -77,37 +73,49 @@ QByteArray workbookStream(const QList<QVariantList>& rows) {
             }
         }
     record(sheet, 0x000A, {});
+    return sheet;
+}
+
+QByteArray workbookStream(const QList<XlsSheet>& sheets, quint32 statedStrings) {
+    QStringList sst;
+    for (const XlsSheet& s : sheets)
+        for (const QVariantList& r : s.rows)
+            for (const QVariant& v : r)
+                if (v.typeId() == QMetaType::QString && !sst.contains(v.toString())) sst << v.toString();
+    QList<QByteArray> bodies;
+    for (const XlsSheet& s : sheets) bodies << sheetStream(s.rows, sst, s.statedRows, s.statedColumns);
 
     QByteArray sstBody;
     u32(sstBody, quint32(sst.size()));
-    u32(sstBody, quint32(sst.size()));
+    u32(sstBody, statedStrings ? statedStrings : quint32(sst.size()));
     for (const QString& s : sst) {
         u16(sstBody, quint16(s.size()));
         sstBody += utf16(s);
     }
-    const QString sheetName = QStringLiteral("Sheet1");
-    auto globals = [&](quint32 sheetOffset) {
+    auto globals = [&](quint32 firstSheet) {
         QByteArray g;
         record(g, 0x0809, bof(0x0005));
         QByteArray cp;
         u16(cp, 1200);
         record(g, 0x0042, cp);
-        QByteArray bs;
-        u32(bs, sheetOffset);
-        u16(bs, 0);
-        bs.append(char(sheetName.size()));
-        bs += utf16(sheetName);
-        record(g, 0x0085, bs);
+        quint32 offset = firstSheet;
+        for (int i = 0; i < bodies.size(); ++i) {
+            const QString sheetName = QStringLiteral("Sheet%1").arg(i + 1);
+            QByteArray bs;
+            u32(bs, offset);
+            u16(bs, 0);
+            bs.append(char(sheetName.size()));
+            bs += utf16(sheetName);
+            record(g, 0x0085, bs);
+            offset += quint32(bodies[i].size());
+        }
         record(g, 0x00FC, sstBody);
         record(g, 0x000A, {});
         return g;
     };
     const QByteArray head = globals(0);
-    QByteArray stream = globals(quint32(head.size())) + sheet;
-    // Zeros after the last record read as the end; past 4096 bytes the
-    // stream lives in ordinary sectors, so no mini stream is needed.
-    const int size = std::max<int>(4608, (stream.size() + 511) / 512 * 512);
-    stream.append(QByteArray(size - stream.size(), '\0'));
+    QByteArray stream = globals(quint32(head.size()));
+    for (const QByteArray& body : bodies) stream += body;
     return stream;
 }
 
@@ -130,10 +138,27 @@ QByteArray dirEntry(const QString& name, quint8 type, quint32 child, quint32 sta
 
 }  // namespace
 
-bool writeXls(const QString& path, const QList<QVariantList>& rows) {
-    const QByteArray stream = workbookStream(rows);
+bool writeXls(const QString& path, const QList<QVariantList>& rows) { return writeXlsBook(path, {XlsSheet{rows}}); }
+
+bool writeXlsBook(const QString& path, const QList<XlsSheet>& sheets, bool mini, quint32 statedStrings) {
+    QByteArray stream = workbookStream(sheets, statedStrings);
+    const quint32 bookBytes = quint32(stream.size());
+    mini = mini && bookBytes < 4096;
+    if (mini) {
+        // The mini stream: 64-byte sectors inside the root entry's own stream.
+        stream.append(QByteArray((64 - stream.size() % 64) % 64, '\0'));
+    } else {
+        // Zeros after the last record read as the end; past 4096 bytes the
+        // stream lives in ordinary sectors, so no mini stream is needed.
+        const int size = std::max<int>(4608, (stream.size() + 511) / 512 * 512);
+        stream.append(QByteArray(size - stream.size(), '\0'));
+    }
+    const quint32 miniSectors = mini ? quint32(stream.size() / 64) : 0;
+    stream.append(QByteArray((512 - stream.size() % 512) % 512, '\0'));
     const quint32 bookSectors = quint32(stream.size() / 512);
-    const quint32 dirSector = 1 + bookSectors;
+    const quint32 miniFatSector = 1 + bookSectors;
+    const quint32 dirSector = miniFatSector + (mini ? 1 : 0);
+    if (dirSector >= 128 || miniSectors > 128) return false;  // one sector table, one mini table
 
     QByteArray header;
     header.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
@@ -149,8 +174,8 @@ bool writeXls(const QString& path, const QList<QVariantList>& rows) {
     u32(header, dirSector);
     u32(header, 0);
     u32(header, 4096);
-    u32(header, 0xFFFFFFFE);
-    u32(header, 0);
+    u32(header, mini ? miniFatSector : 0xFFFFFFFE);
+    u32(header, mini ? 1 : 0);
     u32(header, 0xFFFFFFFE);
     u32(header, 0);
     u32(header, 0);  // the FAT is sector 0
@@ -159,16 +184,25 @@ bool writeXls(const QString& path, const QList<QVariantList>& rows) {
     QByteArray fat;
     u32(fat, 0xFFFFFFFD);
     for (quint32 s = 1; s <= bookSectors; ++s) u32(fat, s == bookSectors ? 0xFFFFFFFE : s + 1);
+    if (mini) u32(fat, 0xFFFFFFFE);  // the mini table
     u32(fat, 0xFFFFFFFE);  // the directory
     while (fat.size() < 512) u32(fat, 0xFFFFFFFF);
 
-    QByteArray dir = dirEntry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0) +
-                     dirEntry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 1, quint32(stream.size())) +
-                     dirEntry({}, 0, 0xFFFFFFFF, 0, 0) + dirEntry({}, 0, 0xFFFFFFFF, 0, 0);
+    QByteArray miniFat;
+    if (mini) {
+        for (quint32 s = 0; s < miniSectors; ++s) u32(miniFat, s + 1 == miniSectors ? 0xFFFFFFFE : s + 1);
+        while (miniFat.size() < 512) u32(miniFat, 0xFFFFFFFF);
+    }
+
+    QByteArray dir =
+        dirEntry(QStringLiteral("Root Entry"), 5, 1, mini ? 1 : 0xFFFFFFFE, mini ? miniSectors * 64 : 0) +
+        dirEntry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, mini ? 0 : 1, mini ? bookBytes : quint32(stream.size())) +
+        dirEntry({}, 0, 0xFFFFFFFF, 0, 0) + dirEntry({}, 0, 0xFFFFFFFF, 0, 0);
 
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    return f.write(header + fat + stream + dir) == header.size() + fat.size() + stream.size() + dir.size();
+    const QByteArray all = header + fat + stream + miniFat + dir;
+    return f.write(all) == all.size();
 }
 
 }  // namespace mes::test

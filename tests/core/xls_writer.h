@@ -13,4 +13,18 @@ namespace mes::test {
 // an invalid QVariant no cell. Returns false when PATH cannot be written.
 bool writeXls(const QString& path, const QList<QVariantList>& rows);
 
+// One sheet of writeXlsBook: its cells as writeXls takes them, and the size
+// its DIMENSIONS record states (0: the size of ROWS).
+struct XlsSheet {
+    QList<QVariantList> rows;
+    quint32 statedRows = 0;
+    quint16 statedColumns = 0;
+};
+
+// A workbook of SHEETS. With MINI a workbook stream below 4,096 bytes is
+// kept in the mini stream, as a small file from another program may keep
+// it; otherwise it is padded into ordinary sectors. STATEDSTRINGS, when
+// set, is the unique count the string table states.
+bool writeXlsBook(const QString& path, const QList<XlsSheet>& sheets, bool mini = false, quint32 statedStrings = 0);
+
 }  // namespace mes::test
