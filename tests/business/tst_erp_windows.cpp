@@ -207,7 +207,12 @@ TEST(ErpConsole, AResultIsBoundedAndNoSessionLockOutlivesItsStatement) {
         w.statementBox()->setPlainText(lock);
         w.runStatement();
         EXPECT_TRUE(dialogs.texts.isEmpty()) << dialogs.texts.join('\n').toStdString();
-        EXPECT_EQ(db::scalar(admin, "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'").toInt(), 0) << lock;
+        // Locks of this database only: tests running beside it hold their own.
+        EXPECT_EQ(db::scalar(admin, "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND database = "
+                                    "(SELECT oid FROM pg_database WHERE datname = current_database())")
+                      .toInt(),
+                  0)
+            << lock;
         EXPECT_TRUE(db::scalar(admin, "SELECT pg_try_advisory_lock(4646)").toBool()) << lock;
         db::scalar(admin, "SELECT pg_advisory_unlock_all()");
     }
