@@ -7,6 +7,7 @@
 #include "client_store.h"
 #include "dbtab_store.h"
 #include "edit_rules.h"
+#include "material_service.h"
 #include "pc_rounds.h"
 #include "product_store.h"
 #include "profile_store.h"
@@ -203,6 +204,25 @@ TEST_P(RowUses, ADeleteAndASaveNamingTheRowNeverBothPass) {
              return r.deleted;
          },
          "SELECT COUNT(*) FROM tabWorkFlow WHERE proworkID = :id", "所选工位已被其他电脑删除，不能保存！"},
+        {"station named by a loading",
+         [](db::Database& d, int r) {
+             return db::scalar(d, "INSERT INTO TabWorkProcedure (WorkName, workFlag) VALUES (:n, 1) RETURNING ID",
+                               {{":n", QString("上料%1").arg(r)}}).toLongLong();
+         },
+         [=](db::Database& d, qint64 id, int r) {
+             production::LoadRow row;
+             row.stationId = int(id);
+             row.materialId = int(shell);
+             row.load = 1;
+             row.batch = QString("LOT%1").arg(r);
+             ASSERT_EQ(production::saveLoading(d, int(line), int(meter), {row}, "Admin"), QString());
+         },
+         [](db::Database& d, qint64 id, QString* why) {
+             const dbtab::DeleteResult r = dbtab::deleteListRow(d, 11, id);
+             *why = r.refusal;
+             return r.deleted;
+         },
+         "SELECT COUNT(*) FROM tabWorkshopDuct WHERE ProWorkID = :id", "所选工位已被其他电脑删除，不能保存！"},
     };
     constexpr int kRounds = 60;
     for (const DeleteRace& race : races) {
