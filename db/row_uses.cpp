@@ -86,10 +86,14 @@ std::span<const Use> usesOf(RowKind kind) {
 // The table of each kind; plain names of ours.
 const char* tableOf(RowKind kind) {
     switch (kind) {
-    case RowKind::Product: return "tabProduct";
-    case RowKind::Partner: return "tabClient";
-    case RowKind::Station: return "TabWorkProcedure";
-    case RowKind::RouteStep: return "tabWorkFlow";
+    case RowKind::Product:
+        return "tabProduct";
+    case RowKind::Partner:
+        return "tabClient";
+    case RowKind::Station:
+        return "TabWorkProcedure";
+    case RowKind::RouteStep:
+        return "tabWorkFlow";
     }
     return "";
 }
@@ -105,10 +109,14 @@ bool lockRow(Database& db, RowKind kind, qint64 id, const QString& lock) {
 
 QString rowKindName(RowKind kind) {
     switch (kind) {
-    case RowKind::Product: return QStringLiteral("商品");
-    case RowKind::Partner: return QStringLiteral("往来单位");
-    case RowKind::Station: return QStringLiteral("工位");
-    case RowKind::RouteStep: return QStringLiteral("工序");
+    case RowKind::Product:
+        return QStringLiteral("商品");
+    case RowKind::Partner:
+        return QStringLiteral("往来单位");
+    case RowKind::Station:
+        return QStringLiteral("工位");
+    case RowKind::RouteStep:
+        return QStringLiteral("工序");
     }
     return {};
 }

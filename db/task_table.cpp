@@ -154,12 +154,15 @@ QString asciiFolded(const QString& name) {
 
 QString stationNameFault(db::Database& db, const QString& name, qint64 self) {
     if (name.toUtf8().size() > db::Dialect::kMaxIdentifierBytes)
-        return QStringLiteral("工序名称“%1”太长：最多%2个字节（21个汉字）！").arg(name).arg(db::Dialect::kMaxIdentifierBytes);
+        return QStringLiteral("工序名称“%1”太长：最多%2个字节（21个汉字）！")
+            .arg(name)
+            .arg(db::Dialect::kMaxIdentifierBytes);
     for (const QString& fixed : fixedTaskColumns(db.dialect()))
         if (asciiFolded(fixed) == asciiFolded(name))
             return QStringLiteral("工序名称“%1”是任务表的列名，不能使用！").arg(name);
-    const db::ResultSet others = db::query(db, QStringLiteral("SELECT ID, WorkName FROM TabWorkProcedure WHERE ID <> :id"),
-                                           {{QStringLiteral(":id"), self}});
+    const db::ResultSet others =
+        db::query(db, QStringLiteral("SELECT ID, WorkName FROM TabWorkProcedure WHERE ID <> :id"),
+                  {{QStringLiteral(":id"), self}});
     for (int i = 0; i < others.size(); ++i) {
         const QString other = others.text(i, 1);
         if (other != name && asciiFolded(other) == asciiFolded(name))

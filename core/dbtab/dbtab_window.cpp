@@ -265,10 +265,10 @@ void TfrmDBTab::importSuppliers() {
                              QStringLiteral("供应商数据成功导入！共 %1 行。").arg(report.imported));
         return;
     }
-    Dialogs::warning(this, QStringLiteral("系统提示"),
-                     QStringLiteral("供应商数据导入 %1 行，%2 行未导入").arg(report.imported).arg(report.refused.size()) +
-                         (report.refused.isEmpty() ? QString()
-                                                   : QStringLiteral("：\n") + report.refused.join(QLatin1Char('\n'))));
+    Dialogs::warning(
+        this, QStringLiteral("系统提示"),
+        QStringLiteral("供应商数据导入 %1 行，%2 行未导入").arg(report.imported).arg(report.refused.size()) +
+            (report.refused.isEmpty() ? QString() : QStringLiteral("：\n") + report.refused.join(QLatin1Char('\n'))));
 }
 
 }  // namespace mes::dbtab

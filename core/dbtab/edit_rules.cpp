@@ -100,28 +100,37 @@ QStringList routingStates() { return {QStringLiteral("异常"), QStringLiteral("
 
 const StampedRow& stampOf(int kind) {
     static const StampedRow partner{
-        QStringLiteral("tabClient"), QStringLiteral("ID"),
+        QStringLiteral("tabClient"),
+        QStringLiteral("ID"),
         {QStringLiteral("ClientNO"), QStringLiteral("ClientName"), QStringLiteral("ClGrdID"), QStringLiteral("TypeID"),
          QStringLiteral("ManName"), QStringLiteral("Phone"), QStringLiteral("Fax"), QStringLiteral("Mobile"),
          QStringLiteral("ImpInfo"), QStringLiteral("AccountNo"), QStringLiteral("DutiesNo"), QStringLiteral("Address"),
-         QStringLiteral("Commerce"), QStringLiteral("CreditDegree"), QStringLiteral("Remark"), QStringLiteral("CSFlag")}};
+         QStringLiteral("Commerce"), QStringLiteral("CreditDegree"), QStringLiteral("Remark"),
+         QStringLiteral("CSFlag")}};
     static const StampedRow station{
-        QStringLiteral("TabWorkProcedure"), QStringLiteral("ID"),
+        QStringLiteral("TabWorkProcedure"),
+        QStringLiteral("ID"),
         {QStringLiteral("WorkName"), QStringLiteral("WholeNo"), QStringLiteral("Remark"), QStringLiteral("workFlag")}};
     static const StampedRow routing{
-        QStringLiteral("tabRouting"), QStringLiteral("ID"),
+        QStringLiteral("tabRouting"),
+        QStringLiteral("ID"),
         {QStringLiteral("RoutNo"), QStringLiteral("Routname"), QStringLiteral("WorkTxt"), QStringLiteral("Remark"),
          QStringLiteral("ToWork"), QStringLiteral("toWorkID"), QStringLiteral("iState")}};
     static const StampedRow bill{
-        QStringLiteral("tabErrDuct"), QStringLiteral("ID"),
+        QStringLiteral("tabErrDuct"),
+        QStringLiteral("ID"),
         {QStringLiteral("DuctID"), QStringLiteral("CodeBar"), QStringLiteral("ComeNum"), QStringLiteral("errNum"),
          QStringLiteral("Reason"), QStringLiteral("Howdeal"), QStringLiteral("Clientid"), QStringLiteral("OrderNo"),
          QStringLiteral("workMan"), QStringLiteral("AuditFlag")}};
     switch (kind) {
-    case kStation: return station;
-    case kRouting: return routing;
-    case kErrBill: return bill;
-    default: return partner;
+    case kStation:
+        return station;
+    case kRouting:
+        return routing;
+    case kErrBill:
+        return bill;
+    default:
+        return partner;
     }
 }
 

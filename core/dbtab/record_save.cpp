@@ -58,9 +58,13 @@ void renameStationCopies(db::Database& db, qint64 id, const QString& oldName, co
     if (oldName == name) return;
     const db::Params p{{QStringLiteral(":id"), id}, {QStringLiteral(":old"), oldName}, {QStringLiteral(":new"), name}};
     db::exec(db, QStringLiteral("UPDATE tabWorkFlow SET WorkNo = :new WHERE proworkID = :id"), p);
-    const QString bare = QStringLiteral("SELECT ID FROM tabWorkFlow WHERE proworkID = :id AND COALESCE(WorkName, '') = ''");
-    db::exec(db, QStringLiteral("UPDATE tabRouting SET ToWork = :new WHERE ToWork = :old AND toWorkID IN (%1)").arg(bare), p);
-    db::exec(db, QStringLiteral("UPDATE tabRouting SET WorkTxt = :new WHERE WorkTxt = :old AND EXISTS (%1)").arg(bare), p);
+    const QString bare =
+        QStringLiteral("SELECT ID FROM tabWorkFlow WHERE proworkID = :id AND COALESCE(WorkName, '') = ''");
+    db::exec(db,
+             QStringLiteral("UPDATE tabRouting SET ToWork = :new WHERE ToWork = :old AND toWorkID IN (%1)").arg(bare),
+             p);
+    db::exec(db, QStringLiteral("UPDATE tabRouting SET WorkTxt = :new WHERE WorkTxt = :old AND EXISTS (%1)").arg(bare),
+             p);
 }
 
 }  // namespace
@@ -262,11 +266,16 @@ QString saveRecord(db::Database& db, int kind, const PageValues& v, EditState& s
     try {
         switch (kind) {
         case kClient:
-        case kPartner: return savePartner(db, partnerFields(kind, v), state);
-        case kStation: return saveStation(db, stationFields(v), state);
-        case kRouting: return saveRouting(db, routingFields(v), state, today);
-        case kErrBill: return saveErrBill(db, errBillFields(v), state, today);
-        default: throw db::DbError(db::DbError::Kind::Misuse, QStringLiteral("没有这种编辑页: %1").arg(kind));
+        case kPartner:
+            return savePartner(db, partnerFields(kind, v), state);
+        case kStation:
+            return saveStation(db, stationFields(v), state);
+        case kRouting:
+            return saveRouting(db, routingFields(v), state, today);
+        case kErrBill:
+            return saveErrBill(db, errBillFields(v), state, today);
+        default:
+            throw db::DbError(db::DbError::Kind::Misuse, QStringLiteral("没有这种编辑页: %1").arg(kind));
         }
     } catch (const db::DbError& e) {
         if (e.kind() != db::DbError::Kind::Constraint) throw;
@@ -274,8 +283,10 @@ QString saveRecord(db::Database& db, int kind, const PageValues& v, EditState& s
         // this save, and the unique index refused it: say it as the check
         // would have said it.
         state = before;
-        const BrokenRule r = brokenUniqueRule(kind, v, state, [&db](const QString& what, const QString& value,
-                                                                   const EditState& s) { return valueTaken(db, what, value, s); });
+        const BrokenRule r =
+            brokenUniqueRule(kind, v, state, [&db](const QString& what, const QString& value, const EditState& s) {
+                return valueTaken(db, what, value, s);
+            });
         if (r.isEmpty()) throw;
         throw Refusal(r.message, r.caption);
     }

@@ -145,8 +145,9 @@ void TfrmAddWork::confirm() {
     StepSave r = StepSave::NotFound;
     // A refusal (the step, its product or its station changed or deleted by
     // another PC) is said in its words.
-    if (!runChecked(this, ActionError{isNew ? QStringLiteral("数据保存失败！") : QStringLiteral("数据修改失败！"),
-                                      QStringLiteral("提示"), Dialogs::Kind::Information},
+    if (!runChecked(this,
+                    ActionError{isNew ? QStringLiteral("数据保存失败！") : QStringLiteral("数据修改失败！"),
+                                QStringLiteral("提示"), Dialogs::Kind::Information},
                     Dialogs::Kind::Information, [&] { r = saveStep(*ctx_.db, s); })) {
         if (isNew && afterSave_) afterSave_();
         return;

@@ -58,7 +58,8 @@ db::Params stepParams(const StepRecord& s) {
 
 const StampedRow& stepStamp() {
     static const StampedRow row{
-        QStringLiteral("tabWorkFlow"), QStringLiteral("ID"),
+        QStringLiteral("tabWorkFlow"),
+        QStringLiteral("ID"),
         {QStringLiteral("DuctID"), QStringLiteral("OrderID"), QStringLiteral("WorkNo"), QStringLiteral("WorkName"),
          QStringLiteral("Remark"), QStringLiteral("workFlag"), QStringLiteral("isEnd"), QStringLiteral("workNum"),
          QStringLiteral("MinNum"), QStringLiteral("MaxNum"), QStringLiteral("mUnit"), QStringLiteral("mNO"),

@@ -110,7 +110,8 @@ bool isOverdue(const QString& status, const QString& due, const QDateTime& now) 
 
 const StampedRow& taskStamp() {
     static const StampedRow row{
-        QStringLiteral("tabCurTask"), QStringLiteral("ID"),
+        QStringLiteral("tabCurTask"),
+        QStringLiteral("ID"),
         {QStringLiteral("DuctId"), QStringLiteral("sNumber"), QStringLiteral("NowDate"), QStringLiteral("LastDate"),
          QStringLiteral("proType"), QStringLiteral("Remark"), QStringLiteral("GrupNum")}};
     return row;

@@ -127,9 +127,11 @@ TEST_P(RowUses, ADeleteAndASaveNamingTheRowNeverBothPass) {
     const DeleteRace races[] = {
         {"route step named by a process file line",
          [=](db::Database& d, int r) {
-             return db::scalar(d, "INSERT INTO tabWorkFlow (DuctID, OrderID, WorkNo, WorkName, proworkID) "
-                                  "VALUES (:p, :o, '装配一', '装配', :s) RETURNING ID",
-                               {{":p", meter}, {":o", r + 1}, {":s", station}}).toLongLong();
+             return db::scalar(d,
+                               "INSERT INTO tabWorkFlow (DuctID, OrderID, WorkNo, WorkName, proworkID) "
+                               "VALUES (:p, :o, '装配一', '装配', :s) RETURNING ID",
+                               {{":p", meter}, {":o", r + 1}, {":s", station}})
+                 .toLongLong();
          },
          [=](db::Database& d, qint64 id, int r) {
              production::ProcessFileHead h;
@@ -151,14 +153,19 @@ TEST_P(RowUses, ADeleteAndASaveNamingTheRowNeverBothPass) {
          "SELECT COUNT(*) FROM tabProFileSub WHERE WorkID = :id", "所选工序已被其他电脑删除，不能保存！"},
         {"partner named by a defective-goods bill",
          [](db::Database& d, int r) {
-             return db::scalar(d, "INSERT INTO tabClient (ClientNO, ClientName, CSFlag) VALUES (:n, '乙工厂', 1) RETURNING ID",
-                               {{":n", QString("S%1").arg(r)}}).toLongLong();
+             return db::scalar(
+                        d, "INSERT INTO tabClient (ClientNO, ClientName, CSFlag) VALUES (:n, '乙工厂', 1) RETURNING ID",
+                        {{":n", QString("S%1").arg(r)}})
+                 .toLongLong();
          },
          [=](db::Database& d, qint64 id, int r) {
              dbtab::EditState state;
              dbtab::saveRecord(d, dbtab::kErrBill,
-                               {{"deptDuct.id", QString::number(meter)}, {"cobClient.id", QString::number(id)},
-                                {"edtNo", QString("J-%1").arg(r)}, {"ComeNum", "1"}, {"errnum", "0"}},
+                               {{"deptDuct.id", QString::number(meter)},
+                                {"cobClient.id", QString::number(id)},
+                                {"edtNo", QString("J-%1").arg(r)},
+                                {"ComeNum", "1"},
+                                {"errnum", "0"}},
                                state, day);
          },
          [](db::Database& d, qint64 id, QString* why) {
@@ -170,7 +177,8 @@ TEST_P(RowUses, ADeleteAndASaveNamingTheRowNeverBothPass) {
         {"product named by a task",
          [](db::Database& d, int r) {
              return db::scalar(d, "INSERT INTO tabProduct (ProductNO, ProductName) VALUES (:n, '水表') RETURNING ID",
-                               {{":n", QString("W%1").arg(r)}}).toLongLong();
+                               {{":n", QString("W%1").arg(r)}})
+                 .toLongLong();
          },
          [=](db::Database& d, qint64 id, int) {
              schedule::TaskRecord t;
@@ -189,7 +197,8 @@ TEST_P(RowUses, ADeleteAndASaveNamingTheRowNeverBothPass) {
         {"station named by a route step",
          [](db::Database& d, int r) {
              return db::scalar(d, "INSERT INTO TabWorkProcedure (WorkName, workFlag) VALUES (:n, 1) RETURNING ID",
-                               {{":n", QString("工位%1").arg(r)}}).toLongLong();
+                               {{":n", QString("工位%1").arg(r)}})
+                 .toLongLong();
          },
          [=](db::Database& d, qint64 id, int) {
              schedule::StepRecord s;
@@ -207,7 +216,8 @@ TEST_P(RowUses, ADeleteAndASaveNamingTheRowNeverBothPass) {
         {"station named by a loading",
          [](db::Database& d, int r) {
              return db::scalar(d, "INSERT INTO TabWorkProcedure (WorkName, workFlag) VALUES (:n, 1) RETURNING ID",
-                               {{":n", QString("上料%1").arg(r)}}).toLongLong();
+                               {{":n", QString("上料%1").arg(r)}})
+                 .toLongLong();
          },
          [=](db::Database& d, qint64 id, int r) {
              production::LoadRow row;

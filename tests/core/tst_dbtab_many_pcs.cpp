@@ -29,10 +29,12 @@ class DbTabManyPcs : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         f.fill();
-        bill = db::scalar(f.db(), QStringLiteral("INSERT INTO tabErrDuct (OrderNo, DuctID, ComeNum, errNum, curDate, AuditFlag) "
-                                                 "VALUES ('J26-12-001', :p, 4, 1, '2026-12-17', 0) RETURNING ID"),
-                          {{QStringLiteral(":p"), f.product}})
-                   .toLongLong();
+        bill =
+            db::scalar(f.db(),
+                       QStringLiteral("INSERT INTO tabErrDuct (OrderNo, DuctID, ComeNum, errNum, curDate, AuditFlag) "
+                                      "VALUES ('J26-12-001', :p, 4, 1, '2026-12-17', 0) RETURNING ID"),
+                       {{QStringLiteral(":p"), f.product}})
+                .toLongLong();
     }
     std::unique_ptr<TfrmDBEdit> open(int kind, qint64 id) {
         auto d = std::make_unique<TfrmDBEdit>(f.context());
@@ -82,9 +84,8 @@ TEST_P(DbTabManyPcs, AChangeOverAnotherPcsChangeIsRefusedOnEveryPage) {
         {kStation, f.spare, "edtInSubPlace", "A说明", "edtInSubPrdtName", "2",
          "SELECT COALESCE(Remark, '') || '/' || CAST(WholeNo AS TEXT) FROM TabWorkProcedure WHERE WorkName = '备用'",
          "A说明/0", "该记录已被其他电脑修改或删除"},
-        {kRouting, routing,
-         "RoutRemark", "A说明", "EdtRoutname", "新名", "SELECT Remark || '/' || Routname FROM tabRouting", "A说明/返修",
-         "该记录已被其他电脑修改或删除"},
+        {kRouting, routing, "RoutRemark", "A说明", "EdtRoutname", "新名",
+         "SELECT Remark || '/' || Routname FROM tabRouting", "A说明/返修", "该记录已被其他电脑修改或删除"},
         {kErrBill, bill, "edtCodebar", "LOT-A", "ComMan", "李四",
          "SELECT COALESCE(CodeBar, '') || '/' || COALESCE(workMan, '') FROM tabErrDuct", "LOT-A/",
          "该单据已被其他电脑修改或删除"},
@@ -93,7 +94,8 @@ TEST_P(DbTabManyPcs, AChangeOverAnotherPcsChangeIsRefusedOnEveryPage) {
         SCOPED_TRACE(c.kind);
         const qint64 id = c.id;
         auto mine = open(c.kind, id);  // opened before the other PC saves
-        ASSERT_NO_FATAL_FAILURE(otherPcSaves(c.kind, id, QString::fromUtf8(c.otherField), QString::fromUtf8(c.otherValue)));
+        ASSERT_NO_FATAL_FAILURE(
+            otherPcSaves(c.kind, id, QString::fromUtf8(c.otherField), QString::fromUtf8(c.otherValue)));
         mine->setValue(QString::fromUtf8(c.field), QString::fromUtf8(c.value));
         capture.clear();
         EXPECT_FALSE(mine->confirm());

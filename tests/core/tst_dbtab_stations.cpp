@@ -37,8 +37,10 @@ protected:
         d->setRecord(id, isNew);
         d->SetEditType(kStation);
         d->FillLookups(kStation);
-        if (isNew) d->ClearPage(kStation);
-        else EXPECT_TRUE(d->LoadRecord(kStation));
+        if (isNew)
+            d->ClearPage(kStation);
+        else
+            EXPECT_TRUE(d->LoadRecord(kStation));
         return d;
     }
     // Saves NAME as a new station through the dialog; the message it showed, or "" when saved.
@@ -58,21 +60,26 @@ protected:
 // copy), so 303, the shift window and the station program went on showing it.
 TEST_P(DbTabStations, ARenameReachesEveryCopyOfTheName) {
     // Step A has no description of its own: the routing code goes by the station's name.
-    db::exec(f.db(), QStringLiteral("UPDATE tabWorkFlow SET WorkName = '' WHERE ID = :id"), {{QStringLiteral(":id"), f.stepA}});
+    db::exec(f.db(), QStringLiteral("UPDATE tabWorkFlow SET WorkName = '' WHERE ID = :id"),
+             {{QStringLiteral(":id"), f.stepA}});
     auto d = open(false, f.stationA);
     d->setValue(QStringLiteral("edtInSubNo"), QStringLiteral("装配A"));
     ASSERT_TRUE(d->confirm()) << shown.join(QLatin1Char('|')).toStdString();
 
     const db::Params a{{QStringLiteral(":s"), f.stationA}};
-    EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabWorkFlow WHERE proworkID = :s AND WorkNo = '装配A'"), a)
-                  .toInt(),
-              2);
-    EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabWorkFlow WHERE WorkNo = '装配一'")).toInt(), 0);
+    EXPECT_EQ(
+        db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabWorkFlow WHERE proworkID = :s AND WorkNo = '装配A'"),
+                   a)
+            .toInt(),
+        2);
+    EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabWorkFlow WHERE WorkNo = '装配一'")).toInt(),
+              0);
     EXPECT_EQ(text(QStringLiteral("SELECT ToWork FROM tabRouting WHERE RoutNo = 'R900'")), QStringLiteral("装配A"));
     EXPECT_EQ(text(QStringLiteral("SELECT WorkTxt FROM tabRouting WHERE RoutNo = 'R900'")), QStringLiteral("装配A"));
     // The task column follows; the route records keep the name they were saved under.
     EXPECT_TRUE(schedule::stationColumnNames(f.db()).contains(QStringLiteral("装配A")));
-    EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabCodeBringSub WHERE WorkTxt = '装配一'")).toInt(), 2);
+    EXPECT_EQ(
+        db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabCodeBringSub WHERE WorkTxt = '装配一'")).toInt(), 2);
 
     // The step list (303) shows the new name.
     TfrmDBTab steps(f.context());
@@ -95,12 +102,15 @@ struct DeleteCase {
 TEST_P(DbTabStations, ADeleteRefusesOnlyAStationSomethingStillNames) {
     auto add = [](test::DbTabFixture& fx, const QString& name, int flag) { return fx.addStation(name, flag); };
     const DeleteCase cases[] = {
-        {"named by a route step", [](test::DbTabFixture& fx) { return fx.stationA; }, "该工位已用于工艺路线，不能删除！"},
+        {"named by a route step", [](test::DbTabFixture& fx) { return fx.stationA; },
+         "该工位已用于工艺路线，不能删除！"},
         {"with loading records",
          [&](test::DbTabFixture& fx) {
              const qint64 s = add(fx, QStringLiteral("上料工位"), 1);
-             db::exec(fx.db(), QStringLiteral("INSERT INTO tabAddMaterial (LineID, workID, MDuctID, SNumber) VALUES (1, :s, :p, 5)"),
-                      {{QStringLiteral(":s"), s}, {QStringLiteral(":p"), fx.otherProduct}});
+             db::exec(
+                 fx.db(),
+                 QStringLiteral("INSERT INTO tabAddMaterial (LineID, workID, MDuctID, SNumber) VALUES (1, :s, :p, 5)"),
+                 {{QStringLiteral(":s"), s}, {QStringLiteral(":p"), fx.otherProduct}});
              return s;
          },
          "该工位已用于上料记录，不能删除！"},
@@ -113,12 +123,14 @@ TEST_P(DbTabStations, ADeleteRefusesOnlyAStationSomethingStillNames) {
          },
          "该工位已用于生产任务（已有计数），不能删除！"},
         {"a column no task counted in", [](test::DbTabFixture& fx) { return fx.spare; }, ""},
-        {"no column (not sequenced)", [&](test::DbTabFixture& fx) { return add(fx, QStringLiteral("自由工位"), 1); }, ""},
+        {"no column (not sequenced)", [&](test::DbTabFixture& fx) { return add(fx, QStringLiteral("自由工位"), 1); },
+         ""},
     };
     for (const DeleteCase& c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 id = c.station(f);
-        const QString name = text(QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE ID = :id"), {{QStringLiteral(":id"), id}});
+        const QString name =
+            text(QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE ID = :id"), {{QStringLiteral(":id"), id}});
         const bool hadColumn = schedule::stationColumnNames(f.db()).contains(name);
         const DeleteResult r = deleteListRow(f.db(), 11, id);
         EXPECT_EQ(r.refusal, QString::fromUtf8(c.refusal));
@@ -139,9 +151,11 @@ TEST_P(DbTabStations, ADeleteRefusesOnlyAStationSomethingStillNames) {
     w.LoadModule(11);
     grid::GridModel* m = w.grid()->model();
     for (int r = 0; r < m->rowCount(); ++r)
-        if (m->value(r, m->columnOf(QStringLiteral("工位名称"))).toString() == QStringLiteral("末工位")) w.grid()->setCurrentRow(r);
+        if (m->value(r, m->columnOf(QStringLiteral("工位名称"))).toString() == QStringLiteral("末工位"))
+            w.grid()->setCurrentRow(r);
     w.action(QStringLiteral("删除"))->trigger();
-    EXPECT_EQ(f.count(QStringLiteral("TabWorkProcedure"), QStringLiteral("ID = %1").arg(last)), 0) << shown.join('|').toStdString();
+    EXPECT_EQ(f.count(QStringLiteral("TabWorkProcedure"), QStringLiteral("ID = %1").arg(last)), 0)
+        << shown.join('|').toStdString();
     EXPECT_FALSE(schedule::stationColumnNames(f.db()).contains(QStringLiteral("末工位")));
     EXPECT_EQ(schedule::listStatus(f.db()).size(), 1);
 }
@@ -162,7 +176,8 @@ TEST_P(DbTabStations, ANameIsHeldToOneRuleOnBothEngines) {
         {work22, QStringLiteral("工序名称“%1”太长：最多63个字节（21个汉字）！").arg(work22)},
         {long22, QStringLiteral("工序名称“%1”太长：最多63个字节（21个汉字）！").arg(long22)},
         {QString(63, QLatin1Char('a')), {}},
-        {QString(64, QLatin1Char('b')), QStringLiteral("工序名称“%1”太长：最多63个字节（21个汉字）！").arg(QString(64, QLatin1Char('b')))},
+        {QString(64, QLatin1Char('b')),
+         QStringLiteral("工序名称“%1”太长：最多63个字节（21个汉字）！").arg(QString(64, QLatin1Char('b')))},
         {QStringLiteral("remark"), QStringLiteral("工序名称“remark”是任务表的列名，不能使用！")},
         {QStringLiteral("QC"), {}},
         {QStringLiteral("qc"), QStringLiteral("工序名称“qc”与工序“QC”只差大小写，不能使用！")},
@@ -177,7 +192,8 @@ TEST_P(DbTabStations, ANameIsHeldToOneRuleOnBothEngines) {
     }
     // Saved again unchanged, and renamed within the rule and past it.
     const qint64 id = db::scalar(f.db(), QStringLiteral("SELECT ID FROM TabWorkProcedure WHERE WorkName = :n"),
-                                 {{QStringLiteral(":n"), work21}}).toLongLong();
+                                 {{QStringLiteral(":n"), work21}})
+                          .toLongLong();
     auto again = open(false, id);
     again->setValue(QStringLiteral("edtInSubPlace"), QStringLiteral("最长的名字"));
     EXPECT_TRUE(again->confirm()) << shown.join('|').toStdString();

@@ -100,8 +100,10 @@ TEST_P(ScheduleSaves, TwoPcsSavingOneTaskAtOnceNeverBothPass) {
         },
         [&](int pc, int r, db::Database& d) {
             TaskRecord t = read[pc];
-            if (pc == 0) t.planned = 100 + r;
-            else t.remark = QStringLiteral("第%1轮").arg(r);
+            if (pc == 0)
+                t.planned = 100 + r;
+            else
+                t.remark = QStringLiteral("第%1轮").arg(r);
             try {
                 saved[r * 2 + pc] = saveTask(d, t) == TaskSave::Saved ? 1 : 0;
             } catch (const Refusal& refusal) {
