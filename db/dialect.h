@@ -24,9 +24,9 @@ public:
     QString serverNow() const;
     // Suffix that locks the selected rows until the transaction ends.
     QString forUpdate() const;
-    // Suffix that keeps the selected rows from being deleted (or their keys
-    // changed) until the transaction ends, without blocking other readers
-    // or plain updates: the lock a save takes on a row it names.
+    // Suffix that holds the selected rows against a delete, a key change or
+    // a FOR UPDATE of another transaction until this one ends, without
+    // keeping other writers of their plain columns waiting.
     QString forKeyShare() const;
     // Statement that opens a write transaction.
     QString beginWrite() const;
