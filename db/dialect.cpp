@@ -24,7 +24,9 @@ QString Dialect::forUpdate() const {
     return isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
 }
 
-QString Dialect::forKeyShare() const { return isPostgres() ? QStringLiteral(" FOR KEY SHARE") : QString(); }
+QString Dialect::forKeyShare() const {
+    return isPostgres() ? QStringLiteral(" FOR KEY SHARE") : QString();
+}
 
 QString Dialect::beginWrite() const {
     // IMMEDIATE takes SQLite's write lock at once, so a read-then-write
