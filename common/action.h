@@ -105,7 +105,7 @@ bool runAction(QWidget* parent, const QString& message, Fn&& fn) {
 // Runs FN. A Refusal is shown with KIND and handed to ON_REFUSAL; any other
 // error is traced and shown after MESSAGE. True when FN ran through.
 template <class Fn, class OnRefusal>
-bool runChecked(QWidget* parent, const QString& message, Dialogs::Kind kind, Fn&& fn, OnRefusal&& onRefusal) {
+bool runChecked(QWidget* parent, const ActionError& how, Dialogs::Kind kind, Fn&& fn, OnRefusal&& onRefusal) {
     try {
         std::forward<Fn>(fn)();
         return true;
@@ -116,9 +116,18 @@ bool runChecked(QWidget* parent, const QString& message, Dialogs::Kind kind, Fn&
             Dialogs::information(parent, r.caption(), r.text());
         onRefusal(r);
     } catch (...) {
-        reportActionError(parent, ActionError{message}, std::current_exception());
+        reportActionError(parent, how, std::current_exception());
     }
     return false;
+}
+template <class Fn, class OnRefusal>
+bool runChecked(QWidget* parent, const QString& message, Dialogs::Kind kind, Fn&& fn, OnRefusal&& onRefusal) {
+    return runChecked(parent, ActionError{message}, kind, std::forward<Fn>(fn), std::forward<OnRefusal>(onRefusal));
+}
+// HOW says how any other error than a Refusal is shown.
+template <class Fn>
+bool runChecked(QWidget* parent, const ActionError& how, Dialogs::Kind kind, Fn&& fn) {
+    return runChecked(parent, how, kind, std::forward<Fn>(fn), [](const Refusal&) {});
 }
 template <class Fn>
 bool runChecked(QWidget* parent, const QString& message, Dialogs::Kind kind, Fn&& fn) {

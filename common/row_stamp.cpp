@@ -46,4 +46,9 @@ void checkStamp(db::Database& db, const StampedRow& kind, const QVariant& key, c
     if (!stored || (!loaded.isEmpty() && *stored != loaded)) throw Refusal(refusal);
 }
 
+void requireRow(db::Database& db, db::RowKind kind, qint64 id) {
+    if (!db::holdRow(db, kind, id))
+        throw Refusal(QStringLiteral("所选%1已被其他电脑删除，不能保存！").arg(db::rowKindName(kind)));
+}
+
 }  // namespace mes

@@ -35,7 +35,7 @@ QString Dialect::beginWrite() const {
 }
 
 QString Dialect::quoteIdentifier(const QString& name) {
-    if (name.isEmpty() || name.size() > 60 || name.contains(QChar(0)))
+    if (name.isEmpty() || name.toUtf8().size() > kMaxIdentifierBytes || name.contains(QChar(0)))
         throw DbError(DbError::Kind::Misuse,
                       QStringLiteral("不能作为列名: \"%1\"").arg(name));
     QString q = name;

@@ -31,8 +31,12 @@ public:
     // Statement that opens a write transaction.
     QString beginWrite() const;
     // Quotes an identifier that is user text (station names as columns).
-    // Throws DbError(Misuse) on a text no engine could take as a name.
+    // Throws DbError(Misuse) on a text no engine could take as a name: empty,
+    // with a NUL, or longer than kMaxIdentifierBytes in UTF-8.
     static QString quoteIdentifier(const QString& name);
+    // The longest name PostgreSQL keeps whole (it cuts longer ones); both
+    // engines take names up to this length only.
+    static constexpr int kMaxIdentifierBytes = 63;
     // True for a plain unquoted name of ours: letters, digits, underscore.
     static bool isPlainIdentifier(const QString& name);
     // Escapes LIKE wildcards in user text; use with "ESCAPE '\'".

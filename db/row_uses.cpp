@@ -1,5 +1,6 @@
 #include "row_uses.h"
 
+#include "dialect.h"
 #include "sql.h"
 
 #include <span>
@@ -48,9 +49,12 @@ const Use kPartnerUses[] = {
     {"SELECT '' FROM tabCrtCode WHERE ClientNo = :id", "条码登记"},
 };
 
+// A station's task counters are not here: the station's delete weighs them
+// with its task column (task_table.h).
 const Use kStationUses[] = {
     {"SELECT '' FROM tabWorkFlow WHERE proworkID = :id", "工艺路线"},
     {"SELECT '' FROM tabWorkshopDuct WHERE ProWorkID = :id", "工位物料库存"},
+    {"SELECT '' FROM tabAddMaterial WHERE workID = :id", "上料记录"},
 };
 
 // A process file line names the step that consumes its material; a
@@ -79,9 +83,50 @@ std::span<const Use> usesOf(RowKind kind) {
     return {};
 }
 
+// The table of each kind; plain names of ours.
+const char* tableOf(RowKind kind) {
+    switch (kind) {
+    case RowKind::Product:
+        return "tabProduct";
+    case RowKind::Partner:
+        return "tabClient";
+    case RowKind::Station:
+        return "TabWorkProcedure";
+    case RowKind::RouteStep:
+        return "tabWorkFlow";
+    }
+    return "";
+}
+
+// Row ID of KIND under LOCK (a Dialect suffix); false when there is none.
+bool lockRow(Database& db, RowKind kind, qint64 id, const QString& lock) {
+    return scalar(db, QStringLiteral("SELECT ID FROM %1 WHERE ID = :id%2").arg(QLatin1String(tableOf(kind)), lock),
+                  {{QStringLiteral(":id"), id}})
+        .isValid();
+}
+
 }  // namespace
 
+QString rowKindName(RowKind kind) {
+    switch (kind) {
+    case RowKind::Product:
+        return QStringLiteral("商品");
+    case RowKind::Partner:
+        return QStringLiteral("往来单位");
+    case RowKind::Station:
+        return QStringLiteral("工位");
+    case RowKind::RouteStep:
+        return QStringLiteral("工序");
+    }
+    return {};
+}
+
+bool holdRow(Database& db, RowKind kind, qint64 id) { return lockRow(db, kind, id, db.dialect().forKeyShare()); }
+
 std::optional<RowUse> firstUse(Database& db, RowKind kind, qint64 id) {
+    // A save naming the row holds it (holdRow) until it commits: the delete
+    // waits here and then sees its use.
+    lockRow(db, kind, id, db.dialect().forUpdate());
     for (const Use& u : usesOf(kind)) {
         const QVariant name =
             scalar(db, QString::fromUtf8(u.sql) + QStringLiteral(" LIMIT 1"), {{QStringLiteral(":id"), id}});

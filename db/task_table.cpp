@@ -128,16 +128,66 @@ void RebuildTaskTable(db::Database& db) {
     });
 }
 
+namespace {
+
+// Other PCs' station saves and deletes, and the stations' counter raises,
+// wait here until the caller commits; on SQLite the write transaction
+// already holds the whole database.
+void lockTaskTable(db::Database& db) {
+    if (db.isPostgres()) db::exec(db, QStringLiteral("LOCK TABLE tabCurTask IN ACCESS EXCLUSIVE MODE"));
+}
+
+QStringList taskTableColumns(db::Database& db) {
+    const db::ResultSet probe = db::query(db, QStringLiteral("SELECT * FROM tabCurTask WHERE 1 = 0"));
+    return probe.columns();
+}
+
+// NAME in the form SQLite compares column names in: ASCII letters folded.
+QString asciiFolded(const QString& name) {
+    QString out = name;
+    for (QChar& c : out)
+        if (c.unicode() < 128) c = c.toLower();
+    return out;
+}
+
+}  // namespace
+
+QString stationNameFault(db::Database& db, const QString& name, qint64 self) {
+    if (name.toUtf8().size() > db::Dialect::kMaxIdentifierBytes)
+        return QStringLiteral("工序名称“%1”太长：最多%2个字节（21个汉字）！")
+            .arg(name)
+            .arg(db::Dialect::kMaxIdentifierBytes);
+    for (const QString& fixed : fixedTaskColumns(db.dialect()))
+        if (asciiFolded(fixed) == asciiFolded(name))
+            return QStringLiteral("工序名称“%1”是任务表的列名，不能使用！").arg(name);
+    const db::ResultSet others =
+        db::query(db, QStringLiteral("SELECT ID, WorkName FROM TabWorkProcedure WHERE ID <> :id"),
+                  {{QStringLiteral(":id"), self}});
+    for (int i = 0; i < others.size(); ++i) {
+        const QString other = others.text(i, 1);
+        if (other != name && asciiFolded(other) == asciiFolded(name))
+            return QStringLiteral("工序名称“%1”与工序“%2”只差大小写，不能使用！").arg(name, other);
+    }
+    return {};
+}
+
+bool dropStationColumn(db::Database& db, const QString& name) {
+    return db::inTransaction(db, [&] {
+        lockTaskTable(db);
+        if (!hasStationColumn(taskTableColumns(db), name)) return true;
+        const QString column = db::Dialect::quoteIdentifier(name);
+        if (db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM tabCurTask WHERE COALESCE(%1, 0) <> 0").arg(column))
+                .toLongLong() > 0)
+            return false;
+        db::exec(db, QStringLiteral("ALTER TABLE tabCurTask DROP COLUMN %1").arg(column));
+        return true;
+    });
+}
+
 void SyncStationColumn(db::Database& db, const QString& oldName, const QString& name, bool sequenced) {
     db::inTransaction(db, [&] {
-        // Other PCs' station saves wait here until this one commits; on
-        // SQLite the write transaction already holds the whole database.
-        if (db.isPostgres()) db::exec(db, QStringLiteral("LOCK TABLE tabCurTask IN ACCESS EXCLUSIVE MODE"));
-        QStringList columns;
-        {
-            const db::ResultSet probe = db::query(db, QStringLiteral("SELECT * FROM tabCurTask WHERE 1 = 0"));
-            columns = probe.columns();
-        }
+        lockTaskTable(db);
+        const QStringList columns = taskTableColumns(db);
         const bool renamed = !oldName.isEmpty() && oldName != name && hasStationColumn(columns, oldName);
         if (!renamed && !sequenced) return;
         // SQLite compares column names without case: "remark" would be

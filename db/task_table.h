@@ -47,4 +47,20 @@ void RebuildTaskTable(db::Database& db);
 // after the station's row is written.
 void SyncStationColumn(db::Database& db, const QString& oldName, const QString& name, bool sequenced);
 
+// Why NAME cannot be the name of station SELF (0 for a new one), in the
+// system's words; empty when it can. Any station's name may become a task
+// column, so one rule holds on both engines: at most
+// Dialect::kMaxIdentifierBytes bytes of UTF-8 (PostgreSQL would cut a longer
+// column name, and two long names would meet in one column), none of the
+// task table's own columns, and not another station's name in other letter
+// case (SQLite takes column names without case). Throws DbError.
+QString stationNameFault(db::Database& db, const QString& name, qint64 self);
+
+// Removes station NAME's counter column from the task table inside the
+// caller's transaction, unless a task has counted there (a non-zero
+// counter): false then, and nothing changes. The table is locked first, so
+// no station raises the counter between the look and the drop. True when
+// the station has no column. Throws DbError.
+bool dropStationColumn(db::Database& db, const QString& name);
+
 }  // namespace mes

@@ -7,7 +7,7 @@
 #include "number_text.h"
 #include "row_uses.h"
 #include "sql.h"
-#include "task_store.h"
+#include "task_table.h"
 #include "transaction.h"
 
 #include <limits>
@@ -15,16 +15,6 @@
 namespace mes::dbtab {
 
 namespace {
-
-// A station with its own column in the task table is counted by every task.
-QString stationInTasks(db::Database& db, qint64 id) {
-    const QString name = db::scalar(db, QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE ID = :id"),
-                                    {{QStringLiteral(":id"), id}})
-                             .toString();
-    if (name.isEmpty() || !schedule::stationColumnNames(db).contains(name)) return {};
-    if (db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM tabCurTask")).toLongLong() == 0) return {};
-    return QStringLiteral("该工位已用于生产任务，不能删除！");
-}
 
 // The digits a money column NUMERIC(18,4) keeps before and after the point.
 constexpr int kMoneyWhole = 14;
@@ -53,12 +43,21 @@ DeleteResult deleteListRow(db::Database& db, int type, qint64 id) {
             if (r.refusal.isEmpty())
                 r.deleted = db::exec(db, QStringLiteral("DELETE FROM tabClient WHERE ID = :id"), key) > 0;
             return r;
-        case 11:
+        case 11: {
             r.refusal = refusalOf(db, db::RowKind::Station, id, QStringLiteral("该工位已用于%1，不能删除！"));
-            if (r.refusal.isEmpty()) r.refusal = stationInTasks(db, id);
-            if (r.refusal.isEmpty())
-                r.deleted = db::exec(db, QStringLiteral("DELETE FROM TabWorkProcedure WHERE ID = :id"), key) > 0;
+            if (!r.refusal.isEmpty()) return r;
+            const QVariant name =
+                db::scalar(db, QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE ID = :id"), key);
+            if (!name.isValid()) return r;
+            // The station's counter column goes with it, unless a task has
+            // counted there: those counts stay with their station.
+            if (!dropStationColumn(db, name.toString())) {
+                r.refusal = QStringLiteral("该工位已用于生产任务（已有计数），不能删除！");
+                return r;
+            }
+            r.deleted = db::exec(db, QStringLiteral("DELETE FROM TabWorkProcedure WHERE ID = :id"), key) > 0;
             return r;
+        }
         case 19: {
             const QVariant code = db::scalar(db, QStringLiteral("SELECT RoutNo FROM tabRouting WHERE ID = :id"), key);
             if (!code.isValid()) return r;

@@ -19,10 +19,11 @@ struct DeleteResult {
 };
 
 // Deletes row ID of module type TYPE (8, 11, 19, 20) in one transaction,
-// unless the row is still used (the uses of row_uses.h, and a station's
-// column in the task table); the refusal names the use. A default partner
-// stays too. A deleted routing code's registered barcode goes with it.
-// Throws DbError.
+// unless the row is still used (the uses of row_uses.h, read with the row
+// locked, and for a station a task that counted there); the refusal names
+// the use. A deleted station's counter column goes with it, a deleted
+// routing code's registered barcode too. A default partner stays. Throws
+// DbError.
 DeleteResult deleteListRow(db::Database& db, int type, qint64 id);
 
 // One row of a supplier workbook, as the import stores it.

@@ -260,14 +260,16 @@ void TfrmDBTab::importSuppliers() {
     }
     if (!ran) return;
     refresh();
-    if (report.refused.isEmpty()) {
-        Dialogs::information(this, QStringLiteral("系统提示"), QStringLiteral("供应商数据成功导入！"));
+    // Success only when rows came in: an empty sheet says it imported none.
+    if (report.refused.isEmpty() && report.imported > 0) {
+        Dialogs::information(this, QStringLiteral("系统提示"),
+                             QStringLiteral("供应商数据成功导入！共 %1 行。").arg(report.imported));
         return;
     }
     Dialogs::warning(
         this, QStringLiteral("系统提示"),
-        QStringLiteral("供应商数据导入 %1 行，%2 行未导入：\n").arg(report.imported).arg(report.refused.size()) +
-            refusalLines(report.refused));
+        QStringLiteral("供应商数据导入 %1 行，%2 行未导入").arg(report.imported).arg(report.refused.size()) +
+            (report.refused.isEmpty() ? QString() : QStringLiteral("：\n") + refusalLines(report.refused)));
 }
 
 }  // namespace mes::dbtab

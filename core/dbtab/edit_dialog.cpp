@@ -230,6 +230,7 @@ void TfrmDBEdit::ClearPage(int kind) {
     state_.loadedNo.clear();
     state_.loadedName.clear();
     state_.audited = false;
+    state_.stamp.clear();
     for (QLineEdit* e : page()->findChildren<QLineEdit*>())
         if (!qobject_cast<QComboBox*>(e->parentWidget())) e->clear();
     for (QPlainTextEdit* e : page()->findChildren<QPlainTextEdit*>()) e->clear();
@@ -366,8 +367,10 @@ bool TfrmDBEdit::confirm() {
     const bool wasNew = state_.isNew;
     EditState next = state_;
     QString remark;
-    // A failed save keeps the entries and writes no log.
-    if (!runAction(this, QStringLiteral("数据保存失败！"), [&] { remark = saveRecord(db, kind_, v, next, ctx_.today()); }))
+    // A failed or refused save keeps the entries and writes no log; a
+    // refusal (a row changed or taken by another PC) says so in its words.
+    if (!runChecked(this, QStringLiteral("数据保存失败！"), Dialogs::Kind::Warning,
+                    [&] { remark = saveRecord(db, kind_, v, next, ctx_.today()); }))
         return false;
     state_ = next;
     if (!remark.isEmpty() && ctx_.log)

@@ -98,8 +98,53 @@ QString editCaption(int kind) {
 QString nextStationText() { return QStringLiteral("转向下一工位"); }
 QStringList routingStates() { return {QStringLiteral("异常"), QStringLiteral("正常"), QString()}; }
 
-BrokenRule validatePage(int kind, const PageValues& v, const EditState& state, const TakenLookup& taken) {
+const StampedRow& stampOf(int kind) {
+    static const StampedRow partner{
+        QStringLiteral("tabClient"),
+        QStringLiteral("ID"),
+        {QStringLiteral("ClientNO"), QStringLiteral("ClientName"), QStringLiteral("ClGrdID"), QStringLiteral("TypeID"),
+         QStringLiteral("ManName"), QStringLiteral("Phone"), QStringLiteral("Fax"), QStringLiteral("Mobile"),
+         QStringLiteral("ImpInfo"), QStringLiteral("AccountNo"), QStringLiteral("DutiesNo"), QStringLiteral("Address"),
+         QStringLiteral("Commerce"), QStringLiteral("CreditDegree"), QStringLiteral("Remark"),
+         QStringLiteral("CSFlag")}};
+    static const StampedRow station{
+        QStringLiteral("TabWorkProcedure"),
+        QStringLiteral("ID"),
+        {QStringLiteral("WorkName"), QStringLiteral("WholeNo"), QStringLiteral("Remark"), QStringLiteral("workFlag")}};
+    static const StampedRow routing{
+        QStringLiteral("tabRouting"),
+        QStringLiteral("ID"),
+        {QStringLiteral("RoutNo"), QStringLiteral("Routname"), QStringLiteral("WorkTxt"), QStringLiteral("Remark"),
+         QStringLiteral("ToWork"), QStringLiteral("toWorkID"), QStringLiteral("iState")}};
+    static const StampedRow bill{
+        QStringLiteral("tabErrDuct"),
+        QStringLiteral("ID"),
+        {QStringLiteral("DuctID"), QStringLiteral("CodeBar"), QStringLiteral("ComeNum"), QStringLiteral("errNum"),
+         QStringLiteral("Reason"), QStringLiteral("Howdeal"), QStringLiteral("Clientid"), QStringLiteral("OrderNo"),
+         QStringLiteral("workMan"), QStringLiteral("AuditFlag")}};
+    switch (kind) {
+    case kStation:
+        return station;
+    case kRouting:
+        return routing;
+    case kErrBill:
+        return bill;
+    default:
+        return partner;
+    }
+}
+
+QString changedElsewhere(int kind) {
+    return kind == kErrBill ? kChangedElsewhere : QStringLiteral("该记录已被其他电脑修改或删除");
+}
+
+namespace {
+
+// The first rule of KIND the entries break, among the rules ONLY lets through.
+BrokenRule firstBroken(int kind, const PageValues& v, const EditState& state, const TakenLookup& taken,
+                       const std::function<bool(const Rule&)>& only) {
     for (const Rule& r : rules().value(kind)) {
+        if (!only(r)) continue;
         const QString value = v.value(r.field).trimmed();
         bool broken = false;
         if (r.check == QLatin1String("default")) {
@@ -123,6 +168,16 @@ BrokenRule validatePage(int kind, const PageValues& v, const EditState& state, c
         if (broken) return {r.message, r.caption, r.focus};
     }
     return {};
+}
+
+}  // namespace
+
+BrokenRule validatePage(int kind, const PageValues& v, const EditState& state, const TakenLookup& taken) {
+    return firstBroken(kind, v, state, taken, [](const Rule&) { return true; });
+}
+
+BrokenRule brokenUniqueRule(int kind, const PageValues& v, const EditState& state, const TakenLookup& taken) {
+    return firstBroken(kind, v, state, taken, [](const Rule& r) { return r.check.startsWith(QLatin1String("taken")); });
 }
 
 bool valueTaken(db::Database& db, const QString& what, const QString& value, const EditState& state) {
@@ -197,6 +252,7 @@ bool loadRecord(db::Database& db, int kind, qint64 id, PageValues& v, EditState&
         state.loadedName = rs.text(0, QStringLiteral("ClientName"));
         state.csFlag = static_cast<int>(rs.integer(0, QStringLiteral("CSFlag")));
         state.classId = rs.integer(0, QStringLiteral("classID"));
+        state.stamp = rowStamp(rs, 0, stampOf(kind).columns);
         return true;
     }
     if (kind == kStation) {
@@ -206,6 +262,7 @@ bool loadRecord(db::Database& db, int kind, qint64 id, PageValues& v, EditState&
         put(rs, {{"edtInSubNo", "WorkName"}, {"edtInSubPrdtName", "WholeNo"}, {"edtInSubPlace", "Remark"}});
         v[QStringLiteral("radBtn")] = rs.integer(0, QStringLiteral("workFlag")) == 1 ? QStringLiteral("1") : QStringLiteral("0");
         state.loadedName = rs.text(0, QStringLiteral("WorkName"));
+        state.stamp = rowStamp(rs, 0, stampOf(kind).columns);
         return true;
     }
     if (kind == kRouting) {
@@ -218,6 +275,7 @@ bool loadRecord(db::Database& db, int kind, qint64 id, PageValues& v, EditState&
                  {"RoutRemark", "Remark"}, {"CmbTowork", "ToWork"}, {"CmbTowork.id", "toWorkID"}, {"Cmbstate", "iState"}});
         state.loadedNo = rs.text(0, QStringLiteral("RoutNo"));
         state.loadedName = rs.text(0, QStringLiteral("Routname"));
+        state.stamp = rowStamp(rs, 0, stampOf(kind).columns);
         return true;
     }
     if (kind == kErrBill) {
@@ -235,6 +293,7 @@ bool loadRecord(db::Database& db, int kind, qint64 id, PageValues& v, EditState&
         v[QStringLiteral("errnum")] = QString::number(rs.number(0, QStringLiteral("errNum")), 'g', 15);
         state.audited = rs.integer(0, QStringLiteral("AuditFlag")) != 0;
         state.loadedNo = rs.text(0, QStringLiteral("OrderNo"));
+        state.stamp = rowStamp(rs, 0, stampOf(kind).columns);
         return true;
     }
     return false;

@@ -6,6 +6,7 @@
 #include "codes/code_store.h"
 #include "database.h"
 #include "pickers/picker_store.h"
+#include "row_stamp.h"
 
 #include <QDate>
 #include <QHash>
@@ -34,7 +35,14 @@ struct EditState {
     qint64 classId = 0;            // kind 7: the client class
     bool audited = false;          // kind 81: the loaded bill is audited
     bool productFound = true;      // kind 81: the product box names a product
+    QString stamp;                 // the row as loaded (or last saved): rowStamp over stampOf(kind)
 };
+
+// The columns whose stored values make the stamp of a row of KIND (what the
+// page shows and writes): a change is saved only over the row as loaded.
+const StampedRow& stampOf(int kind);
+// What a change over a row another PC changed or deleted since says.
+QString changedElsewhere(int kind);
 
 // Whether a value is taken already: WHAT is "client.no", "client.name",
 // "supplier.no", "supplier.name", "station.name", "routing.no",
@@ -51,6 +59,12 @@ struct BrokenRule {
 // The first rule of KIND that the entries break; empty when all pass.
 BrokenRule validatePage(int kind, const PageValues& v, const EditState& state, const TakenLookup& taken);
 
+// The first uniqueness rule of KIND that the entries break (the "taken"
+// rules of validatePage alone); empty when none. A save that a unique
+// index refused asks it again, so a race lost to another PC is told as the
+// check would have told it.
+BrokenRule brokenUniqueRule(int kind, const PageValues& v, const EditState& state, const TakenLookup& taken);
+
 // The database side of the uniqueness checks.
 bool valueTaken(db::Database& db, const QString& what, const QString& value, const EditState& state);
 
@@ -60,14 +74,19 @@ bool valueTaken(db::Database& db, const QString& what, const QString& value, con
 QString nextErrDuctNo(const QStringList& numbers, const QDate& today);
 QString proposeErrDuctNo(db::Database& db, const QDate& today);
 
-// Loads row ID of KIND into V and STATE; false when there is no such row.
+// Loads row ID of KIND into V and STATE (its stamp too); false when there
+// is no such row.
 bool loadRecord(db::Database& db, int kind, qint64 id, PageValues& v, EditState& state);
 
 // Inserts (STATE.isNew; STATE.id is set) or updates the row, in one
 // transaction (a routing code and its registered barcode together).
 // Returns the log remark of the save, empty for a change that logs
-// nothing. Throws DbError; nothing is written then. Each kind's own save,
-// over named fields, is in record_save.h.
+// nothing; STATE.stamp is the saved row's. A change over a row another PC
+// changed or deleted since STATE.stamp was read, a row the page names that
+// another PC deleted, and a value another PC took first under a unique
+// index are refused (Refusal, in the page's own words); other failures
+// throw DbError. Nothing is written then. Each kind's own save, over named
+// fields, is in record_save.h.
 QString saveRecord(db::Database& db, int kind, const PageValues& v, EditState& state, const QDate& today);
 
 // Route steps by ID (kind 19); the partners and staff of kind 81 come from

@@ -1,8 +1,10 @@
 #include "record_save.h"
 
+#include "action.h"
 #include "db_error.h"
 #include "ids.h"
 #include "number_text.h"
+#include "row_stamp.h"
 #include "sql.h"
 #include "task_table.h"
 #include "transaction.h"
@@ -33,6 +35,36 @@ QString entry(const PageValues& v, const char* control) { return v.value(QString
 
 [[noreturn]] void gone(const QString& message = QStringLiteral("该记录已不存在")) {
     throw db::DbError(db::DbError::Kind::Statement, message);
+}
+
+// A change is written only over the row as the page loaded it: refused
+// when another PC changed or deleted it since. Locks the row.
+void checkLoaded(db::Database& db, int kind, const EditState& state) {
+    checkStamp(db, stampOf(kind), state.id, state.stamp, changedElsewhere(kind));
+}
+
+// The stamp of row STATE.id of KIND as just written, read in the save's
+// transaction: a page that stays open keeps saving over its own save.
+void restamp(db::Database& db, int kind, EditState& state) {
+    state.stamp = lockedStamp(db, stampOf(kind), state.id).value_or(QString());
+}
+
+// The texts that copy station ID's name take its new name with it, in the
+// rename's transaction: its route steps' WorkNo (which the shift window and
+// the station program show), and the routing codes' step texts where a step
+// of the station, having no description, goes by the station's name. The
+// route records keep the name they were saved under.
+void renameStationCopies(db::Database& db, qint64 id, const QString& oldName, const QString& name) {
+    if (oldName == name) return;
+    const db::Params p{{QStringLiteral(":id"), id}, {QStringLiteral(":old"), oldName}, {QStringLiteral(":new"), name}};
+    db::exec(db, QStringLiteral("UPDATE tabWorkFlow SET WorkNo = :new WHERE proworkID = :id"), p);
+    const QString bare =
+        QStringLiteral("SELECT ID FROM tabWorkFlow WHERE proworkID = :id AND COALESCE(WorkName, '') = ''");
+    db::exec(db,
+             QStringLiteral("UPDATE tabRouting SET ToWork = :new WHERE ToWork = :old AND toWorkID IN (%1)").arg(bare),
+             p);
+    db::exec(db, QStringLiteral("UPDATE tabRouting SET WorkTxt = :new WHERE WorkTxt = :old AND EXISTS (%1)").arg(bare),
+             p);
 }
 
 }  // namespace
@@ -82,6 +114,7 @@ QString savePartner(db::Database& db, const PartnerFields& f, EditState& state) 
                 ":commerce, :credit, 0, :remark, :flag, :class)"), p);
             return QStringLiteral("增加") + who + f.name;
         }
+        checkLoaded(db, f.client ? kClient : kPartner, state);
         p.add(QStringLiteral(":id"), state.id);
         QString set = QStringLiteral(
             "UPDATE tabClient SET ClientNO = :no, ClientName = :name, ClGrdID = :grade, TypeID = :type, "
@@ -92,6 +125,7 @@ QString savePartner(db::Database& db, const PartnerFields& f, EditState& state) 
             p.add(QStringLiteral(":credit"), f.credit);
         }
         if (db::exec(db, set + QStringLiteral(" WHERE ID = :id"), p) == 0) gone();
+        restamp(db, f.client ? kClient : kPartner, state);
         return QStringLiteral("修改编号为%1名称为%2的%3").arg(f.no, f.name, who);
     });
 }
@@ -109,6 +143,10 @@ QString saveStation(db::Database& db, const StationFields& f, EditState& state) 
     return db::inTransaction(db, [&]() -> QString {
         db::Params p{{QStringLiteral(":name"), f.name}, {QStringLiteral(":class"), f.wholeNo},
                      {QStringLiteral(":remark"), f.remark}, {QStringLiteral(":flag"), f.free ? 1 : 0}};
+        if (!state.isNew) checkLoaded(db, kStation, state);
+        // The name becomes a task column: one rule on both engines.
+        const QString fault = stationNameFault(db, f.name, state.isNew ? 0 : state.id);
+        if (!fault.isEmpty()) throw Refusal(fault);
         if (state.isNew) {
             state.id = db::reserveId(db, QStringLiteral("TabWorkProcedure"));
             p.add(QStringLiteral(":id"), state.id);
@@ -119,17 +157,17 @@ QString saveStation(db::Database& db, const StationFields& f, EditState& state) 
             return QStringLiteral("增加生产工序") + f.name;
         }
         p.add(QStringLiteral(":id"), state.id);
-        // The name as stored now, not as the dialog loaded it: another PC
-        // may have renamed the station since.
-        const QVariant stored = db::scalar(
-            db, QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE ID = :id") + db.dialect().forUpdate(),
-            {{QStringLiteral(":id"), state.id}});
+        // The name as stored now (the stamp check locked the row).
+        const QVariant stored = db::scalar(db, QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE ID = :id"),
+                                           {{QStringLiteral(":id"), state.id}});
         if (!stored.isValid() ||
             db::exec(db, QStringLiteral("UPDATE TabWorkProcedure SET WorkName = :name, WholeNo = :class, "
                                         "Remark = :remark, workFlag = :flag WHERE ID = :id"), p) == 0)
             gone();
+        renameStationCopies(db, state.id, stored.toString(), f.name);
         // The station's counts in every task follow its new name.
         SyncStationColumn(db, stored.toString(), f.name, !f.free);
+        restamp(db, kStation, state);
         return QStringLiteral("修改生产工序") + f.name;
     });
 }
@@ -154,6 +192,8 @@ QString saveRouting(db::Database& db, const RoutingFields& f, EditState& state, 
                      {QStringLiteral(":step"), f.step},     {QStringLiteral(":remark"), f.remark},
                      {QStringLiteral(":to"), f.toWork},     {QStringLiteral(":toid"), f.toWorkId},
                      {QStringLiteral(":state"), f.state}};
+        // The step the code turns to must stay while the code is saved.
+        if (f.toWorkId > 0) requireRow(db, db::RowKind::RouteStep, f.toWorkId);
         if (state.isNew) {
             state.id = db::reserveId(db, QStringLiteral("tabRouting"));
             p.add(QStringLiteral(":id"), state.id);
@@ -165,11 +205,13 @@ QString saveRouting(db::Database& db, const RoutingFields& f, EditState& state, 
                      {{QStringLiteral(":c"), f.no}, {QStringLiteral(":d"), today.toString(QStringLiteral("yyyy-MM-dd"))}});
             return QStringLiteral("增加生产工艺") + f.name;
         }
+        checkLoaded(db, kRouting, state);
         p.add(QStringLiteral(":id"), state.id);
         if (db::exec(db, QStringLiteral("UPDATE tabRouting SET RoutNo = :no, Routname = :name, WorkTxt = :step, "
                                         "Remark = :remark, ToWork = :to, toWorkID = :toid, iState = :state "
                                         "WHERE ID = :id"), p) == 0)
             gone();
+        restamp(db, kRouting, state);
         return QStringLiteral("修改生产工艺") + f.name;
     });
 }
@@ -195,6 +237,9 @@ QString saveErrBill(db::Database& db, const ErrBillFields& f, EditState& state, 
                      {QStringLiteral(":reason"), f.reason},               {QStringLiteral(":deal"), f.deal},
                      {QStringLiteral(":client"), keyOrNull(f.clientId)},  {QStringLiteral(":no"), f.no},
                      {QStringLiteral(":man"), f.man}};
+        // The product and partner the bill names stay while it is saved.
+        if (f.productId > 0) requireRow(db, db::RowKind::Product, f.productId);
+        if (f.clientId > 0) requireRow(db, db::RowKind::Partner, f.clientId);
         if (state.isNew) {
             p.add(QStringLiteral(":day"), today.toString(QStringLiteral("yyyy-MM-dd")));
             state.id = db::reserveId(db, QStringLiteral("tabErrDuct"));
@@ -204,24 +249,46 @@ QString saveErrBill(db::Database& db, const ErrBillFields& f, EditState& state, 
                                         ":reason, :deal, :client, :no, :day, :man)"), p);
             return QStringLiteral("不合格品开单");
         }
+        checkLoaded(db, kErrBill, state);
         p.add(QStringLiteral(":id"), state.id);
         // An audited bill is no longer changed, even when audited meanwhile.
         if (db::exec(db, QStringLiteral("UPDATE tabErrDuct SET DuctID = :duct, CodeBar = :code, ComeNum = :come, "
                                         "errNum = :err, Reason = :reason, Howdeal = :deal, Clientid = :client, "
                                         "OrderNo = :no, workMan = :man WHERE ID = :id AND AuditFlag = 0"), p) == 0)
             gone(QStringLiteral("该单据已审核或已不存在"));
+        restamp(db, kErrBill, state);
         return {};
     });
 }
 
 QString saveRecord(db::Database& db, int kind, const PageValues& v, EditState& state, const QDate& today) {
-    switch (kind) {
-    case kClient:
-    case kPartner: return savePartner(db, partnerFields(kind, v), state);
-    case kStation: return saveStation(db, stationFields(v), state);
-    case kRouting: return saveRouting(db, routingFields(v), state, today);
-    case kErrBill: return saveErrBill(db, errBillFields(v), state, today);
-    default: throw db::DbError(db::DbError::Kind::Misuse, QStringLiteral("没有这种编辑页: %1").arg(kind));
+    const EditState before = state;
+    try {
+        switch (kind) {
+        case kClient:
+        case kPartner:
+            return savePartner(db, partnerFields(kind, v), state);
+        case kStation:
+            return saveStation(db, stationFields(v), state);
+        case kRouting:
+            return saveRouting(db, routingFields(v), state, today);
+        case kErrBill:
+            return saveErrBill(db, errBillFields(v), state, today);
+        default:
+            throw db::DbError(db::DbError::Kind::Misuse, QStringLiteral("没有这种编辑页: %1").arg(kind));
+        }
+    } catch (const db::DbError& e) {
+        if (e.kind() != db::DbError::Kind::Constraint) throw;
+        // Another PC took the number or name between the page's check and
+        // this save, and the unique index refused it: say it as the check
+        // would have said it.
+        state = before;
+        const BrokenRule r =
+            brokenUniqueRule(kind, v, state, [&db](const QString& what, const QString& value, const EditState& s) {
+                return valueTaken(db, what, value, s);
+            });
+        if (r.isEmpty()) throw;
+        throw Refusal(r.message, r.caption);
     }
 }
 

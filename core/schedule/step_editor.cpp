@@ -76,6 +76,7 @@ TfrmAddWork::TfrmAddWork(WindowContext ctx, std::function<void()> afterSave, QWi
 
 void TfrmAddWork::resetFields() {
     id_ = 0;
+    stamp_.clear();
     scheduled_->setChecked(false);
     finishing_->setChecked(false);
     product_->clearProduct();
@@ -98,6 +99,7 @@ void TfrmAddWork::LoadStep(qint64 id) {
     bool found = false;
     if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { found = loadStep(*ctx_.db, id, s); }) || !found) return;
     id_ = s.id;
+    stamp_ = s.stamp;
     product_->setProduct(ProductHit{s.productId, s.productNo, s.productName, s.unit});
     productName_->setText(s.productName);
     unit_->setText(s.unit);
@@ -124,6 +126,7 @@ void TfrmAddWork::confirm() {
         return Dialogs::information(this, QString(), QStringLiteral("没有选择功能模块！"));
     StepRecord s;
     s.id = id_;
+    s.stamp = stamp_;
     s.productId = product_->product().id;
     s.orderId = order_->text().trimmed().toInt();
     s.stationId = station_->currentData().toLongLong();
@@ -140,9 +143,12 @@ void TfrmAddWork::confirm() {
     s.moduleId = module_->currentData().toLongLong();
     const bool isNew = id_ == 0;
     StepSave r = StepSave::NotFound;
-    if (!runAction(this, ActionError{isNew ? QStringLiteral("数据保存失败！") : QStringLiteral("数据修改失败！"),
-                                     QStringLiteral("提示"), Dialogs::Kind::Information},
-                   [&] { r = saveStep(*ctx_.db, s); })) {
+    // A refusal (the step, its product or its station changed or deleted by
+    // another PC) is said in its words.
+    if (!runChecked(this,
+                    ActionError{isNew ? QStringLiteral("数据保存失败！") : QStringLiteral("数据修改失败！"),
+                                QStringLiteral("提示"), Dialogs::Kind::Information},
+                    Dialogs::Kind::Information, [&] { r = saveStep(*ctx_.db, s); })) {
         if (isNew && afterSave_) afterSave_();
         return;
     }

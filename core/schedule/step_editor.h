@@ -37,6 +37,7 @@ private:
     WindowContext ctx_;
     std::function<void()> afterSave_;
     qint64 id_ = 0;
+    QString stamp_;  // the loaded step's stamp
     ProductBox* product_;
     QLineEdit *productName_, *unit_, *order_, *description_, *remark_, *mUnit_;
     QComboBox *station_, *module_;

@@ -15,6 +15,7 @@ const QString kLoad = QStringLiteral(
     "tabWorkFlow.workFlag, tabWorkFlow.isEnd, tabWorkFlow.workNum, tabWorkFlow.MinNum, tabWorkFlow.MaxNum, "
     "tabWorkFlow.mNO, tabWorkFlow.modelNO, tabWorkFlow.mUnit "
     "FROM tabWorkFlow INNER JOIN tabProduct ON tabProduct.ID = tabWorkFlow.DuctID WHERE tabWorkFlow.ID = :id");
+const QString kStationName = QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE ID = :st");
 const QString kTaken = QStringLiteral(
     "SELECT COUNT(*) FROM tabWorkFlow WHERE DuctID = :duct AND proworkID = :st AND ID <> :id");
 const QString kClearEnd = QStringLiteral("UPDATE tabWorkFlow SET isEnd = 0 WHERE DuctID = :duct AND ID <> :id");
@@ -55,6 +56,17 @@ db::Params stepParams(const StepRecord& s) {
 }
 }  // namespace
 
+const StampedRow& stepStamp() {
+    static const StampedRow row{
+        QStringLiteral("tabWorkFlow"),
+        QStringLiteral("ID"),
+        {QStringLiteral("DuctID"), QStringLiteral("OrderID"), QStringLiteral("WorkNo"), QStringLiteral("WorkName"),
+         QStringLiteral("Remark"), QStringLiteral("workFlag"), QStringLiteral("isEnd"), QStringLiteral("workNum"),
+         QStringLiteral("MinNum"), QStringLiteral("MaxNum"), QStringLiteral("mUnit"), QStringLiteral("mNO"),
+         QStringLiteral("modelNO"), QStringLiteral("proworkID")}};
+    return row;
+}
+
 QList<Choice> stationChoices(db::Database& db) { return choices(db, kStations); }
 QList<Choice> moduleChoices(db::Database& db) { return choices(db, kModules); }
 
@@ -79,12 +91,19 @@ bool loadStep(db::Database& db, qint64 id, StepRecord& s) {
     s.mNo = int(rs.integer(0, QStringLiteral("mNO")));
     s.moduleId = rs.integer(0, QStringLiteral("modelNO"));
     s.mUnit = rs.text(0, QStringLiteral("mUnit"));
+    s.stamp = rowStamp(rs, 0, stepStamp().columns);
     return true;
 }
 
 StepSave saveStep(db::Database& db, StepRecord& s) {
     return db::inTransaction(db, [&] {
         const qint64 self = s.id;
+        // The product and the station stay while the step is saved (held
+        // before the step itself, in the order a station's rename takes
+        // them), and the step goes by the station's name as it stands.
+        requireRow(db, db::RowKind::Product, s.productId);
+        requireRow(db, db::RowKind::Station, s.stationId);
+        s.stationName = db::scalar(db, kStationName, {{QStringLiteral(":st"), s.stationId}}).toString();
         if (db::scalar(db, kTaken,
                        {{QStringLiteral(":duct"), s.productId}, {QStringLiteral(":st"), s.stationId},
                         {QStringLiteral(":id"), self}})
@@ -93,10 +112,12 @@ StepSave saveStep(db::Database& db, StepRecord& s) {
         if (self == 0) {
             s.id = db::reserveId(db, QStringLiteral("tabWorkFlow"));
             db::exec(db, kInsert, stepParams(s));
-        } else if (db::exec(db, kUpdate, stepParams(s)) == 0) {
-            return StepSave::NotFound;
+        } else {
+            checkStamp(db, stepStamp(), self, s.stamp, QStringLiteral("该记录已被其他电脑修改或删除"));
+            if (db::exec(db, kUpdate, stepParams(s)) == 0) return StepSave::NotFound;
         }
         if (s.finishing) db::exec(db, kClearEnd, {{QStringLiteral(":duct"), s.productId}, {QStringLiteral(":id"), s.id}});
+        s.stamp = lockedStamp(db, stepStamp(), s.id).value_or(QString());
         return StepSave::Saved;
     });
 }

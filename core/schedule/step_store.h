@@ -6,6 +6,7 @@
 
 #include "database.h"
 #include "result_set.h"
+#include "row_stamp.h"
 
 #include <QList>
 #include <QString>
@@ -27,7 +28,10 @@ struct StepRecord {
     QString mUnit;
     int mNo = 0;
     qint64 moduleId = 0;  // modelNO
+    QString stamp;        // the step as loaded or saved (rowStamp over stepStamp()); empty for a new one
 };
+// The columns of a step that the editor shows and writes.
+const StampedRow& stepStamp();
 
 struct Choice {
     qint64 id = 0;
@@ -41,7 +45,11 @@ bool loadStep(db::Database& db, qint64 id, StepRecord& out);
 
 enum class StepSave { Saved, StationTaken, NotFound };
 // Inserts (id 0, id set on return) or updates the step. StationTaken when
-// another step of the product stands at the same station.
+// another step of the product stands at the same station. The step takes
+// the station's name as stored (WorkNo). A change over a step another PC
+// changed or deleted since STEP.stamp was read, and a product or station
+// another PC deleted, are refused (Refusal); nothing is written then. The
+// stamp is the saved row's on return.
 StepSave saveStep(db::Database& db, StepRecord& step);
 
 // The product's steps by OrderID (ID, OrderID, WorkNo, WorkName, isEnd).

@@ -76,6 +76,7 @@ void TfrmTestFlow::LoadTask(qint64 id) {
     bool found = false;
     if (!runAction(this, QStringLiteral("数据读取失败！"), [&] { found = loadTask(*ctx_.db, id, t); }) || !found) return;
     id_ = t.id;
+    stamp_ = t.stamp;
     product_->setProduct(ProductHit{t.productId, t.productNo, t.productName, {}});
     productName_->setText(t.productName);
     planned_->setValue(t.planned);
@@ -96,6 +97,7 @@ void TfrmTestFlow::confirm() {
     }
     TaskRecord t;
     t.id = id_;
+    t.stamp = stamp_;
     t.productId = product_->product().id;
     t.planned = planned_->value();
     t.issued = issued_->date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -108,7 +110,9 @@ void TfrmTestFlow::confirm() {
     TaskSave r = TaskSave::NotFound;
     const ActionError failed{isNew ? QStringLiteral("数据保存失败！") : QStringLiteral("数据修改失败！"), prompt,
                              Dialogs::Kind::Information};
-    if (!runAction(this, failed, [&] { r = saveTask(*ctx_.db, t); })) return;  // the editor stays open
+    // A refusal (the task or its product changed by another PC) is said in
+    // its words; the editor stays open either way.
+    if (!runChecked(this, failed, Dialogs::Kind::Information, [&] { r = saveTask(*ctx_.db, t); })) return;
     switch (r) {
     case TaskSave::BadDate:
         Dialogs::information(this, prompt, QStringLiteral("日期不正确，请按 yyyy-MM-dd 输入日期！"));

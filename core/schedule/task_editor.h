@@ -41,6 +41,7 @@ private:
     WindowContext ctx_;
     std::function<void()> afterInsert_;
     qint64 id_ = 0;
+    QString stamp_;  // the loaded task's stamp
     QList<LineChoice> lines_;
     QComboBox* line_;
     QLineEdit* lineRemark_;

@@ -34,6 +34,7 @@ const QString kErrBillsSql = QStringLiteral(
     "WHERE tabErrDuct.curDate >= :from AND tabErrDuct.curDate < :to ORDER BY tabErrDuct.ID");
 const QString kStations = QStringLiteral("SELECT WorkName FROM TabWorkProcedure WHERE workFlag = 0 ORDER BY ID");
 const QString kTaskColumns = QStringLiteral("SELECT * FROM tabCurTask WHERE 1 = 0");
+// The task's own columns under their own names: they make its stamp.
 const QString kLoadTask = QStringLiteral(
     "SELECT tabCurTask.ID, tabCurTask.DuctId, tabCurTask.sNumber, tabCurTask.DoNumber, tabCurTask.NowDate, "
     "tabCurTask.LastDate, tabCurTask.proType, tabCurTask.Remark, tabCurTask.GrupNum, tabLine.lineName, "
@@ -107,6 +108,15 @@ bool isOverdue(const QString& status, const QString& due, const QDateTime& now) 
     return d.addDays(1) < now;
 }
 
+const StampedRow& taskStamp() {
+    static const StampedRow row{
+        QStringLiteral("tabCurTask"),
+        QStringLiteral("ID"),
+        {QStringLiteral("DuctId"), QStringLiteral("sNumber"), QStringLiteral("NowDate"), QStringLiteral("LastDate"),
+         QStringLiteral("proType"), QStringLiteral("Remark"), QStringLiteral("GrupNum")}};
+    return row;
+}
+
 bool loadTask(db::Database& db, qint64 id, TaskRecord& t) {
     const db::ResultSet rs = db::query(db, kLoadTask, {{QStringLiteral(":id"), id}});
     if (rs.isEmpty()) return false;
@@ -122,6 +132,7 @@ bool loadTask(db::Database& db, qint64 id, TaskRecord& t) {
     t.lineName = rs.text(0, QStringLiteral("lineName"));
     t.productNo = rs.text(0, QStringLiteral("ProductNo"));
     t.productName = rs.text(0, QStringLiteral("ProductName"));
+    t.stamp = rowStamp(rs, 0, taskStamp().columns);
     return true;
 }
 
@@ -140,6 +151,8 @@ TaskSave saveTask(db::Database& db, TaskRecord& t) {
     // overdue check, which compare the stored text.
     if (!isStoredDate(t.issued) || !isStoredDate(t.due)) return TaskSave::BadDate;
     return db::inTransaction(db, [&] {
+        // The product stays while its task is saved.
+        requireRow(db, db::RowKind::Product, t.productId);
         if (t.id == 0) {
             t.id = db::scalar(db, kInsertTask,
                               {{QStringLiteral(":duct"), t.productId},
@@ -150,8 +163,12 @@ TaskSave saveTask(db::Database& db, TaskRecord& t) {
                                {QStringLiteral(":remark"), t.remark},
                                {QStringLiteral(":line"), t.lineId}})
                        .toLongLong();
+            t.stamp = lockedStamp(db, taskStamp(), t.id).value_or(QString());
             return TaskSave::Saved;
         }
+        // Written only over the task as the editor read it: another PC's
+        // change is not put back.
+        checkStamp(db, taskStamp(), t.id, t.stamp, QStringLiteral("该任务已被其他电脑修改或删除"));
         const int n = db::exec(db, kUpdateTask,
                                {{QStringLiteral(":duct"), t.productId},
                                 {QStringLiteral(":n"), t.planned},
@@ -163,7 +180,10 @@ TaskSave saveTask(db::Database& db, TaskRecord& t) {
                                 {QStringLiteral(":n2"), t.planned},
                                 {QStringLiteral(":n3"), t.planned},
                                 {QStringLiteral(":id"), t.id}});
-        if (n > 0) return TaskSave::Saved;
+        if (n > 0) {
+            t.stamp = lockedStamp(db, taskStamp(), t.id).value_or(QString());
+            return TaskSave::Saved;
+        }
         const QVariant done = db::scalar(db, kTaskDone, {{QStringLiteral(":id"), t.id}});
         if (!done.isValid()) return TaskSave::NotFound;
         t.done = done.toInt();

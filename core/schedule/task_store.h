@@ -6,6 +6,7 @@
 
 #include "database.h"
 #include "result_set.h"
+#include "row_stamp.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -56,7 +57,11 @@ struct TaskRecord {
     QString remark;
     qint64 lineId = 0;
     QString lineName;
+    QString stamp;  // the task as loaded (rowStamp over taskStamp()); empty for a new one
 };
+// The columns the task editor shows and writes; the counters the stations
+// raise are not among them, so a save goes on while the line produces.
+const StampedRow& taskStamp();
 bool loadTask(db::Database& db, qint64 id, TaskRecord& out);
 
 enum class TaskSave { Saved, BelowDone, NotFound, BadDate };
@@ -70,7 +75,10 @@ QDate storedDate(const QString& text);
 // (BelowDone) when the planned count is below the current done count; else
 // the fields are written and finish is set from the counts in the same
 // statement (a task whose planned count now exceeds its done count opens
-// again). One transaction.
+// again). One transaction. A change over a task another PC changed or
+// deleted since TASK.stamp was read, and a product another PC deleted, are
+// refused (Refusal); nothing is written then. The stamp is the saved row's
+// on return.
 TaskSave saveTask(db::Database& db, TaskRecord& task);
 
 // Deletes task ID and takes its planned count back from the plan line of

@@ -1,6 +1,7 @@
 #include "material_service.h"
 
 #include "procedures.h"
+#include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
 
@@ -104,8 +105,12 @@ QString saveLoading(db::Database& db, int lineId, int productId, const QList<Loa
     for (const LoadRow& r : rows)
         if (!(r.load > 0)) return material_text::badLoad;
     db::inTransaction(db, [&] {
-        for (const LoadRow& r : rows)
+        for (const LoadRow& r : rows) {
+            // The station and the material stay while their stock is loaded.
+            requireRow(db, db::RowKind::Station, r.stationId);
+            requireRow(db, db::RowKind::Product, r.materialId);
             db::proSaveWorkShopNum(db, {lineId, productId, r.stationId, r.materialId, r.load, r.batch, user, 0});
+        }
     });
     return {};
 }
@@ -144,6 +149,9 @@ bool undoReturn(db::Database& db, qint64 id) {
                                "RETURNING LineID, workID, MDuctID, barCode, SNumber"),
             {{":id", id}});
         if (r.isEmpty()) return false;
+        // The stock goes back to a station and material that are still there.
+        requireRow(db, db::RowKind::Station, r.integer(0, QStringLiteral("workID")));
+        requireRow(db, db::RowKind::Product, r.integer(0, QStringLiteral("MDuctID")));
         db::exec(db, QStringLiteral(
                      "INSERT INTO tabWorkshopDuct (LineID, ProWorkID, DuctID, MBarCode, SNumber) "
                      "VALUES (:line, :work, :mat, :code, :num) "

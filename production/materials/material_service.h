@@ -91,7 +91,8 @@ ScanOutcome buildRows(db::Database& db, int lineId, int productId, int quantity,
 
 // Saves every row as a loading of PRODUCTID on LINEID by USER, all or
 // nothing. Returns an empty text when saved, else why nothing was saved
-// (a row without a positive quantity). Throws db::DbError.
+// (a row without a positive quantity). A station or material another PC
+// deleted is refused (Refusal). Throws db::DbError.
 QString saveLoading(db::Database& db, int lineId, int productId, const QList<LoadRow>& rows, const QString& user);
 
 // A batch as the return dialog shows it.
@@ -111,7 +112,8 @@ ReturnResult returnMaterial(db::Database& db, int lineId, int stationId, const B
 
 // Undoes return ID: its register row goes and the quantity goes back to
 // the batch's stock row (made again when it was removed). False when the
-// return no longer exists (undone elsewhere). Throws db::DbError.
+// return no longer exists (undone elsewhere). A station or material another
+// PC deleted is refused (Refusal). Throws db::DbError.
 bool undoReturn(db::Database& db, qint64 id);
 
 // The register kinds.

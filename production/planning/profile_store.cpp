@@ -164,6 +164,14 @@ FileResult saveFile(db::Database& db, ProcessFileHead& h, const ProcessFileDraft
         } else if (db::exec(db, kUpdateHead, p) == 0) {
             return missed(db, id);
         }
+        // The product, and each line's route step and material, stay while
+        // the file is saved: another PC's delete waits, or went first and
+        // the save is refused.
+        requireRow(db, db::RowKind::Product, h.productId);
+        for (const MaterSub& l : draft.kept()) {
+            requireRow(db, db::RowKind::RouteStep, l.workId);
+            requireRow(db, db::RowKind::Product, l.ductId);
+        }
         db::exec(db, kDeleteLines, {{QStringLiteral(":id"), id}});
         for (const MaterSub& l : draft.kept())
             db::exec(db, kInsertLine,

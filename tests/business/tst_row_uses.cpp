@@ -1,14 +1,24 @@
 // One table of uses behind every delete: the client register and the
 // partner list refuse the same partner for the same use; a route step stays
 // while a process file line, a routing code or a product's step names it,
-// and the refusal names the file.
+// and the refusal names the file. A delete on one PC and a save naming the
+// same row on another never both go through (many rounds on each engine).
+#include "action.h"
 #include "client_store.h"
 #include "dbtab_store.h"
+#include "edit_rules.h"
+#include "material_service.h"
+#include "pc_rounds.h"
 #include "product_store.h"
+#include "profile_store.h"
 #include "sql.h"
+#include "step_store.h"
+#include "task_store.h"
 #include "test_db.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace mes;
 
@@ -92,6 +102,173 @@ TEST_P(RowUses, ARouteStepStaysWhileAnythingNamesIt) {
     EXPECT_TRUE(registers::deleteProducts(db, {1}).refusal.contains("P1 电表（生产流转记录）"));
     const dbtab::DeleteResult free = dbtab::deleteListRow(db, 20, 7);
     EXPECT_TRUE(free.deleted) << free.refusal.toStdString();
+}
+
+// One kind of race: a fresh row of the kind each round, one PC saving a
+// row that names it while another deletes it.
+struct DeleteRace {
+    const char* kind;
+    std::function<qint64(db::Database&, int round)> make;  // the row both PCs go for
+    std::function<void(db::Database&, qint64 id, int round)> save;
+    std::function<bool(db::Database&, qint64 id, QString* refusal)> remove;
+    const char* namedBy;  // a count of the rows naming :id
+    const char* gone;     // what the save says when it came second
+};
+
+// Issue 45: a delete read the uses, then a save on another PC committed a
+// row naming it, then the delete went through; the saved row named nothing.
+TEST_P(RowUses, ADeleteAndASaveNamingTheRowNeverBothPass) {
+    auto id = [&](const char* insert) { return db::scalar(db, QString(insert) + " RETURNING ID").toLongLong(); };
+    const qint64 meter = id("INSERT INTO tabProduct (ProductNO, ProductName) VALUES ('P1', '电表')");
+    const qint64 shell = id("INSERT INTO tabProduct (ProductNO, ProductName) VALUES ('M1', '外壳')");
+    const qint64 station = id("INSERT INTO TabWorkProcedure (WorkName, workFlag) VALUES ('装配一', 1)");
+    const qint64 line = id("INSERT INTO tabLine (ID, lineName) VALUES (1, '一线')");
+    const QDate day(2026, 12, 18);
+    const DeleteRace races[] = {
+        {"route step named by a process file line",
+         [=](db::Database& d, int r) {
+             return db::scalar(d,
+                               "INSERT INTO tabWorkFlow (DuctID, OrderID, WorkNo, WorkName, proworkID) "
+                               "VALUES (:p, :o, '装配一', '装配', :s) RETURNING ID",
+                               {{":p", meter}, {":o", r + 1}, {":s", station}})
+                 .toLongLong();
+         },
+         [=](db::Database& d, qint64 id, int r) {
+             production::ProcessFileHead h;
+             h.profileNo = QString("GY-%1").arg(r);
+             h.productId = meter;
+             production::ProcessFileDraft draft;
+             production::MaterSub line;
+             line.workId = id;
+             line.ductId = shell;
+             line.number = 1;
+             draft.add(line);
+             ASSERT_EQ(production::saveFile(d, h, draft), production::FileResult::Done);
+         },
+         [](db::Database& d, qint64 id, QString* why) {
+             const dbtab::DeleteResult r = dbtab::deleteListRow(d, 20, id);
+             *why = r.refusal;
+             return r.deleted;
+         },
+         "SELECT COUNT(*) FROM tabProFileSub WHERE WorkID = :id", "所选工序已被其他电脑删除，不能保存！"},
+        {"partner named by a defective-goods bill",
+         [](db::Database& d, int r) {
+             return db::scalar(
+                        d, "INSERT INTO tabClient (ClientNO, ClientName, CSFlag) VALUES (:n, '乙工厂', 1) RETURNING ID",
+                        {{":n", QString("S%1").arg(r)}})
+                 .toLongLong();
+         },
+         [=](db::Database& d, qint64 id, int r) {
+             dbtab::EditState state;
+             dbtab::saveRecord(d, dbtab::kErrBill,
+                               {{"deptDuct.id", QString::number(meter)},
+                                {"cobClient.id", QString::number(id)},
+                                {"edtNo", QString("J-%1").arg(r)},
+                                {"ComeNum", "1"},
+                                {"errnum", "0"}},
+                               state, day);
+         },
+         [](db::Database& d, qint64 id, QString* why) {
+             const dbtab::DeleteResult r = dbtab::deleteListRow(d, 8, id);
+             *why = r.refusal;
+             return r.deleted;
+         },
+         "SELECT COUNT(*) FROM tabErrDuct WHERE Clientid = :id", "所选往来单位已被其他电脑删除，不能保存！"},
+        {"product named by a task",
+         [](db::Database& d, int r) {
+             return db::scalar(d, "INSERT INTO tabProduct (ProductNO, ProductName) VALUES (:n, '水表') RETURNING ID",
+                               {{":n", QString("W%1").arg(r)}})
+                 .toLongLong();
+         },
+         [=](db::Database& d, qint64 id, int) {
+             schedule::TaskRecord t;
+             t.productId = id;
+             t.planned = 5;
+             t.issued = t.due = "2026-12-18";
+             t.lineId = line;
+             ASSERT_EQ(schedule::saveTask(d, t), schedule::TaskSave::Saved);
+         },
+         [](db::Database& d, qint64 id, QString* why) {
+             const registers::ProductDelete r = registers::deleteProducts(d, {id});
+             *why = r.refusal;
+             return r.deleted > 0;
+         },
+         "SELECT COUNT(*) FROM tabCurTask WHERE DuctId = :id", "所选商品已被其他电脑删除，不能保存！"},
+        {"station named by a route step",
+         [](db::Database& d, int r) {
+             return db::scalar(d, "INSERT INTO TabWorkProcedure (WorkName, workFlag) VALUES (:n, 1) RETURNING ID",
+                               {{":n", QString("工位%1").arg(r)}})
+                 .toLongLong();
+         },
+         [=](db::Database& d, qint64 id, int) {
+             schedule::StepRecord s;
+             s.productId = meter;
+             s.stationId = id;
+             s.orderId = 9;
+             ASSERT_EQ(schedule::saveStep(d, s), schedule::StepSave::Saved);
+         },
+         [](db::Database& d, qint64 id, QString* why) {
+             const dbtab::DeleteResult r = dbtab::deleteListRow(d, 11, id);
+             *why = r.refusal;
+             return r.deleted;
+         },
+         "SELECT COUNT(*) FROM tabWorkFlow WHERE proworkID = :id", "所选工位已被其他电脑删除，不能保存！"},
+        {"station named by a loading",
+         [](db::Database& d, int r) {
+             return db::scalar(d, "INSERT INTO TabWorkProcedure (WorkName, workFlag) VALUES (:n, 1) RETURNING ID",
+                               {{":n", QString("上料%1").arg(r)}})
+                 .toLongLong();
+         },
+         [=](db::Database& d, qint64 id, int r) {
+             production::LoadRow row;
+             row.stationId = int(id);
+             row.materialId = int(shell);
+             row.load = 1;
+             row.batch = QString("LOT%1").arg(r);
+             ASSERT_EQ(production::saveLoading(d, int(line), int(meter), {row}, "Admin"), QString());
+         },
+         [](db::Database& d, qint64 id, QString* why) {
+             const dbtab::DeleteResult r = dbtab::deleteListRow(d, 11, id);
+             *why = r.refusal;
+             return r.deleted;
+         },
+         "SELECT COUNT(*) FROM tabWorkshopDuct WHERE ProWorkID = :id", "所选工位已被其他电脑删除，不能保存！"},
+    };
+    constexpr int kRounds = 60;
+    for (const DeleteRace& race : races) {
+        SCOPED_TRACE(race.kind);
+        std::vector<qint64> ids(kRounds);
+        std::vector<int> saved(kRounds), deleted(kRounds);
+        std::vector<QString> saveRefusal(kRounds), deleteRefusal(kRounds);
+        const QStringList errors = test::inRounds(
+            t, 2, kRounds, [&](int r, db::Database& d) { ids[r] = race.make(d, r); },
+            [&](int pc, int r, db::Database& d) {
+                if (pc == 0) {
+                    try {
+                        race.save(d, ids[r], r);
+                        saved[r] = 1;
+                    } catch (const Refusal& refusal) {
+                        saveRefusal[r] = refusal.text();
+                    }
+                } else {
+                    deleted[r] = race.remove(d, ids[r], &deleteRefusal[r]) ? 1 : 0;
+                }
+            });
+        ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        for (int r = 0; r < kRounds; ++r) {
+            SCOPED_TRACE(r);
+            const qint64 named = count(race.namedBy, {{":id", ids[r]}});
+            ASSERT_NE(saved[r], deleted[r]) << "saved and deleted both, or neither: " << deleteRefusal[r].toStdString()
+                                            << saveRefusal[r].toStdString();
+            if (deleted[r]) {
+                EXPECT_EQ(named, 0) << "a saved row names the deleted row";
+                EXPECT_EQ(saveRefusal[r], QString(race.gone));
+            } else {
+                EXPECT_GT(named, 0);
+                EXPECT_FALSE(deleteRefusal[r].isEmpty());
+            }
+        }
+    }
 }
 
 MES_INSTANTIATE_ENGINES(RowUses);

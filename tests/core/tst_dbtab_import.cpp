@@ -147,6 +147,33 @@ TEST_P(DbTabImport, BothFormatsImportGoodRowsAndCountTheRefused) {
     EXPECT_TRUE(shown.last().startsWith(QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...")));
 }
 
+// Issue 44: a sheet with no data rows was told "供应商数据成功导入！".
+// Every ending says how many rows came in.
+TEST_P(DbTabImport, TheImportSaysHowManyRowsItTook) {
+    const QList<QVariantList> sheet = supplierSheet();
+    const struct {
+        const char* name;
+        QList<QVariantList> rows;
+        QString said;
+    } cases[] = {
+        {"headings only", {sheet[0]}, QStringLiteral("供应商数据导入 0 行，0 行未导入")},
+        {"first data cell empty", {sheet[0], sheet[5], sheet[6]}, QStringLiteral("供应商数据导入 0 行，0 行未导入")},
+        {"two good rows", {sheet[0], sheet[1], sheet[2]}, QStringLiteral("供应商数据成功导入！共 2 行。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("%1.xlsx").arg(QString::fromUtf8(c.name)));
+        ASSERT_TRUE(writeXlsx(path, c.rows));
+        TfrmDBTab w(f.context());
+        w.LoadModule(8);
+        capture.clear();
+        capture.chooseFile(path);
+        w.action(QStringLiteral("导入供应商资料"))->trigger();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.last(), c.said);
+    }
+}
+
 MES_INSTANTIATE_ENGINES(DbTabImport);
 
 }  // namespace
