@@ -191,15 +191,19 @@ std::string readObjects(const fs::path& source, const fs::path& build, const std
         g.objects.push_back(std::move(o));
         current = &g.objects.back();  // valid until the next push_back, which ends its files
     }
-    // Every compile the build holds, compiled or not.
-    const QByteArray all =
+    // Every compile that building everything runs, compiled yet or not.
+    const QByteArray needed =
+        runNinja(ninja, build, {QStringLiteral("-t"), QStringLiteral("inputs"), QStringLiteral("all")}, &error);
+    const QByteArray rules =
         runNinja(ninja, build, {QStringLiteral("-t"), QStringLiteral("targets"), QStringLiteral("all")}, &error);
     if (!error.empty()) return error;
+    std::set<std::string> inputs;
+    for (const QByteArray& line : needed.split('\n')) inputs.insert(line.toStdString());
     static const QRegularExpression kCompile(QStringLiteral("^(.+): (C|CXX)_COMPILER__"));
-    for (const QByteArray& line : all.split('\n')) {
+    for (const QByteArray& line : rules.split('\n')) {
         const QRegularExpressionMatch m = kCompile.match(QString::fromUtf8(line));
-        if (m.hasMatch() && !compiled.count(m.captured(1).toStdString()))
-            g.uncompiled.push_back(m.captured(1).toStdString());
+        const std::string object = m.captured(1).toStdString();
+        if (m.hasMatch() && inputs.count(object) && !compiled.count(object)) g.uncompiled.push_back(object);
     }
     return {};
 }
