@@ -1,21 +1,19 @@
 // What a working window of the office program takes from the program: the
 // connection, the home folder, the server date, the account and its rights,
 // the operation log. The main program fills it from the data module and the
-// session; tests fill it by hand. Also the factory of a window made from its
-// main window's context.
+// session; tests fill it by hand. (A window made from its main window's
+// context: mainwin/window_catalogue.h.)
 #pragma once
 
 #include "database.h"
-#include "mainwin/window_catalogue.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
 
 namespace mes {
-
-class TfrmMain;
 
 struct WindowContext {
     db::Database* db = nullptr;
@@ -33,19 +31,5 @@ struct WindowContext {
 // and the session, without rights; one without a connection when the
 // program has none.
 WindowContext programContext();
-// The same for a window of MAIN, with MAIN's rights.
-WindowContext contextOf(TfrmMain& main);
-
-// The factory of a working window W made from its main window's context
-// (none when the program has no connection): most windows need no more.
-template <class W>
-WindowFactory contextWindow() {
-    WindowFactory f;
-    f.create = [](TfrmMain& main, int) -> QWidget* {
-        WindowContext c = contextOf(main);
-        return c.db ? new W(std::move(c)) : nullptr;
-    };
-    return f;
-}
 
 }  // namespace mes

@@ -2,6 +2,7 @@
 
 #include "action.h"
 #include "board_picture.h"
+#include "dialogs.h"
 #include "floor_dm.h"
 
 #include <QHBoxLayout>
@@ -89,7 +90,7 @@ void Tfrmboard::commandEnter() {
 
 void showStationBoard(db::Database& db, const QString& home, QWidget* parent) {
     Tfrmboard board(db, home, GetLocalComputerName(), parent);
-    board.exec();
+    Dialogs::run(board);
 }
 
 }  // namespace mes::station

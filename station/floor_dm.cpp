@@ -27,7 +27,7 @@ bool TdmPublic::DoLogin(QWidget* parent) {
     DmAccountStore store(base_);
     LoginController logic(store);
     TPassDlg dlg(logic, parent);
-    if (dlg.exec() != QDialog::Accepted || logic.state() != LoginController::State::Accepted) return false;
+    if (Dialogs::run(dlg) != QDialog::Accepted || logic.state() != LoginController::State::Accepted) return false;
     if (!requireFirstPassword(store, logic, parent, QStringLiteral("修改用户密码"))) return false;
     run.CurUser = logic.account();
     return true;

@@ -151,7 +151,7 @@ int runFloorpost(QApplication& app) {
     Start s = startFloorpost(dm, login);
     if (s.outcome == Start::Outcome::Exit) return s.code;
     if (auto* main = dynamic_cast<TfrmMain*>(s.window.get())) {
-        main->exec();  // a station without a function: its window closes the program
+        Dialogs::run(*main);  // a station without a function: its window closes the program
         return 0;
     }
     s.window->showMaximized();

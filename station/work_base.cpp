@@ -165,7 +165,7 @@ void TfrmWorkBase::changePassword() {
     DmAccountStore store(dm_.base());
     PasswordChange logic(store, AccountKey::byAccount(dm_.run.CurUser), false);
     TfrmPwd dlg(logic, this, QStringLiteral("修改用户密码"));
-    dlg.exec();
+    Dialogs::run(dlg);
 }
 
 void TfrmWorkBase::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,6 @@
 #include "office_windows.h"
 #include "qt_translation.h"
-#include "startup.h"
+#include "mainwin/startup.h"
 
 #include <QApplication>
 

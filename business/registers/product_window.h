@@ -25,9 +25,6 @@ class TFrm_Product : public QWidget {
 public:
     explicit TFrm_Product(WindowContext context, QWidget* parent = nullptr);
 
-    // How the import asks for its workbook (tests answer it).
-    // How the product dialog is run (exec() unless a test drives it).
-
     void refreshCategories();  // F5: the tree read again
     void loadList();
     void newProduct();

@@ -1,5 +1,6 @@
 #include "after_sales_windows.h"
 
+#include "bill_header.h"
 #include "dialogs.h"
 #include "pickers/picker_store.h"
 #include "printer_check.h"
@@ -105,7 +106,9 @@ AfterSalesBillWindow::AfterSalesBillWindow(WindowContext ctx, bool receipt, QWid
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setToolTip(QStringLiteral("双击一行编辑"));
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { action(EditLine)->trigger(); });
-    body()->addLayout(head);
+    auto* header = new bills::BillHeaderPanel(this);
+    header->setLayout(head);
+    body()->addWidget(header);
     body()->addWidget(grid_, 1);
     setRightCheck(ctx_.hasRight, receipt_ ? QStringLiteral("508") : QStringLiteral("510"));
 

@@ -1,6 +1,7 @@
 #include "repair_record_window.h"
 
 #include "after_sales_store.h"
+#include "bill_header.h"
 #include "codes/code_store.h"
 #include "dialogs.h"
 #include "pickers/picker_store.h"
@@ -102,7 +103,9 @@ RepairRecordWindow::RepairRecordWindow(WindowContext ctx, int winFlag, QWidget* 
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setToolTip(QStringLiteral("双击一行编辑"));
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { action(EditLine)->trigger(); });
-    body()->addLayout(head);
+    auto* header = new bills::BillHeaderPanel(this);
+    header->setLayout(head);
+    body()->addWidget(header);
     body()->addWidget(grid_, 1);
     for (QLineEdit* e : {billNo_, barcode_, man_}) e->installEventFilter(this);
     setRightCheck(ctx_.hasRight, production ? QStringLiteral("507") : QStringLiteral("509"));

@@ -1,5 +1,6 @@
 #include "receipt_window.h"
 
+#include "bill_header.h"
 #include "dialogs.h"
 #include "pickers/picker_store.h"
 #include "printer_check.h"
@@ -70,7 +71,7 @@ TfrmComeInBill::TfrmComeInBill(WindowContext context, QWidget* parent)
     action(PrintBill)->setText(QStringLiteral("打印(Ctrl+P)"));
     hideButton(NewLine);  // lines come from the inspection request; Alt+A still opens the editor
 
-    auto* panel = new QWidget(this);
+    auto* panel = new bills::BillHeaderPanel(this);
     auto* outer = new QVBoxLayout(panel);
     outer->addWidget(newTitle(QStringLiteral("采购入库单"), panel));
     auto* row = new QHBoxLayout;

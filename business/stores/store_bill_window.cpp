@@ -1,5 +1,6 @@
 #include "store_bill_window.h"
 
+#include "bill_header.h"
 #include "dialogs.h"
 #include "fun_com.h"
 #include "pickers/picker_store.h"
@@ -75,11 +76,7 @@ StoreBillWindow::StoreBillWindow(BillKind kind, WindowContext context, QWidget* 
 }
 
 void StoreBillWindow::buildHeader() {
-    auto* panel = new QWidget(this);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, QColor(255, 248, 226));
-    panel->setPalette(pal);
+    auto* panel = new bills::BillHeaderPanel(this);
     auto* outer = new QVBoxLayout(panel);
     outer->addWidget(
         newTitle(kind_ == BillKind::In ? QStringLiteral("采 购 入 库 单") : QStringLiteral("销 售 出 库 单"), panel));

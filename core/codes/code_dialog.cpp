@@ -23,19 +23,15 @@ constexpr int kRemarkRole = Qt::UserRole;
 constexpr int kRootIdRole = Qt::UserRole + 1;
 const QString kTextFilter = QStringLiteral("文本文件(TXT) (*.txt *.Txt *.TXT)");
 
+// Asks for a code in TfrmModiCode; true on OK.
 bool runModiCode(QWidget* parent, QString* code, QString* remark) {
     TfrmModiCode dialog(parent);
     dialog.codeEdit->setText(*code);
     dialog.remarkEdit->setPlainText(*remark);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (Dialogs::run(dialog) != QDialog::Accepted) return false;
     *code = dialog.codeEdit->text();
     *remark = dialog.remarkEdit->toPlainText();
     return true;
-}
-
-TfrmCode::CodeEditor& codeEditor() {
-    static TfrmCode::CodeEditor editor = runModiCode;
-    return editor;
 }
 
 }  // namespace
@@ -56,8 +52,6 @@ TfrmModiCode::TfrmModiCode(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("描述："), remarkEdit);
     form->addRow(buttons);
 }
-
-void TfrmCode::setCodeEditor(CodeEditor editor) { codeEditor() = editor ? std::move(editor) : runModiCode; }
 
 TfrmCode::TfrmCode(db::Database& db, QWidget* parent) : QDialog(parent), db_(db) {
     setWindowTitle(QStringLiteral("代码维护(在代码树点击右键可进行其维护)"));
@@ -198,7 +192,7 @@ void TfrmCode::importCodes(const QString& path) {
 
 void TfrmCode::menuNew() {
     QString code, remark;
-    if (codeEditor()(this, &code, &remark)) newCode(code, remark);
+    if (runModiCode(this, &code, &remark)) newCode(code, remark);
 }
 
 bool TfrmCode::eventFilter(QObject* watched, QEvent* event) {
@@ -217,7 +211,7 @@ void TfrmCode::menuModify() {
     QTreeWidgetItem* item = selectedCode();
     if (!item) return;
     QString code = item->text(0), remark = item->data(0, kRemarkRole).toString();
-    if (codeEditor()(this, &code, &remark)) modifyCode(code, remark);
+    if (runModiCode(this, &code, &remark)) modifyCode(code, remark);
 }
 
 void TfrmCode::menuExport() {

@@ -7,8 +7,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -52,10 +50,6 @@ public:
     // Writes the category when it changed. False, with the reason shown,
     // when the database refused it: the stored category is then unchanged.
     bool saveIfChanged();
-
-    // How a code is asked for; replaced by tests. True on OK.
-    using CodeEditor = std::function<bool(QWidget* parent, QString* code, QString* remark)>;
-    static void setCodeEditor(CodeEditor editor);
 
     QTreeWidget* tvCode = nullptr;
     QLabel* statusText = nullptr;

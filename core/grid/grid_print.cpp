@@ -1,5 +1,6 @@
 #include "grid_print.h"
 
+#include "dialogs.h"
 #include "grid_panel.h"
 
 #include <QFile>
@@ -86,7 +87,7 @@ void previewGrid(QWidget* parent, const GridPanel& grid, const QString& title) {
     QPrintPreviewDialog dlg(&printer, parent);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
                      [&](QPrinter* p) { printGrid(grid, title, *p); });
-    dlg.exec();
+    Dialogs::run(dlg);
 }
 
 }  // namespace mes::grid

@@ -1,5 +1,7 @@
 #include "report_template.h"
 
+#include "dialogs.h"
+
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -73,7 +75,7 @@ void previewReport(QWidget* parent, const QString& html) {
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog dlg(&printer, parent);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) { printReport(html, *p); });
-    dlg.exec();
+    Dialogs::run(dlg);
 }
 
 }  // namespace mes::grid

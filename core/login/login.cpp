@@ -16,8 +16,7 @@ bool runLogin(TdmPublic& dm, QWidget* parent, QString* rights) {
     DmAccountStore store(dm);
     LoginController logic(store);
     TPassDlg dlg(logic, parent);
-    if (dlg.exec() != QDialog::Accepted || logic.state() != LoginController::State::Accepted)
-        return false;
+    if (Dialogs::run(dlg) != QDialog::Accepted || logic.state() != LoginController::State::Accepted) return false;
     if (!requireFirstPassword(store, logic, parent, QStringLiteral("修改密码"))) return false;
     session().CurUser = logic.account();
     session().CurUserID = logic.row().id;
@@ -31,14 +30,14 @@ bool requireFirstPassword(AccountStore& store, const LoginController& logic, QWi
     Dialogs::information(parent, pwd_text::caption, pwd_text::firstLogin);
     PasswordChange first(store, AccountKey::byId(logic.row().id), true, true);
     TfrmPwd pwd(first, parent, caption);
-    return pwd.exec() == QDialog::Accepted;
+    return Dialogs::run(pwd) == QDialog::Accepted;
 }
 
 bool runPasswordChange(TdmPublic& dm, QWidget* parent) {
     DmAccountStore store(dm);
     PasswordChange logic(store, AccountKey::byId(session().CurUserID));
     TfrmPwd dlg(logic, parent);
-    return dlg.exec() == QDialog::Accepted;
+    return Dialogs::run(dlg) == QDialog::Accepted;
 }
 
 }  // namespace mes

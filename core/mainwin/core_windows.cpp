@@ -1,6 +1,7 @@
 #include "core_windows.h"
 
 #include "codes/code_dialog.h"
+#include "dialogs.h"
 #include "dm_public.h"
 #include "login/login.h"
 #include "main_window.h"
@@ -22,7 +23,7 @@ void registerCoreWindows() {
     codes.runModal = [](TfrmMain& main, int category) {
         TfrmCode dialog(*main.dm().acnDB(), &main);
         dialog.LoadCategory(category);
-        return dialog.exec();
+        return Dialogs::run(dialog);
     };
     registerWindow(QStringLiteral("TfrmCode"), codes);
 
@@ -31,22 +32,14 @@ void registerCoreWindows() {
         db::Database* db = main.dm().acnDB();
         if (!db) return int(QDialog::Rejected);
         TfrmUserSetup dialog(*db, session().CurUserID.toLongLong(), &main);
-        return dialog.exec();
+        return Dialogs::run(dialog);
     };
     registerWindow(QStringLiteral("TfrmUserSetup"), users);
 
     WindowFactory manager;
     manager.create = [](TfrmMain& main, int kind) -> QWidget* {
-        TdmPublic& dm = main.dm();
-        if (!dm.acnDB()) return nullptr;
-        StaffContext c;
-        c.db = dm.acnDB();
-        c.home = dm.home();
-        c.today = [] { return session().hasServerTime() ? session().ServerTime().date() : QDate::currentDate(); };
-        TdmPublic* d = &dm;
-        c.log = [d](const QString& type, const QString& window, const QString& remark) {
-            d->LogOperation(type, window, remark);
-        };
+        WindowContext c = contextOf(main);
+        if (!c.db) return nullptr;
         auto* w = new TfrmManager(std::move(c));
         w->SelectPage(kind);
         return w;

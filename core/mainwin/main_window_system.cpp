@@ -191,7 +191,7 @@ void TfrmMain::customiseBars() {
     layout->addWidget(list);
     layout->addWidget(buttons);
     dialog.resize(420, 520);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (Dialogs::run(dialog) != QDialog::Accepted) return;
     for (int row = 0; row < list->count(); ++row) {
         const QListWidgetItem* item = list->item(row);
         placeCommand(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);

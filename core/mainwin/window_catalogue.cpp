@@ -1,5 +1,7 @@
 #include "window_catalogue.h"
 
+#include "main_window.h"
+
 #include <QHash>
 
 namespace mes {
@@ -26,6 +28,14 @@ const WindowFactory* windowFactory(const QString& windowClass) {
 MainWindowHooks& mainWindowHooks() {
     static MainWindowHooks hooks{{}, {}, {}, {}};
     return hooks;
+}
+
+WindowContext contextOf(TfrmMain& main) {
+    WindowContext c = programContext();
+    if (!c.db) return c;
+    TfrmMain* m = &main;
+    c.hasRight = [m](const QString& no) { return m->rights().contains(no); };
+    return c;
 }
 
 }  // namespace mes

@@ -1,9 +1,11 @@
 // The windows the main window can open, by class name. Each window of the
 // program registers how it is made when it is built; a command whose window
 // has no entry here stays in its menu, disabled. The main window's outside
-// hooks (login, file choice, ERP import, notice board) live here too, so
-// tests can replace them.
+// hooks (login, ERP import, notice board) live here too, so tests can
+// replace them; file choices go through Dialogs like every other dialog.
 #pragma once
+
+#include "window_context.h"
 
 #include <QString>
 
@@ -47,5 +49,20 @@ struct MainWindowHooks {
     std::function<void(QWidget* board)> showNoticeBoard;
 };
 MainWindowHooks& mainWindowHooks();
+
+// The context of a window of MAIN: the program's context with MAIN's rights.
+WindowContext contextOf(TfrmMain& main);
+
+// The factory of a working window W made from its main window's context
+// (none when the program has no connection): most windows need no more.
+template <class W>
+WindowFactory contextWindow() {
+    WindowFactory f;
+    f.create = [](TfrmMain& main, int) -> QWidget* {
+        WindowContext c = contextOf(main);
+        return c.db ? new W(std::move(c)) : nullptr;
+    };
+    return f;
+}
 
 }  // namespace mes

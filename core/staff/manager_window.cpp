@@ -52,9 +52,7 @@ QLineEdit* lineEdit(QWidget* parent, bool readOnly = false) {
 
 }  // namespace
 
-TfrmManager::TfrmManager(StaffContext ctx, QWidget* parent)
-    : QWidget(parent), ctx_(std::move(ctx)), store_(*ctx_.db) {
-    if (!ctx_.today) ctx_.today = [] { return QDate::currentDate(); };
+TfrmManager::TfrmManager(WindowContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)), store_(*ctx_.db) {
     setWindowTitle(kTitle);
     setAttribute(Qt::WA_DeleteOnClose);
     pages = new QTabWidget(this);

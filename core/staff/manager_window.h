@@ -5,11 +5,9 @@
 #pragma once
 
 #include "org_store.h"
+#include "window_context.h"
 
-#include <QDate>
 #include <QWidget>
-
-#include <functional>
 
 class QComboBox;
 class QCheckBox;
@@ -31,17 +29,9 @@ class GridPanel;
 
 namespace mes {
 
-// What the window takes from the program; tests fill it by hand.
-struct StaffContext {
-    db::Database* db = nullptr;
-    QString home;
-    std::function<QDate()> today;
-    std::function<void(const QString& type, const QString& window, const QString& remark)> log;
-};
-
 class TfrmManager : public QWidget {
 public:
-    explicit TfrmManager(StaffContext ctx, QWidget* parent = nullptr);
+    explicit TfrmManager(WindowContext ctx, QWidget* parent = nullptr);
 
     // Shows page TAG (0 to 2).
     void SelectPage(int tag);
@@ -130,7 +120,7 @@ private:
     QTreeWidgetItem* currentNode() const;
     QString departmentOf(QTreeWidgetItem* node) const;
 
-    StaffContext ctx_;
+    WindowContext ctx_;
     OrgStore store_;
     QSplitter* splitter_ = nullptr;
     QStringList staffTypes_;

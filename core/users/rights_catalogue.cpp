@@ -1,6 +1,6 @@
 #include "rights_catalogue.h"
 
-#include "mainwin/command_table.h"
+#include "command_table.h"
 
 #include <QSet>
 

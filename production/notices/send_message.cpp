@@ -41,7 +41,6 @@ TfrmAccess::TfrmAccess(db::Database& db, const QDate& today, QWidget* parent) : 
 TfrmSendmessage::TfrmSendmessage(db::Database& db, const QString& home, const QDate& today, QWidget* parent)
     : QWidget(parent), store_(db), today_(today) {
     setWindowTitle(QStringLiteral("发布公告"));
-    showAccess_ = [](TfrmAccess& d) { d.exec(); };
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* panel = new PicturePanel(boardPicture(home), this);
@@ -91,7 +90,7 @@ void TfrmSendmessage::showReceipts() {
 
 void TfrmSendmessage::showHistory() {
     TfrmAccess dialog(store_.database(), today_, this);
-    showAccess_(dialog);
+    Dialogs::run(dialog);
 }
 
 void TfrmSendmessage::clearMarks() {

@@ -9,8 +9,6 @@
 #include <QDialog>
 #include <QWidget>
 
-#include <functional>
-
 class QPlainTextEdit;
 class QPushButton;
 
@@ -30,12 +28,7 @@ public:
 
 class TfrmSendmessage : public QWidget {
 public:
-    using ShowAccess = std::function<void(TfrmAccess& dialog)>;
-
     TfrmSendmessage(db::Database& db, const QString& home, const QDate& today, QWidget* parent = nullptr);
-
-    // How the history dialog is shown; modal unless replaced (tests).
-    void setShowAccess(ShowAccess show) { showAccess_ = std::move(show); }
 
     QPlainTextEdit* Sendmemo = nullptr;
     QPlainTextEdit* ReciveMemo = nullptr;
@@ -54,7 +47,6 @@ public:
 private:
     BoardStore store_;
     QDate today_;
-    ShowAccess showAccess_;
 };
 
 }  // namespace mes::notices

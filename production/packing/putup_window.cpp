@@ -63,11 +63,11 @@ TfrmPutup::TfrmPutup(db::Database& db, MayStore mayStore, QWidget* parent)
     setWindowTitle(QStringLiteral("包装入库"));
     runCard_ = [](assembly::TfrmCard& card) { return card.run(); };
     askBatch_ = [](QWidget* parent) -> std::optional<QString> {
-        bool ok = false;
-        const QString text = QInputDialog::getText(parent, QStringLiteral("输入批号"), QStringLiteral("请录入批号："),
-                                                   QLineEdit::Normal, QString(), &ok);
-        if (!ok) return std::nullopt;
-        return text;
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(QStringLiteral("输入批号"));
+        dialog.setLabelText(QStringLiteral("请录入批号："));
+        if (Dialogs::run(dialog) != QDialog::Accepted) return std::nullopt;
+        return dialog.textValue();
     };
 
     auto* col = new QVBoxLayout(this);

@@ -42,6 +42,7 @@
 #include "task_editor.h"
 #include "task_store.h"
 #include "task_table.h"
+#include "window_context_builder.h"
 #include "work_flow.h"
 
 #include <QAction>
@@ -317,11 +318,7 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     EXPECT_EQ(id(QStringLiteral("SELECT COUNT(*) FROM tabCurTask")), 1);
 
     // The organisation from its empty tree: the company, then the workshop.
-    StaffContext staff;
-    staff.db = &f.db();
-    staff.home = home.path();
-    staff.today = [] { return QDate(2026, 12, 17); };
-    TfrmManager organisation(staff);
+    TfrmManager organisation(test::windowContext(f.db(), home.path(), {}, QDateTime(QDate(2026, 12, 17), QTime(8, 0))));
     organisation.bitOrgAdd->click();
     organisation.edtOrgName->setText(QStringLiteral("东方电表厂"));
     organisation.bitOrgYes->click();

@@ -51,7 +51,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -64,20 +63,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("admin123");
 
-// Types the account and password into the login dialog once it is shown,
-// as a user would, and presses OK.
-void answerLoginDialog() {
-    QTimer::singleShot(0, [] {
-        auto* dlg = dynamic_cast<TPassDlg*>(QApplication::activeModalWidget());
-        if (!dlg) {
-            ADD_FAILURE() << "no login dialog";
-            return;
-        }
-        dlg->edtUser->setText(QStringLiteral("Admin"));
-        dlg->edtPWD->setText(kPassword);
-        QTest::mouseClick(dlg->OKBitBtn, Qt::LeftButton);
-    });
-}
 
 QString outputPath(const QString& name) {
     QDir().mkpath(QStringLiteral(MES_TEST_OUTPUT_DIR));
@@ -86,11 +71,23 @@ QString outputPath(const QString& name) {
 
 class DemoWalk : public ::testing::TestWithParam<std::string> {
 protected:
-    void TearDown() override { mainWindowHooks().login = {}; }
+    void TearDown() override {
+        mainWindowHooks().login = {};
+        EXPECT_TRUE(capture.dialogSteps.empty()) << "a queued login never ran";
+    }
     QString takeShown() {
         const QString all = shown.join(QLatin1Char('\n'));
         shown.clear();
         return all;
+    }
+    // Types the account and password into the next login dialog, as a user
+    // would, and presses OK (the dialog runs through the shared capture).
+    void answerLoginDialog() {
+        capture.queueDialogOf<TPassDlg>([](TPassDlg& dlg) {
+            dlg.edtUser->setText(QStringLiteral("Admin"));
+            dlg.edtPWD->setText(kPassword);
+            QTest::mouseClick(dlg.OKBitBtn, Qt::LeftButton);
+        });
     }
     test::TestDatabase t{GetParam()};
     test::DialogCapture capture{Dialogs::Answer::Yes};

@@ -8,7 +8,7 @@
 #include "office_home.h"
 #include "dialogs.h"
 #include "dm_public.h"
-#include "mainwin/command_table.h"
+#include "command_table.h"
 #include "mainwin/core_windows.h"
 #include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"

@@ -1,6 +1,7 @@
 // Purchase receipts: taken from an inspection request, saved with the
 // taken quantities booked back, changed, deleted, audited into stock and
 // un-audited, on both engines; and the window driven offscreen.
+#include "bill_header.h"
 #include "bill_keys.h"
 #include "bill_store.h"
 #include "db_error.h"
@@ -264,6 +265,10 @@ TEST_P(Receipts, WindowTakesARequestSavesPrintsAndAudits) {
                                           [&](const QString& no) { return rights.contains(no); });
     TfrmComeInBill w(c);
     EXPECT_EQ(w.numberBox()->text(), "CG-24-03-001") << "opening the window raised counter row 2";
+    // The header's boxes stand on the painted header panel.
+    const auto* header = w.findChild<bills::BillHeaderPanel*>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->isAncestorOf(w.numberBox()));
     EXPECT_EQ(w.placeBox()->count(), 1) << "the user's stores only";
 
     w.importAction()->trigger();

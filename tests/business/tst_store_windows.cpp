@@ -3,6 +3,7 @@
 // printed and reprinted, the print lock, ERP bills taken over, an out-bill
 // scanned and checked, a failed save said as one, and a picture of an
 // in-bill with lines.
+#include "bill_header.h"
 #include "bill_keys.h"
 #include "bill_store.h"
 #include "dialog_capture.h"
@@ -82,6 +83,10 @@ TEST_P(StoreWindows, InBillMadeSavedPrintedLabelledAndLocked) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore WHERE WinFlag = 1 AND billNO = 'RK-20240105-0001'"), 3);
     EXPECT_EQ(count("SELECT AllMoney FROM TovicStore WHERE BarCode = 'LOT-A'"), 3) << "the label count is kept";
     ASSERT_TRUE(w.grab().save(outPath("in_bill_window.png")));
+    // The header stands on its painted light yellow panel.
+    auto* header = w.findChild<bills::BillHeaderPanel*>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->grab().toImage().pixelColor(6, 6), bills::kBillHeaderColor);
 
     // Print to PDF from the template.
     const QString html = w.reportHtml();

@@ -24,6 +24,10 @@ void LoginTest::SetUp() {
 }
 
 void LoginTest::TearDown() {
+    // Every dialog a test queued was run, each of the type it expected.
+    EXPECT_TRUE(dialogs.dialogSteps.empty()) << dialogs.dialogSteps.size() << " queued dialogs never ran";
+    EXPECT_TRUE(dialogs.wrongDialogs.isEmpty()) << dialogs.wrongDialogs.join(u',').toStdString();
+    EXPECT_TRUE(dialogs.unansweredDialogs.isEmpty()) << dialogs.unansweredDialogs.join(u',').toStdString();
     dm.reset();  // its connection goes before the database is dropped
     t.reset();
 }

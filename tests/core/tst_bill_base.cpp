@@ -1,6 +1,7 @@
 // The bill base: line states, the changed test, bill numbers, lines written
 // by state in one transaction, and the window's shared behaviour (save
 // question, moves, lock, rights) on a small bill window of the test's own.
+#include "bill_header.h"
 #include "bill_lines.h"
 #include "bill_snapshot.h"
 #include "bill_store.h"
@@ -16,7 +17,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -267,6 +270,43 @@ protected:
     void refreshBill() override {}
     void deleteBill() override {}
 };
+
+// The painter of the header panels: twenty nested fills from the top-left
+// corner, each lighter by (255 - red) / 20 with 8-bit wrap, a grey edge
+// right and at the bottom; the panel paints light yellow 3 pixels inside.
+TEST(BillHeader, GradientFillsAndThePanel) {
+    QImage img(200, 100, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    {
+        QPainter p(&img);
+        DrawGradientRect(p, QRect(0, 0, 200, 100), QColor(15, 100, 250));  // red 15: step 12
+    }
+    const auto part = [](int start) { return (start + 19 * 12) & 0xFF; };
+    EXPECT_EQ(img.pixelColor(195, 10), QColor(15, 100, 250)) << "only the first fill reaches the right part";
+    EXPECT_EQ(img.pixelColor(2, 2), QColor(part(15), part(100), part(250))) << "the twentieth fill, blue wrapped";
+    EXPECT_EQ(img.pixelColor(100, 99), QColor(128, 128, 128)) << "the grey bottom edge";
+    EXPECT_EQ(img.pixelColor(199, 50), QColor(128, 128, 128)) << "the grey right edge";
+    EXPECT_EQ(img.pixelColor(199, 1), QColor(15, 100, 250)) << "the right edge starts 3 pixels down";
+
+    img.fill(Qt::black);
+    {
+        QPainter p(&img);
+        DrawGradientRect(p, QRect(0, 0, 200, 100), Qt::white);
+    }
+    EXPECT_EQ(img.pixelColor(2, 2), QColor(Qt::white)) << "full red: one colour twenty times";
+    EXPECT_EQ(img.pixelColor(190, 90), QColor(Qt::white));
+
+    BillHeaderPanel panel;
+    panel.resize(300, 120);
+    const QImage shot = panel.grab().toImage();
+    EXPECT_EQ(panel.paintedRect(), QRect(3, 3, 294, 114));
+    EXPECT_EQ(shot.pixelColor(150, 60), QColor(255, 248, 226));
+    EXPECT_EQ(shot.pixelColor(150, 3), QColor(Qt::white)) << "the lit top edge";
+    EXPECT_EQ(shot.pixelColor(3, 60), QColor(Qt::white)) << "the lit left edge";
+    EXPECT_EQ(shot.pixelColor(297, 60), QColor(128, 128, 128)) << "the grey right edge";
+    EXPECT_EQ(shot.pixelColor(150, 117), QColor(128, 128, 128)) << "the grey bottom edge";
+    EXPECT_NE(shot.pixelColor(1, 1), QColor(255, 248, 226)) << "the border outside the field is not painted";
+}
 
 TEST(BillWindowBase, SaveQuestionYesNoCancel) {
     test::DialogCapture dialogs;

@@ -89,12 +89,13 @@ TEST_P(Codes, DictionaryEditsAreWrittenWholeInTreeOrderOnClose) {
 TEST_P(Codes, EnterOnACodeOpensItsChangeDialog) {
     addCode(25, 0, "变形");
     int asked = 0;
-    TfrmCode::setCodeEditor([&](QWidget*, QString* code, QString* remark) {
+    dialogs.onDialogOf<TfrmModiCode>([&](TfrmModiCode& d) {
         ++asked;
-        EXPECT_EQ(*code, "变形");
-        *code = "变形严重";
-        *remark = "返工";
-        return true;
+        EXPECT_EQ(d.windowTitle(), "代码编辑");
+        EXPECT_EQ(d.codeEdit->text(), "变形");
+        d.codeEdit->setText("变形严重");
+        d.remarkEdit->setPlainText("返工");
+        d.accept();
     });
     TfrmCode dlg(t.db());
     dlg.LoadCategory(25);
@@ -108,9 +109,23 @@ TEST_P(Codes, EnterOnACodeOpensItsChangeDialog) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(root->child(0)->text(0), "变形严重");
     EXPECT_TRUE(dlg.isVisible()) << "Enter does not close the dictionary";
-    TfrmCode::setCodeEditor({});
+
+    // 新建代码: the dialog's OK appends the code to the selected root, its
+    // Cancel adds nothing.
+    dlg.tvCode->setCurrentItem(root);
+    dialogs.onDialogOf<TfrmModiCode>([](TfrmModiCode& d) {
+        EXPECT_EQ(d.codeEdit->text(), "");
+        d.codeEdit->setText("缺件");
+        d.accept();
+    });
+    dlg.actNew->trigger();
+    dialogs.onDialogOf<TfrmModiCode>([](TfrmModiCode& d) {
+        d.codeEdit->setText("不要");
+        d.reject();
+    });
+    dlg.actNew->trigger();
     dlg.accept();
-    EXPECT_EQ(stored(25), QStringList({"0:变形严重:返工"}));
+    EXPECT_EQ(stored(25), QStringList({"0:变形严重:返工", "1:缺件:"}));
 }
 
 TEST_P(Codes, ExportAppendsAndImportReplaces) {

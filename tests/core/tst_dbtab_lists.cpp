@@ -14,7 +14,7 @@
 #include "schedule_list_window.h"
 #include "dbtab_windows.h"
 #include "list_specs.h"
-#include "mainwin/command_table.h"
+#include "command_table.h"
 #include "mainwin/window_catalogue.h"
 #include "sql.h"
 

@@ -7,7 +7,7 @@
 #include "password.h"
 #include "session.h"
 #include "sql.h"
-#include "startup.h"
+#include "mainwin/startup.h"
 #include "test_db.h"
 
 #include <gtest/gtest.h>

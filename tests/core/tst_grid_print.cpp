@@ -1,10 +1,15 @@
 // A printed list as the print preview lays it out: dates and numbers stay on
-// one line however narrow their column, while text still wraps.
+// one line however narrow their column, while text still wraps. The list's
+// and the report's previews run through the dialog seam.
+#include "dialog_capture.h"
 #include "grid_panel.h"
 #include "grid_print.h"
+#include "report_template.h"
 #include "result_set.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTextBlock>
@@ -47,6 +52,37 @@ TEST(GridPrint, DatesAndNumbersAreNotWrapped) {
         EXPECT_GT(linesOf(doc, QStringLiteral("很长的产品名称需要换行显示在打印的表里")), 1);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("grid_print"));
+}
+
+// Each preview is a modal dialog the capture drives: shown, it lays out the
+// pages of what it previews.
+TEST(GridPrint, PreviewsRunThroughTheDialogSeam) {
+    test::DialogCapture capture;
+    QStringList previews;
+    capture.onDialogOf<QPrintPreviewDialog>([&](QPrintPreviewDialog& d) {
+        d.show();
+        const auto* pages = d.findChild<QPrintPreviewWidget*>();
+        previews << QString::number(pages ? pages->pageCount() : -1);
+        d.reject();
+    });
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grid_preview"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        // Rows enough for a second page.
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < 120) SELECT i AS 序号, '电表' AS 名称 FROM n")));
+        GridPanel g;
+        g.setResult(db::ResultSet::fromQuery(q));
+        previewGrid(nullptr, g, QStringLiteral("生产排产"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("grid_preview"));
+    previewReport(nullptr, QStringLiteral("<h1>采 购 入 库 单</h1><p>PO-0001</p>"));
+    ASSERT_EQ(previews.size(), 2);
+    EXPECT_GT(previews[0].toInt(), 1) << "the list's rows fill more than a page";
+    EXPECT_EQ(previews[1], "1");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The login and password dialogs driven offscreen through keys and clicks.
+// The login and password dialogs driven offscreen through keys and clicks;
+// the modal runs go through the dialog seam, answered by the shared capture.
 #include "login_fixture.h"
 
 #include "login/account_store.h"
@@ -11,11 +12,9 @@
 #include "session.h"
 #include "users/user_store.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -27,25 +26,6 @@ namespace {
 const QString kWrong = "系统提示|无此用户或密码错误!";
 const QString kThree = "系统提示|三次输入错误无法登录!";
 const QString kExit = "系统提示|是否真要退出？";
-
-// Runs ACT on the first modal dialog of type D once its exec() loop runs.
-template <class D>
-void whenShown(std::function<void(D&)> act) {
-    QTimer::singleShot(0, [act] {
-        if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) return act(*d);
-        ADD_FAILURE() << "no modal dialog shown";
-    });
-}
-
-// The same for a dialog that a later step shows: looks again until it is up.
-template <class D>
-void whenShownLater(std::function<void(D&)> act, int tries = 100) {
-    QTimer::singleShot(10, [act, tries] {
-        if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) return act(*d);
-        if (tries > 0) return whenShownLater<D>(act, tries - 1);
-        ADD_FAILURE() << "no modal dialog shown";
-    });
-}
 
 class LoginDialog : public LoginTest {
 protected:
@@ -163,7 +143,7 @@ TEST_P(LoginDialog, RunLoginSetsTheSessionAndKeepsTheLastUser) {
     dlg->hide();
     session().CurUser.clear();
     session().CurUserID.clear();
-    whenShown<TPassDlg>([](TPassDlg& d) {
+    dialogs.queueDialogOf<TPassDlg>([](TPassDlg& d) {
         EXPECT_EQ(d.edtUser->text(), QString());  // nobody logged in on this PC yet
         d.edtUser->setText("admin");
         d.edtPWD->setText(" secret");
@@ -178,7 +158,7 @@ TEST_P(LoginDialog, RunLoginSetsTheSessionAndKeepsTheLastUser) {
 
     // The next login starts with that account; cancelling it ends the login.
     answers.push_back(Dialogs::Answer::Yes);
-    whenShown<TPassDlg>([](TPassDlg& d) {
+    dialogs.queueDialogOf<TPassDlg>([](TPassDlg& d) {
         EXPECT_EQ(d.edtUser->text(), QString("admin"));
         d.CancelBitBtn->click();
     });
@@ -199,8 +179,8 @@ TEST_P(LoginDialog, OnlyTheOneTimePasswordOpensAnImportedAccount) {
     EXPECT_EQ(first.state(), LoginController::State::Open);
 
     UserStore(*dm->acnDB(), adminId.toLongLong()).change(id.toLongLong(), "王五", QString("temp1"), "");
-    const auto login = [](const char* password) {
-        whenShown<TPassDlg>([password](TPassDlg& d) {
+    const auto login = [this](const char* password) {
+        dialogs.queueDialogOf<TPassDlg>([password](TPassDlg& d) {
             d.edtUser->setText("王五");
             d.edtPWD->setText(password);
             d.OKBitBtn->click();
@@ -208,14 +188,14 @@ TEST_P(LoginDialog, OnlyTheOneTimePasswordOpensAnImportedAccount) {
     };
     login("temp1");
     // Cancelling the new password ends the login; the one-time one stays.
-    whenShownLater<TfrmPwd>([](TfrmPwd& d) { d.btnCancel->click(); });
+    dialogs.queueDialogOf<TfrmPwd>([](TfrmPwd& d) { d.btnCancel->click(); });
     EXPECT_FALSE(runLogin(*dm, nullptr));
     EXPECT_TRUE(checkPassword("temp1", storedPwd(id)));
     EXPECT_EQ(shownTexts(), QStringList({"系统提示|此密码只能使用一次，请先设置新密码！"}));
     shown.clear();
 
     login("temp1");
-    whenShownLater<TfrmPwd>([](TfrmPwd& d) {
+    dialogs.queueDialogOf<TfrmPwd>([](TfrmPwd& d) {
         d.edOldPwd->setText("temp1");
         d.edNewPwd->setText("  ");  // blank is no password
         d.edConfirmPwd->setText("  ");
@@ -286,7 +266,7 @@ TEST_P(PasswordDialog, WrongOldPasswordGoesBackToIt) {
 TEST_P(PasswordDialog, MissingAccountFailsThroughTheMenuEntry) {
     addAccount("Admin", "");
     session().CurUserID = "424242";
-    whenShown<TfrmPwd>([](TfrmPwd& d) {
+    dialogs.queueDialogOf<TfrmPwd>([](TfrmPwd& d) {
         d.btnOk->click();  // blank old password, blank new ones
         EXPECT_TRUE(d.isVisible());
         d.btnCancel->click();

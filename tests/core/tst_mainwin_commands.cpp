@@ -1,5 +1,5 @@
 // The command table and the rights: pure logic, no widgets, no database.
-#include "mainwin/command_table.h"
+#include "command_table.h"
 #include "mainwin/rights.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,13 @@
 // The real main window, offscreen, over a data module on each engine: the
 // creation sequence, rights, the function-number box, the window registry,
 // the task table, backup and restore.
+#include "codes/code_dialog.h"
 #include "dialogs.h"
 #include "dialog_capture.h"
 #include "dm_public.h"
 #include "gbk.h"
+#include "login/pwd_dlg.h"
+#include "mainwin/core_windows.h"
 #include "mainwin/main_window.h"
 #include "session.h"
 #include "settings_values.h"
@@ -21,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -300,6 +304,42 @@ TEST_P(MainWindowTest, CloseQuestionAndPlacedCommands) {
     placed->trigger();
     EXPECT_EQ(created["TfrmPutup"], 1);
     EXPECT_EQ(readSettingText("Bars", "Placed"), "包装入库...");
+}
+
+// The core's modal dialogs run through the dialog seam: the code
+// dictionary of a menu's category, user management, the password change and
+// the tool bars' customisation, each driven here and none left open.
+TEST_P(MainWindowTest, TheCoreDialogsRunThroughTheSeam) {
+    registerCoreWindows();
+    db::exec(t.db(), "INSERT INTO TabGramCode (TypeID, RecordID, MyCode, Remark) VALUES (26, 0, '变形', '')");
+    ASSERT_TRUE(start("admin", "100,106,205,"));
+    QStringList ran;
+    dialogs.onDialog([&](QDialog& d) {
+        ran << d.windowTitle();
+        if (auto* codes = dynamic_cast<TfrmCode*>(&d)) {
+            EXPECT_EQ(codes->category(), 25) << "the menu's tag less one";
+            EXPECT_EQ(codes->tvCode->topLevelItem(0)->childCount(), 0);
+        } else if (auto* pwd = dynamic_cast<TfrmPwd*>(&d)) {
+            pwd->btnCancel->click();
+        } else if (d.windowTitle() == "自定义") {
+            // The first placeable command ticked: it stands on the bar.
+            auto* list = d.findChild<QListWidget*>();
+            EXPECT_TRUE(list && list->count() > 0);
+            if (list) list->item(0)->setCheckState(Qt::Checked);
+            d.accept();
+            return int(QDialog::Accepted);
+        }
+        d.reject();
+        return int(QDialog::Rejected);
+    });
+    menuItem("不合格品描述定义[205]...")->trigger();
+    menuItem("用户管理[100]...")->trigger();
+    menuItem("修改密码[106]...")->trigger();
+    main->customiseBars();
+    EXPECT_EQ(ran, QStringList({"代码维护(在代码树点击右键可进行其维护)", "用户管理", "修改密码", "自定义"}));
+    EXPECT_FALSE(readSettingText("Bars", "Placed").isEmpty()) << "the customisation's OK placed the ticked command";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (const char* cls : {"TfrmPwd", "TfrmCode", "TfrmUserSetup", "TfrmManager"}) unregisterWindow(cls);
 }
 
 TEST_P(MainWindowTest, BackupChangeRestoreBringsTheDataBack) {

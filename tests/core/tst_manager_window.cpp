@@ -9,6 +9,7 @@
 #include "staff/manager_window.h"
 #include "staff/tree_org.h"
 #include "test_db.h"
+#include "window_context_builder.h"
 #include "action.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +43,7 @@ protected:
         db::exec(t.db(), "INSERT INTO TabOrg (OrgID, POrgID, GradeNo, OrgName, ChdNum) VALUES ('01', '', 0, '总公司', 0)");
     }
     std::unique_ptr<TfrmManager> open() {
-        StaffContext c;
-        c.db = &t.db();
-        c.home = home.path();
-        c.today = [] { return QDate(2026, 12, 17); };
+        WindowContext c = test::windowContext(t.db(), home.path(), {}, QDateTime(QDate(2026, 12, 17), QTime(8, 0)));
         c.log = [this](const QString& type, const QString&, const QString& remark) { logged << type + ":" + remark; };
         auto w = std::make_unique<TfrmManager>(std::move(c));
         w->resize(1100, 640);

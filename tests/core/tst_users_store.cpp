@@ -2,7 +2,7 @@
 // case, the Admin and last-manager guards, passwords, store rights, the
 // staff import, and the rights text that keeps what no box carries.
 #include "demo_data.h"
-#include "mainwin/command_table.h"
+#include "command_table.h"
 #include "password.h"
 #include "sql.h"
 #include "test_db.h"

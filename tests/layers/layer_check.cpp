@@ -1,7 +1,8 @@
 #include "layer_check.h"
 
+#include "build_graph.h"
+
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -26,7 +27,7 @@ const std::pair<const char*, const char*> kApart[] = {{"station", "business"}};
 // Whole-tree tools: they use every folder, and no folder uses them.
 const char* const kTools[] = {"bench", "fuzz", "cmake", "scripts", "tests/layers"};
 
-enum class Kind { Layer, Test, Support, Tool, Unknown };
+enum class Kind { Layer, Test, Support, Tool, Top, Unknown };
 
 struct Unit {
     Kind kind = Kind::Unknown;
@@ -50,7 +51,7 @@ Unit unitOf(const std::string& rel) {
     std::vector<std::string> parts;
     std::stringstream in(rel);
     for (std::string p; std::getline(in, p, '/');) parts.push_back(p);
-    if (parts.size() < 2) return {Kind::Tool, "(top)", {}, 0};  // the top CMakeLists.txt
+    if (parts.size() < 2) return {Kind::Top, "(top)", {}, 0};  // the top CMakeLists.txt and its targets
     if (parts[0] == "tests") {
         if (parts.size() < 3) return {Kind::Tool, "tests", {}, 0};
         const std::string folder = "tests/" + parts[1];
@@ -73,10 +74,12 @@ bool apart(const std::string& a, const std::string& b) {
 // Why USER may not use USED; empty when it may.
 std::string refusal(const Unit& user, const Unit& used) {
     const std::string no = user.folder + " may not use " + used.folder;
-    if (user.kind == Kind::Tool || user.kind == Kind::Support || user.kind == Kind::Unknown) return {};
+    if (user.kind == Kind::Tool || user.kind == Kind::Support || user.kind == Kind::Top || user.kind == Kind::Unknown)
+        return {};
     switch (used.kind) {
     case Kind::Unknown:
-        return {};  // named once as a folder without a place
+    case Kind::Top:
+        return {};  // unknown: named once as a folder without a place
     case Kind::Tool:
         return no;
     case Kind::Support:
@@ -102,13 +105,6 @@ bool isHeader(const fs::path& p) {
 }
 bool isCMake(const fs::path& p) { return p.filename() == "CMakeLists.txt" || p.extension() == ".cmake"; }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // The files to read: relative paths, '/' separators, sorted.
 std::vector<std::string> treeFiles(const fs::path& root) {
     std::vector<std::string> out;
@@ -127,250 +123,234 @@ std::vector<std::string> treeFiles(const fs::path& root) {
     return out;
 }
 
-// CMake text without its comments; quoted '#' kept, line breaks kept.
-std::string withoutComments(const std::string& text) {
-    std::string out;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"' && (i == 0 || text[i - 1] != '\\')) quoted = !quoted;
-        if (c == '#' && !quoted) {
-            while (i < text.size() && text[i] != '\n') ++i;
-            if (i < text.size()) out += '\n';
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
-
-struct Command {
-    std::string name;
+struct Include {
     int line = 0;
-    std::vector<std::string> args;  // quotes taken off
+    std::string name;  // as written between the quotes or the angle brackets
+    bool quoted = false;
 };
 
-// Every command call of a CMake text, in order.
-std::vector<Command> commands(const std::string& raw) {
-    const std::string text = withoutComments(raw);
-    std::vector<Command> out;
-    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    int line = 1;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') ++line;
-        if (!word(text[i]) || (i > 0 && word(text[i - 1]))) continue;
-        size_t j = i;
-        while (j < text.size() && word(text[j])) ++j;
-        size_t k = j;
-        while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
-        if (k >= text.size() || text[k] != '(') continue;
-        Command c{text.substr(i, j - i), line, {}};
-        int depth = 0;
-        bool quoted = false;
-        std::string token;
-        auto flush = [&] {
-            if (!token.empty()) c.args.push_back(token);
-            token.clear();
-        };
-        size_t m = k + 1;
-        for (; m < text.size(); ++m) {
-            const char ch = text[m];
-            if (ch == '\n') ++line;
-            if (ch == '"') {
-                quoted = !quoted;
-                continue;
-            }
-            if (!quoted && ch == '(') ++depth;
-            if (!quoted && ch == ')' && depth-- == 0) break;
-            if (!quoted && std::isspace(static_cast<unsigned char>(ch)))
-                flush();
-            else
-                token += ch;
-        }
-        flush();
-        out.push_back(std::move(c));
-        i = m;
+// The #include lines of FILE.
+std::vector<Include> includesOf(const fs::path& file) {
+    static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::vector<Include> out;
+    std::ifstream in(file);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++n;
+        std::smatch m;
+        if (line.find("include") != std::string::npos && std::regex_search(line, m, kInclude))
+            out.push_back({n, m[2].str(), m[1].str() == "\""});
     }
-    return out;
-}
-
-// The sections of a call to one of the tree's own CMake functions, by keyword.
-std::map<std::string, std::vector<std::string>> sections(const std::vector<std::string>& args) {
-    static const std::set<std::string> kKeywords{"NAME",    "SOURCES",  "LIBS",     "LABELS", "SANITIZE_LIBS",
-                                                 "DEFINES", "INCLUDES", "SANITIZE", "QT_MAIN"};
-    std::map<std::string, std::vector<std::string>> out;
-    std::string current;
-    for (const std::string& a : args) {
-        if (kKeywords.count(a)) {
-            current = a;
-            out[a];
-        } else if (!current.empty()) {
-            out[current].push_back(a);
-        }
-    }
-    return out;
-}
-
-// The target names a link item may carry: itself, or the pieces of a
-// generator expression ("$<LINK_LIBRARY:WHOLE_ARCHIVE,name>").
-std::vector<std::string> linkNames(const std::string& item) {
-    if (!item.starts_with("$<")) return {item};
-    std::vector<std::string> out;
-    std::string piece;
-    for (const char c : item) {
-        if (c == '$' || c == '<' || c == '>' || c == ':' || c == ',') {
-            if (!piece.empty()) out.push_back(piece);
-            piece.clear();
-        } else {
-            piece += c;
-        }
-    }
-    if (!piece.empty()) out.push_back(piece);
     return out;
 }
 
 class Checker {
 public:
-    explicit Checker(fs::path root) : root_(std::move(root)) {}
+    Checker(fs::path root, fs::path build, std::string cmake, std::string ninja)
+        : root_(fs::absolute(root).lexically_normal()),
+          build_(fs::absolute(build).lexically_normal()),
+          cmake_(std::move(cmake)),
+          ninja_(std::move(ninja)) {}
 
     std::vector<std::string> run() {
         const std::vector<std::string> files = treeFiles(root_);
         if (files.empty()) return {root_.generic_string() + ": no code to check"};
-        for (const std::string& f : files) {
-            const Unit u = unitOf(f);
-            if (u.kind == Kind::Unknown) unplaced_.insert(u.folder);
-            if (isHeader(f)) headers_[fs::path(f).filename().string()].push_back(f);
-        }
-        for (const auto& [name, paths] : headers_) {
-            if (paths.size() < 2) continue;
-            std::string line = name + ": two headers share this name:";
-            for (size_t i = 0; i < paths.size(); ++i) line += (i ? ", " : " ") + paths[i];
-            found_.push_back({name, 0, line});
-        }
-        for (const std::string& f : unplaced_)
-            found_.push_back({f, 0, f + "/: code in a folder with no place in the order"});
-        std::map<std::string, std::vector<Command>> cmake;
-        for (const std::string& f : files) {
-            if (isCMake(f)) {
-                cmake[f] = commands(readFile(root_ / f));
-                collectTargets(f, cmake[f]);
-            } else {
-                checkIncludes(f);
-            }
-        }
-        for (const auto& [f, calls] : cmake) checkCMake(f, calls);
-        std::sort(found_.begin(), found_.end(), [](const Found& a, const Found& b) {
-            return std::tie(a.file, a.line, a.text) < std::tie(b.file, b.line, b.text);
-        });
+        checkTree(files);
+        const BuildGraph g = readBuild(root_, build_, cmake_, ninja_);
+        if (!g.error.empty()) return {g.error};
+        graph_ = &g;
+        for (const auto& [name, t] : g.targets) checkTarget(t);
+        for (const BuildObject& o : g.objects) checkObject(o);
+        if (!g.uncompiled.empty())
+            add({build_.generic_string(), 0,
+                 build_.generic_string() + ": " + std::to_string(g.uncompiled.size()) + " objects not compiled yet (" +
+                     g.uncompiled.front() + "): the check reads what the build compiled, so build everything first"});
         std::vector<std::string> out;
         for (const Found& f : found_) out.push_back(f.text);
         return out;
     }
 
 private:
-    void collectTargets(const std::string& file, const std::vector<Command>& calls) {
-        static const std::set<std::string> kFirstArg{"add_library", "add_executable", "mes_sanitized_static_library",
-                                                     "mes_add_bench", "mes_add_fuzzer"};
-        for (const Command& c : calls) {
-            std::string name;
-            if (kFirstArg.count(c.name) && !c.args.empty()) name = c.args.front();
-            if (c.name == "mes_add_test") {
-                const auto s = sections(c.args);
-                if (s.count("NAME") && !s.at("NAME").empty()) name = s.at("NAME").front();
-            }
-            if (!name.empty() && name.find('$') == std::string::npos) targets_.emplace(name, file);
-        }
-    }
-
-    void checkIncludes(const std::string& file) {
-        static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
-        std::ifstream in(root_ / file);
-        const Unit user = unitOf(file);
-        int n = 0;
-        for (std::string line; std::getline(in, line);) {
-            ++n;
-            std::smatch m;
-            if (line.find("include") == std::string::npos || !std::regex_search(line, m, kInclude)) continue;
-            const auto h = headers_.find(fs::path(m[1].str()).filename().string());
-            if (h == headers_.end() || h->second.size() != 1) continue;
-            const std::string why = refusal(user, unitOf(h->second.front()));
-            if (!why.empty()) note(file, n, "includes \"" + m[1].str() + "\" (" + h->second.front() + "): " + why);
-        }
-    }
-
-    // USER's use of NAME (a target) or of a compiled source path.
-    void checkLink(const std::string& file, int line, const std::string& user, const std::string& name) {
-        const auto t = targets_.find(name);
-        if (t == targets_.end()) return;
-        const auto u = targets_.find(user);
-        const std::string why = refusal(unitOf(u == targets_.end() ? file : u->second), unitOf(t->second));
-        if (!why.empty()) note(file, line, user + " links " + name + " (" + t->second + "): " + why);
-    }
-
-    void checkSource(const std::string& file, int line, const std::string& user, const std::string& source) {
-        static const std::regex kCode(R"(\.(c|cc|cpp|h)$)");
-        if (!std::regex_search(source, kCode)) return;
-        std::string path = source;
-        const std::string dir = fs::path(file).parent_path().generic_string();
-        for (const char* var : {"${CMAKE_SOURCE_DIR}", "${PROJECT_SOURCE_DIR}"})
-            if (path.starts_with(var)) path = path.substr(std::string(var).size() + 1);
-        for (const char* var : {"${CMAKE_CURRENT_SOURCE_DIR}", "${CMAKE_CURRENT_LIST_DIR}"})
-            if (path.starts_with(var)) path = dir + path.substr(std::string(var).size());
-        if (path.find("${") != std::string::npos) return;
-        if (path == source) path = (fs::path(dir) / source).generic_string();
-        const std::string rel = fs::path(path).lexically_normal().generic_string();
-        if (rel.starts_with("..")) return;
-        const std::string why = refusal(unitOf(file), unitOf(rel));
-        if (!why.empty()) note(file, line, user + " compiles " + source + " (" + rel + "): " + why);
-    }
-
-    void checkCMake(const std::string& file, const std::vector<Command>& calls) {
-        static const std::set<std::string> kLinkWords{"PUBLIC",       "PRIVATE", "INTERFACE", "LINK_PUBLIC",
-                                                      "LINK_PRIVATE", "debug",   "optimized", "general"};
-        static const std::set<std::string> kLibraryWords{
-            "STATIC", "SHARED", "MODULE", "OBJECT", "INTERFACE", "EXCLUDE_FROM_ALL", "IMPORTED", "GLOBAL", "ALIAS"};
-        for (const Command& c : calls) {
-            if (c.args.empty()) continue;
-            const std::string& first = c.args.front();
-            if (c.name == "target_link_libraries") {
-                for (size_t i = 1; i < c.args.size(); ++i)
-                    if (!kLinkWords.count(c.args[i]))
-                        for (const std::string& name : linkNames(c.args[i])) checkLink(file, c.line, first, name);
-            } else if (c.name == "add_library" || c.name == "add_executable" || c.name == "target_sources") {
-                for (size_t i = 1; i < c.args.size(); ++i)
-                    if (!kLibraryWords.count(c.args[i]) && !kLinkWords.count(c.args[i]))
-                        checkSource(file, c.line, first, c.args[i]);
-            } else if (c.name.starts_with("mes_")) {
-                const auto s = sections(c.args);
-                const std::string user = s.count("NAME") && !s.at("NAME").empty() ? s.at("NAME").front() : first;
-                for (const char* key : {"LIBS", "SANITIZE_LIBS"})
-                    if (s.count(key))
-                        for (const std::string& item : s.at(key))
-                            for (const std::string& name : linkNames(item)) checkLink(file, c.line, user, name);
-                if (s.count("SOURCES"))
-                    for (const std::string& source : s.at("SOURCES")) checkSource(file, c.line, user, source);
-            }
-        }
-    }
-
     struct Found {
         std::string file;
         int line = 0;
         std::string text;
+        bool operator<(const Found& o) const { return std::tie(file, line, text) < std::tie(o.file, o.line, o.text); }
     };
+    void add(Found f) { found_.insert(std::move(f)); }
     void note(const std::string& file, int line, const std::string& what) {
-        found_.push_back({file, line, file + ":" + std::to_string(line) + ": " + what});
+        add({file, line, file + ":" + std::to_string(line) + ": " + what});
     }
 
-    fs::path root_;
-    std::map<std::string, std::vector<std::string>> headers_;  // bare name -> files
-    std::map<std::string, std::string> targets_;               // target -> CMake file defining it
-    std::set<std::string> unplaced_;
-    std::vector<Found> found_;
+    // Folders without a place, and headers sharing a name, from the files.
+    void checkTree(const std::vector<std::string>& files) {
+        std::map<std::string, std::vector<std::string>> headers;
+        std::set<std::string> unplaced;
+        for (const std::string& f : files) {
+            const Unit u = unitOf(f);
+            if (u.kind == Kind::Unknown) unplaced.insert(u.folder);
+            if (isHeader(f)) headers[fs::path(f).filename().string()].push_back(f);
+        }
+        for (const auto& [name, paths] : headers) {
+            if (paths.size() < 2) continue;
+            std::string line = name + ": two headers share this name:";
+            for (size_t i = 0; i < paths.size(); ++i) line += (i ? ", " : " ") + paths[i];
+            add({name, 0, line});
+        }
+        for (const std::string& f : unplaced) add({f, 0, f + "/: code in a folder with no place in the order"});
+    }
+
+    // P relative to the tree, when it lies in the tree and outside the build.
+    std::optional<std::string> inTree(const fs::path& p) const {
+        const fs::path n = p.lexically_normal();
+        const std::string rel = n.lexically_relative(root_).generic_string();
+        if (rel.empty() || rel.starts_with("..") || !n.lexically_relative(build_).generic_string().starts_with(".."))
+            return std::nullopt;
+        return rel;
+    }
+    static std::string listOf(const std::string& folder) {
+        return folder.empty() ? "CMakeLists.txt" : folder + "/CMakeLists.txt";
+    }
+    Unit unitOfTarget(const std::string& name) const {
+        const auto t = graph_->targets.find(name);
+        return t == graph_->targets.end() ? Unit{} : unitOf(listOf(t->second.folder));
+    }
+    // Where target T links USED, or where it links at all.
+    static const Place& linkPlace(const BuildTarget& t, const std::string& used) {
+        const auto p = t.linkPlaces.find(used);
+        return p == t.linkPlaces.end() ? t.linkPlace : p->second;
+    }
+
+    // The target's compiled sources, and every target it links, directly or
+    // through the targets it links: a refused one is named where the target
+    // links it, unless a link on the way is itself a fault (named there).
+    // What a test reaches through the shared fixtures counts as its own.
+    void checkTarget(const BuildTarget& t) {
+        const Unit user = unitOf(listOf(t.folder));
+        for (const BuildTarget::Source& s : t.sources) {
+            const auto rel = inTree(s.path);
+            if (!rel) continue;
+            const std::string why = refusal(user, unitOf(*rel));
+            if (!why.empty()) note(s.where.file, s.where.line, t.name + " compiles " + *rel + ": " + why);
+        }
+        struct Step {
+            std::string target;
+            std::string first;  // the target's own link this one came through
+        };
+        std::set<std::string> seen{t.name};
+        std::vector<Step> queue{{t.name, {}}};
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const Step at = queue[i];
+            const auto out = graph_->links.find(at.target);
+            if (out == graph_->links.end()) continue;
+            for (const std::string& next : out->second) {
+                const Unit used = unitOfTarget(next);
+                if (seen.count(next) || (at.target != t.name && !refusal(unitOfTarget(at.target), used).empty()))
+                    continue;
+                seen.insert(next);
+                const std::string first = at.target == t.name ? next : at.first;
+                const std::string why = refusal(user, used);
+                if (why.empty()) {
+                    queue.push_back({next, first});
+                    continue;
+                }
+                const Place& p = linkPlace(t, first);
+                note(p.file, p.line,
+                     t.name + " links " + next + (first == next ? "" : " through " + first) + " (" +
+                         listOf(graph_->targets.at(next).folder) + "): " + why);
+            }
+        }
+    }
+
+    struct Edge {
+        int line = 0;
+        std::string name;
+        std::string header;  // relative
+    };
+
+    const std::vector<Include>& includes(const std::string& rel) {
+        const auto it = includeCache_.find(rel);
+        if (it != includeCache_.end()) return it->second;
+        return includeCache_[rel] = includesOf(root_ / rel);
+    }
+
+    // The in-tree includes of each in-tree file of object O, resolved to
+    // the headers its compile read.
+    std::map<std::string, std::vector<Edge>> edgesOf(const BuildObject& o) {
+        std::map<std::string, fs::path> read;  // relative -> absolute
+        for (const fs::path& f : o.files)
+            if (const auto rel = inTree(f)) read.emplace(*rel, f);
+        std::map<std::string, std::vector<Edge>> out;
+        for (const auto& [rel, abs] : read) {
+            std::vector<Edge>& edges = out[rel];
+            for (const Include& inc : includes(rel)) {
+                const std::string name = fs::path(inc.name).lexically_normal().generic_string();
+                std::string found;
+                if (inc.quoted) {
+                    const auto beside = inTree(abs.parent_path() / inc.name);
+                    if (beside && read.count(*beside)) found = *beside;
+                }
+                for (auto r = read.begin(); found.empty() && r != read.end(); ++r)
+                    if (r->first == name || r->first.ends_with("/" + name)) found = r->first;
+                if (!found.empty()) edges.push_back({inc.line, inc.name, found});
+            }
+        }
+        return out;
+    }
+
+    // Each include of the object's files, and what its source reaches
+    // through files that may use more than it may (the shared fixtures).
+    void checkObject(const BuildObject& o) {
+        const std::map<std::string, std::vector<Edge>> edges = edgesOf(o);
+        for (const auto& [file, list] : edges)
+            for (const Edge& e : list) {
+                const std::string why = refusal(unitOf(file), unitOf(e.header));
+                if (!why.empty()) note(file, e.line, "includes \"" + e.name + "\" (" + e.header + "): " + why);
+            }
+        if (o.files.empty()) return;
+        const auto source = inTree(o.files.front());
+        if (!source || !edges.count(*source)) return;
+        const Unit user = unitOf(*source);
+        // Breadth first over the uses the order allows, from the source.
+        struct Reached {
+            const Edge* first;  // the source's include it came through
+            std::string from;   // the file that included it
+            const Edge* edge;
+        };
+        std::map<std::string, Reached> seen{{*source, {nullptr, {}, nullptr}}};
+        std::vector<std::string> queue{*source};
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const std::string file = queue[i];
+            const auto list = edges.find(file);
+            if (list == edges.end()) continue;
+            for (const Edge& e : list->second) {
+                if (seen.count(e.header) || !refusal(unitOf(file), unitOf(e.header)).empty()) continue;
+                const Edge* first = file == *source ? &e : seen.at(file).first;
+                seen.emplace(e.header, Reached{first, file, &e});
+                const std::string why = refusal(user, unitOf(e.header));
+                if (why.empty()) {
+                    queue.push_back(e.header);
+                    continue;
+                }
+                note(*source, first->line,
+                     "includes \"" + first->name + "\" (" + first->header + "), which reaches \"" + e.name + "\" (" +
+                         e.header + ") at " + file + ":" + std::to_string(e.line) + ": " + why);
+            }
+        }
+    }
+
+    fs::path root_, build_;
+    std::string cmake_, ninja_;
+    const BuildGraph* graph_ = nullptr;
+    std::map<std::string, std::vector<Include>> includeCache_;
+    std::set<Found> found_;
 };
 
 }  // namespace
 
-std::vector<std::string> upwardUses(const std::filesystem::path& root) { return Checker(root).run(); }
+std::vector<std::string> upwardUses(const fs::path& root, const fs::path& build, const std::string& cmake,
+                                    const std::string& ninja) {
+    return Checker(root, build, cmake, ninja).run();
+}
 
 }  // namespace mes::layers

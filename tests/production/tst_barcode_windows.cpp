@@ -2,7 +2,7 @@
 // registered, enabled after.
 #include "barcode_windows.h"
 #include "dm_public.h"
-#include "mainwin/command_table.h"
+#include "command_table.h"
 #include "mainwin/main_window.h"
 #include "mainwin/window_catalogue.h"
 

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <barrier>
 
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -358,10 +359,17 @@ TEST_P(Packing, OfficeWindowScansPackagesAndStores) {
     EXPECT_FALSE(w.btnEnterClick());
     EXPECT_EQ(takeShown(), "您没有被授权使用该功能！");
     mayStore = true;
-    w.setAskBatch([](QWidget*) -> std::optional<QString> { return std::nullopt; });
+    // The batch dialog runs through the dialog seam: cancelled, nothing is booked.
+    capture.queueDialogOf<QInputDialog>([](QInputDialog& d) {
+        EXPECT_EQ(d.labelText(), "请录入批号：");
+        d.reject();
+    });
     EXPECT_FALSE(w.btnEnterClick());
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter"), 0);
-    w.setAskBatch([](QWidget*) -> std::optional<QString> { return QStringLiteral("LOT-9"); });
+    capture.queueDialogOf<QInputDialog>([](QInputDialog& d) {
+        d.setTextValue("LOT-9");
+        d.accept();
+    });
     EXPECT_TRUE(w.btnEnterClick());
     EXPECT_EQ(takeShown(), "数据保存保存完毕！");
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE FCode = 'LOT-9'"), 3);
@@ -374,6 +382,10 @@ TEST_P(Packing, OfficeWindowScansPackagesAndStores) {
 
     // Closing with products listed offers the store entry first.
     w.scanCode("SN4");
+    capture.queueDialogOf<QInputDialog>([](QInputDialog& d) {
+        d.setTextValue("LOT-9");
+        d.accept();
+    });
     EXPECT_TRUE(w.close());
     EXPECT_EQ(takeShown(), "有产品未入库，是否入库！|数据保存保存完毕！");
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter"), 4);

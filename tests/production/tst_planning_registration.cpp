@@ -1,6 +1,6 @@
 // The planning windows are in the window catalogue under the classes the
 // main window's commands name, so their menu items are enabled.
-#include "mainwin/command_table.h"
+#include "command_table.h"
 #include "mainwin/window_catalogue.h"
 #include "planning_windows.h"
 

@@ -5,6 +5,11 @@
 #include "qt_print.h"
 #include "station_fixture.h"
 
+#include "login/pass_dlg.h"
+#include "login/pwd_dlg.h"
+#include "password.h"
+#include "work_base.h"
+
 #include "dialogs.h"
 #include "floor_dm.h"
 #include "floor_startup.h"
@@ -59,7 +64,7 @@ protected:
     };
     std::vector<Pc> pcs;  // destroyed before the database
 
-    Pc& startPc(int line, int station, const LoginStep& login = loginAs) {
+    Pc& startPc(int line, int station, const station::LoginStep& login = loginAs) {
         Pc pc;
         pc.home = std::make_unique<test::FloorpostHome>(t.settings(), line, station);
         pc.dm = std::make_unique<station::TdmPublic>(pc.home->path());
@@ -259,6 +264,36 @@ TEST_P(FloorpostWindows, StartUpByStationFunction) {
             EXPECT_EQ(main->lblInfo->text(), "您所在工位没有设置功能");
         }
     }
+}
+
+// The station's login and its password change are modal dialogs run through
+// the dialog seam: the operator logs in through the real login dialog, then
+// changes the password from the station window's tool bar.
+TEST_P(FloorpostWindows, TheLoginAndThePasswordChangeRunThroughTheDialogSeam) {
+    const test::Factory f = test::Factory::build(t.db(), {.steps = 2});
+    db::exec(t.db(), "INSERT INTO tabPower (Acct, Pwd, Qx, Remark) VALUES ('op', :p, '', '')",
+             {{":p", hashPassword("secret")}});
+    log.queueDialogOf<TPassDlg>([](TPassDlg& d) {
+        d.edtUser->setText("op");
+        d.edtPWD->setText("secret");
+        d.OKBitBtn->click();
+    });
+    Pc& pc = startPc(f.line, f.stations[0], [](station::TdmPublic& dm) { return dm.DoLogin(nullptr); });
+    ASSERT_EQ(pc.start.outcome, Start::Outcome::Window) << log.takeAll().toStdString();
+    EXPECT_EQ(pc.dm->run.CurUser, "op");
+    auto* window = dynamic_cast<TfrmWorkBase*>(pc.start.window.get());
+    ASSERT_NE(window, nullptr);
+    log.queueDialogOf<TfrmPwd>([](TfrmPwd& d) {
+        EXPECT_EQ(d.windowTitle(), "修改用户密码");
+        d.edOldPwd->setText("secret");
+        d.edNewPwd->setText("new1");
+        d.edConfirmPwd->setText("new1");
+        d.btnOk->click();
+    });
+    window->passwordAction->trigger();
+    EXPECT_TRUE(checkPassword("new1", db::scalar(t.db(), "SELECT Pwd FROM tabPower WHERE Acct = 'op'").toString()));
+    EXPECT_TRUE(log.dialogSteps.empty());
+    EXPECT_TRUE(log.wrongDialogs.isEmpty()) << log.wrongDialogs.join(',').toStdString();
 }
 
 // Every station window opens maximised over the screen's working area,

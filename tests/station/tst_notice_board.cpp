@@ -6,6 +6,7 @@
 #include "board_store.h"
 #include "board_window.h"
 #include "dialog_capture.h"
+#include "floor_dm.h"
 #include "qt_print.h"
 #include "send_message.h"
 
@@ -164,6 +165,20 @@ TEST_P(NoticeBoard, PublishedNoticeReachesBothProgramsAndIsMarkedPerComputer) {
     QTest::keyClick(again.Edit1, Qt::Key_Return);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabBoardsub WHERE HostName = 'line-pc-1'"), 1);
     EXPECT_EQ(markOf("office-pc"), first);
+    // The station's command shows its board modally; "ok" closes it and
+    // marks the notice read on this computer.
+    const QString self = station::GetLocalComputerName();
+    bool closed = false;
+    capture.queueDialogOf<station::Tfrmboard>([&](station::Tfrmboard& b) {
+        EXPECT_TRUE(b.BoardMemo->toPlainText().endsWith("  第三条"));
+        b.Edit1->setText("ok");
+        QTest::keyClick(b.Edit1, Qt::Key_Return);
+        closed = !b.isVisible();
+    });
+    station::showStationBoard(t.db(), home.path(), nullptr);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(markOf(self), newest);
+    db::exec(t.db(), "DELETE FROM tabBoardsub WHERE HostName = :h", {{":h", self}});
 
     // Who has the newest: only the station PC so far.
     send.showReceipts();
@@ -171,16 +186,18 @@ TEST_P(NoticeBoard, PublishedNoticeReachesBothProgramsAndIsMarkedPerComputer) {
     EXPECT_EQ(send.ReciveMemo->toPlainText().count("已接收到"), 1);
     // The history lists each computer's last mark of the last ten days.
     int historyRows = -1;
-    send.setShowAccess([&](notices::TfrmAccess& d) {
+    capture.queueDialogOf<notices::TfrmAccess>([&](notices::TfrmAccess& d) {
         historyRows = d.dxDBGrid1->model()->rowCount();
         EXPECT_EQ(d.dxDBGrid1->model()->columnNames(), (QStringList{"发送时间", "发送内容", "接送主机"}));
     });
     send.showHistory();
     EXPECT_EQ(historyRows, 2);
     notices::TfrmSendmessage later(t.db(), home.path(), today.addDays(11));
-    later.setShowAccess([&](notices::TfrmAccess& d) { historyRows = d.dxDBGrid1->model()->rowCount(); });
+    capture.queueDialogOf<notices::TfrmAccess>(
+        [&](notices::TfrmAccess& d) { historyRows = d.dxDBGrid1->model()->rowCount(); });
     later.showHistory();
     EXPECT_EQ(historyRows, 0);
+    EXPECT_TRUE(capture.dialogSteps.empty());
 
     // Clearing the marks: every board shows the newest notice again at its
     // next start.

@@ -2,8 +2,9 @@
 // goes to it instead of the screen. It keeps what would have been shown and
 // answers questions from a queue (then with the fallback, No unless the
 // constructor says otherwise). A test may also drive the modal dialogs
-// (onDialog), answer the file choosers (chooseFile) and fix the import tick
-// (fixTick). The destructor puts back what it replaced.
+// (onDialog, or a queue of steps: queueDialogOf), answer the file choosers
+// (chooseFile) and fix the import tick (fixTick). The destructor puts back
+// what it replaced.
 #pragma once
 
 #include "dialogs.h"
@@ -52,6 +53,7 @@ public:
     // Every modal dialog goes to RUNNER, which drives it and returns its result.
     void onDialog(Dialogs::Runner runner) {
         runs = true;
+        queued = false;
         Dialogs::setRunner(std::move(runner));
     }
     // Every modal dialog of type D goes to RUN, which drives it; any other
@@ -66,13 +68,37 @@ public:
         });
     }
     // Every modal dialog goes to the next queued step (dialogSteps), which
-    // drives it and returns its result; with none left it is rejected.
+    // drives it and returns its result; with none left it is rejected (its
+    // title kept in unansweredDialogs).
     void runQueuedDialogs() {
         onDialog([this](QDialog& d) {
-            if (dialogSteps.empty()) return int(QDialog::Rejected);
+            if (dialogSteps.empty()) {
+                unansweredDialogs << d.windowTitle();
+                return int(QDialog::Rejected);
+            }
             Dialogs::Runner step = std::move(dialogSteps.front());
             dialogSteps.pop_front();
             return step(d);
+        });
+        queued = true;
+    }
+    // Queues the step for the next modal dialog, as exec() would run it: a D
+    // is shown, ACT drives it (closing it or not) and its result is returned;
+    // a dialog of another type is rejected, its title kept in wrongDialogs.
+    // Turns the queue on (runQueuedDialogs) when it is not.
+    template <class D, class Fn>
+    void queueDialogOf(Fn act) {
+        if (!queued) runQueuedDialogs();
+        dialogSteps.push_back([this, act = std::move(act)](QDialog& d) mutable {
+            auto* dialog = dynamic_cast<D*>(&d);
+            if (!dialog) {
+                wrongDialogs << d.windowTitle();
+                return int(QDialog::Rejected);
+            }
+            d.show();
+            act(*dialog);
+            d.hide();
+            return d.result();
         });
     }
     // Every file chooser answers PATH; the requests are kept in fileRequests.
@@ -120,9 +146,11 @@ public:
     int questions = 0;
     QList<FileRequest> fileRequests;
     std::deque<Dialogs::Runner> dialogSteps;
+    QStringList unansweredDialogs;  // dialogs the queue had no step for
+    QStringList wrongDialogs;       // dialogs of another type than queued
 
 private:
-    bool runs = false, chooses = false, ticks = false;
+    bool runs = false, chooses = false, ticks = false, queued = false;
 };
 
 }  // namespace mes::test

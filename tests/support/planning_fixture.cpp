@@ -2,7 +2,6 @@
 #include "window_context_builder.h"
 
 #include "ids.h"
-#include "line_store.h"
 #include "sql.h"
 
 namespace mes::test {
@@ -45,9 +44,13 @@ void PlanningFixture::addStaff(const QString& id, const QString& org, const QStr
 }
 
 qint64 PlanningFixture::addLine(const QString& name) {
-    production::LineRecord r;
-    r.lineName = name;
-    return production::insertLine(db(), r);
+    // A row as the line register writes one: the fixture stays below
+    // production/, so the tests of core/ may take it.
+    const qint64 id = db::reserveId(db(), QStringLiteral("tabLine"));
+    db::exec(db(),
+             QStringLiteral("INSERT INTO tabLine (ID, LineNum, lineName, Remark, manName) VALUES (:id, 1, :n, '', '')"),
+             {{QStringLiteral(":id"), id}, {QStringLiteral(":n"), name}});
+    return id;
 }
 
 }  // namespace mes::test

@@ -20,6 +20,12 @@ constexpr int kAreaX = 7, kAreaY = 7, kAreaW = 200, kAreaH = 200;
 constexpr int kButtonX = 82, kButtonY = 218, kButtonW = 50, kButtonH = 14;
 constexpr int kDialogFontPoints = 9;
 
+PreviewRunner& previewRunner()
+{
+    static PreviewRunner runner;
+    return runner;
+}
+
 struct DialogUnits {
     int baseX;
     int baseY;
@@ -70,7 +76,15 @@ void showLabelPreview(const LabelState& snapshot)
     if (app == nullptr || QThread::currentThread() != app->thread())
         return;
     LabelPreviewDialog dialog(snapshot, QApplication::activeWindow());
-    dialog.exec();
+    if (previewRunner())
+        previewRunner()(dialog);
+    else
+        dialog.exec();
+}
+
+void setPreviewRunner(PreviewRunner runner)
+{
+    previewRunner() = std::move(runner);
 }
 
 }  // namespace zvtec

@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 
 namespace zvtec {
@@ -49,7 +51,14 @@ private:
 int previewLoadedLabel();
 
 // Shows the preview of SNAPSHOT modally, owned by the application's active
-// window. Without a running QApplication, or off its thread, shows nothing.
+// window, through the preview runner. Without a running QApplication, or off
+// its thread, shows nothing.
 void showLabelPreview(const LabelState& snapshot);
+
+// How the preview runs modally: exec() unless a test installed a runner,
+// which then drives the dialog (an empty runner restores exec()). This
+// library stands below the programs' dialog seam, so it keeps its own.
+using PreviewRunner = std::function<void(LabelPreviewDialog& dialog)>;
+void setPreviewRunner(PreviewRunner runner);
 
 }  // namespace zvtec

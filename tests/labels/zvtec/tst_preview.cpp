@@ -19,8 +19,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
-
 
 using printtest::FakeGlyphRenderer;
 using printtest::labelFromText;
@@ -216,20 +214,22 @@ TEST(PreviewDialog, LayoutAndClose)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
-// Shown modally and closed again from the event loop; the label state
-// handed in is a copy, so the caller's state may change meanwhile.
-TEST(PreviewDialog, ShowsModallyAndReturns)
+// The preview runs through its runner (exec() in the programs), which a
+// test drives: the dialog shows the label handed in and closes with its
+// button.
+TEST(PreviewDialog, RunsThroughItsRunner)
 {
     auto state = labelFromText("[LabelInfo]\nLabelSize=780,350,30\n");
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        seen = modal != nullptr && modal->windowTitle() == QStringLiteral("预览标签");
-        if (modal)
-            modal->close();
+    QStringList ran;
+    zvtec::setPreviewRunner([&](zvtec::LabelPreviewDialog& d) {
+        ran << d.windowTitle();
+        d.show();
+        d.closeButton()->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
     });
     zvtec::showLabelPreview(state);
-    EXPECT_TRUE(seen);
+    zvtec::setPreviewRunner({});
+    EXPECT_EQ(ran, QStringList{QStringLiteral("预览标签")});
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "doing_window.h"
 #include "grid_model.h"
 #include "grid_panel.h"
-#include "mainwin/command_table.h"
+#include "command_table.h"
 #include "mainwin/window_catalogue.h"
 #include "pass_rate_windows.h"
 #include "password.h"

@@ -5,6 +5,7 @@
 // sold machine's return, repair and issue are shown and saved as a picture.
 #include "after_sales_store.h"
 #include "after_sales_windows.h"
+#include "bill_header.h"
 #include "chart_dialogs.h"
 #include "date_range_panel.h"
 #include "grid_model.h"
@@ -17,7 +18,7 @@
 #include "repair_windows.h"
 #include "window_context_builder.h"
 
-#include "mainwin/command_table.h"
+#include "command_table.h"
 #include "mainwin/window_catalogue.h"
 
 #include "dialog_capture.h"
@@ -75,6 +76,11 @@ TEST_P(RepairWindows, AFailedProductIsRepairedWithANewComponentAndFinishes) {
 
     TfrmpRepairRecord w(context());
     EXPECT_EQ(w.windowTitle(), "生产维修记录");
+    // The header's boxes stand on the painted light yellow panel.
+    auto* header = w.findChild<bills::BillHeaderPanel*>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->isAncestorOf(w.billNo()));
+    EXPECT_EQ(header->grab().toImage().pixelColor(6, 6), bills::kBillHeaderColor);
     EXPECT_TRUE(w.billNo()->text().startsWith("WXR-"));
     w.barcode()->setText(code);
     pressEnter(w.barcode());

@@ -14,6 +14,7 @@
 #include "dialog_capture.h"
 #include "sql.h"
 #include "test_db.h"
+#include "bill_header.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,10 @@ TEST_P(AfterSalesWindows, BillKeysWorkInAFocusedBox) {
     TfrmRepairOut out(context());
     for (AfterSalesBillWindow* w : {static_cast<AfterSalesBillWindow*>(&in), static_cast<AfterSalesBillWindow*>(&out)}) {
         shown.clear();
+        // The header's boxes stand on the painted header panel.
+        const auto* header = w->findChild<bills::BillHeaderPanel*>();
+        ASSERT_NE(header, nullptr) << w->windowTitle().toStdString();
+        EXPECT_TRUE(header->isAncestorOf(w->remark()));
         const QStringList wrong = test::pressBillKeys(*w, w->remark());
         EXPECT_TRUE(wrong.isEmpty()) << w->windowTitle().toStdString() << ": " << wrong.join('\n').toStdString();
         EXPECT_TRUE(shown.anyContains("单据无明细不需要保存!")) << "Ctrl+S saves";

@@ -1,16 +1,16 @@
 #include "startup.h"
 
 #include "app_home.h"
+#include "core_windows.h"
 #include "db_error.h"
 #include "demo_data.h"
 #include "dialogs.h"
 #include "dm_public.h"
 #include "login/login.h"
-#include "mainwin/core_windows.h"
-#include "mainwin/main_window.h"
-#include "mainwin/window_catalogue.h"
+#include "main_window.h"
 #include "password.h"
 #include "reconnect.h"
+#include "window_catalogue.h"
 
 #include <QApplication>
 #include <QGuiApplication>
