@@ -8,9 +8,9 @@
 #include "qt_print.h"
 #include "serial_link.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
