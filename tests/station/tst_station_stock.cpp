@@ -97,6 +97,17 @@ TEST_P(StationStock, LoadConsumeReturnAndUndoAgreeAtEveryPoint) {
     CheckIn second = stationOf(t.db(), f, 1);
     load(10);
     expectAgree(0, "after loading");
+    // A loading with a row of 0 or less is refused whole: nothing written.
+    for (double bad : {0.0, -1.0}) {
+        QList<LoadRow> rows = production::buildRows(t.db(), f.line, f.product, 10, kLot, {}).rows;
+        ASSERT_EQ(rows.size(), 1);
+        rows[0].load = 5;
+        rows << rows[0];
+        rows[1].load = bad;
+        EXPECT_EQ(production::saveLoading(t.db(), f.line, f.product, rows, "store"), "上料数量必须大于0！") << bad;
+        EXPECT_EQ(db::scalar(t.db(), "SELECT COUNT(*) FROM tabAddMaterial").toInt(), 1) << bad;
+        EXPECT_DOUBLE_EQ(stock(), 10) << bad;
+    }
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(first.scan(products[i]).kind, ScanResult::Kind::Accepted);
         ASSERT_EQ(first.save("0001").kind, SaveResult::Kind::Saved);
@@ -127,6 +138,11 @@ TEST_P(StationStock, LoadConsumeReturnAndUndoAgreeAtEveryPoint) {
     EXPECT_FALSE(production::undoReturn(t.db(), five));  // undone already
     EXPECT_DOUBLE_EQ(stock(), 5);
     EXPECT_EQ(production::registerRows(t.db(), MaterialRegister::Returns, today.addDays(-1), today.addDays(1)).size(), 1);
+    // A loading is no return: undoing it as one is refused and moves no stock.
+    const qint64 loading = db::scalar(t.db(), "SELECT ID FROM tabAddMaterial WHERE xFlag = 0").toLongLong();
+    EXPECT_FALSE(production::undoReturn(t.db(), loading));
+    EXPECT_DOUBLE_EQ(stock(), 5);
+    EXPECT_EQ(db::scalar(t.db(), "SELECT COUNT(*) FROM tabAddMaterial WHERE xFlag = 0").toInt(), 1);
 }
 
 TEST_P(StationStock, OnlyTheFileInUseIsLoadedAndTaken) {
