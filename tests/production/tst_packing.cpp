@@ -108,6 +108,12 @@ TEST_P(Packing, StoreEntryCountsEachProductOnceOnItsLine) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring WHERE Instore = 1"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tempEnter"), 0);
     EXPECT_EQ(office.standing("D"), Standing::Stored);
+    // E's record names no line: it too counts on the place's own line.
+    registerCode("E");
+    record("E", 0, false);
+    ASSERT_TRUE(office.addEntry("E", *office.lookup("E")));
+    EXPECT_EQ(office.storeEntry("LOT-2").counted, 1);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", t2}}), 3);
     // An empty list books nothing and counts nothing; an empty batch is allowed.
     EXPECT_TRUE(office.storeEntry(QString()).booked.isEmpty());
 }
