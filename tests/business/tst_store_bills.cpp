@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <vector>
+
 using namespace mes;
 using namespace mes::stores;
 
@@ -255,29 +259,43 @@ TEST_P(StoreBills, PcsSavingAtOnceKeepBillsNumbersAndSellEachBarcodeOnce) {
 
 // PCs that loaded one bill each save a header of their own: the first
 // stands, every later one is refused as a line conflict is, and writes nothing.
+// Many rounds, a bill each, all PCs saving at once: a missing lock shows in
+// every run.
 TEST_P(StoreBills, AHeaderChangedByAnotherPcIsNotOverwritten) {
-    constexpr int kPcs = 4;
-    const StoreHeader a = saveNew(BillKind::In, {f.line(f.meter, 2)}, f.supplier);
-    QList<StoreBill> copies;
-    for (int pc = 0; pc < kPcs; ++pc) copies << *StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo);
-    std::atomic<int> saved{0}, refused{0};
-    const QStringList errors = test::onEveryPc(t, kPcs, [&](int pc, db::Database& pcDb) {
-        StoreBill b = copies[pc];
+    constexpr int kPcs = 4, kRounds = 30;
+    std::vector<StoreHeader> heads;
+    std::vector<QList<StoreBill>> copies(kRounds);
+    for (int round = 0; round < kRounds; ++round) {
+        heads.push_back(saveNew(BillKind::In, {f.line(f.meter, 2)}, f.supplier));
+        for (int pc = 0; pc < kPcs; ++pc)
+            copies[round] << *StoreBillRepo(db(), BillKind::In).loadByWholeNo(heads.back().wholeNo);
+    }
+    std::array<std::atomic<int>, kRounds> saved{}, refused{};
+    const QStringList errors = test::onEveryPcInRounds(t, kPcs, kRounds, [&](int pc, int round, db::Database& pcDb) {
+        StoreBill b = copies[round][pc];
         b.header.place = QString("库%1").arg(pc);
         bills::BillLines<StoreLine> bl;
         bl.setLoaded(b.lines);
         try {
             StoreBillRepo(pcDb, BillKind::In).save(b.header, bl, false, {});
-            ++saved;
+            ++saved[round];
         } catch (const db::DbError& e) {
-            if (e.text() == "该单据已被其他电脑修改或删除") ++refused;
-            else throw;
+            if (e.text() == "该单据已被其他电脑修改或删除")
+                ++refused[round];
+            else
+                throw;
         }
     });
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(saved.load(), 1);
-    EXPECT_EQ(refused.load(), kPcs - 1);
-    EXPECT_EQ(count("SELECT COUNT(DISTINCT PlaceID) FROM TovicStore WHERE wholeNO = :w", {{":w", a.wholeNo}}), 1);
+    for (int round = 0; round < kRounds; ++round) {
+        EXPECT_EQ(saved[round].load(), 1) << round;
+        EXPECT_EQ(refused[round].load(), kPcs - 1) << round;
+        EXPECT_EQ(
+            count("SELECT COUNT(DISTINCT PlaceID) FROM TovicStore WHERE wholeNO = :w", {{":w", heads[round].wholeNo}}),
+            1)
+            << round;
+    }
+    const StoreHeader& a = heads[0];
     // The header as saved is the one a save is compared with: saving on from it works.
     StoreBill now = *StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo);
     bills::BillLines<StoreLine> bl;
