@@ -119,7 +119,8 @@ QStringList onEveryPc(const TestDatabase& t, int pcs, const std::function<void(i
 }
 
 QStringList onEveryPcInRounds(const TestDatabase& t, int pcs, int rounds,
-                              const std::function<void(int, int, db::Database&)>& body) {
+                              const std::function<void(int, int, db::Database&)>& body,
+                              const std::function<void(int, db::Database&)>& prepare) {
     std::barrier sync(pcs);
     std::mutex m;
     QStringList errors;
@@ -139,15 +140,22 @@ QStringList onEveryPcInRounds(const TestDatabase& t, int pcs, int rounds,
                 sync.arrive_and_drop();
                 return;
             }
-            for (int round = 0; round < rounds; ++round) {
-                sync.arrive_and_wait();
+            const auto run = [&](int round, const std::function<void()>& fn) {
                 try {
-                    body(pc, round, *db);
+                    fn();
                 } catch (const db::DbError& e) {
                     note(pc, round, e.text());
                 } catch (const std::exception& e) {
                     note(pc, round, QString::fromUtf8(e.what()));
                 }
+            };
+            for (int round = 0; round < rounds; ++round) {
+                if (prepare) {
+                    sync.arrive_and_wait();  // every PC is done with the last round
+                    if (pc == 0) run(round, [&] { prepare(round, *db); });
+                }
+                sync.arrive_and_wait();
+                run(round, [&] { body(pc, round, *db); });
             }
         });
     for (auto& th : threads) th.join();
