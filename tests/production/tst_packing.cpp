@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <barrier>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -178,31 +177,26 @@ TEST_P(Packing, ARefillBindsOnlyWhatItLists) {
 }
 
 // Two PCs pack one place's list at once, round after round: one pack takes
-// the list, the other registers nothing and says so (an empty code).
+// the list, the other registers nothing and says so (an empty code). A PC
+// whose pack fails goes on to the next round with the other.
 TEST_P(Packing, TwoPacksOfOnePlaceRegisterNoEmptyPackage) {
-    const int rounds = 12;
+    const int rounds = 30;
     for (int r = 0; r < rounds; ++r) registerCode(QStringLiteral("R%1").arg(r));
-    std::barrier sync(2);
     std::atomic<int> codes{0}, empty{0};
-    const QStringList errors = test::onEveryPc(t, 2, [&](int pc, db::Database& pcDb) {
-        PackingService place(pcDb, stationPlace(line1, "5"), line1);
-        for (int r = 0; r < rounds; ++r) {
-            const QString code = QStringLiteral("R%1").arg(r);
-            if (pc == 0) place.addEntry(code, *place.lookup(code));
-            sync.arrive_and_wait();
-            QString pack;
+    const QStringList errors = test::onEveryPcInRounds(
+        t, 2, rounds,
+        [&](int, int r, db::Database& pcDb) {
+            PackingService place(pcDb, stationPlace(line1, "5"), line1);
             StoreOutcome o;
-            try {
-                pack = place.pack(product, "12345", &o);
-            } catch (...) {
-                sync.arrive_and_wait();
-                throw;
-            }
+            const QString pack = place.pack(product, "12345", &o);
             if (!pack.isEmpty()) ++codes;
-            if (!pack.isEmpty() && o.booked != QStringList{code}) ++empty;
-            sync.arrive_and_wait();
-        }
-    });
+            if (!pack.isEmpty() && o.booked != QStringList{QStringLiteral("R%1").arg(r)}) ++empty;
+        },
+        [&](int r, db::Database& pcDb) {
+            PackingService place(pcDb, stationPlace(line1, "5"), line1);
+            const QString code = QStringLiteral("R%1").arg(r);
+            place.addEntry(code, *place.lookup(code));
+        });
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(codes.load(), rounds);
     EXPECT_EQ(empty.load(), 0);
