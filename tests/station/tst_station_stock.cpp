@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <stdexcept>
 
 using namespace mes;
 using namespace mes::station;
@@ -202,16 +204,34 @@ TEST_P(StationStock, ReturnsRacingTheStationsNeverTakeStockBelowZero) {
 }
 
 TEST_P(StationStock, AReturnNeverOutrunsTheStock) {
-    load(5);
-    // Every PC tries to return more than a fair share: at most the 5 on hand leave.
-    std::atomic<int> returned{0};
-    const QStringList errors = test::onEveryPc(t, 8, [&](int, db::Database& db) {
-        for (int i = 0; i < 3; ++i)
-            if (giveBack(db, 1) == production::ReturnResult::Returned) ++returned;
-    });
+    // Every PC tries to return more than a fair share: at most the 5 on hand
+    // leave. Many rounds, 5 loaded again before each: a return that checks
+    // the stock apart from taking it fails every run.
+    constexpr int kRounds = 30;
+    std::array<std::atomic<int>, kRounds> returned{};
+    std::array<double, kRounds> left{};
+    const auto stockOf = [](db::Database& db) {
+        return db::scalar(db, "SELECT COALESCE(SUM(SNumber), 0) FROM tabWorkshopDuct").toDouble();
+    };
+    const QStringList errors = test::onEveryPcInRounds(
+        t, 8, kRounds,
+        [&](int, int round, db::Database& db) {
+            for (int i = 0; i < 3; ++i)
+                if (giveBack(db, 1) == production::ReturnResult::Returned) ++returned[round];
+        },
+        [&](int round, db::Database& db) {
+            if (round > 0) left[round - 1] = stockOf(db);
+            QList<LoadRow> rows = production::buildRows(db, f.line, f.product, 10, kLot, {}).rows;
+            rows[0].load = 5;
+            const QString refused = production::saveLoading(db, f.line, f.product, rows, "store");
+            if (!refused.isEmpty()) throw std::runtime_error(refused.toStdString());
+        });
+    left[kRounds - 1] = stock();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(returned.load(), 5);
-    EXPECT_DOUBLE_EQ(stock(), 0);
+    for (int round = 0; round < kRounds; ++round) {
+        EXPECT_EQ(returned[round].load(), 5) << "round " << round;
+        EXPECT_DOUBLE_EQ(left[round], 0) << "round " << round;
+    }
     expectAgree(0, "after the returns");
 }
 
