@@ -190,7 +190,8 @@ TEST_P(StationStock, ReturnsRacingTheStationsNeverTakeStockBelowZero) {
     std::array<std::optional<CheckIn>, kStations> stations;
     int totalConsumed = 0;
     const auto stockOf = [](db::Database& db, const char* what) {
-        return db::scalar(db, QStringLiteral("SELECT COALESCE(%1(SNumber), 0) FROM tabWorkshopDuct").arg(what)).toDouble();
+        return db::scalar(db, QStringLiteral("SELECT COALESCE(%1(SNumber), 0) FROM tabWorkshopDuct").arg(what))
+            .toDouble();
     };
     const QStringList errors = test::onEveryPcInRounds(
         t, kStations + kReturners, kRounds,
