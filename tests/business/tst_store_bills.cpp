@@ -1,15 +1,16 @@
 // Store bills without a window: numbers, saves by line state, the print
 // lock, sold barcodes and their clients, scanned totals against the ERP
 // bill, batch codes, and several PCs saving at once.
+#include "action.h"
 #include "bill_store.h"
 #include "db_error.h"
 #include "out_bill_rules.h"
+#include "pc_rounds.h"
 #include "sql.h"
 #include "store_bill.h"
 #include "store_codes.h"
 #include "store_fixture.h"
 #include "test_db.h"
-#include "action.h"
 
 #include <gtest/gtest.h>
 
@@ -270,26 +271,25 @@ TEST_P(StoreBills, AHeaderChangedByAnotherPcIsNotOverwritten) {
         for (int pc = 0; pc < kPcs; ++pc)
             copies[round] << *StoreBillRepo(db(), BillKind::In).loadByWholeNo(heads.back().wholeNo);
     }
-    std::array<std::atomic<int>, kRounds> saved{}, refused{};
-    const QStringList errors = test::onEveryPcInRounds(t, kPcs, kRounds, [&](int pc, int round, db::Database& pcDb) {
+    std::array<std::atomic<int>, kRounds> savedIn{}, refusedIn{};
+    const QStringList errors = test::inRounds(t, kPcs, kRounds, {}, [&](int pc, int round, db::Database& pcDb) {
+        std::atomic<int>&saved = savedIn[round], &refused = refusedIn[round];
         StoreBill b = copies[round][pc];
         b.header.place = QString("库%1").arg(pc);
         bills::BillLines<StoreLine> bl;
         bl.setLoaded(b.lines);
         try {
             StoreBillRepo(pcDb, BillKind::In).save(b.header, bl, false, {});
-            ++saved[round];
+            ++saved;
         } catch (const db::DbError& e) {
-            if (e.text() == "该单据已被其他电脑修改或删除")
-                ++refused[round];
-            else
-                throw;
+            if (e.text() == "该单据已被其他电脑修改或删除") ++refused;
+            else throw;
         }
     });
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     for (int round = 0; round < kRounds; ++round) {
-        EXPECT_EQ(saved[round].load(), 1) << round;
-        EXPECT_EQ(refused[round].load(), kPcs - 1) << round;
+        EXPECT_EQ(savedIn[round].load(), 1) << round;
+        EXPECT_EQ(refusedIn[round].load(), kPcs - 1) << round;
         EXPECT_EQ(
             count("SELECT COUNT(DISTINCT PlaceID) FROM TovicStore WHERE wholeNO = :w", {{":w", heads[round].wholeNo}}),
             1)

@@ -1,12 +1,13 @@
 // Accounts and rights as user management keeps them: names unique without
 // case, the Admin and last-manager guards, passwords, store rights, the
 // staff import, and the rights text that keeps what no box carries.
+#include "action.h"
 #include "demo_data.h"
 #include "mainwin/command_table.h"
 #include "password.h"
+#include "pc_rounds.h"
 #include "sql.h"
 #include "test_db.h"
-#include "action.h"
 #include "users/rights_catalogue.h"
 #include "users/user_store.h"
 
@@ -122,18 +123,18 @@ TEST_P(Users, TwoManagersDroppingRightsAtOnceLeaveOneHolder) {
     const auto holding = [](db::Database& db) {
         return db::scalar(db, "SELECT COUNT(*) FROM tabPower WHERE Qx = '100,'").toInt();
     };
-    const QStringList errors = test::onEveryPcInRounds(
+    const QStringList errors = test::inRounds(
         t, 2, kRounds,
+        [&](int round, db::Database& db) {
+            if (round > 0) holders[round - 1] = holding(db);
+            db::exec(db, "UPDATE tabPower SET Qx = '100,' WHERE ID IN (:a, :b)", {{":a", a}, {":b", b}});
+        },
         [&](int pc, int round, db::Database& db) {
             try {
                 UserStore(db, 0).setRights(pc == 0 ? a : b, "201,");
             } catch (const Refusal&) {
                 ++refused[round];
             }
-        },
-        [&](int round, db::Database& db) {
-            if (round > 0) holders[round - 1] = holding(db);
-            db::exec(db, "UPDATE tabPower SET Qx = '100,' WHERE ID IN (:a, :b)", {{":a", a}, {":b", b}});
         });
     holders[kRounds - 1] = holding(t.db());
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();

@@ -10,6 +10,7 @@
 #include "barcode_text.h"
 #include "db_error.h"
 #include "dialogs.h"
+#include "pc_rounds.h"
 #include "sql.h"
 #include "test_db.h"
 
@@ -183,19 +184,19 @@ TEST_P(Packing, TwoPacksOfOnePlaceRegisterNoEmptyPackage) {
     const int rounds = 30;
     for (int r = 0; r < rounds; ++r) registerCode(QStringLiteral("R%1").arg(r));
     std::atomic<int> codes{0}, empty{0};
-    const QStringList errors = test::onEveryPcInRounds(
+    const QStringList errors = test::inRounds(
         t, 2, rounds,
+        [&](int r, db::Database& pcDb) {
+            PackingService place(pcDb, stationPlace(line1, "5"), line1);
+            const QString code = QStringLiteral("R%1").arg(r);
+            place.addEntry(code, *place.lookup(code));
+        },
         [&](int, int r, db::Database& pcDb) {
             PackingService place(pcDb, stationPlace(line1, "5"), line1);
             StoreOutcome o;
             const QString pack = place.pack(product, "12345", &o);
             if (!pack.isEmpty()) ++codes;
             if (!pack.isEmpty() && o.booked != QStringList{QStringLiteral("R%1").arg(r)}) ++empty;
-        },
-        [&](int r, db::Database& pcDb) {
-            PackingService place(pcDb, stationPlace(line1, "5"), line1);
-            const QString code = QStringLiteral("R%1").arg(r);
-            place.addEntry(code, *place.lookup(code));
         });
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(codes.load(), rounds);

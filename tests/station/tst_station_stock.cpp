@@ -7,6 +7,7 @@
 #include "station_fixture.h"
 #include "station_route.h"
 
+#include "pc_rounds.h"
 #include "sql.h"
 #include "test_db.h"
 
@@ -193,8 +194,18 @@ TEST_P(StationStock, ReturnsRacingTheStationsNeverTakeStockBelowZero) {
         return db::scalar(db, QStringLiteral("SELECT COALESCE(%1(SNumber), 0) FROM tabWorkshopDuct").arg(what))
             .toDouble();
     };
-    const QStringList errors = test::onEveryPcInRounds(
+    const QStringList errors = test::inRounds(
         t, kStations + kReturners, kRounds,
+        [&](int round, db::Database& db) {
+            if (round > 0) {
+                left[round - 1] = stockOf(db, "SUM");
+                lowest[round - 1] = stockOf(db, "MIN");
+            }
+            QList<LoadRow> rows = production::buildRows(db, f.line, f.product, 10, kLot, {}).rows;
+            rows[0].load = 2;
+            const QString refused = production::saveLoading(db, f.line, f.product, rows, "store");
+            if (!refused.isEmpty()) throw std::runtime_error(refused.toStdString());
+        },
         [&](int pc, int round, db::Database& db) {
             if (pc >= kStations) {
                 if (giveBack(db, 1) == production::ReturnResult::Returned) ++returned[round];
@@ -207,16 +218,6 @@ TEST_P(StationStock, ReturnsRacingTheStationsNeverTakeStockBelowZero) {
             if (r.kind != SaveResult::Kind::Saved) return;
             ++saved[round];
             if (r.warnings.isEmpty()) ++consumed[round];
-        },
-        [&](int round, db::Database& db) {
-            if (round > 0) {
-                left[round - 1] = stockOf(db, "SUM");
-                lowest[round - 1] = stockOf(db, "MIN");
-            }
-            QList<LoadRow> rows = production::buildRows(db, f.line, f.product, 10, kLot, {}).rows;
-            rows[0].load = 2;
-            const QString refused = production::saveLoading(db, f.line, f.product, rows, "store");
-            if (!refused.isEmpty()) throw std::runtime_error(refused.toStdString());
         });
     left[kRounds - 1] = stock();
     lowest[kRounds - 1] = stockOf(t.db(), "MIN");
@@ -242,18 +243,18 @@ TEST_P(StationStock, AReturnNeverOutrunsTheStock) {
     const auto stockOf = [](db::Database& db) {
         return db::scalar(db, "SELECT COALESCE(SUM(SNumber), 0) FROM tabWorkshopDuct").toDouble();
     };
-    const QStringList errors = test::onEveryPcInRounds(
+    const QStringList errors = test::inRounds(
         t, 8, kRounds,
-        [&](int, int round, db::Database& db) {
-            for (int i = 0; i < 3; ++i)
-                if (giveBack(db, 1) == production::ReturnResult::Returned) ++returned[round];
-        },
         [&](int round, db::Database& db) {
             if (round > 0) left[round - 1] = stockOf(db);
             QList<LoadRow> rows = production::buildRows(db, f.line, f.product, 10, kLot, {}).rows;
             rows[0].load = 5;
             const QString refused = production::saveLoading(db, f.line, f.product, rows, "store");
             if (!refused.isEmpty()) throw std::runtime_error(refused.toStdString());
+        },
+        [&](int, int round, db::Database& db) {
+            for (int i = 0; i < 3; ++i)
+                if (giveBack(db, 1) == production::ReturnResult::Returned) ++returned[round];
         });
     left[kRounds - 1] = stock();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <barrier>
 #include <cstdio>
 #include <mutex>
 #include <stdexcept>
@@ -112,50 +111,6 @@ QStringList onEveryPc(const TestDatabase& t, int pcs, const std::function<void(i
             } catch (const std::exception& e) {
                 std::lock_guard<std::mutex> lock(m);
                 errors << QString::fromUtf8(e.what());
-            }
-        });
-    for (auto& th : threads) th.join();
-    return errors;
-}
-
-QStringList onEveryPcInRounds(const TestDatabase& t, int pcs, int rounds,
-                              const std::function<void(int, int, db::Database&)>& body,
-                              const std::function<void(int, db::Database&)>& prepare) {
-    std::barrier sync(pcs);
-    std::mutex m;
-    QStringList errors;
-    const auto note = [&](int pc, int round, const QString& text) {
-        std::lock_guard<std::mutex> lock(m);
-        errors << QStringLiteral("PC %1, round %2: %3").arg(pc).arg(round).arg(text);
-    };
-    std::vector<std::thread> threads;
-    for (int pc = 0; pc < pcs; ++pc)
-        threads.emplace_back([&, pc] {
-            // A connection serves the thread that opened it.
-            std::unique_ptr<db::Database> db;
-            try {
-                db = t.connect();
-            } catch (const std::exception& e) {
-                note(pc, -1, QString::fromUtf8(e.what()));
-                sync.arrive_and_drop();
-                return;
-            }
-            const auto run = [&](int round, const std::function<void()>& fn) {
-                try {
-                    fn();
-                } catch (const db::DbError& e) {
-                    note(pc, round, e.text());
-                } catch (const std::exception& e) {
-                    note(pc, round, QString::fromUtf8(e.what()));
-                }
-            };
-            for (int round = 0; round < rounds; ++round) {
-                if (prepare) {
-                    sync.arrive_and_wait();  // every PC is done with the last round
-                    if (pc == 0) run(round, [&] { prepare(round, *db); });
-                }
-                sync.arrive_and_wait();
-                run(round, [&] { body(pc, round, *db); });
             }
         });
     for (auto& th : threads) th.join();

@@ -52,15 +52,6 @@ private:
 // connection to T's database; returns the texts of what they threw.
 QStringList onEveryPc(const TestDatabase& t, int pcs, const std::function<void(int pc, db::Database& db)>& body);
 
-// Runs BODY(pc, round, db) on PCS threads, each a PC with its own connection,
-// ROUNDS times; every round starts on all PCs at once, so a race that one
-// round catches now and then is caught in a run. PREPARE(round, db), when
-// given, runs on PC 0 alone before each round, after every PC finished the
-// last. Returns the texts of what they threw, each with its PC and round.
-QStringList onEveryPcInRounds(const TestDatabase& t, int pcs, int rounds,
-                              const std::function<void(int pc, int round, db::Database& db)>& body,
-                              const std::function<void(int round, db::Database& db)>& prepare = {});
-
 // Connection settings of MES_TEST_PG for database NAME; throws when it is
 // not set.
 db::ConnectionSettings postgresSettings(const QString& name);

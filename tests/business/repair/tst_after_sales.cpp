@@ -8,6 +8,7 @@
 #include "repair_stats.h"
 #include "repair_text.h"
 
+#include "pc_rounds.h"
 #include "sql.h"
 #include "test_db.h"
 
@@ -277,7 +278,7 @@ TEST_P(AfterSales, PcsReceivingOneMachineAtOnceMakeOneOpenLine) {
     constexpr int kPcs = 4, kRounds = 30;
     const qint64 c = client, p = product;
     std::array<std::atomic<int>, kRounds> saved{};
-    const QStringList errors = test::onEveryPcInRounds(t, kPcs, kRounds, [&](int pc, int round, db::Database& pcDb) {
+    const QStringList errors = test::inRounds(t, kPcs, kRounds, {}, [&](int pc, int round, db::Database& pcDb) {
         ReceiptBill b;
         b.no = QString("WX-R%1-PC%2").arg(round).arg(pc);
         b.clientId = c;
