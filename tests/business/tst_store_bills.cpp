@@ -1,19 +1,22 @@
 // Store bills without a window: numbers, saves by line state, the print
 // lock, sold barcodes and their clients, scanned totals against the ERP
 // bill, batch codes, and several PCs saving at once.
+#include "action.h"
 #include "bill_store.h"
 #include "db_error.h"
 #include "out_bill_rules.h"
+#include "pc_rounds.h"
 #include "sql.h"
 #include "store_bill.h"
 #include "store_codes.h"
 #include "store_fixture.h"
 #include "test_db.h"
-#include "action.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <vector>
 
 using namespace mes;
 using namespace mes::stores;
@@ -257,14 +260,21 @@ TEST_P(StoreBills, PcsSavingAtOnceKeepBillsNumbersAndSellEachBarcodeOnce) {
 
 // PCs that loaded one bill each save a header of their own: the first
 // stands, every later one is refused as a line conflict is, and writes nothing.
+// Many rounds, a bill each, all PCs saving at once: a missing lock shows in
+// every run.
 TEST_P(StoreBills, AHeaderChangedByAnotherPcIsNotOverwritten) {
-    constexpr int kPcs = 4;
-    const StoreHeader a = saveNew(BillKind::In, {f.line(f.meter, 2)}, f.supplier);
-    QList<StoreBill> copies;
-    for (int pc = 0; pc < kPcs; ++pc) copies << *StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo);
-    std::atomic<int> saved{0}, refused{0};
-    const QStringList errors = test::onEveryPc(t, kPcs, [&](int pc, db::Database& pcDb) {
-        StoreBill b = copies[pc];
+    constexpr int kPcs = 4, kRounds = 30;
+    std::vector<StoreHeader> heads;
+    std::vector<QList<StoreBill>> copies(kRounds);
+    for (int round = 0; round < kRounds; ++round) {
+        heads.push_back(saveNew(BillKind::In, {f.line(f.meter, 2)}, f.supplier));
+        for (int pc = 0; pc < kPcs; ++pc)
+            copies[round] << *StoreBillRepo(db(), BillKind::In).loadByWholeNo(heads.back().wholeNo);
+    }
+    std::array<std::atomic<int>, kRounds> savedIn{}, refusedIn{};
+    const QStringList errors = test::inRounds(t, kPcs, kRounds, {}, [&](int pc, int round, db::Database& pcDb) {
+        std::atomic<int>&saved = savedIn[round], &refused = refusedIn[round];
+        StoreBill b = copies[round][pc];
         b.header.place = QString("库%1").arg(pc);
         bills::BillLines<StoreLine> bl;
         bl.setLoaded(b.lines);
@@ -277,9 +287,15 @@ TEST_P(StoreBills, AHeaderChangedByAnotherPcIsNotOverwritten) {
         }
     });
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(saved.load(), 1);
-    EXPECT_EQ(refused.load(), kPcs - 1);
-    EXPECT_EQ(count("SELECT COUNT(DISTINCT PlaceID) FROM TovicStore WHERE wholeNO = :w", {{":w", a.wholeNo}}), 1);
+    for (int round = 0; round < kRounds; ++round) {
+        EXPECT_EQ(savedIn[round].load(), 1) << round;
+        EXPECT_EQ(refusedIn[round].load(), kPcs - 1) << round;
+        EXPECT_EQ(
+            count("SELECT COUNT(DISTINCT PlaceID) FROM TovicStore WHERE wholeNO = :w", {{":w", heads[round].wholeNo}}),
+            1)
+            << round;
+    }
+    const StoreHeader& a = heads[0];
     // The header as saved is the one a save is compared with: saving on from it works.
     StoreBill now = *StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo);
     bills::BillLines<StoreLine> bl;

@@ -1,12 +1,13 @@
 // Accounts and rights as user management keeps them: names unique without
 // case, the Admin and last-manager guards, passwords, store rights, the
 // staff import, and the rights text that keeps what no box carries.
+#include "action.h"
 #include "demo_data.h"
 #include "command_table.h"
 #include "password.h"
+#include "pc_rounds.h"
 #include "sql.h"
 #include "test_db.h"
-#include "action.h"
 #include "users/rights_catalogue.h"
 #include "users/user_store.h"
 
@@ -112,21 +113,35 @@ TEST_P(Users, AdminSelfAndLastManagerGuards) {
     EXPECT_EQ(column(me, "Acct"), "zhou");
 }
 
+// Many rounds, both holders again before each: a missing lock shows in every run.
 TEST_P(Users, TwoManagersDroppingRightsAtOnceLeaveOneHolder) {
+    constexpr int kRounds = 500;
     const qint64 a = add("a", "100,");
     const qint64 b = add("b", "100,");
-    std::atomic<int> refused{0};
-    const QStringList errors = test::onEveryPc(t, 2, [&](int pc, db::Database& db) {
-        UserStore store(db, 0);
-        try {
-            store.setRights(pc == 0 ? a : b, "201,");
-        } catch (const Refusal&) {
-            ++refused;
-        }
-    });
+    std::array<std::atomic<int>, kRounds> refused{};
+    std::array<int, kRounds> holders{};  // after the round
+    const auto holding = [](db::Database& db) {
+        return db::scalar(db, "SELECT COUNT(*) FROM tabPower WHERE Qx = '100,'").toInt();
+    };
+    const QStringList errors = test::inRounds(
+        t, 2, kRounds,
+        [&](int round, db::Database& db) {
+            if (round > 0) holders[round - 1] = holding(db);
+            db::exec(db, "UPDATE tabPower SET Qx = '100,' WHERE ID IN (:a, :b)", {{":a", a}, {":b", b}});
+        },
+        [&](int pc, int round, db::Database& db) {
+            try {
+                UserStore(db, 0).setRights(pc == 0 ? a : b, "201,");
+            } catch (const Refusal&) {
+                ++refused[round];
+            }
+        });
+    holders[kRounds - 1] = holding(t.db());
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(refused.load(), 1);
-    EXPECT_EQ(db::scalar(t.db(), "SELECT COUNT(*) FROM tabPower WHERE Qx = '100,'").toInt(), 1);
+    for (int round = 0; round < kRounds; ++round) {
+        EXPECT_EQ(refused[round].load(), 1) << "round " << round;
+        EXPECT_EQ(holders[round], 1) << "round " << round;
+    }
 }
 
 // Two managers on one account: a change made from an account as read

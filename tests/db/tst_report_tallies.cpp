@@ -89,6 +89,8 @@ TEST_P(ReportTallies, EveryKindOfWriteKeepsThemEqualToARecount) {
              exec(db, "UPDATE tabCodeBringSub SET Remark = '外观不良' WHERE ID = :i", {{":i", b2Step}});
              exec(db, "UPDATE tabCodeBringSub SET Remark = NULL WHERE iState = 0 AND ID <> :i", {{":i", b2Step}});
          }},
+        {"a failed step changed to passed",
+         [&] { exec(db, "UPDATE tabCodeBringSub SET iState = 1 WHERE pID = :b", {{":b", b4}}); }},
         {"a step's station renamed",
          [&] { exec(db, "UPDATE tabCodeBringSub SET WorkTxt = 'G5(整检)' WHERE ID = :i", {{":i", b2Step}}); }},
         {"a step moved to another record",

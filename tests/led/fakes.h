@@ -57,6 +57,7 @@ public:
 struct Note {
     LedNotify rec;
     Bytes data;
+    bool pointer = false;  // the handler was given a data pointer
 };
 
 // Keeps copies of notifications; tests on other threads wait on it.
@@ -72,7 +73,7 @@ public:
         }
     }
     void notify(const LedNotify& rec, const void* data) override {
-        Note n{rec, {}};
+        Note n{rec, {}, data != nullptr};
         if (data) {
             auto p = static_cast<const uint8_t*>(data);
             n.data.assign(p, p + dataLength(rec));

@@ -131,6 +131,9 @@ TEST(Exports, BoardPageAsTheMainProgramBuildsIt) {
     EXPECT_EQ(l.log.withCode(kNotifyAnswer)[0].rec.value, 1);
     EXPECT_EQ(l.log.withCode(kNotifyAnswer)[0].rec.link.window, 7);
     EXPECT_EQ(l.log.withCode(kNotifyAnswer)[0].rec.link.message, 1025);
+    // The answer carries no bytes after its result: the handler gets no data pointer.
+    EXPECT_EQ(l.log.withCode(kNotifyAnswer)[0].rec.length, 0);
+    EXPECT_FALSE(l.log.withCode(kNotifyAnswer)[0].pointer);
 
     const LedRect r{0, 0, 127, 15};
     ASSERT_EQ(MakeRoot(17, 1), 1);

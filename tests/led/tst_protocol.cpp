@@ -333,6 +333,14 @@ TEST(Commands, AnswerMatchesTheFirstQueuedCommandEvenBeforeItWasSent) {
     h.deliver(answer(1, 0, kCmdQuery, 1));
     EXPECT_EQ(h.log.withCode(kNotifyAnswer).size(), 1u);
     EXPECT_EQ(h.protocol.pendingCommands(), 1u);
+    // An answer cut short of its 12 bytes carries no result: the command keeps waiting.
+    for (size_t n : {8u, 9u, 10u, 11u}) {
+        Bytes cut = answer(1, 0, kCmdGetPower, 1);
+        cut.resize(n);
+        h.deliver(cut);
+        EXPECT_EQ(h.log.withCode(kNotifyAnswer).size(), 1u) << n;
+        EXPECT_EQ(h.protocol.pendingCommands(), 1u) << n;
+    }
     h.clock.advance(1800);
     h.protocol.step(0);
     EXPECT_EQ(h.log.withCode(kNotifyNoAnswer).size(), 1u);
@@ -569,6 +577,27 @@ TEST(Receiver, PeerRequestsAndNotes) {
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].rec.result, 321);
     EXPECT_EQ(notes[0].rec.id, 5);
+}
+
+// Peers may ask kinds 6 to 12 of us, each accepted; the kinds beside them are not answered.
+TEST(Receiver, PeerRequestKindsAnsweredAndIgnored) {
+    const struct {
+        uint16_t kind;
+        bool answered;
+    } rows[] = {{5, false}, {6, true}, {12, true}, {13, false}};
+    for (const auto& row : rows) {
+        Harness h;
+        h.deliver(header(row.kind, 5, 0, 44));
+        if (!row.answered) {
+            EXPECT_TRUE(h.transport.sent.empty()) << row.kind;
+            continue;
+        }
+        Bytes want = header(3, 0, 5, 44);
+        put16(want, row.kind);
+        put16(want, 1);
+        ASSERT_EQ(h.transport.sent.size(), 1u) << row.kind;
+        EXPECT_EQ(h.transport.sent[0].body, want) << row.kind;
+    }
 }
 
 TEST(Receiver, StreamTransportReassemblesNoisySplitFrames) {

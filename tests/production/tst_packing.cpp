@@ -10,13 +10,13 @@
 #include "barcode_text.h"
 #include "db_error.h"
 #include "dialogs.h"
+#include "pc_rounds.h"
 #include "sql.h"
 #include "test_db.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <barrier>
 
 #include <QInputDialog>
 #include <QLabel>
@@ -109,6 +109,12 @@ TEST_P(Packing, StoreEntryCountsEachProductOnceOnItsLine) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring WHERE Instore = 1"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tempEnter"), 0);
     EXPECT_EQ(office.standing("D"), Standing::Stored);
+    // E's record names no line: it too counts on the place's own line.
+    registerCode("E");
+    record("E", 0, false);
+    ASSERT_TRUE(office.addEntry("E", *office.lookup("E")));
+    EXPECT_EQ(office.storeEntry("LOT-2").counted, 1);
+    EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", t2}}), 3);
     // An empty list books nothing and counts nothing; an empty batch is allowed.
     EXPECT_TRUE(office.storeEntry(QString()).booked.isEmpty());
 }
@@ -222,31 +228,26 @@ TEST_P(Packing, ARefillBindsOnlyWhatItLists) {
 }
 
 // Two PCs pack one place's list at once, round after round: one pack takes
-// the list, the other registers nothing and says so (an empty code).
+// the list, the other registers nothing and says so (an empty code). A PC
+// whose pack fails goes on to the next round with the other.
 TEST_P(Packing, TwoPacksOfOnePlaceRegisterNoEmptyPackage) {
-    const int rounds = 12;
+    const int rounds = 30;
     for (int r = 0; r < rounds; ++r) registerCode(QStringLiteral("R%1").arg(r));
-    std::barrier sync(2);
     std::atomic<int> codes{0}, empty{0};
-    const QStringList errors = test::onEveryPc(t, 2, [&](int pc, db::Database& pcDb) {
-        PackingService place(pcDb, stationPlace(line1, "5"), line1);
-        for (int r = 0; r < rounds; ++r) {
+    const QStringList errors = test::inRounds(
+        t, 2, rounds,
+        [&](int r, db::Database& pcDb) {
+            PackingService place(pcDb, stationPlace(line1, "5"), line1);
             const QString code = QStringLiteral("R%1").arg(r);
-            if (pc == 0) place.addEntry(code, *place.lookup(code));
-            sync.arrive_and_wait();
-            QString pack;
+            place.addEntry(code, *place.lookup(code));
+        },
+        [&](int, int r, db::Database& pcDb) {
+            PackingService place(pcDb, stationPlace(line1, "5"), line1);
             StoreOutcome o;
-            try {
-                pack = place.pack(product, "12345", &o);
-            } catch (...) {
-                sync.arrive_and_wait();
-                throw;
-            }
+            const QString pack = place.pack(product, "12345", &o);
             if (!pack.isEmpty()) ++codes;
-            if (!pack.isEmpty() && o.booked != QStringList{code}) ++empty;
-            sync.arrive_and_wait();
-        }
-    });
+            if (!pack.isEmpty() && o.booked != QStringList{QStringLiteral("R%1").arg(r)}) ++empty;
+        });
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(codes.load(), rounds);
     EXPECT_EQ(empty.load(), 0);

@@ -107,6 +107,8 @@ TEST_P(CheckInTest, ProductWalksTheRouteWithSiblingMaterialAndTaskClose) {
         EXPECT_EQ(steps.integer(i, "WorkID"), expectWork[i]) << i;
         EXPECT_EQ(steps.integer(i, "ToworkID"), expectTo[i]) << i;
         EXPECT_EQ(steps.integer(i, "isEnd"), i == 4 ? 1 : 0) << i;
+        // Every step passed, the sibling's too: a 0 would count the product as failed there.
+        EXPECT_EQ(steps.integer(i, "iState"), 1) << i;
     }
     EXPECT_EQ(steps.text(1, "ManName"), "李四");
     EXPECT_EQ(steps.text(2, "ManName"), "op2");

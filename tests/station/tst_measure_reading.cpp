@@ -9,6 +9,8 @@
 #include "serial_link.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <cmath>
 #include <limits>
@@ -227,6 +229,31 @@ TEST(BlockCutting, BlocksEndAtTheGap) {
     const QList<QByteArray> big = f.due(2000);
     ASSERT_EQ(big.size(), 1);
     EXPECT_EQ(big[0].size(), GapFramer::kMaxBlock);
+}
+
+// A port lost mid-line: the half block is forgotten, so the next line after
+// the gap arrives alone and is not preceded by a stale "+12.5".
+TEST(BlockCutting, ResetForgetsTheHalfBlock) {
+    int argc = 1;
+    char name[] = "reading_parsers_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    BlockAssembler a(40);
+    QList<QByteArray> blocks;
+    a.onBlock = [&](const QByteArray& b) { blocks << b; };
+    const auto waitFor = [&](int ms, qsizetype count) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && blocks.size() < count) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    a.feed("+12.5");
+    a.reset();
+    waitFor(100, 1);
+    EXPECT_TRUE(blocks.isEmpty());
+    a.feed("+13.2\r\n");
+    waitFor(5000, 1);
+    waitFor(100, 2);  // and nothing after it
+    EXPECT_EQ(blocks, QList<QByteArray>{"+13.2\r\n"});
 }
 
 TEST(PortLine, FiveSettingsRoundTrip) {

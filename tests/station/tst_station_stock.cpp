@@ -7,12 +7,16 @@
 #include "station_fixture.h"
 #include "station_route.h"
 
+#include "pc_rounds.h"
 #include "sql.h"
 #include "test_db.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <optional>
+#include <stdexcept>
 
 using namespace mes;
 using namespace mes::station;
@@ -97,6 +101,17 @@ TEST_P(StationStock, LoadConsumeReturnAndUndoAgreeAtEveryPoint) {
     CheckIn second = stationOf(t.db(), f, 1);
     load(10);
     expectAgree(0, "after loading");
+    // A loading with a row of 0 or less is refused whole: nothing written.
+    for (double bad : {0.0, -1.0}) {
+        QList<LoadRow> rows = production::buildRows(t.db(), f.line, f.product, 10, kLot, {}).rows;
+        ASSERT_EQ(rows.size(), 1);
+        rows[0].load = 5;
+        rows << rows[0];
+        rows[1].load = bad;
+        EXPECT_EQ(production::saveLoading(t.db(), f.line, f.product, rows, "store"), "上料数量必须大于0！") << bad;
+        EXPECT_EQ(db::scalar(t.db(), "SELECT COUNT(*) FROM tabAddMaterial").toInt(), 1) << bad;
+        EXPECT_DOUBLE_EQ(stock(), 10) << bad;
+    }
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(first.scan(products[i]).kind, ScanResult::Kind::Accepted);
         ASSERT_EQ(first.save("0001").kind, SaveResult::Kind::Saved);
@@ -127,6 +142,11 @@ TEST_P(StationStock, LoadConsumeReturnAndUndoAgreeAtEveryPoint) {
     EXPECT_FALSE(production::undoReturn(t.db(), five));  // undone already
     EXPECT_DOUBLE_EQ(stock(), 5);
     EXPECT_EQ(production::registerRows(t.db(), MaterialRegister::Returns, today.addDays(-1), today.addDays(1)).size(), 1);
+    // A loading is no return: undoing it as one is refused and moves no stock.
+    const qint64 loading = db::scalar(t.db(), "SELECT ID FROM tabAddMaterial WHERE xFlag = 0").toLongLong();
+    EXPECT_FALSE(production::undoReturn(t.db(), loading));
+    EXPECT_DOUBLE_EQ(stock(), 5);
+    EXPECT_EQ(db::scalar(t.db(), "SELECT COUNT(*) FROM tabAddMaterial WHERE xFlag = 0").toInt(), 1);
 }
 
 TEST_P(StationStock, OnlyTheFileInUseIsLoadedAndTaken) {
@@ -154,48 +174,94 @@ TEST_P(StationStock, OnlyTheFileInUseIsLoadedAndTaken) {
     expectAgree(3, "after three products");
 }
 
+// Three stations consume and three PCs return the same batch at once, 2
+// units loaded before each round for 6 asked: everything goes, nothing twice,
+// and no row goes below zero. Many rounds, so a take that checks the stock
+// apart from taking it fails every run.
 TEST_P(StationStock, ReturnsRacingTheStationsNeverTakeStockBelowZero) {
-    load(30);
+    constexpr int kRounds = 30, kStations = 3, kReturners = 3;
+    const QStringList racing = f.registerProducts(t.db(), "RR", kStations * kRounds);
     CheckIn first = stationOf(t.db(), f, 0);
-    for (const QString& p : products) {
+    for (const QString& p : racing) {
         ASSERT_EQ(first.scan(p).kind, ScanResult::Kind::Accepted);
         ASSERT_EQ(first.save("0001").kind, SaveResult::Kind::Saved);
     }
-    std::atomic<int> consumed{0}, saved{0}, returned{0};
-    const QStringList errors = test::onEveryPc(t, 6, [&](int pc, db::Database& db) {
-        if (pc < 3) {
-            CheckIn station = stationOf(db, f, 1);
-            for (int i = pc; i < products.size(); i += 3) {
-                if (station.scan(products[i]).kind != ScanResult::Kind::Accepted) continue;
-                const SaveResult r = station.save("0001");
-                if (r.kind != SaveResult::Kind::Saved) continue;
-                ++saved;
-                if (r.warnings.isEmpty()) ++consumed;
+    std::array<std::atomic<int>, kRounds> saved{}, consumed{}, returned{};
+    std::array<double, kRounds> left{}, lowest{};
+    std::array<std::optional<CheckIn>, kStations> stations;
+    int totalConsumed = 0;
+    const auto stockOf = [](db::Database& db, const char* what) {
+        return db::scalar(db, QStringLiteral("SELECT COALESCE(%1(SNumber), 0) FROM tabWorkshopDuct").arg(what))
+            .toDouble();
+    };
+    const QStringList errors = test::inRounds(
+        t, kStations + kReturners, kRounds,
+        [&](int round, db::Database& db) {
+            if (round > 0) {
+                left[round - 1] = stockOf(db, "SUM");
+                lowest[round - 1] = stockOf(db, "MIN");
             }
-        } else {
-            for (int i = 0; i < 6; ++i)
-                if (giveBack(db, 1) == production::ReturnResult::Returned) ++returned;
-        }
-    });
+            QList<LoadRow> rows = production::buildRows(db, f.line, f.product, 10, kLot, {}).rows;
+            rows[0].load = 2;
+            const QString refused = production::saveLoading(db, f.line, f.product, rows, "store");
+            if (!refused.isEmpty()) throw std::runtime_error(refused.toStdString());
+        },
+        [&](int pc, int round, db::Database& db) {
+            if (pc >= kStations) {
+                if (giveBack(db, 1) == production::ReturnResult::Returned) ++returned[round];
+                return;
+            }
+            if (!stations[pc]) stations[pc].emplace(stationOf(db, f, 1));
+            CheckIn& station = *stations[pc];
+            if (station.scan(racing[round * kStations + pc]).kind != ScanResult::Kind::Accepted) return;
+            const SaveResult r = station.save("0001");
+            if (r.kind != SaveResult::Kind::Saved) return;
+            ++saved[round];
+            if (r.warnings.isEmpty()) ++consumed[round];
+        });
+    left[kRounds - 1] = stock();
+    lowest[kRounds - 1] = stockOf(t.db(), "MIN");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(saved.load(), 24);
-    // 42 units asked of 30 on hand: everything went, nothing twice.
-    EXPECT_EQ(consumed.load() + returned.load(), 30);
-    EXPECT_DOUBLE_EQ(stock(), 0);
-    expectAgree(consumed.load(), "after the race");
+    for (int round = 0; round < kRounds; ++round) {
+        EXPECT_EQ(saved[round].load(), kStations) << "round " << round;
+        // 6 units asked of 2 on hand: everything went, nothing twice.
+        EXPECT_EQ(consumed[round].load() + returned[round].load(), 2) << "round " << round;
+        EXPECT_DOUBLE_EQ(left[round], 0) << "round " << round;
+        EXPECT_GE(lowest[round], 0) << "round " << round;
+        totalConsumed += consumed[round].load();
+    }
+    expectAgree(totalConsumed, "after the race");
 }
 
 TEST_P(StationStock, AReturnNeverOutrunsTheStock) {
-    load(5);
-    // Every PC tries to return more than a fair share: at most the 5 on hand leave.
-    std::atomic<int> returned{0};
-    const QStringList errors = test::onEveryPc(t, 8, [&](int, db::Database& db) {
-        for (int i = 0; i < 3; ++i)
-            if (giveBack(db, 1) == production::ReturnResult::Returned) ++returned;
-    });
+    // Every PC tries to return more than a fair share: at most the 5 on hand
+    // leave. Many rounds, 5 loaded again before each: a return that checks
+    // the stock apart from taking it fails every run.
+    constexpr int kRounds = 30;
+    std::array<std::atomic<int>, kRounds> returned{};
+    std::array<double, kRounds> left{};
+    const auto stockOf = [](db::Database& db) {
+        return db::scalar(db, "SELECT COALESCE(SUM(SNumber), 0) FROM tabWorkshopDuct").toDouble();
+    };
+    const QStringList errors = test::inRounds(
+        t, 8, kRounds,
+        [&](int round, db::Database& db) {
+            if (round > 0) left[round - 1] = stockOf(db);
+            QList<LoadRow> rows = production::buildRows(db, f.line, f.product, 10, kLot, {}).rows;
+            rows[0].load = 5;
+            const QString refused = production::saveLoading(db, f.line, f.product, rows, "store");
+            if (!refused.isEmpty()) throw std::runtime_error(refused.toStdString());
+        },
+        [&](int, int round, db::Database& db) {
+            for (int i = 0; i < 3; ++i)
+                if (giveBack(db, 1) == production::ReturnResult::Returned) ++returned[round];
+        });
+    left[kRounds - 1] = stock();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(returned.load(), 5);
-    EXPECT_DOUBLE_EQ(stock(), 0);
+    for (int round = 0; round < kRounds; ++round) {
+        EXPECT_EQ(returned[round].load(), 5) << "round " << round;
+        EXPECT_DOUBLE_EQ(left[round], 0) << "round " << round;
+    }
     expectAgree(0, "after the returns");
 }
 

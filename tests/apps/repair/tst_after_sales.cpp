@@ -9,12 +9,14 @@
 #include "repair_text.h"
 #include "row_stamp.h"
 
+#include "pc_rounds.h"
 #include "schema.h"
 #include "sql.h"
 #include "test_db.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 
 using namespace mes;
@@ -372,32 +374,33 @@ TEST_P(AfterSales, AMachineWithAnOpenReceiptLineIsRefused) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = 'M1'"), 2);
 }
 
-// PCs receiving one machine at once: one receipt line stands.
+// PCs receiving one machine at once: one receipt line stands. Many rounds,
+// all PCs starting each at once: a missing lock shows in every run, not now
+// and then.
 TEST_P(AfterSales, PcsReceivingOneMachineAtOnceMakeOneOpenLine) {
-    constexpr int kPcs = 4;
+    constexpr int kPcs = 4, kRounds = 30;
     const qint64 c = client, p = product;
-    std::atomic<int> saved{0}, refused{0};
-    const QStringList errors = test::onEveryPc(t, kPcs, [&](int pc, db::Database& pcDb) {
+    std::array<std::atomic<int>, kRounds> saved{};
+    const QStringList errors = test::inRounds(t, kPcs, kRounds, {}, [&](int pc, int round, db::Database& pcDb) {
         ReceiptBill b;
-        b.no = QString("WX-PC%1").arg(pc);
+        b.no = QString("WX-R%1-PC%2").arg(round).arg(pc);
         b.clientId = c;
         b.comeDate = QDate(2026, 12, 1);
         b.completeDate = QDate(2026, 12, 8);
         ReceiptLine l;
         l.productId = p;
-        l.barcode = "M1";
+        l.barcode = QString("M-R%1").arg(round);
         b.lines.add(l);
         try {
             AfterSalesStore(pcDb).saveReceipt(b);
-            ++saved;
+            ++saved[round];
         } catch (const RepairRefusal&) {
-            ++refused;
         }
     });
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(saved.load(), 1);
-    EXPECT_EQ(refused.load(), kPcs - 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub WHERE MachineBarCode = 'M1'"), 1);
+    for (int round = 0; round < kRounds; ++round) EXPECT_EQ(saved[round].load(), 1) << round;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub"), kRounds);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT MachineBarCode) FROM tabRepairComeinSub"), kRounds);
 }
 
 TEST_P(AfterSales, SalesViewsShowEachSoldMachineOnceWithItsReturn) {

@@ -92,6 +92,10 @@ const Row kRows[] = {
      TAGPRESS_E_FORBIDDEN_TEXT, ""},
     {"text_80_then_end", [](auto& o) { return text({0, 0, 1, 1, "A", 0, "B", "\x80|}C"}, o); },
      TAGPRESS_E_FORBIDDEN_TEXT, ""},
+    {"text_ff_then_brace", [](auto& o) { return text({0, 0, 1, 1, "A", 0, "B", "\xFF{C"}, o); },
+     TAGPRESS_E_FORBIDDEN_TEXT, ""},
+    {"text_ff_then_end", [](auto& o) { return text({0, 0, 1, 1, "A", 0, "B", "\xFF|}C"}, o); },
+     TAGPRESS_E_FORBIDDEN_TEXT, ""},
     {"text_lone_bar_and_brace", [](auto& o) { return text({0, 0, 1, 1, "A", 0, "B", "a|b}c"}, o); },
      TAGPRESS_OK, "{PC005;0000,0000,1,1,A,00,B|}{RC005;a|b}c|}"},
 

@@ -149,6 +149,12 @@ TEST(Commands, DataThatWouldEndACommand)
         {"\xCB\r", false},
         {"{\xCB\x7B", false},
         {"AB\xCB", true},
+        // 0x80 and 0xFF lead no GBK character: the brace and the command
+        // end after them still count.
+        {"\x80{XS", false},
+        {"\x80|}XS", false},
+        {"\xFF{XS", false},
+        {"\xFF|}XS", false},
     };
     for (const Row& r : rows)
         EXPECT_EQ(tec::safeCommandData(r.data), r.safe) << r.data;
