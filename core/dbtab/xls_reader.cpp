@@ -56,7 +56,6 @@ constexpr char kEnd = 'Z';
 // The codes of an 'E' frame.
 constexpr quint8 kCannotOpen = 1;
 constexpr quint8 kNoSheet = 2;
-constexpr quint8 kNoMemory = 3;
 // UTF-8 takes at most 3 bytes per UTF-16 unit: a text of more bytes has
 // more characters than a cell may hold.
 constexpr quint32 kMaxCellBytes = 3 * quint32(kMaxCellChars);
@@ -119,8 +118,7 @@ int sendSheet(const char* path, platform::ChildWriter& out, XlsChildFault fault)
     misbehave(fault, out);
     const void* h = nullptr;
     const int opened = freexl_open(path, &h);
-    if (opened != FREEXL_OK)
-        return put(out, kError, opened == FREEXL_INSUFFICIENT_MEMORY ? kNoMemory : kCannotOpen) ? 0 : 1;
+    if (opened != FREEXL_OK) return put(out, kError, kCannotOpen) ? 0 : 1;
     unsigned int sheets = 0;
     unsigned int rows = 0;
     unsigned short cols = 0;
@@ -210,9 +208,7 @@ private:
             if (tag == kError) {
                 if (have < 2) return false;
                 const quint8 code = quint8(p[0]);
-                refusal = code == kNoSheet    ? QStringLiteral("不能读取工作表")
-                          : code == kNoMemory ? QStringLiteral("不能打开工作簿: 内存不足")
-                                              : QStringLiteral("不能打开工作簿");
+                refusal = code == kNoSheet ? QStringLiteral("不能读取工作表") : QStringLiteral("不能打开工作簿");
                 used = 2;
                 state_ = State::Done;
             } else if (tag == kSize) {

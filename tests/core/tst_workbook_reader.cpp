@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <csignal>
 
 #include <zip.h>
@@ -246,6 +249,7 @@ TEST_F(WorkbookReader, XlsSheetsStatingTooManyCellsAreRefusedBeforeTheLibraryOpe
 // file here, or whole files (.xls).
 const char* const kXlsCrashSeeds[] = {
     "sheet_name_past_its_record.biff",  // a sheet's name running past its record: SEGV in the library's open
+    "cell_record_cut_short.biff",       // a shared-string cell of one byte: SEGV in the library's open
     "strings_past_their_table.biff",    // heap overflow in the library's shared string table
     "columns_past_the_sheet.biff",      // a sheet stating more columns than a sheet has
     "directory_name_too_long.xls",      // stack overflow copying a directory entry's name
@@ -336,6 +340,10 @@ TEST_F(WorkbookReader, AnXlsChildThatMisbehavesIsStoppedAndRefused) {
                 << " MB";
         }
     }
+    // Every child was reaped: none is left behind, not even as a zombie.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
     setXlsChildTrial(XlsChildFault::None, xlsChildLimits());
     const Workbook wb = readWorkbook(good);
     EXPECT_EQ(wb.error, QString());
