@@ -9,7 +9,11 @@
 // at the zip's checksums. Whatever the input, the reader keeps the format's
 // bounds, and a refused sheet gives no rows. The .xls library runs in a
 // child process of the reader: its own faults end the child, not this run,
-// and what is fuzzed here is our code, the child's frames included.
+// and what is fuzzed here is our code, the child's frames included. The
+// child's address space is bounded at 1 GiB, below libFuzzer's malloc limit
+// (-rss_limit_mb, 2,048 by default: keep it above 1,024), so a large
+// allocation in the child fails there and never reaches libFuzzer's
+// out-of-memory report, which the child would otherwise write as an input.
 #include "workbook.h"
 
 #include <QByteArray>

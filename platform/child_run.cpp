@@ -191,7 +191,14 @@ ChildResult runInChild(const ChildWork& work, const ChildReader& read, const Chi
         // ending) the last, shorter block.
         if (n > 0) filled += std::size_t(n);
         if ((n <= 0 && filled > 0) || filled == sizeof block) {
-            const bool more = read(std::string_view(block, filled));
+            bool more = false;
+            try {
+                more = read(std::string_view(block, filled));
+            } catch (...) {  // the reader's failure is the caller's; the child goes first
+                ::close(fds[0]);
+                killAndReap(pid, ChildEnd::Stopped, result);
+                throw;
+            }
             filled = 0;
             if (!more) {
                 ::close(fds[0]);

@@ -67,7 +67,8 @@ constexpr std::size_t kChildBlockBytes = 64 * 1024;
 // leaves with _exit (no atexit handler, destructor or leak check of the
 // parent's runs twice). The parent feeds READ until the child closes its
 // end, then reaps it; past the wait, or when READ returns false, the child
-// is killed and reaped. Never leaves a child behind. The state the child
+// is killed and reaped (and when READ throws, before the exception goes
+// on). Never leaves a child behind. The state the child
 // changes (memory, files it writes) is its own; descriptors are shared as
 // fork shares them.
 ChildResult runInChild(const ChildWork& work, const ChildReader& read, const ChildLimits& limits);
