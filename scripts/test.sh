@@ -67,7 +67,7 @@ ctest --output-on-failure -j "$jobs" --timeout 600 -LE restart "$@" || rc=$?
 # own clang build, a fixed number of inputs (about ten seconds of one core)
 # from the kept seeds with a fixed seed, the same run each time
 # (MES_FUZZ_RUNS=0 skips it).
-fuzz_runs=${MES_FUZZ_RUNS:-600}
+fuzz_runs=${MES_FUZZ_RUNS:-1200}
 if [ "$fuzz_runs" -gt 0 ]; then
   MES_FUZZ_JOBS="$jobs" MES_FUZZ_RUNS="$fuzz_runs" bash "$top/scripts/fuzz.sh" fuzz_workbook || rc=$?
 fi
