@@ -7,7 +7,13 @@
 // by "\n--sst--\n" and the shared strings' XML, packed into a well-formed
 // .xlsx first, so the mutations reach the sheet reader rather than stopping
 // at the zip's checksums. Whatever the input, the reader keeps the format's
-// bounds, and a refused sheet gives no rows.
+// bounds, and a refused sheet gives no rows. The .xls library runs in a
+// child process of the reader: its own faults end the child, not this run,
+// and what is fuzzed here is our code, the child's frames included. The
+// child's address space is bounded at 1 GiB, below libFuzzer's malloc limit
+// (-rss_limit_mb, 2,048 by default: keep it above 1,024), so a large
+// allocation in the child fails there and never reaches libFuzzer's
+// out-of-memory report, which the child would otherwise write as an input.
 #include "workbook.h"
 
 #include <QByteArray>
@@ -94,10 +100,6 @@ QByteArray compoundFile(QByteArray stream) {
 }
 
 }  // namespace
-
-// The .xls library leaves a few bytes behind on some files it refuses; our
-// own code's leaks are still reported.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfreexl\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QString path = QDir::temp().filePath(QStringLiteral("fuzz_workbook_%1.xlsx").arg(getpid()));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: SQLite always, PostgreSQL 15 in a
 # throwaway cluster on loopback for the database tests (MES_TEST_PG).
-# Then runs the workbook reader's fuzz target for a few seconds.
+# Then runs the workbook reader's fuzz target on a fixed number of inputs.
 # Ends with CTest's summary and the number of PostgreSQL tests that ran; the
 # run fails when CTest fails or when PostgreSQL tests were chosen and none
 # reached the server.
@@ -63,11 +63,13 @@ restart_cmd="$pg_bin/pg_ctl -D $pg_dir/data -l $pg_dir/log -m fast -w -t 60 rest
 MES_TEST_PG_RESTART="$restart_cmd >/dev/null" ctest --output-on-failure --timeout 600 -L restart "$@" || rc=$?
 ctest --output-on-failure -j "$jobs" --timeout 600 -LE restart "$@" || rc=$?
 
-# The workbook reader takes files from anywhere: its fuzz target runs a few
-# seconds on its corpus in its own clang build (MES_FUZZ_SECONDS=0 skips it).
-fuzz_seconds=${MES_FUZZ_SECONDS:-10}
-if [ "$fuzz_seconds" -gt 0 ]; then
-  MES_FUZZ_JOBS="$jobs" bash "$top/scripts/fuzz.sh" fuzz_workbook "$fuzz_seconds" || rc=$?
+# The workbook reader takes files from anywhere: its fuzz target runs in its
+# own clang build, a fixed number of inputs (about ten seconds of one core)
+# from the kept seeds with a fixed seed, the same run each time
+# (MES_FUZZ_RUNS=0 skips it).
+fuzz_runs=${MES_FUZZ_RUNS:-1200}
+if [ "$fuzz_runs" -gt 0 ]; then
+  MES_FUZZ_JOBS="$jobs" MES_FUZZ_RUNS="$fuzz_runs" bash "$top/scripts/fuzz.sh" fuzz_workbook || rc=$?
 fi
 
 chosen=$(ctest -N "$@" | grep -cE '/postgres( |$)' || true)

@@ -1,12 +1,11 @@
 #include "workbook.h"
 
-#include "xls_sizes.h"
+#include "workbook_p.h"
 
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
 
-#include <freexl.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -19,32 +18,10 @@ namespace mes::dbtab {
 
 namespace {
 
-// The format's own bounds (a worksheet has at most 1,048,576 rows and 16,384
-// columns, XFD) and what an import keeps: a sheet part larger than
-// kMaxPartBytes once unpacked, or more than kMaxCells cells once placed
-// (the blanks before a placed cell count), is refused rather than read, so a
-// small hostile file can never claim the memory of the program.
-constexpr qint64 kMaxRows = 1048576;
-constexpr qint64 kMaxColumns = 16384;
-constexpr qint64 kMaxPartBytes = 32LL * 1024 * 1024;
-constexpr qint64 kMaxCells = 2000000;
-// An .xls is opened whole, every sheet's stated cells made room for: their
-// sum is bounded too.
-constexpr qint64 kMaxXlsCells = 2 * kMaxCells;
-// A cell holds at most 32,767 characters (Excel's own limit). A longer text
-// is refused by its row and column; while it is read only one character
-// past the limit is kept.
-constexpr qsizetype kMaxCellChars = 32767;
-
 // A sheet the reader refuses; its text is the reason shown to the user.
 struct Refused {
     QString reason;
 };
-
-QString tooLarge() {
-    return QStringLiteral("工作表太大：最多 %1 行、%2 列、%3 个单元格，解压后最多 %4 MB")
-        .arg(kMaxRows).arg(kMaxColumns).arg(kMaxCells).arg(kMaxPartBytes / (1024 * 1024));
-}
 
 // The unpacked part NAME of the zip; empty when it is missing. Throws
 // Refused when it unpacks to more than kMaxPartBytes, whatever its entry
@@ -126,17 +103,7 @@ qint64 columnOf(QStringView ref) {
     return c - 1;
 }
 
-// The letters of the 0-based column COL ("A", "AB").
-QString columnName(qint64 col) {
-    QString out;
-    for (qint64 c = col + 1; c > 0; c = (c - 1) / 26) out.prepend(QChar(u'A' + char16_t((c - 1) % 26)));
-    return out;
-}
-
-Refused cellTooLong(qint64 row, qint64 col) {
-    return Refused{
-        QStringLiteral("第%1行 %2 列的单元格超过 %3 个字符").arg(row).arg(columnName(col)).arg(kMaxCellChars)};
-}
+Refused cellTooLong(qint64 row, qint64 col) { return Refused{cellTooLongText(row, col)}; }
 
 // Appends TEXT to OUT, keeping no more than one character past the cell's
 // limit, so a text too long is known as such without being kept whole.
@@ -333,76 +300,25 @@ Workbook readXlsx(const QString& path) {
     return wb;
 }
 
-Workbook readXls(const QString& path) {
-    Workbook wb;
-    // The library makes room for every stated cell of every sheet as it
-    // opens the file: the stated sizes are checked first.
-    const XlsSizes sizes = xlsSheetSizes(path);
-    if (!sizes.error.isEmpty()) {
-        wb.error = QStringLiteral("不能打开工作簿: ") + sizes.error;
-        return wb;
-    }
-    qint64 stated = 0;
-    for (const qint64 cells : sizes.cells) {
-        if (cells > kMaxCells) {
-            wb.error = tooLarge();
-            return wb;
-        }
-        stated += cells;
-    }
-    if (stated > kMaxXlsCells || sizes.strings > kMaxCells) {
-        wb.error = tooLarge();
-        return wb;
-    }
-    const void* h = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &h) != FREEXL_OK) {
-        if (h) freexl_close(h);
-        wb.error = QStringLiteral("不能打开工作簿");
-        return wb;
-    }
-    std::unique_ptr<const void, int (*)(const void*)> guard(h, &freexl_close);
-    unsigned int sheets = 0;
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0 ||
-        freexl_select_active_worksheet(h, 0) != FREEXL_OK || freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) {
-        wb.error = QStringLiteral("不能读取工作表");
-        return wb;
-    }
-    if (qint64(rows) * std::max<qint64>(cols, 1) > kMaxCells || rows > kMaxRows || cols > kMaxColumns) {
-        wb.error = tooLarge();
-        return wb;
-    }
-    for (unsigned int r = 0; r < rows; ++r) {
-        QStringList row;
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue v;
-            QString text;
-            if (freexl_get_cell_value(h, r, c, &v) == FREEXL_OK) {
-                switch (v.type) {
-                case FREEXL_CELL_INT: text = QString::number(v.value.int_value); break;
-                case FREEXL_CELL_DOUBLE: text = numberText(v.value.double_value); break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME: text = QString::fromUtf8(v.value.text_value); break;
-                default: break;
-                }
-            }
-            if (text.size() > kMaxCellChars) {
-                wb.rows.clear();
-                wb.error = cellTooLong(r + 1, c).reason;
-                return wb;
-            }
-            row << text;
-        }
-        wb.rows << row;
-    }
-    return wb;
+}  // namespace
+
+QString tooLarge() {
+    return QStringLiteral("工作表太大：最多 %1 行、%2 列、%3 个单元格，解压后最多 %4 MB")
+        .arg(kMaxRows)
+        .arg(kMaxColumns)
+        .arg(kMaxCells)
+        .arg(kMaxPartBytes / (1024 * 1024));
 }
 
-}  // namespace
+QString columnName(qint64 col) {
+    QString out;
+    for (qint64 c = col + 1; c > 0; c = (c - 1) / 26) out.prepend(QChar(u'A' + char16_t((c - 1) % 26)));
+    return out;
+}
+
+QString cellTooLongText(qint64 row, qint64 col) {
+    return QStringLiteral("第%1行 %2 列的单元格超过 %3 个字符").arg(row).arg(columnName(col)).arg(kMaxCellChars);
+}
 
 QString numberText(double value) {
     if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) < 1e15)

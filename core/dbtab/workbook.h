@@ -22,7 +22,9 @@ struct Workbook {
 // (1,048,576 rows, 16,384 columns, 32,767 characters a cell), too large once
 // unpacked or with too many cells to keep gives no rows and the reason in
 // ERROR (a cell too long named by its row and column). An .xlsx is read as
-// it unpacks, never held whole.
+// it unpacks, never held whole. An .xls is opened by its library in a child
+// process: a file that crashes it, hangs it or takes its memory is refused
+// ("不能打开工作簿: …"), the program goes on.
 Workbook readWorkbook(const QString& path);
 
 // The rows of readWorkbook for an action: a workbook that cannot be read

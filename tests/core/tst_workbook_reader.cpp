@@ -11,11 +11,17 @@
 #include "peak_memory.h"
 #include "sql.h"
 #include "workbook.h"
+#include "xls_reader.h"
 #include "xls_writer.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <zip.h>
 
@@ -238,6 +244,113 @@ TEST_F(WorkbookReader, XlsSheetsStatingTooManyCellsAreRefusedBeforeTheLibraryOpe
     }
 }
 
+// Seeds the fuzz target keeps for files the .xls library crashed on or
+// read past its buffers with: BIFF records (.biff) packed into a compound
+// file here, or whole files (.xls).
+const char* const kXlsCrashSeeds[] = {
+    "sheet_name_past_its_record.biff",  // a sheet's name running past its record: SEGV in the library's open
+    "cell_record_cut_short.biff",       // a shared-string cell of one byte: SEGV in the library's open
+    "strings_past_their_table.biff",    // heap overflow in the library's shared string table
+    "columns_past_the_sheet.biff",      // a sheet stating more columns than a sheet has
+    "directory_name_too_long.xls",      // stack overflow copying a directory entry's name
+};
+
+QString xlsFromSeed(const QTemporaryDir& dir, const QString& seed) {
+    const QString from = QStringLiteral(MES_TEST_DATA_DIR "/fuzz/fuzz_workbook/") + seed;
+    QFile f(from);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray bytes = f.readAll();
+    const QString path = dir.filePath(seed + QStringLiteral(".xls"));
+    if (bytes.startsWith("BIFF\n")) return test::writeXlsStream(path, bytes.mid(5)) ? path : QString();
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? path : QString();
+}
+
+// Issue 46: the .xls library has memory-safety faults of its own; a file
+// that trips one is refused in words, and the reader, the process that
+// asked, reads the next workbook as before.
+TEST_F(WorkbookReader, XlsFilesTheLibraryCrashesOnAreRefusedInWords) {
+    for (const char* seed : kXlsCrashSeeds) {
+        SCOPED_TRACE(seed);
+        const QString path = xlsFromSeed(dir, QString::fromLatin1(seed));
+        ASSERT_FALSE(path.isEmpty());
+        const Workbook wb = readWorkbook(path);
+        EXPECT_TRUE(wb.rows.isEmpty());
+        EXPECT_TRUE(wb.error.startsWith(QStringLiteral("不能打开工作簿")) ||
+                    wb.error.startsWith(QStringLiteral("工作表太大")))
+            << wb.error.toStdString();
+    }
+    const QString good = dir.filePath(QStringLiteral("good.xls"));
+    ASSERT_TRUE(test::writeXls(good, {{"名称", "电话"}, {"甲", 1380}}));
+    const Workbook wb = readWorkbook(good);
+    EXPECT_EQ(wb.error, QString());
+    EXPECT_EQ(wb.rows, (QList<QStringList>{{"名称", "电话"}, {"甲", "1380"}}));
+}
+
+// Issue 46: whatever the .xls library does in its child process (waits for
+// ever, spends processor time, takes memory, crashes, writes nonsense or
+// floods the pipe), the read is refused in words, the child is ended by its
+// bounds, and the next read is as before.
+TEST_F(WorkbookReader, AnXlsChildThatMisbehavesIsStoppedAndRefused) {
+    const QString good = dir.filePath(QStringLiteral("good.xls"));
+    ASSERT_TRUE(test::writeXls(good, {{"名称", "电话"}, {"甲", 1380}}));
+    const auto limits = [](auto change) {
+        platform::ChildLimits l = xlsChildLimits();
+        change(l);
+        return l;
+    };
+    constexpr qint64 kMemory = 256LL << 20;
+    const QString failed = QStringLiteral("不能打开工作簿: 文件已损坏，读取时出错");
+    const QString late = QStringLiteral("不能打开工作簿: 读取超时");
+    const struct {
+        const char* name;
+        XlsChildFault fault;
+        platform::ChildLimits limits;
+        QString words;  // the refusal, or its start
+        platform::ChildEnd end;
+        int code;
+    } cases[] = {
+        {"waits for ever", XlsChildFault::Hang, limits([](auto& l) { l.waitMilliseconds = 300; }), late,
+         platform::ChildEnd::TimedOut, SIGKILL},
+        {"spins for ever", XlsChildFault::Spin, limits([](auto& l) { l.cpuSeconds = 1; }), late,
+         platform::ChildEnd::Signalled, SIGXCPU},
+        {"takes memory", XlsChildFault::EatMemory, limits([=](auto& l) { l.memoryBytes = kMemory; }), failed,
+         platform::ChildEnd::Signalled, SIGSEGV},
+        {"crashes", XlsChildFault::Crash, xlsChildLimits(), failed, platform::ChildEnd::Signalled, SIGSEGV},
+        {"writes nonsense", XlsChildFault::BadFrame, xlsChildLimits(), failed, platform::ChildEnd::Stopped, SIGKILL},
+        {"floods the pipe", XlsChildFault::Flood, xlsChildLimits(), QStringLiteral("工作表太大"),
+         platform::ChildEnd::Stopped, SIGKILL},
+    };
+    struct Restore {
+        ~Restore() { setXlsChildTrial(XlsChildFault::None, xlsChildLimits()); }
+    } restore;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setXlsChildTrial(c.fault, c.limits);
+        const qint64 resident = test::residentBytes();
+        const Workbook wb = readWorkbook(good);
+        EXPECT_TRUE(wb.rows.isEmpty());
+        EXPECT_TRUE(wb.error.startsWith(c.words)) << wb.error.toStdString();
+        const platform::ChildResult child = lastXlsChild();
+        EXPECT_EQ(child.end, c.end);
+        EXPECT_EQ(child.code, c.code);
+        if (c.fault == XlsChildFault::EatMemory) {
+            EXPECT_LT(child.peakResidentBytes - resident, kMemory + (32 << 20))
+                << "the child's peak memory above the parent's: " << ((child.peakResidentBytes - resident) >> 20)
+                << " MB";
+        }
+    }
+    // Every child was reaped: none is left behind, not even as a zombie.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    setXlsChildTrial(XlsChildFault::None, xlsChildLimits());
+    const Workbook wb = readWorkbook(good);
+    EXPECT_EQ(wb.error, QString());
+    EXPECT_EQ(wb.rows, (QList<QStringList>{{"名称", "电话"}, {"甲", "1380"}}));
+    EXPECT_EQ(lastXlsChild().end, platform::ChildEnd::Exited);
+}
+
 struct BoundRow {
     const char* name;
     QByteArray sheetData;
@@ -367,6 +480,40 @@ TEST_P(WorkbookImportRefusal, LongCellsAreRefusedOrQuotedShortWithinAMemoryBound
     EXPECT_LT(shown.last().size(), 4000);
     EXPECT_LT(taken, qint64(128) << 20) << "peak memory of the import: " << (taken >> 20) << " MB";
     EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabClient")).toLongLong(), before);
+}
+
+// Issue 46: the supplier import of each .xls the library crashes on: the
+// action's message with the reason, nothing imported, and the window (and
+// the process holding it) imports a good workbook afterwards.
+TEST_P(WorkbookImportRefusal, XlsFilesTheLibraryCrashesOnAreRefusedThroughTheActionsErrorPath) {
+    const qint64 before = db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabClient")).toLongLong();
+    TfrmDBTab w(f.context());
+    w.LoadModule(8);
+    for (const char* seed : kXlsCrashSeeds) {
+        SCOPED_TRACE(seed);
+        const QString path = xlsFromSeed(dir, QString::fromLatin1(seed));
+        ASSERT_FALSE(path.isEmpty());
+        shown.clear();
+        capture.chooseFile(path);
+        w.action(QStringLiteral("导入供应商资料"))->trigger();
+        ASSERT_EQ(shown.size(), 1);
+        const QStringList lines = shown.last().split('\n');
+        ASSERT_EQ(lines.size(), 2) << shown.last().toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装..."));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("不能打开工作簿")) ||
+                    lines[1].startsWith(QStringLiteral("工作表太大")))
+            << lines[1].toStdString();
+        EXPECT_EQ(db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabClient")).toLongLong(), before);
+    }
+    const QString good = dir.filePath(QStringLiteral("good.xls"));
+    ASSERT_TRUE(test::writeXls(good, {{"名称", "编号"}, {"好供应商", "G46"}}));
+    shown.clear();
+    capture.chooseFile(good);
+    w.action(QStringLiteral("导入供应商资料"))->trigger();
+    EXPECT_EQ(
+        db::scalar(f.db(), QStringLiteral("SELECT COUNT(*) FROM tabClient WHERE ClientName = '好供应商'")).toLongLong(),
+        1)
+        << shown.join('\n').toStdString();
 }
 
 MES_INSTANTIATE_ENGINES(WorkbookImportRefusal);

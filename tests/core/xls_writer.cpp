@@ -141,7 +141,10 @@ QByteArray dirEntry(const QString& name, quint8 type, quint32 child, quint32 sta
 bool writeXls(const QString& path, const QList<QVariantList>& rows) { return writeXlsBook(path, {XlsSheet{rows}}); }
 
 bool writeXlsBook(const QString& path, const QList<XlsSheet>& sheets, bool mini, quint32 statedStrings) {
-    QByteArray stream = workbookStream(sheets, statedStrings);
+    return writeXlsStream(path, workbookStream(sheets, statedStrings), mini);
+}
+
+bool writeXlsStream(const QString& path, QByteArray stream, bool mini) {
     const quint32 bookBytes = quint32(stream.size());
     mini = mini && bookBytes < 4096;
     if (mini) {

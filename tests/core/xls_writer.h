@@ -27,4 +27,8 @@ struct XlsSheet {
 // set, is the unique count the string table states.
 bool writeXlsBook(const QString& path, const QList<XlsSheet>& sheets, bool mini = false, quint32 statedStrings = 0);
 
+// A compound file holding STREAM, the records of a workbook stream as they
+// stand (a fuzz seed's, say), placed as writeXlsBook places its own.
+bool writeXlsStream(const QString& path, QByteArray stream, bool mini = false);
+
 }  // namespace mes::test
