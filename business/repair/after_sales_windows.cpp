@@ -6,9 +6,9 @@
 #include "printer_check.h"
 #include "repair_edit_dialog.h"
 #include "repair_text.h"
+#include "staff/org_store.h"
 #include "type_box.h"
 #include "users/user_store.h"
-#include "staff/org_store.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -267,12 +267,7 @@ bool AfterSalesBillWindow::LoadBill(qint64 id) {
     }
     shownId_ = id;
     showLines();
-    setNewBill(false);
-    setLocked(audited);
-    action(PriorBill)->setEnabled(true);
-    action(NextBill)->setEnabled(true);
-    setHint(QStringLiteral("查阅历史"));
-    takeSnapshot();
+    showLoadedBill(audited, QStringLiteral("查阅历史"));
     return true;
 }
 

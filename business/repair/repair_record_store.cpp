@@ -38,9 +38,10 @@ QList<CodeProduct> repairModels(db::Database& db, bool finishedOnly) {
 }
 
 std::optional<QString> partCodeIn(db::Database& db, const QString& component, qint64 partProduct) {
-    const QVariant c = db::scalar(db, QStringLiteral(
-        "SELECT r.cldCode FROM tabCodeRelation r INNER JOIN tabCrtCode k ON k.TmpCode = r.cldCode "
-        "WHERE r.ptCode = :p AND k.DuctID = :d ORDER BY r.ID LIMIT 1"),
+    const QVariant c = db::scalar(
+        db,
+        QStringLiteral("SELECT r.cldCode FROM tabCodeRelation r INNER JOIN tabCrtCode k ON k.TmpCode = r.cldCode "
+                       "WHERE r.ptCode = :p AND k.DuctID = :d ORDER BY r.ID LIMIT 1"),
         {{":p", component}, {":d", partProduct}});
     if (!c.isValid()) return std::nullopt;
     return c.toString();

@@ -231,11 +231,7 @@ bool RepairRecordWindow::LoadBill(qint64 id) {
         client_->setEditText(bill_.header.clientName);
     }
     showLines();
-    setNewBill(false);
-    action(PriorBill)->setEnabled(true);
-    action(NextBill)->setEnabled(true);
-    setHint(QStringLiteral("状态：查阅历史"));
-    takeSnapshot();
+    showLoadedBill(false, QStringLiteral("状态：查阅历史"));
     return true;
 }
 

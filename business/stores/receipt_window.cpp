@@ -1,12 +1,12 @@
 #include "receipt_window.h"
 
+#include "action.h"
 #include "bill_header.h"
 #include "dialogs.h"
 #include "pickers/picker_store.h"
 #include "printer_check.h"
 #include "receipt_input_dialog.h"
 #include "staff/org_store.h"
-#include "action.h"
 #include "users/user_store.h"
 
 #include <QAction>
@@ -244,15 +244,7 @@ bool TfrmComeInBill::moveBill(bool next) {
 }
 
 void TfrmComeInBill::refreshBill() {
-    if (isNewBill()) {
-        if (!askSave()) return;
-        const QString typed = number_->text();
-        resetToNewBill();
-        number_->setText(typed);
-        takeSnapshot();
-        return;
-    }
-    if (!loadId(header_.id)) resetToNewBill();
+    refreshTypedOrLoaded(number_, [this] { return loadId(header_.id); });
 }
 
 void TfrmComeInBill::deleteBill() {

@@ -148,9 +148,9 @@ bool StoreBillRepo::billNoExists(const QString& billNo) {
 }
 
 PickList StoreBillRepo::inOutTypes() {
-    const db::ResultSet kinds = db::query(
-        db_, QStringLiteral("SELECT RecordID, MyCode FROM TabGramCode WHERE TypeID = :t ORDER BY RecordID"),
-        {{":t", kind_ == BillKind::In ? 20 : 19}});
+    const db::ResultSet kinds =
+        db::query(db_, QStringLiteral("SELECT RecordID, MyCode FROM TabGramCode WHERE TypeID = :t ORDER BY RecordID"),
+                  {{":t", kind_ == BillKind::In ? 20 : 19}});
     PickList out;
     for (int i = 0; i < kinds.size(); ++i) {
         out.keys << kinds.integer(i, 0);

@@ -1,5 +1,6 @@
 #include "store_bill_window.h"
 
+#include "action.h"
 #include "bill_header.h"
 #include "dialogs.h"
 #include "fun_com.h"
@@ -9,7 +10,6 @@
 #include "store_codes.h"
 #include "store_input_dialog.h"
 #include "tec_print_barcode.h"
-#include "action.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -312,15 +312,7 @@ bool StoreBillWindow::moveBill(bool next) {
 }
 
 void StoreBillWindow::refreshBill() {
-    if (isNewBill()) {
-        if (!askSave()) return;
-        const QString typed = number_->text();
-        resetToNewBill();
-        number_->setText(typed);
-        takeSnapshot();
-        return;
-    }
-    if (!loadWholeNo(header_.wholeNo)) resetToNewBill();  // gone meanwhile
+    refreshTypedOrLoaded(number_, [this] { return loadWholeNo(header_.wholeNo); });
 }
 
 void StoreBillWindow::deleteBill() {

@@ -192,7 +192,6 @@ void UserStore::setStores(qint64 id, const QString& placeId, const QString& stam
     });
 }
 
-
 int UserStore::importStaff() {
     return db::inTransaction(db_, [&] {
         // Names already taken, without case; each name is added as it is

@@ -22,12 +22,12 @@ TfrmAccess::TfrmAccess(db::Database& db, const QDate& today, QWidget* parent) : 
     setWindowTitle(QStringLiteral("接收信息"));
     resize(520, 360);
     auto* col = new QVBoxLayout(this);
-    dxDBGrid1 = new grid::GridPanel(this);
-    col->addWidget(dxDBGrid1);
+    receiptGrid = new grid::GridPanel(this);
+    col->addWidget(receiptGrid);
     runAction(this, QStringLiteral("读取接收信息失败"), [&] {
-        dxDBGrid1->setResult(BoardStore(db).recentReceipts(today));
-        dxDBGrid1->setColumnWidths({150, 220, 120});
-        dxDBGrid1->view()->horizontalHeader()->setSectionsMovable(false);
+        receiptGrid->setResult(BoardStore(db).recentReceipts(today));
+        receiptGrid->setColumnWidths({150, 220, 120});
+        receiptGrid->view()->horizontalHeader()->setSectionsMovable(false);
     });
 }
 
