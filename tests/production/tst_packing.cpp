@@ -112,7 +112,7 @@ TEST_P(Packing, StoreEntryCountsEachProductOnceOnItsLine) {
     // E's record names no line: it too counts on the place's own line.
     registerCode("E");
     record("E", 0, false);
-    ASSERT_TRUE(office.addEntry("E", *office.lookup("E")));
+    ASSERT_EQ(office.addEntry("E", *office.lookup("E")), Listing::Added);
     EXPECT_EQ(office.storeEntry("LOT-2").counted, 1);
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", t2}}), 3);
     // An empty list books nothing and counts nothing; an empty batch is allowed.
