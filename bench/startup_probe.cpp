@@ -57,9 +57,9 @@ public:
             ::_exit(3);
         }
         if (!loginSeen_) {
-            auto* user = w->findChild<QLineEdit*>(QStringLiteral("edtUser"));
-            auto* pwd = w->findChild<QLineEdit*>(QStringLiteral("edtPWD"));
-            auto* ok = w->findChild<QPushButton*>(QStringLiteral("OKBitBtn"));
+            auto* user = w->findChild<QLineEdit*>(QStringLiteral("userBox"));
+            auto* pwd = w->findChild<QLineEdit*>(QStringLiteral("passwordBox"));
+            auto* ok = w->findChild<QPushButton*>(QStringLiteral("okButton"));
             if (!user || !pwd || !ok) return false;
             loginSeen_ = true;
             login_ = w;

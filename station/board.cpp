@@ -26,60 +26,47 @@ Tfrmboard::Tfrmboard(db::Database& db, const QString& home, const QString& host,
     auto* title = new QLabel(QStringLiteral("信息提示"), panel);
     title->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     col->addWidget(title);
-    BoardMemo = new QPlainTextEdit(panel);
-    BoardMemo->setReadOnly(true);
-    col->addWidget(BoardMemo, 1);
+    noticeMemo = new QPlainTextEdit(panel);
+    noticeMemo->setReadOnly(true);
+    col->addWidget(noticeMemo, 1);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("命令："), panel));
-    Edit1 = new QLineEdit(panel);
-    row->addWidget(Edit1, 1);
-    btnPrevious = new QPushButton(QStringLiteral("<"), panel);
-    btnPrevious->setToolTip(QStringLiteral("前一条"));
-    btnNext = new QPushButton(QStringLiteral(">"), panel);
-    btnNext->setToolTip(QStringLiteral("后一条"));
-    sbtnOk = new QPushButton(QStringLiteral("有消息"), panel);
-    sbtnOk->setEnabled(false);
-    btnHide = new QPushButton(QStringLiteral("关闭"), panel);
-    for (QPushButton* b : {btnPrevious, btnNext, sbtnOk, btnHide}) {
+    commandBox = new QLineEdit(panel);
+    row->addWidget(commandBox, 1);
+    browsing_ = new notices::NoticeBrowsing(noticeMemo, panel);
+    previousButton = browsing_->previousButton();
+    nextButton = browsing_->nextButton();
+    messageButton = new QPushButton(QStringLiteral("有消息"), panel);
+    messageButton->setEnabled(false);
+    closeButton = new QPushButton(QStringLiteral("关闭"), panel);
+    for (QPushButton* b : {previousButton, nextButton, messageButton, closeButton}) {
         b->setAutoDefault(false);
         row->addWidget(b);
     }
     col->addLayout(row);
 
-    connect(btnPrevious, &QPushButton::clicked, this, [this] { prevClick(); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { nextClick(); });
-    connect(btnHide, &QPushButton::clicked, this, [this] { reject(); });
-    connect(Edit1, &QLineEdit::returnPressed, this, [this] { commandEnter(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { reject(); });
+    connect(commandBox, &QLineEdit::returnPressed, this, [this] { commandEnter(); });
 
+    QList<notices::Notice> all;
     runAction(this, QStringLiteral("读取公告失败"), [&] {
         current_ = store_.newestId();
-        if (const auto n = store_.notice(current_)) BoardMemo->setPlainText(notices::noticeText(*n, QStringLiteral("  ")));
-        list_ = store_.all();
+        if (const auto n = store_.notice(current_))
+            noticeMemo->setPlainText(notices::noticeText(*n, QStringLiteral("  ")));
+        all = store_.all();
     });
-    browser_.reset(static_cast<int>(list_.size()));
+    browsing_->setList(all);
 }
 
 void Tfrmboard::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    Edit1->clear();
-    Edit1->setFocus();
-}
-
-void Tfrmboard::showBrowsed() { notices::showBrowsedNotice(browser_, list_, btnPrevious, btnNext, BoardMemo); }
-
-void Tfrmboard::prevClick() {
-    browser_.prev();
-    showBrowsed();
-}
-
-void Tfrmboard::nextClick() {
-    browser_.next();
-    showBrowsed();
+    commandBox->clear();
+    commandBox->setFocus();
 }
 
 void Tfrmboard::commandEnter() {
-    if (Edit1->text().trimmed() != QLatin1String("ok")) {
-        Edit1->clear();
+    if (commandBox->text().trimmed() != QLatin1String("ok")) {
+        commandBox->clear();
         return;
     }
     if (current_ > 0 &&

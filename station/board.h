@@ -12,23 +12,25 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace mes::notices {
+class NoticeBrowsing;
+}
+
 namespace mes::station {
 
 class Tfrmboard : public QDialog {
 public:
     Tfrmboard(db::Database& db, const QString& home, const QString& host, QWidget* parent = nullptr);
 
-    QPlainTextEdit* BoardMemo = nullptr;
-    QPushButton* btnPrevious = nullptr;  // 前一条
-    QPushButton* btnNext = nullptr;      // 后一条
-    QPushButton* btnHide = nullptr;      // close
-    QPushButton* sbtnOk = nullptr;       // "有消息", disabled
-    QLineEdit* Edit1 = nullptr;          // "命令："
+    QPlainTextEdit* noticeMemo = nullptr;
+    QPushButton* previousButton = nullptr;  // 前一条
+    QPushButton* nextButton = nullptr;      // 后一条
+    QPushButton* closeButton = nullptr;     // "关闭"
+    QPushButton* messageButton = nullptr;   // "有消息", disabled
+    QLineEdit* commandBox = nullptr;        // "命令："
 
     // The notice the read mark records: the newest when the board opened.
     qint64 currentId() const { return current_; }
-    void prevClick();
-    void nextClick();
     // Enter in the command box.
     void commandEnter();
 
@@ -36,13 +38,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void showBrowsed();
-
     notices::BoardStore store_;
     QString host_;
     qint64 current_ = 0;
-    QList<notices::Notice> list_;
-    notices::NoticeBrowser browser_;
+    notices::NoticeBrowsing* browsing_ = nullptr;
 };
 
 // Opens the board modally over PARENT for this computer.

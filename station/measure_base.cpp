@@ -114,14 +114,7 @@ TfrmMeasureBase::TfrmMeasureBase(TdmPublic& dm, MeasureKind kind, QWidget* paren
     redLamp->hide();
     portOnImage->hide();
 
-    stepLabel = new QLabel(centre_);
-    stepLabel->setFont(big);
-    area_->addWidget(stepLabel);
-    routingBox = new QPlainTextEdit(centre_);
-    routingBox->setFont(big);
-    routingBox->setMaximumHeight(80);
-    routingBox->setEnabled(false);  // open once a product is accepted
-    area_->addWidget(routingBox);
+    routingBox = addStepAndRoutingBox(stepLabel, QString(), big);
     area_->addStretch(1);
 
     portIdleTimer = new QTimer(this);

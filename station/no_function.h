@@ -11,8 +11,8 @@ namespace mes::station {
 class TfrmMain : public QDialog {
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
-    QLabel* lblInfo = nullptr;
-    QPushButton* btnExit = nullptr;
+    QLabel* infoLabel = nullptr;
+    QPushButton* exitButton = nullptr;
 };
 
 }  // namespace mes::station

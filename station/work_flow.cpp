@@ -17,28 +17,21 @@ const QString kCaption = QStringLiteral("系统提示");
 TfrmWorkFlow::TfrmWorkFlow(TdmPublic& dm, QWidget* parent) : TfrmWorkPlaceBase(dm, parent) {
     QFont big = font();
     big.setPointSize(big.pointSize() + 6);
-    plCurRout = new QLabel(QStringLiteral("    本次工序为：") + dm.run.step.WorkName, centre_);
-    plCurRout->setFont(big);
-    area_->addWidget(plCurRout);
-    moCurRout = new QPlainTextEdit(centre_);
-    moCurRout->setFont(big);
-    moCurRout->setMaximumHeight(80);
-    moCurRout->setEnabled(false);  // open once a product is accepted
-    area_->addWidget(moCurRout);
-    moHistory = new QPlainTextEdit(centre_);
-    moHistory->setReadOnly(true);
-    moHistory->clear();
-    area_->addWidget(moHistory, 1);
+    routingBox = addStepAndRoutingBox(stepLabel, QStringLiteral("    本次工序为：") + dm.run.step.WorkName, big);
+    historyBox = new QPlainTextEdit(centre_);
+    historyBox->setReadOnly(true);
+    historyBox->clear();
+    area_->addWidget(historyBox, 1);
     saveAction->setVisible(false);
     saveAction->setEnabled(false);
 
-    onEnter(scanBox, [this] { edtCodeEnter(); });
-    onEnter(moCurRout, [this] { moCurRoutEnter(); });
+    onEnter(scanBox, [this] { scanEntered(); });
+    onEnter(routingBox, [this] { routingEntered(); });
     if (dm.run.deadEnd)
         Dialogs::warning(this, kCaption, QStringLiteral("本工位不是最后工位，但其后没有下一工位：产品在此不能保存，请检查工艺路线！"));
 }
 
-void TfrmWorkFlow::edtCodeEnter() {
+void TfrmWorkFlow::scanEntered() {
     const QString code = scanBox->text().trimmed();
     if (code == QLatin1String("Exit")) {
         close();
@@ -50,28 +43,28 @@ void TfrmWorkFlow::edtCodeEnter() {
         if (CheckIn* c = checkIn(); c && !c->keptBarcode().isEmpty()) scanBox->setText(c->keptBarcode());
         return;
     }
-    moCurRout->setEnabled(false);
-    moCurRout->clear();
+    routingBox->setEnabled(false);
+    routingBox->clear();
     if (!CheckScan(code)) {
         if (!code.isEmpty()) selectScan();
         return;
     }
-    moCurRout->setEnabled(true);
-    moCurRout->setFocus();
+    routingBox->setEnabled(true);
+    routingBox->setFocus();
 }
 
-void TfrmWorkFlow::moCurRoutEnter() {
+void TfrmWorkFlow::routingEntered() {
     CheckIn* c = checkIn();
-    if (!c || !moCurRout->isEnabled()) return;
-    const QString routing = moCurRout->toPlainText().trimmed();
+    if (!c || !routingBox->isEnabled()) return;
+    const QString routing = routingBox->toPlainText().trimmed();
     const QString barcode = c->keptBarcode();
     switch (showSaveResult(c->save(routing))) {
     case SaveResult::Kind::Saved:
-        moHistory->appendPlainText(dm_.run.ServerTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
-                                   barcode + QLatin1Char(' ') + routing);
+        historyBox->appendPlainText(dm_.run.ServerTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
+                                    barcode + QLatin1Char(' ') + routing);
         break;
     case SaveResult::Kind::BadRouting:
-        moCurRout->selectAll();
+        routingBox->selectAll();
         break;
     case SaveResult::Kind::Failed:
         selectScan();
@@ -83,8 +76,8 @@ void TfrmWorkFlow::moCurRoutEnter() {
 
 void TfrmWorkFlow::clearKept() {
     TfrmWorkPlaceBase::clearKept();
-    moCurRout->clear();
-    moCurRout->setEnabled(false);
+    routingBox->clear();
+    routingBox->setEnabled(false);
     clearUpstream();
 }
 

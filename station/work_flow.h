@@ -14,13 +14,13 @@ class TfrmWorkFlow : public TfrmWorkPlaceBase {
 public:
     explicit TfrmWorkFlow(TdmPublic& dm, QWidget* parent = nullptr);
 
-    QLabel* plCurRout = nullptr;
-    QPlainTextEdit* moCurRout = nullptr;  // the routing box
-    QPlainTextEdit* moHistory = nullptr;  // steps saved at this window
+    QLabel* stepLabel = nullptr;  // "    本次工序为：" + the step
+    QPlainTextEdit* routingBox = nullptr;
+    QPlainTextEdit* historyBox = nullptr;  // steps saved at this window
 
     // Enter in the scan box and in the routing box.
-    void edtCodeEnter();
-    void moCurRoutEnter();
+    void scanEntered();
+    void routingEntered();
 
 protected:
     void clearKept() override;

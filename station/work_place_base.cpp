@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -196,6 +197,18 @@ SaveResult::Kind TfrmWorkPlaceBase::showSaveResult(const SaveResult& r) {
         break;
     }
     return r.kind;
+}
+
+QPlainTextEdit* TfrmWorkPlaceBase::addStepAndRoutingBox(QLabel*& stepLabel, const QString& text, const QFont& font) {
+    stepLabel = new QLabel(text, centre_);
+    stepLabel->setFont(font);
+    area_->addWidget(stepLabel);
+    auto* box = new QPlainTextEdit(centre_);
+    box->setFont(font);
+    box->setMaximumHeight(80);
+    box->setEnabled(false);  // open once a product is accepted
+    area_->addWidget(box);
+    return box;
 }
 
 }  // namespace mes::station

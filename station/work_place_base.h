@@ -10,8 +10,10 @@
 
 #include <functional>
 
+class QFont;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace mes::station {
@@ -54,6 +56,9 @@ protected:
     // refusal or failure is shown. Returns the kind, so the caller moves the
     // focus to its own boxes.
     SaveResult::Kind showSaveResult(const SaveResult& r);
+    // The step label (TEXT) and under it the routing box, both in FONT, at
+    // the end of the area; the box stays closed until a product is accepted.
+    QPlainTextEdit* addStepAndRoutingBox(QLabel*& stepLabel, const QString& text, const QFont& font);
 
     QVBoxLayout* area_ = nullptr;  // descendants add their controls here
 

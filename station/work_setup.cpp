@@ -27,16 +27,17 @@ TfrmWorkSetup::TfrmWorkSetup(TdmPublic& dm, QWidget* parent)
     auto* routeRow = new QHBoxLayout;
     auto* routeLabel = new QLabel(QStringLiteral("转向条码:"), centre_);
     routeLabel->setFont(big);
-    Edit1 = new QLineEdit(centre_);
-    Edit1->setFont(big);
+    routingBox = new QLineEdit(centre_);
+    routingBox->setFont(big);
     routeRow->addWidget(routeLabel);
-    routeRow->addWidget(Edit1, 1);
+    routeRow->addWidget(routingBox, 1);
     area_->addLayout(routeRow);
     area_->addWidget(new QLabel(QStringLiteral("组装使用件列表 "), centre_));
-    tlSetWrkGrp = new QTreeWidget(centre_);
-    tlSetWrkGrp->setRootIsDecorated(false);
-    tlSetWrkGrp->setHeaderLabels({QStringLiteral("组件条码批次"), QStringLiteral("组件编号"), QStringLiteral("组件名称")});
-    area_->addWidget(tlSetWrkGrp, 1);
+    componentList = new QTreeWidget(centre_);
+    componentList->setRootIsDecorated(false);
+    componentList->setHeaderLabels(
+        {QStringLiteral("组件条码批次"), QStringLiteral("组件编号"), QStringLiteral("组件名称")});
+    area_->addWidget(componentList, 1);
     componentCountLabel = new QLabel(centre_);
     area_->addWidget(componentCountLabel);
 
@@ -50,7 +51,7 @@ TfrmWorkSetup::TfrmWorkSetup(TdmPublic& dm, QWidget* parent)
     connect(saveAction, &QAction::triggered, this, [this] { SaveRelations(); });
 
     onEnter(scanBox, [this] { ScanProduct(); });
-    onEnter(Edit1, [this] { Edit1Enter(); });
+    onEnter(routingBox, [this] { routingEntered(); });
     if (CheckIn* c = checkIn())
         c->setWithinSave([this](const QString& barcode) { bindWithStep(barcode); });
     ShowComponents();
@@ -62,7 +63,7 @@ void TfrmWorkSetup::ScanProduct() {
         scanBox->clear();
         return;
     }
-    Edit1->clear();
+    routingBox->clear();
     if (!CheckScan(code)) return;
     assembly::TfrmCard card(list_, lookup_, [this] { ShowComponents(); }, this);
     const QString result = card.run();
@@ -93,8 +94,8 @@ bool TfrmWorkSetup::SaveRelations() {
                           assembly::bind_text::cycle + QLatin1Char('\n') + cycles.join(QLatin1Char('\n')));
         return false;
     }
-    Edit1->clear();
-    Edit1->setFocus();
+    routingBox->clear();
+    routingBox->setFocus();
     return true;
 }
 
@@ -105,18 +106,18 @@ void TfrmWorkSetup::bindWithStep(const QString& barcode) {
             throw db::DbError(db::DbError::Kind::Statement, assembly::bind_text::cycle + QLatin1Char(' ') + o.component);
 }
 
-void TfrmWorkSetup::Edit1Enter() {
+void TfrmWorkSetup::routingEntered() {
     CheckIn* c = checkIn();
     if (!c) return;
-    const QString routing = Edit1->text().trimmed();
+    const QString routing = routingBox->text().trimmed();
     switch (showSaveResult(c->save(routing))) {
     case SaveResult::Kind::BadRouting:
-        Edit1->selectAll();
+        routingBox->selectAll();
         break;
     case SaveResult::Kind::Failed:
         // Nothing was saved or bound: the components stay for another try.
-        Edit1->setFocus();
-        Edit1->selectAll();
+        routingBox->setFocus();
+        routingBox->selectAll();
         break;
     default:
         break;
@@ -124,7 +125,7 @@ void TfrmWorkSetup::Edit1Enter() {
 }
 
 void TfrmWorkSetup::RemoveFocused() {
-    QTreeWidgetItem* item = tlSetWrkGrp->currentItem();
+    QTreeWidgetItem* item = componentList->currentItem();
     if (!item) return;
     if (!Dialogs::question(this, kCaption, QStringLiteral("是否确认删除商品 [") + item->text(1) + QStringLiteral("] 的记录?")))
         return;
@@ -133,18 +134,18 @@ void TfrmWorkSetup::RemoveFocused() {
 }
 
 void TfrmWorkSetup::ShowComponents() {
-    tlSetWrkGrp->clear();
+    componentList->clear();
     // 组件编号 is the component's product number (M001), as the scan-list
     // dialog and every other list show it; the register's row id means
     // nothing to the operator.
     for (const assembly::CodeRec& r : list_.items())
-        tlSetWrkGrp->addTopLevelItem(new QTreeWidgetItem({r.barcode, r.productNo, r.productName}));
+        componentList->addTopLevelItem(new QTreeWidgetItem({r.barcode, r.productNo, r.productName}));
     componentCountLabel->setText(QStringLiteral("合计: %1 项").arg(list_.items().size()));
 }
 
 void TfrmWorkSetup::clearKept() {
     TfrmWorkPlaceBase::clearKept();
-    Edit1->clear();
+    routingBox->clear();
     list_.clear();
     ShowComponents();
 }

@@ -19,8 +19,8 @@ class TfrmWorkSetup : public TfrmWorkPlaceBase {
 public:
     explicit TfrmWorkSetup(TdmPublic& dm, QWidget* parent = nullptr);
 
-    QLineEdit* Edit1 = nullptr;          // the routing box
-    QTreeWidget* tlSetWrkGrp = nullptr;  // the components
+    QLineEdit* routingBox = nullptr;
+    QTreeWidget* componentList = nullptr;      // the components
     QLabel* componentCountLabel = nullptr;     // "合计: n 项"
     QAction* deleteAction = nullptr;  // "删 除"
 
@@ -29,7 +29,7 @@ public:
     // "保  存": checks the components and moves on to the routing box.
     bool SaveRelations();
     // Enter in the routing box: the step with its component bindings.
-    void Edit1Enter();
+    void routingEntered();
     // "删 除": the focused component leaves the list.
     void RemoveFocused();
     void ShowComponents();

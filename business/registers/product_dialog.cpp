@@ -3,7 +3,6 @@
 #include "action.h"
 #include "codes/code_store.h"
 #include "dialogs.h"
-#include "sql.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -43,8 +42,7 @@ TFrmPrdtEdt::TFrmPrdtEdt(WindowContext context, qint64 category, std::function<q
     if (context_.db) {
         runAction(this, QStringLiteral("读取采购类别和测试组失败！"), [&] {
             remark_->addItems(codeTexts(*context_.db, 22));
-            const db::ResultSet groups = db::query(*context_.db, QStringLiteral("SELECT typeName FROM TabTesttype ORDER BY id"));
-            for (int r = 0; r < groups.size(); ++r) group_->addItem(groups.text(r, 0));
+            group_->addItems(testGroups(*context_.db));
         });
     }
     picture_ = new QLabel(this);

@@ -39,6 +39,13 @@ QStringList productClasses() {
             QStringLiteral("组件"),   QStringLiteral("其它"), QStringLiteral("外购品")};
 }
 
+QStringList testGroups(db::Database& db) {
+    const db::ResultSet groups = db::query(db, QStringLiteral("SELECT typeName FROM TabTesttype ORDER BY id"));
+    QStringList out;
+    for (int r = 0; r < groups.size(); ++r) out << groups.text(r, 0);
+    return out;
+}
+
 ProductRecord loadProduct(db::Database& db, qint64 id) {
     const db::ResultSet rs = db::query(
         db, QStringLiteral("SELECT ID, TypeID, ProductNO, ProductName, BarCode, specs, CUnit, DuctClass, Ccode, "

@@ -29,6 +29,9 @@ struct ProductRecord {
 
 // The classes the dialog offers; "成品" marks a finished product (CSFlag 1).
 QStringList productClasses();
+// The test groups (TabTesttype.typeName) in id order: what the dialog's
+// group box offers. Throws DbError.
+QStringList testGroups(db::Database& db);
 
 ProductRecord loadProduct(db::Database& db, qint64 id);
 

@@ -465,4 +465,11 @@ std::optional<qint64> AfterSalesStore::neighbour(bool receipt, qint64 id, bool f
     return v.toLongLong();
 }
 
+qint64 AfterSalesStore::startId(bool receipt) {
+    return db::scalar(db_, receipt ? QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM tabRepairComein")
+                                   : QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM tabRepairOut"))
+               .toLongLong() +
+           1;
+}
+
 }  // namespace mes::repair

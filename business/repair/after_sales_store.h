@@ -150,6 +150,9 @@ public:
 
     // The neighbour bill id of a kind, as the repair records move.
     std::optional<qint64> neighbour(bool receipt, qint64 id, bool forward);
+    // One more than the largest id of the receipts (RECEIPT) or the issue
+    // bills (1 on none): where a new bill stands, so "向前" shows the newest.
+    qint64 startId(bool receipt);
 
 private:
     void giveBack(qint64 receiptLineId);

@@ -6,9 +6,9 @@
 #include "printer_check.h"
 #include "repair_edit_dialog.h"
 #include "repair_text.h"
-#include "type_box.h"
-#include "sql.h"
 #include "staff/org_store.h"
+#include "type_box.h"
+#include "users/user_store.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -119,8 +119,7 @@ AfterSalesBillWindow::AfterSalesBillWindow(WindowContext ctx, bool receipt, QWid
         fillClients();
         for (const StaffRef& m : staffByName(*ctx_.db, false)) man_->addItem(m.name);
         if (place_) {
-            const db::ResultSet p = db::query(*ctx_.db, QStringLiteral("SELECT ID, PlaceName FROM tabPlace ORDER BY PlaceNo"));
-            for (int i = 0; i < p.size(); ++i) place_->addItem(p.text(i, 1));
+            for (const Place& p : storeList(*ctx_.db, StoreOrder::ByPlaceNo)) place_->addItem(p.name);
         }
     });
     run(QString(), [this] { resetToNewBill(); });
@@ -169,11 +168,7 @@ QString AfterSalesBillWindow::changedQuestion() const {
 void AfterSalesBillWindow::startNewBill() {
     in_ = {};
     out_ = {};
-    // "向前" from a new bill shows the newest bill.
-    const qint64 last = db::scalar(*ctx_.db, receipt_ ? QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM tabRepairComein")
-                                                      : QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM tabRepairOut"))
-                            .toLongLong();
-    shownId_ = last + 1;
+    shownId_ = store_.startId(receipt_);
     billNo_->setText(receipt_ ? store_.nextReceiptNo(ctx_.today()) : store_.nextIssueNo(ctx_.today()));
     date_->setDate(ctx_.today());
     if (willDate_) willDate_->setDate(ctx_.today());
@@ -272,12 +267,7 @@ bool AfterSalesBillWindow::LoadBill(qint64 id) {
     }
     shownId_ = id;
     showLines();
-    setNewBill(false);
-    setLocked(audited);
-    action(PriorBill)->setEnabled(true);
-    action(NextBill)->setEnabled(true);
-    setHint(QStringLiteral("查阅历史"));
-    takeSnapshot();
+    showLoadedBill(audited, QStringLiteral("查阅历史"));
     return true;
 }
 

@@ -8,7 +8,6 @@
 #include "repair_action.h"
 #include "repair_record_store.h"
 #include "repair_text.h"
-#include "sql.h"
 #include "type_box.h"
 
 #include <QCheckBox>
@@ -151,11 +150,7 @@ QWidget* TfrmRepairEdit::recordPage() {
         const QString comp = component_->text().trimmed();
         if (comp.isEmpty() || !partBarcode_->text().trimmed().isEmpty()) return;
         runAction(this, QStringLiteral("数据读取失败！"), [&] {
-            const QVariant c = db::scalar(*ctx_.db, QStringLiteral(
-                "SELECT r.cldCode FROM tabCodeRelation r INNER JOIN tabCrtCode k ON k.TmpCode = r.cldCode "
-                "WHERE r.ptCode = :p AND k.DuctID = :d ORDER BY r.ID LIMIT 1"),
-                {{":p", comp}, {":d", p.id}});
-            if (c.isValid()) partBarcode_->setText(c.toString());
+            if (const std::optional<QString> c = partCodeIn(*ctx_.db, comp, p.id)) partBarcode_->setText(*c);
         });
     };
 
@@ -233,10 +228,8 @@ void TfrmRepairEdit::SetupMode(Mode mode, int index, Owner owner) {
         setWindowTitle(adding ? QStringLiteral("增加维修产品") : QStringLiteral("修改维修产品"));
         model_->clear();
         runAction(this, QStringLiteral("数据读取失败！"), [&] {
-            const db::ResultSet r = db::query(*ctx_.db, QStringLiteral(
-                "SELECT ID, ProductNO, ProductName FROM tabProduct WHERE DuctClass = '成品' ORDER BY ProductNO"));
-            for (int i = 0; i < r.size(); ++i)
-                model_->addItem(r.text(i, 1), QVariantList{r.integer(i, 0), r.text(i, 2)});
+            for (const CodeProduct& p : repairModels(*ctx_.db, true))
+                model_->addItem(p.number, QVariantList{p.id, p.name});
             fillCategoryBox(type_, registers::readCategories(*ctx_.db, registers::productCategories()));
         });
         content_->clear();

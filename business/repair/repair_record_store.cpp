@@ -27,6 +27,26 @@ std::optional<CodeProduct> productOfCode(db::Database& db, const QString& code, 
     return CodeProduct{r.integer(0, 0), r.text(0, 1), r.text(0, 2)};
 }
 
+QList<CodeProduct> repairModels(db::Database& db, bool finishedOnly) {
+    const db::ResultSet r = db::query(
+        db, finishedOnly ? QStringLiteral("SELECT ID, ProductNO, ProductName FROM tabProduct WHERE DuctClass = '成品' "
+                                          "ORDER BY ProductNO")
+                         : QStringLiteral("SELECT ID, ProductNO, ProductName FROM tabProduct ORDER BY ProductNO"));
+    QList<CodeProduct> out;
+    for (int i = 0; i < r.size(); ++i) out.push_back({r.integer(i, 0), r.text(i, 1), r.text(i, 2)});
+    return out;
+}
+
+std::optional<QString> partCodeIn(db::Database& db, const QString& component, qint64 partProduct) {
+    const QVariant c = db::scalar(
+        db,
+        QStringLiteral("SELECT r.cldCode FROM tabCodeRelation r INNER JOIN tabCrtCode k ON k.TmpCode = r.cldCode "
+                       "WHERE r.ptCode = :p AND k.DuctID = :d ORDER BY r.ID LIMIT 1"),
+        {{":p", component}, {":d", partProduct}});
+    if (!c.isValid()) return std::nullopt;
+    return c.toString();
+}
+
 struct LatestStep {
     QString workTxt;
     int workId = 0;

@@ -76,6 +76,14 @@ std::optional<CodeProduct> productOfCode(db::Database& db, const QString& code, 
 // every barcode the repair bills take (db/retired_codes.h).
 void refuseRetired(db::Database& db, const QString& code);
 
+// The products a repair window's model box offers, by ProductNO: the
+// finished products (DuctClass "成品") with FINISHED_ONLY, else all of them.
+QList<CodeProduct> repairModels(db::Database& db, bool finishedOnly);
+// The code of a part of product PART_PRODUCT inside component COMPONENT
+// (its first binding in tabCodeRelation), if any: what a repair line
+// proposes for the exchanged part.
+std::optional<QString> partCodeIn(db::Database& db, const QString& component, qint64 partProduct);
+
 class RepairRecordStore {
 public:
     // WINFLAG 0: production records, 1: after-sales records.

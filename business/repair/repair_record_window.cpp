@@ -8,7 +8,6 @@
 #include "repair_action.h"
 #include "repair_edit_dialog.h"
 #include "repair_text.h"
-#include "sql.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -117,10 +116,7 @@ RepairRecordWindow::RepairRecordWindow(WindowContext ctx, int winFlag, QWidget* 
 void RepairRecordWindow::fillLists() {
     run(QStringLiteral("数据读取失败！"), [this] {
         model_->clear();
-        const db::ResultSet p = db::query(*ctx_.db, winFlag_ == 0
-            ? QStringLiteral("SELECT ID, ProductNO FROM tabProduct WHERE DuctClass = '成品' ORDER BY ProductNO")
-            : QStringLiteral("SELECT ID, ProductNO FROM tabProduct ORDER BY ProductNO"));
-        for (int i = 0; i < p.size(); ++i) model_->addItem(p.text(i, 1), p.integer(i, 0));
+        for (const CodeProduct& p : repairModels(*ctx_.db, winFlag_ == 0)) model_->addItem(p.number, p.id);
         reason_->clear();
         if (winFlag_ == 1) {
             reason_->addItems(codeTexts(*ctx_.db, 12));
@@ -235,11 +231,7 @@ bool RepairRecordWindow::LoadBill(qint64 id) {
         client_->setEditText(bill_.header.clientName);
     }
     showLines();
-    setNewBill(false);
-    action(PriorBill)->setEnabled(true);
-    action(NextBill)->setEnabled(true);
-    setHint(QStringLiteral("状态：查阅历史"));
-    takeSnapshot();
+    showLoadedBill(false, QStringLiteral("状态：查阅历史"));
     return true;
 }
 

@@ -1,14 +1,13 @@
 #include "receipt_window.h"
 
+#include "action.h"
 #include "bill_header.h"
 #include "dialogs.h"
 #include "pickers/picker_store.h"
 #include "printer_check.h"
 #include "receipt_input_dialog.h"
-#include "sql.h"
 #include "staff/org_store.h"
-#include "action.h"
-#include "users/rights_catalogue.h"
+#include "users/user_store.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -144,13 +143,7 @@ TfrmComeInBill::TfrmComeInBill(WindowContext context, QWidget* parent)
 void TfrmComeInBill::fillLists() {
     const PickList s = partnersOfFlag(*ctx_.db, 1);
     for (int i = 0; i < s.keys.size(); ++i) supplier_->addItem(s.texts.at(i), s.keys.at(i));
-    // The stores the user may use: tabPower.PlaceId, in tabPlace's order.
-    const QString ids = db::scalar(*ctx_.db, QStringLiteral("SELECT PlaceId FROM tabPower WHERE lower(Acct) = lower(:a)"),
-                                   {{":a", ctx_.account}}).toString();
-    const QList<qint64> mine = idListNumbers(ids);
-    const db::ResultSet p = db::query(*ctx_.db, QStringLiteral("SELECT ID, PlaceName FROM tabPlace ORDER BY ID"));
-    for (int i = 0; i < p.size(); ++i)
-        if (mine.contains(p.value(i, "ID").toLongLong())) place_->addItem(p.text(i, "PlaceName"), p.value(i, "ID").toLongLong());
+    for (const Place& p : storesOfAccount(*ctx_.db, ctx_.account)) place_->addItem(p.name, p.id);
     for (const StaffRef& m : staffByName(*ctx_.db, true)) man_->addItem(m.name, m.id);
 }
 
@@ -251,15 +244,7 @@ bool TfrmComeInBill::moveBill(bool next) {
 }
 
 void TfrmComeInBill::refreshBill() {
-    if (isNewBill()) {
-        if (!askSave()) return;
-        const QString typed = number_->text();
-        resetToNewBill();
-        number_->setText(typed);
-        takeSnapshot();
-        return;
-    }
-    if (!loadId(header_.id)) resetToNewBill();
+    refreshTypedOrLoaded(number_, [this] { return loadId(header_.id); });
 }
 
 void TfrmComeInBill::deleteBill() {

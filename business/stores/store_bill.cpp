@@ -64,6 +64,11 @@ int counterRow(BillKind kind) { return kind == BillKind::In ? 1 : 2; }
 
 QString numberText(double v) { return QString::number(v, 'g', 15); }
 
+double sellPriceOf(db::Database& db, qint64 productId) {
+    return db::scalar(db, QStringLiteral("SELECT SellPrice FROM tabProduct WHERE ID = :id"), {{":id", productId}})
+        .toDouble();
+}
+
 QString StoreBillRepo::proposeBillNo(const QDate& date) {
     return billNoFor(kind_, date, bills::peekCounter(db_, counterRow(kind_)) + 1);
 }
@@ -140,6 +145,18 @@ std::optional<qint64> StoreBillRepo::neighbour(qint64 wholeNo, bool next) {
 bool StoreBillRepo::billNoExists(const QString& billNo) {
     return db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM TovicStore WHERE billNO = :no"), {{":no", billNo}})
                .toLongLong() > 0;
+}
+
+PickList StoreBillRepo::inOutTypes() {
+    const db::ResultSet kinds =
+        db::query(db_, QStringLiteral("SELECT RecordID, MyCode FROM TabGramCode WHERE TypeID = :t ORDER BY RecordID"),
+                  {{":t", kind_ == BillKind::In ? 20 : 19}});
+    PickList out;
+    for (int i = 0; i < kinds.size(); ++i) {
+        out.keys << kinds.integer(i, 0);
+        out.texts << kinds.text(i, 1);
+    }
+    return out;
 }
 
 void StoreBillRepo::checkSold(qint64 wholeNo, const QList<StoreLine>& lines) {

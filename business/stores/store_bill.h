@@ -6,6 +6,7 @@
 
 #include "bill_lines.h"
 #include "database.h"
+#include "pickers/picker_store.h"
 
 #include <QDate>
 #include <QList>
@@ -64,6 +65,10 @@ QString billNoFor(BillKind kind, const QDate& date, qint64 counter);
 int counterRow(BillKind kind);
 // A number text in shortest form ("2", "2.5").
 QString numberText(double v);
+// The sales price (tabProduct.SellPrice) of product PRODUCT_ID: the price a
+// line typed in the line editor takes; 0 when there is none. Throws
+// db::DbError.
+double sellPriceOf(db::Database& db, qint64 productId);
 
 class StoreBillRepo {
 public:
@@ -83,6 +88,9 @@ public:
     std::optional<qint64> neighbour(qint64 wholeNo, bool next);
     // True when any store bill (in or out) has BILL_NO.
     bool billNoExists(const QString& billNo);
+    // The in- or out-kinds a bill of this kind may name (TabGramCode type 20
+    // for in-bills, 19 for out-bills; keys RecordID) in RecordID order.
+    PickList inOutTypes();
 
     // Saves a bill in one transaction and returns its wholeNO. A new bill
     // takes its wholeNO from the database; when its number is still

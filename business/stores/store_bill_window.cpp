@@ -1,16 +1,15 @@
 #include "store_bill_window.h"
 
+#include "action.h"
 #include "bill_header.h"
 #include "dialogs.h"
 #include "fun_com.h"
 #include "pickers/picker_store.h"
 #include "printer_check.h"
-#include "sql.h"
 #include "staff/org_store.h"
 #include "store_codes.h"
 #include "store_input_dialog.h"
 #include "tec_print_barcode.h"
-#include "action.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -143,11 +142,9 @@ void StoreBillWindow::fillLists() {
     for (int i = 0; i < clients.keys.size(); ++i) client_->addItem(clients.texts.at(i), clients.keys.at(i));
     man_->addItem(QString());
     for (const StaffRef& m : staffByName(*ctx_.db, false)) man_->addItem(m.name, m.id);
-    const db::ResultSet kinds = db::query(
-        *ctx_.db, QStringLiteral("SELECT RecordID, MyCode FROM TabGramCode WHERE TypeID = :t ORDER BY RecordID"),
-        {{":t", kind_ == BillKind::In ? 20 : 19}});
+    const PickList kinds = repo_.inOutTypes();
     inOutType_->addItem(QString());
-    for (int i = 0; i < kinds.size(); ++i) inOutType_->addItem(kinds.text(i, "MyCode"), kinds.text(i, "RecordID"));
+    for (int i = 0; i < kinds.keys.size(); ++i) inOutType_->addItem(kinds.texts.at(i), kinds.keys.at(i));
 }
 
 QString StoreBillWindow::kindText() const {
@@ -315,15 +312,7 @@ bool StoreBillWindow::moveBill(bool next) {
 }
 
 void StoreBillWindow::refreshBill() {
-    if (isNewBill()) {
-        if (!askSave()) return;
-        const QString typed = number_->text();
-        resetToNewBill();
-        number_->setText(typed);
-        takeSnapshot();
-        return;
-    }
-    if (!loadWholeNo(header_.wholeNo)) resetToNewBill();  // gone meanwhile
+    refreshTypedOrLoaded(number_, [this] { return loadWholeNo(header_.wholeNo); });
 }
 
 void StoreBillWindow::deleteBill() {
@@ -502,9 +491,8 @@ void StoreBillWindow::printBill() {
 QList<StoreLine> StoreBillWindow::erpStoreLines(const ErpStoreBill& bill, QString* missing) const {
     QList<StoreLine> read;
     for (const ErpStoreBill::Line& e : bill.lines) {
-        const QVariant id = db::scalar(*ctx_.db, QStringLiteral("SELECT ID FROM tabProduct WHERE ProductNO = :no"),
-                                       {{":no", e.goodsNo}});
-        if (!id.isValid()) {
+        const QString id = GetProductId(*ctx_.db, e.goodsNo);
+        if (id == QStringLiteral("-1")) {
             *missing = e.name;
             return read;
         }

@@ -4,7 +4,6 @@
 #include "dialogs.h"
 #include "number_text.h"
 #include "pickers/product_box.h"
-#include "sql.h"
 #include "store_bill_window.h"
 #include "store_codes.h"
 
@@ -54,8 +53,7 @@ TfrmStoreInput::TfrmStoreInput(db::Database& db, StoreBillWindow& bill, QWidget*
     product_->onChosen = [this](const ProductHit& p, bool) {
         name_->setText(p.name);
         unit_->setText(p.unit);
-        price_ = db::scalar(db_, QStringLiteral("SELECT SellPrice FROM tabProduct WHERE ID = :id"), {{":id", p.id}})
-                     .toDouble();
+        price_ = sellPriceOf(db_, p.id);
     };
     connect(ok, &QPushButton::clicked, this, [this] { accept_line(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -104,6 +105,27 @@ void BillWindow::resetToNewBill() {
     startNewBill();
     newBill_ = true;
     setLocked(false);
+    takeSnapshot();
+}
+
+void BillWindow::refreshTypedOrLoaded(QLineEdit* numberBox, const std::function<bool()>& reload) {
+    if (isNewBill()) {
+        if (!askSave()) return;
+        const QString typed = numberBox->text();
+        resetToNewBill();
+        numberBox->setText(typed);
+        takeSnapshot();
+        return;
+    }
+    if (!reload()) resetToNewBill();  // gone meanwhile
+}
+
+void BillWindow::showLoadedBill(bool locked, const QString& hint) {
+    newBill_ = false;
+    setLocked(locked);
+    actions_[PriorBill]->setEnabled(true);
+    actions_[NextBill]->setEnabled(true);
+    setHint(hint);
     takeSnapshot();
 }
 

@@ -23,6 +23,7 @@ class QAction;
 class QDateEdit;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QToolBar;
 class QVBoxLayout;
 
@@ -111,6 +112,14 @@ protected:
         snapshot_ = currentSnapshot();
         hasSnapshot_ = true;
     }
+    // refreshBill of the store bills and receipts: a new bill starts anew
+    // after the save question and keeps the number typed in NUMBER_BOX; a
+    // loaded one is read again by RELOAD, and starts a new bill when RELOAD
+    // finds it gone (false).
+    void refreshTypedOrLoaded(QLineEdit* numberBox, const std::function<bool()>& reload);
+    // The end of loading a bill in the repair windows: not new, locked when
+    // LOCKED, both move buttons on again, the hint HINT, the snapshot taken.
+    void showLoadedBill(bool locked, const QString& hint);
     // Locks the bill (a printed bill): save, delete, the line actions and
     // the lock actions added below are disabled, and their commands refuse.
     void setLocked(bool on);

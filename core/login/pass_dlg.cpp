@@ -15,59 +15,65 @@ namespace mes {
 TPassDlg::TPassDlg(LoginController& logic, QWidget* parent) : QDialog(parent), logic_(logic) {
     setWindowTitle(QStringLiteral("用户登录"));
 
-    edtUser = new QLineEdit(this);
-    edtUser->setObjectName(QStringLiteral("edtUser"));
-    edtPWD = new QLineEdit(this);
-    edtPWD->setObjectName(QStringLiteral("edtPWD"));
-    edtPWD->setEchoMode(QLineEdit::Password);
+    userBox = new QLineEdit(this);
+    userBox->setObjectName(QStringLiteral("userBox"));
+    passwordBox = new QLineEdit(this);
+    passwordBox->setObjectName(QStringLiteral("passwordBox"));
+    passwordBox->setEchoMode(QLineEdit::Password);
 
-    OKBitBtn = new QPushButton(QStringLiteral("确定(&O)"), this);
-    OKBitBtn->setObjectName(QStringLiteral("OKBitBtn"));
-    CancelBitBtn = new QPushButton(QStringLiteral("取消(&C)"), this);
-    CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
+    okButton = new QPushButton(QStringLiteral("确定(&O)"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    cancelButton = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
     // No default button: Enter must never accept the dialog by itself.
-    for (QPushButton* b : {OKBitBtn, CancelBitBtn}) {
+    for (QPushButton* b : {okButton, cancelButton}) {
         b->setAutoDefault(false);
         b->setDefault(false);
         b->installEventFilter(this);
     }
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("用户："), edtUser);
-    form->addRow(QStringLiteral("密码："), edtPWD);
+    form->addRow(QStringLiteral("用户："), userBox);
+    form->addRow(QStringLiteral("密码："), passwordBox);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(OKBitBtn, QDialogButtonBox::ActionRole);
-    buttons->addButton(CancelBitBtn, QDialogButtonBox::ActionRole);
+    buttons->addButton(okButton, QDialogButtonBox::ActionRole);
+    buttons->addButton(cancelButton, QDialogButtonBox::ActionRole);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    connect(edtUser, &QLineEdit::returnPressed, this, &TPassDlg::userEntered);
-    connect(edtPWD, &QLineEdit::returnPressed, this, [this] { OKBitBtn->setFocus(Qt::OtherFocusReason); });
-    connect(OKBitBtn, &QPushButton::clicked, this, &TPassDlg::TryLogin);
-    connect(CancelBitBtn, &QPushButton::clicked, this, &TPassDlg::reject);
+    connect(userBox, &QLineEdit::returnPressed, this, &TPassDlg::userEntered);
+    connect(passwordBox, &QLineEdit::returnPressed, this, [this] { okButton->setFocus(Qt::OtherFocusReason); });
+    connect(okButton, &QPushButton::clicked, this, &TPassDlg::TryLogin);
+    connect(cancelButton, &QPushButton::clicked, this, &TPassDlg::reject);
 
-    edtUser->setText(LoginController::lastUser());
-    edtUser->setFocus(Qt::OtherFocusReason);
+    userBox->setText(LoginController::lastUser());
+    userBox->setFocus(Qt::OtherFocusReason);
 }
 
 void TPassDlg::userEntered() {
-    const LoginController::UserEntry entry = logic_.userEntered(edtUser->text());
-    edtUser->setText(entry.text);
+    const LoginController::UserEntry entry = logic_.userEntered(userBox->text());
+    userBox->setText(entry.text);
     moveFocus(entry.focus);
 }
 
 void TPassDlg::moveFocus(LoginFocus focus) {
     switch (focus) {
     case LoginFocus::Stay: break;
-    case LoginFocus::User: edtUser->setFocus(Qt::OtherFocusReason); break;
-    case LoginFocus::Password: edtPWD->setFocus(Qt::OtherFocusReason); break;
-    case LoginFocus::Ok: OKBitBtn->setFocus(Qt::OtherFocusReason); break;
+    case LoginFocus::User:
+        userBox->setFocus(Qt::OtherFocusReason);
+        break;
+    case LoginFocus::Password:
+        passwordBox->setFocus(Qt::OtherFocusReason);
+        break;
+    case LoginFocus::Ok:
+        okButton->setFocus(Qt::OtherFocusReason);
+        break;
     }
 }
 
 void TPassDlg::TryLogin() {
-    const LoginStep step = logic_.tryLogin(edtUser->text(), edtPWD->text());
+    const LoginStep step = logic_.tryLogin(userBox->text(), passwordBox->text());
     showMessages(this, step.messages);
     switch (logic_.state()) {
     case LoginController::State::Accepted: accept(); return;

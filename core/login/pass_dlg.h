@@ -20,10 +20,10 @@ public:
     // The user box starts with the last account of this PC.
     explicit TPassDlg(LoginController& logic, QWidget* parent = nullptr);
 
-    QLineEdit* edtUser = nullptr;
-    QLineEdit* edtPWD = nullptr;
-    QPushButton* OKBitBtn = nullptr;
-    QPushButton* CancelBitBtn = nullptr;
+    QLineEdit* userBox = nullptr;
+    QLineEdit* passwordBox = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     // OK: runs the check and closes the dialog as the logic decides.
     void TryLogin();

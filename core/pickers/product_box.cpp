@@ -76,7 +76,7 @@ void ProductBox::lookUp() {
     prefix_ = text().trimmed();
     if (prefix_.isEmpty()) return;
     if (!query()) return;  // the picker has shown the failing statement
-    QTableWidget* grid = picker_->dxDBGrid1;
+    QTableWidget* grid = picker_->productGrid;
     const int rows = grid->rowCount();
     if (rows == 1) {
         picker_->takeRow(0);
@@ -106,12 +106,12 @@ void ProductBox::showDropDown() {
     picker_->move(mapToGlobal(QPoint(0, height())));
     picker_->resize(qMax(width(), picker_->width()), picker_->height());
     picker_->show();
-    picker_->dxDBGrid1->setFocus();
+    picker_->productGrid->setFocus();
 }
 
 QStringList ProductBox::offered() const {
     QStringList out;
-    const QTableWidget* grid = picker_->dxDBGrid1;
+    const QTableWidget* grid = picker_->productGrid;
     for (int r = 0; r < grid->rowCount(); ++r) out << grid->item(r, 1)->text();
     return out;
 }

@@ -11,15 +11,15 @@ namespace mes {
 
 TfrmPopupTree::TfrmPopupTree(db::Database& db, QWidget* parent) : QFrame(parent, Qt::Popup), db_(db) {
     setFrameShape(QFrame::Box);
-    dxDBGrid1 = new QTableWidget(this);
-    dxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    dxDBGrid1->verticalHeader()->hide();
+    productGrid = new QTableWidget(this);
+    productGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    productGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    productGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    productGrid->verticalHeader()->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(dxDBGrid1);
-    connect(dxDBGrid1, &QTableWidget::cellClicked, this, [this] { choose(); });
+    layout->addWidget(productGrid);
+    connect(productGrid, &QTableWidget::cellClicked, this, [this] { choose(); });
     resize(430, 260);
 }
 
@@ -41,18 +41,18 @@ bool TfrmPopupTree::run(ProductSelect select, const QString& filter, const db::P
     if (!runAction(this, failed, [&] { rows_ = queryProducts(db_, select, filter, params); })) return false;
     static const char* const captions[] = {"Id", "商品编号", "商品名称", "单位", "商品规格"};
     static const int widths[] = {0, 110, 140, 60, 100};
-    dxDBGrid1->clear();
-    dxDBGrid1->setColumnCount(5);
-    dxDBGrid1->setRowCount(rows_.size());
+    productGrid->clear();
+    productGrid->setColumnCount(5);
+    productGrid->setRowCount(rows_.size());
     for (int c = 0; c < 5; ++c) {
-        dxDBGrid1->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(captions[c])));
-        dxDBGrid1->setColumnWidth(c, widths[c]);
+        productGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(captions[c])));
+        productGrid->setColumnWidth(c, widths[c]);
     }
-    dxDBGrid1->setColumnHidden(0, true);
+    productGrid->setColumnHidden(0, true);
     for (int r = 0; r < rows_.size(); ++r)
-        for (int c = 0; c < 5; ++c) dxDBGrid1->setItem(r, c, new QTableWidgetItem(rows_.text(r, c)));
+        for (int c = 0; c < 5; ++c) productGrid->setItem(r, c, new QTableWidgetItem(rows_.text(r, c)));
     if (!rows_.isEmpty()) {
-        dxDBGrid1->setCurrentCell(0, 1);
+        productGrid->setCurrentCell(0, 1);
         takeRow(0);
     }
     return true;
@@ -69,7 +69,7 @@ void TfrmPopupTree::takeRow(int row) {
 }
 
 void TfrmPopupTree::choose() {
-    const int row = dxDBGrid1->currentRow();
+    const int row = productGrid->currentRow();
     if (row < 0) return;
     takeRow(row);
     hide();

@@ -41,7 +41,7 @@ public:
     std::function<void(bool accepted)> onClose;
 
     QString ID, ProductNO, ProductName, CUnit, specs, BarCode;
-    QTableWidget* dxDBGrid1 = nullptr;
+    QTableWidget* productGrid = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

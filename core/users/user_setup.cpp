@@ -33,12 +33,12 @@ constexpr int kIdRole = Qt::UserRole;
 TFrmUserSetup_Edt::TFrmUserSetup_Edt(Mode mode, QWidget* parent) : QDialog(parent), mode_(mode) {
     setWindowTitle(QStringLiteral("新建帐号"));
     edtAcct = new QLineEdit(this);
-    edtPWD = new QLineEdit(this);
-    edtPWD->setEchoMode(QLineEdit::Password);
+    passwordBox = new QLineEdit(this);
+    passwordBox->setEchoMode(QLineEdit::Password);
     edtRemark = new QLineEdit(this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("帐号："), edtAcct);
-    form->addRow(QStringLiteral("密码："), edtPWD);
+    form->addRow(QStringLiteral("密码："), passwordBox);
     form->addRow(QStringLiteral("说明："), edtRemark);
     const DialogButtons b = layOutWithButtons(
         this, form, QStringLiteral("确定"),
@@ -49,19 +49,19 @@ TFrmUserSetup_Edt::TFrmUserSetup_Edt(Mode mode, QWidget* parent) : QDialog(paren
     btnOk = b.ok;
     btnCancel = b.close;
     btnOk->setDefault(true);
-    connect(edtPWD, &QLineEdit::textEdited, this, [this] { passwordEdited_ = true; });
+    connect(passwordBox, &QLineEdit::textEdited, this, [this] { passwordEdited_ = true; });
     if (mode_ == Mode::New) passwordEdited_ = true;
 }
 
 void TFrmUserSetup_Edt::fill(const Account& a) {
     edtAcct->setText(a.acct);
     edtRemark->setText(a.remark);
-    edtPWD->setText(a.hasPassword ? kPlaceholder : QString());
+    passwordBox->setText(a.hasPassword ? kPlaceholder : QString());
     passwordEdited_ = false;
 }
 
 QString TFrmUserSetup_Edt::account() const { return edtAcct->text().trimmed(); }
-QString TFrmUserSetup_Edt::password() const { return edtPWD->text(); }
+QString TFrmUserSetup_Edt::password() const { return passwordBox->text(); }
 QString TFrmUserSetup_Edt::remark() const { return edtRemark->text().trimmed(); }
 
 // ---- TFrmUserSetup_Detail -------------------------------------------------------------------
@@ -93,22 +93,22 @@ TFrmUserSetup_Detail::TFrmUserSetup_Detail(const QString& rightsText, QWidget* p
     }
     pages->setCurrentIndex(rightPages().indexOf(firstRightPage()));
 
-    BitBtn3 = new QPushButton(QStringLiteral("全选"), this);
-    BitBtn4 = new QPushButton(QStringLiteral("全清"), this);
+    selectAllButton = new QPushButton(QStringLiteral("全选"), this);
+    clearAllButton = new QPushButton(QStringLiteral("全清"), this);
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnOK->setDefault(true);
     auto* row = new QHBoxLayout;
-    row->addWidget(BitBtn3);
-    row->addWidget(BitBtn4);
+    row->addWidget(selectAllButton);
+    row->addWidget(clearAllButton);
     row->addStretch();
     row->addWidget(btnOK);
     row->addWidget(btnCancel);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(pages);
     lay->addLayout(row);
-    connect(BitBtn3, &QPushButton::clicked, this, &TFrmUserSetup_Detail::selectAllOnPage);
-    connect(BitBtn4, &QPushButton::clicked, this, &TFrmUserSetup_Detail::clearAllOnPage);
+    connect(selectAllButton, &QPushButton::clicked, this, &TFrmUserSetup_Detail::selectAllOnPage);
+    connect(clearAllButton, &QPushButton::clicked, this, &TFrmUserSetup_Detail::clearAllOnPage);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(760, 420);

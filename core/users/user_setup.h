@@ -36,7 +36,7 @@ public:
     bool passwordEdited() const { return passwordEdited_; }
 
     QLineEdit* edtAcct;
-    QLineEdit* edtPWD;
+    QLineEdit* passwordBox;
     QLineEdit* edtRemark;
     QPushButton* btnOk;
     QPushButton* btnCancel;
@@ -60,8 +60,8 @@ public:
     QTabWidget* pages;
     QPushButton* btnOK;
     QPushButton* btnCancel;
-    QPushButton* BitBtn3;  // 全选
-    QPushButton* BitBtn4;  // 全清
+    QPushButton* selectAllButton;  // 全选
+    QPushButton* clearAllButton;   // 全清
 
 private:
     void setPage(bool checked);

@@ -54,6 +54,25 @@ int lockAccount(db::Database& db, const QString& acct) {
                     {{":acct", acct.trimmed()}});
 }
 
+QList<Place> storeList(db::Database& db, StoreOrder order) {
+    const db::ResultSet rs = db::query(db, order == StoreOrder::ById
+                                               ? QStringLiteral("SELECT ID, PlaceName FROM tabPlace ORDER BY ID")
+                                               : QStringLiteral("SELECT ID, PlaceName FROM tabPlace ORDER BY PlaceNo"));
+    QList<Place> out;
+    for (int i = 0; i < rs.size(); ++i) out.push_back({rs.integer(i, 0), rs.text(i, 1)});
+    return out;
+}
+
+QList<Place> storesOfAccount(db::Database& db, const QString& acct) {
+    const QList<qint64> mine = idListNumbers(
+        db::scalar(db, QStringLiteral("SELECT PlaceId FROM tabPower WHERE lower(Acct) = lower(:a)"), {{":a", acct}})
+            .toString());
+    QList<Place> out;
+    for (const Place& p : storeList(db, StoreOrder::ById))
+        if (mine.contains(p.id)) out.push_back(p);
+    return out;
+}
+
 QList<Account> UserStore::accounts() {
     const db::ResultSet rs = db::query(db_, kSelectAccounts + QStringLiteral(" ORDER BY ID"));
     QList<Account> out;
@@ -171,13 +190,6 @@ void UserStore::setStores(qint64 id, const QString& placeId, const QString& stam
         db::exec(db_, QStringLiteral("UPDATE tabPower SET PlaceId = :p WHERE ID = :id"),
                  {{":p", placeId}, {":id", id}});
     });
-}
-
-QList<Place> UserStore::places() {
-    const db::ResultSet rs = db::query(db_, QStringLiteral("SELECT ID, PlaceName FROM tabPlace ORDER BY ID"));
-    QList<Place> out;
-    for (int i = 0; i < rs.size(); ++i) out.push_back({rs.integer(i, 0), rs.text(i, 1)});
-    return out;
 }
 
 int UserStore::importStaff() {

@@ -58,6 +58,17 @@ bool isAdminAccount(const QString& acct);
 // Returns the rows changed. Throws db::DbError.
 int lockAccount(db::Database& db, const QString& acct);
 
+// The order a list of stores takes: tabPlace.ID, or the stores' own
+// numbers (PlaceNo).
+enum class StoreOrder { ById, ByPlaceNo };
+// The stores of tabPlace in ORDER: the one store list every box of stores
+// offers. Throws db::DbError.
+QList<Place> storeList(db::Database& db, StoreOrder order);
+// The stores the account named ACCT (any letter case) may use: those its
+// store rights (tabPower.PlaceId) name, in the order of tabPlace.ID; none
+// for an unknown account. Throws db::DbError.
+QList<Place> storesOfAccount(db::Database& db, const QString& acct);
+
 class UserStore {
 public:
     // CURRENT_ID is the logged-in account (tabPower.ID), which cannot delete
@@ -89,8 +100,8 @@ public:
     void setRights(qint64 id, const QString& qx, const QString& stamp = {});
     // Stores the store rights text.
     void setStores(qint64 id, const QString& placeId, const QString& stamp = {});
-    // The stores, by id.
-    QList<Place> places();
+    // The stores, by id (storeList).
+    QList<Place> places() { return storeList(db_, StoreOrder::ById); }
 
     // An account, without password or rights, for every working staff
     // member's name that is no account yet (names compared without case,

@@ -23,9 +23,9 @@ TfrmCard::TfrmCard(ScanList& list, CodeLookup& lookup, std::function<void()> red
     setWindowTitle(QStringLiteral("条码（批次）编辑窗口"));
     if (list_.mode() == ScanMode::Station) setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* bar = new QToolBar(this);
-    tbSumbit = bar->addAction(QStringLiteral("确定"), this, &TfrmCard::scanBox);
-    tbDelete = bar->addAction(QStringLiteral("删除"), this, &TfrmCard::deleteSelected);
-    tbClose = bar->addAction(QStringLiteral("关闭"), this, &QDialog::reject);
+    confirmAction = bar->addAction(QStringLiteral("确定"), this, &TfrmCard::scanBox);
+    deleteAction = bar->addAction(QStringLiteral("删除"), this, &TfrmCard::deleteSelected);
+    closeAction = bar->addAction(QStringLiteral("关闭"), this, &QDialog::reject);
 
     ButtonEdit = new QLineEdit(this);
     btnRescan = ButtonEdit->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
@@ -36,18 +36,19 @@ TfrmCard::TfrmCard(ScanList& list, CodeLookup& lookup, std::function<void()> red
     connect(btnRemove, &QAction::triggered, this, &TfrmCard::removeBox);
     connect(ButtonEdit, &QLineEdit::returnPressed, this, &TfrmCard::scanBox);
 
-    tlSetWrkGrp = new QTreeWidget(this);
-    tlSetWrkGrp->setRootIsDecorated(false);
-    tlSetWrkGrp->setHeaderLabels({QStringLiteral("元件条码批次"), QStringLiteral("元件型号"), QStringLiteral("元件名称")});
-    tlSetWrkGrp->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(tlSetWrkGrp, &QTreeWidget::itemClicked, this,
+    componentList = new QTreeWidget(this);
+    componentList->setRootIsDecorated(false);
+    componentList->setHeaderLabels(
+        {QStringLiteral("元件条码批次"), QStringLiteral("元件型号"), QStringLiteral("元件名称")});
+    componentList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(componentList, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { ButtonEdit->setText(item->text(0)); });
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(bar);
     lay->addWidget(ButtonEdit);
     lay->addWidget(new QLabel(QStringLiteral("条码（批次）列表："), this));
-    lay->addWidget(tlSetWrkGrp, 1);
+    lay->addWidget(componentList, 1);
     resize(560, 420);
     showList();
     ButtonEdit->setFocus();
@@ -59,7 +60,7 @@ void showCodeRows(QTreeWidget* tree, const QList<CodeRec>& items) {
 }
 
 void TfrmCard::showList() {
-    showCodeRows(tlSetWrkGrp, list_.items());
+    showCodeRows(componentList, list_.items());
     if (redraw_) redraw_();
 }
 
@@ -122,7 +123,7 @@ void TfrmCard::removeBox() {
 
 void TfrmCard::deleteSelected() {
     QStringList codes;
-    for (QTreeWidgetItem* item : tlSetWrkGrp->selectedItems()) codes << item->text(0);
+    for (QTreeWidgetItem* item : componentList->selectedItems()) codes << item->text(0);
     if (codes.isEmpty()) return;
     list_.removeAll(codes);
     showList();

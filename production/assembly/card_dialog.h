@@ -26,13 +26,13 @@ public:
     // LIST belongs to the opener; REDRAW redraws the opener's view of it.
     TfrmCard(ScanList& list, CodeLookup& lookup, std::function<void()> redraw = {}, QWidget* parent = nullptr);
 
-    QTreeWidget* tlSetWrkGrp = nullptr;
+    QTreeWidget* componentList = nullptr;
     QLineEdit* ButtonEdit = nullptr;
     QAction* btnRescan = nullptr;  // the scan box's first button
     QAction* btnRemove = nullptr;  // its second button
-    QAction* tbSumbit = nullptr;   // "确定"
-    QAction* tbDelete = nullptr;   // "删除"
-    QAction* tbClose = nullptr;    // "关闭"
+    QAction* confirmAction = nullptr;  // "确定"
+    QAction* deleteAction = nullptr;   // "删除"
+    QAction* closeAction = nullptr;    // "关闭"
 
     // "Save", "Clear" or empty.
     const QString& result() const { return result_; }

@@ -67,10 +67,11 @@ TfrmCodeBring1::TfrmCodeBring1(db::Database& db, QWidget* parent) : QWidget(pare
     connect(warningTimer, &QTimer::timeout, lblSpeaker, &QWidget::hide);
 
     auto* tabs = new QTabWidget(this);
-    tlSetWrkGrp = new QTreeWidget(tabs);
-    tlSetWrkGrp->setRootIsDecorated(false);
-    tlSetWrkGrp->setHeaderLabels({QStringLiteral("元件条码批次"), QStringLiteral("元件型号"), QStringLiteral("元件名称")});
-    tabs->addTab(tlSetWrkGrp, QStringLiteral("组装使用件列表 "));
+    componentList = new QTreeWidget(tabs);
+    componentList->setRootIsDecorated(false);
+    componentList->setHeaderLabels(
+        {QStringLiteral("元件条码批次"), QStringLiteral("元件型号"), QStringLiteral("元件名称")});
+    tabs->addTab(componentList, QStringLiteral("组装使用件列表 "));
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(bar);
@@ -168,7 +169,7 @@ bool TfrmCodeBring1::bindList() {
 }
 
 void TfrmCodeBring1::deleteFocused() {
-    QTreeWidgetItem* item = tlSetWrkGrp->currentItem();
+    QTreeWidgetItem* item = componentList->currentItem();
     if (!item) return;
     if (!Dialogs::question(this, kPrompt, QStringLiteral("是否确认删除商品 [") + item->text(1) + QStringLiteral("] 的记录?")))
         return;
@@ -184,6 +185,6 @@ void TfrmCodeBring1::reset() {
     edtCode->setFocus();
 }
 
-void TfrmCodeBring1::showComponents() { showCodeRows(tlSetWrkGrp, list_.items()); }
+void TfrmCodeBring1::showComponents() { showCodeRows(componentList, list_.items()); }
 
 }  // namespace mes::assembly

@@ -24,7 +24,7 @@ public:
     QLabel* lblProductNo = nullptr;
     QLabel* lblProductName = nullptr;
     QLabel* lblSpeaker = nullptr;
-    QTreeWidget* tlSetWrkGrp = nullptr;
+    QTreeWidget* componentList = nullptr;
     QTimer* warningTimer = nullptr;
     QAction* actScan = nullptr;    // "确定"
     QAction* actDelete = nullptr;  // "删除"

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace mes::notices {
 
@@ -20,12 +21,39 @@ QPixmap boardPicture(const QString& home) {
     return QPixmap::fromImage(img);
 }
 
-void showBrowsedNotice(const NoticeBrowser& browser, const QList<Notice>& list, QWidget* prev, QWidget* next,
-                       QPlainTextEdit* memo) {
-    prev->setEnabled(browser.prevEnabled());
-    next->setEnabled(browser.nextEnabled());
-    const int i = browser.position();
-    if (i >= 0 && i < list.size()) memo->setPlainText(noticeText(list.at(i), QStringLiteral("   ")));
+NoticeBrowsing::NoticeBrowsing(QPlainTextEdit* memo, QWidget* parent)
+    : QObject(parent),
+      previous_(new QPushButton(QStringLiteral("<"), parent)),
+      next_(new QPushButton(QStringLiteral(">"), parent)),
+      memo_(memo) {
+    previous_->setToolTip(QStringLiteral("前一条"));
+    next_->setToolTip(QStringLiteral("后一条"));
+    connect(previous_, &QPushButton::clicked, this, [this] { this->previous(); });
+    connect(next_, &QPushButton::clicked, this, [this] { this->next(); });
+}
+
+void NoticeBrowsing::setList(QList<Notice> list) {
+    list_ = std::move(list);
+    browser_.reset(static_cast<int>(list_.size()));
+    previous_->setEnabled(true);
+    next_->setEnabled(true);
+}
+
+void NoticeBrowsing::previous() {
+    browser_.prev();
+    show();
+}
+
+void NoticeBrowsing::next() {
+    browser_.next();
+    show();
+}
+
+void NoticeBrowsing::show() {
+    previous_->setEnabled(browser_.prevEnabled());
+    next_->setEnabled(browser_.nextEnabled());
+    const int i = browser_.position();
+    if (i >= 0 && i < list_.size()) memo_->setPlainText(noticeText(list_.at(i), QStringLiteral("   ")));
 }
 
 PicturePanel::PicturePanel(const QPixmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {}

@@ -72,6 +72,15 @@ QList<Receipt> BoardStore::receipts(qint64 id) {
     return out;
 }
 
+db::ResultSet BoardStore::recentReceipts(const QDate& today) {
+    return db::query(
+        db_,
+        QStringLiteral("SELECT tabBoard.SendDate AS \"发送时间\", substr(tabBoard.Message, 1, 40) AS \"发送内容\", "
+                       "tabBoardsub.HostName AS \"接送主机\" FROM tabBoardsub INNER JOIN tabBoard "
+                       "ON tabBoardsub.Pid = tabBoard.Id WHERE tabBoard.SendDate > :d ORDER BY tabBoard.SendDate"),
+        {{":d", today.addDays(-10).toString(QStringLiteral("yyyy-MM-dd"))}});
+}
+
 void BoardStore::clearMarks() { db::exec(db_, QStringLiteral("DELETE FROM tabBoardsub")); }
 
 QString noticeText(const Notice& n, const QString& indent) {

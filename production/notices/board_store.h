@@ -4,7 +4,9 @@
 #pragma once
 
 #include "database.h"
+#include "result_set.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -46,6 +48,11 @@ public:
     void acknowledge(const QString& host, qint64 id);
     // The computers whose mark is notice ID.
     QList<Receipt> receipts(qint64 id);
+    // The marks of the notices sent in the ten days before TODAY (sent after
+    // that day began), oldest first, as the receipt list shows them:
+    // "发送时间", "发送内容" (the message's first 40 characters, counted as
+    // characters on both engines), "接送主机".
+    db::ResultSet recentReceipts(const QDate& today);
     // Removes every computer's mark.
     void clearMarks();
 

@@ -88,37 +88,34 @@ Tfrmboard::Tfrmboard(db::Database& db, const QString& home, const QString& host,
     auto* panel = new PicturePanel(boardPicture(home), this);
     outer->addWidget(panel);
     auto* col = new QVBoxLayout(panel);
-    Label1 = new QLabel(QStringLiteral("信息提示"), panel);
-    Label1->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
-    col->addWidget(Label1);
-    BoardMemo = new QPlainTextEdit(panel);
-    BoardMemo->setReadOnly(true);
-    col->addWidget(BoardMemo, 1);
+    titleLabel = new QLabel(QStringLiteral("信息提示"), panel);
+    titleLabel->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    col->addWidget(titleLabel);
+    noticeMemo = new QPlainTextEdit(panel);
+    noticeMemo->setReadOnly(true);
+    col->addWidget(noticeMemo, 1);
     auto* row = new QHBoxLayout;
-    btnPrevious = new QPushButton(QStringLiteral("<"), panel);
-    btnPrevious->setToolTip(QStringLiteral("前一条"));
-    btnNext = new QPushButton(QStringLiteral(">"), panel);
-    btnNext->setToolTip(QStringLiteral("后一条"));
-    sbtnOk = new BlinkButton(QStringLiteral("有消息"), panel);
-    sbtnOk->setEnabled(false);
-    btnHide = new QPushButton(QStringLiteral("隐藏"), panel);
-    row->addWidget(btnPrevious);
-    row->addWidget(btnNext);
+    browsing_ = new NoticeBrowsing(noticeMemo, panel);
+    previousButton = browsing_->previousButton();
+    nextButton = browsing_->nextButton();
+    messageButton = new BlinkButton(QStringLiteral("有消息"), panel);
+    messageButton->setEnabled(false);
+    hideButton = new QPushButton(QStringLiteral("隐藏"), panel);
+    row->addWidget(previousButton);
+    row->addWidget(nextButton);
     row->addStretch(1);
-    row->addWidget(sbtnOk);
-    row->addWidget(btnHide);
+    row->addWidget(messageButton);
+    row->addWidget(hideButton);
     col->addLayout(row);
 
     pollTimer = new QTimer(this);
     pollTimer->setInterval(30000);
-    Activetime = new QTimer(this);
-    Activetime->setInterval(500);
+    blinkTimer = new QTimer(this);
+    blinkTimer->setInterval(500);
     connect(pollTimer, &QTimer::timeout, this, [this] { poll(); });
-    connect(Activetime, &QTimer::timeout, this, [this] { blink(); });
-    connect(sbtnOk, &QPushButton::clicked, this, [this] { acknowledge(); });
-    connect(btnPrevious, &QPushButton::clicked, this, [this] { prevClick(); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { nextClick(); });
-    connect(btnHide, &QPushButton::clicked, this, [this] { hide(); });
+    connect(blinkTimer, &QTimer::timeout, this, [this] { blink(); });
+    connect(messageButton, &QPushButton::clicked, this, [this] { acknowledge(); });
+    connect(hideButton, &QPushButton::clicked, this, [this] { hide(); });
 
     runAction(this, QStringLiteral("读取公告失败"), [&] {
         const qint64 mark = store_.mark(host_);
@@ -129,13 +126,14 @@ Tfrmboard::Tfrmboard(db::Database& db, const QString& home, const QString& host,
             showNew();
             return;
         }
-        if (const auto n = store_.notice(logic_.known())) BoardMemo->setPlainText(noticeText(*n, QStringLiteral("  ")));
+        if (const auto n = store_.notice(logic_.known()))
+            noticeMemo->setPlainText(noticeText(*n, QStringLiteral("  ")));
         loadList();
     });
     pollTimer->start();
 }
 
-bool Tfrmboard::blinking() const { return Activetime->isActive(); }
+bool Tfrmboard::blinking() const { return blinkTimer->isActive(); }
 
 void Tfrmboard::poll() {
     try {
@@ -151,34 +149,34 @@ void Tfrmboard::poll() {
 void Tfrmboard::showNew() {
     const std::optional<Notice> n = store_.notice(logic_.known());
     if (!n) return;
-    BoardMemo->setPlainText(noticeText(*n, QStringLiteral("  ")));
+    noticeMemo->setPlainText(noticeText(*n, QStringLiteral("  ")));
     lit_ = true;
     unread_ = true;
-    sbtnOk->setText(QStringLiteral("有消息"));
-    sbtnOk->setEnabled(true);
-    static_cast<BlinkButton*>(sbtnOk)->setBlink(true, lit_);
+    messageButton->setText(QStringLiteral("有消息"));
+    messageButton->setEnabled(true);
+    static_cast<BlinkButton*>(messageButton)->setBlink(true, lit_);
     loadList();
     show();
     raise();
-    Activetime->start();  // showEvent starts it too; a board already shown gets no showEvent
+    blinkTimer->start();  // showEvent starts it too; a board already shown gets no showEvent
 }
 
 void Tfrmboard::blink() {
     // The button stays clickable in both phases; only its look blinks, and
     // the tone is started, never waited for.
     lit_ = !lit_;
-    static_cast<BlinkButton*>(sbtnOk)->setBlink(true, lit_);
+    static_cast<BlinkButton*>(messageButton)->setBlink(true, lit_);
     if (!lit_ && sound_) sound_();
 }
 
 void Tfrmboard::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (unread_) Activetime->start();
+    if (unread_) blinkTimer->start();
 }
 
 void Tfrmboard::hideEvent(QHideEvent* event) {
     // Nobody sees a hidden board blink: no ticks, no tones until it shows.
-    Activetime->stop();
+    blinkTimer->stop();
     QDialog::hideEvent(event);
 }
 
@@ -186,30 +184,13 @@ void Tfrmboard::acknowledge() {
     if (!unread_) return;
     runAction(this, QStringLiteral("写入接收记录失败"), [&] { store_.acknowledge(host_, logic_.known()); });
     unread_ = false;
-    Activetime->stop();
+    blinkTimer->stop();
     lit_ = true;
-    static_cast<BlinkButton*>(sbtnOk)->setBlink(false, lit_);
-    sbtnOk->setText(QStringLiteral("已接收"));
-    sbtnOk->setEnabled(false);
+    static_cast<BlinkButton*>(messageButton)->setBlink(false, lit_);
+    messageButton->setText(QStringLiteral("已接收"));
+    messageButton->setEnabled(false);
 }
 
-void Tfrmboard::loadList() {
-    list_ = store_.all();
-    browser_.reset(static_cast<int>(list_.size()));
-    btnPrevious->setEnabled(true);
-    btnNext->setEnabled(true);
-}
-
-void Tfrmboard::showBrowsed() { showBrowsedNotice(browser_, list_, btnPrevious, btnNext, BoardMemo); }
-
-void Tfrmboard::prevClick() {
-    browser_.prev();
-    showBrowsed();
-}
-
-void Tfrmboard::nextClick() {
-    browser_.next();
-    showBrowsed();
-}
+void Tfrmboard::loadList() { browsing_->setList(store_.all()); }
 
 }  // namespace mes::notices

@@ -21,29 +21,29 @@ class QTimer;
 
 namespace mes::notices {
 
+class NoticeBrowsing;
+
 class Tfrmboard : public QDialog {
 public:
     // HOST names this computer in the read marks.
     Tfrmboard(db::Database& db, const QString& home, const QString& host, QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;
-    QPlainTextEdit* BoardMemo = nullptr;
-    QPushButton* btnPrevious = nullptr;  // 前一条
-    QPushButton* btnNext = nullptr;      // 后一条
-    QPushButton* sbtnOk = nullptr;       // "有消息" / "已接收"
-    QPushButton* btnHide = nullptr;      // hides the board
-    QTimer* pollTimer = nullptr;         // the poll, 30 s
-    QTimer* Activetime = nullptr;        // the blink, 500 ms
+    QLabel* titleLabel = nullptr;
+    QPlainTextEdit* noticeMemo = nullptr;
+    QPushButton* previousButton = nullptr;  // 前一条
+    QPushButton* nextButton = nullptr;      // 后一条
+    QPushButton* messageButton = nullptr;   // "有消息" / "已接收"
+    QPushButton* hideButton = nullptr;      // hides the board
+    QTimer* pollTimer = nullptr;            // the poll, 30 s
+    QTimer* blinkTimer = nullptr;           // the blink, 500 ms
 
     // The tone of a blink; QApplication::beep() unless replaced.
     void setSound(std::function<void()> sound) { sound_ = std::move(sound); }
 
     void poll();
     void blink();
-    // sbtnOk: accepted in either blink phase.
+    // messageButton: accepted in either blink phase.
     void acknowledge();
-    void prevClick();
-    void nextClick();
 
     qint64 known() const { return logic_.known(); }
     bool blinking() const;
@@ -59,13 +59,11 @@ protected:
 private:
     void showNew();
     void loadList();
-    void showBrowsed();
 
     BoardStore store_;
     QString host_;
     BoardLogic logic_;
-    QList<Notice> list_;
-    NoticeBrowser browser_;
+    NoticeBrowsing* browsing_ = nullptr;
     std::function<void()> sound_;
     bool lit_ = true;
     bool unread_ = false;

@@ -4,7 +4,6 @@
 #include "board_picture.h"
 #include "dialogs.h"
 #include "grid_panel.h"
-#include "sql.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -23,18 +22,12 @@ TfrmAccess::TfrmAccess(db::Database& db, const QDate& today, QWidget* parent) : 
     setWindowTitle(QStringLiteral("接收信息"));
     resize(520, 360);
     auto* col = new QVBoxLayout(this);
-    dxDBGrid1 = new grid::GridPanel(this);
-    col->addWidget(dxDBGrid1);
+    receiptGrid = new grid::GridPanel(this);
+    col->addWidget(receiptGrid);
     runAction(this, QStringLiteral("读取接收信息失败"), [&] {
-        // The first 40 characters, counted as characters on both engines.
-        const db::ResultSet rs = db::query(
-            db, QStringLiteral("SELECT tabBoard.SendDate AS \"发送时间\", substr(tabBoard.Message, 1, 40) AS \"发送内容\", "
-                               "tabBoardsub.HostName AS \"接送主机\" FROM tabBoardsub INNER JOIN tabBoard "
-                               "ON tabBoardsub.Pid = tabBoard.Id WHERE tabBoard.SendDate > :d ORDER BY tabBoard.SendDate"),
-            {{":d", today.addDays(-10).toString(QStringLiteral("yyyy-MM-dd"))}});
-        dxDBGrid1->setResult(rs);
-        dxDBGrid1->setColumnWidths({150, 220, 120});
-        dxDBGrid1->view()->horizontalHeader()->setSectionsMovable(false);
+        receiptGrid->setResult(BoardStore(db).recentReceipts(today));
+        receiptGrid->setColumnWidths({150, 220, 120});
+        receiptGrid->view()->horizontalHeader()->setSectionsMovable(false);
     });
 }
 

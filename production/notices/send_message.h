@@ -23,7 +23,7 @@ public:
     // TODAY is the server's date; marks of notices sent after ten days
     // before it are listed.
     TfrmAccess(db::Database& db, const QDate& today, QWidget* parent = nullptr);
-    grid::GridPanel* dxDBGrid1 = nullptr;
+    grid::GridPanel* receiptGrid = nullptr;
 };
 
 class TfrmSendmessage : public QWidget {

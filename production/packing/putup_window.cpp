@@ -114,9 +114,9 @@ TfrmPutup::TfrmPutup(db::Database& db, MayStore mayStore, QWidget* parent)
 
     auto* body = new QHBoxLayout;
     auto* tabs = new QTabWidget(this);
-    tlSetWrkGrp = makeList(tabs, {QStringLiteral("产品条码"), QStringLiteral("产品型号"), QStringLiteral("产品名称")});
-    tlSetWrkGrp->sortByColumn(0, Qt::AscendingOrder);
-    tabs->addTab(tlSetWrkGrp, QStringLiteral("包装机器列表 "));
+    packedList = makeList(tabs, {QStringLiteral("产品条码"), QStringLiteral("产品型号"), QStringLiteral("产品名称")});
+    packedList->sortByColumn(0, Qt::AscendingOrder);
+    tabs->addTab(packedList, QStringLiteral("包装机器列表 "));
     body->addWidget(tabs, 1);
     auto* listCol = new QVBoxLayout;
     MytreeList = makeList(this, {QStringLiteral("ID"), QStringLiteral("产品型号"), QStringLiteral("产品名称"),
@@ -170,7 +170,7 @@ void TfrmPutup::resetScan() {
     lblProductNo->setText(QStringLiteral("商品编号："));
     lblProductName->setText(QStringLiteral("商品名称："));
     for (QAbstractButton* b : grp1->buttons()) b->setChecked(false);
-    tlSetWrkGrp->clear();
+    packedList->clear();
 }
 
 void TfrmPutup::scanCode(const QString& text) {
@@ -229,7 +229,7 @@ void TfrmPutup::openPackage(const QString& packCode, const CodeInfo& pack) {
     if (!runAction(this, QStringLiteral("读取包装内容失败"), [&] { contents = service_.packageContents(packCode); }))
         return;
     for (const QString& c : contents)
-        tlSetWrkGrp->addTopLevelItem(new QTreeWidgetItem(QStringList{c, pack.productNo, pack.productName}));
+        packedList->addTopLevelItem(new QTreeWidgetItem(QStringList{c, pack.productNo, pack.productName}));
     PackingCodeLookup lookup(service_);
     assembly::ScanList package(assembly::ScanMode::Packing);
     if (!runAction(this, QStringLiteral("读取包装内容失败"), [&] { package.load(lookup, contents); })) return;

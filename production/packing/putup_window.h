@@ -44,7 +44,7 @@ public:
     QLabel* lblProductNo = nullptr;
     QLabel* lblProductName = nullptr;
     QLabel* lblSpeaker = nullptr;
-    QTreeWidget* tlSetWrkGrp = nullptr;  // the package's contents
+    QTreeWidget* packedList = nullptr;   // the package's contents
     QTreeWidget* MytreeList = nullptr;   // the packing list
     QLabel* lblListFooter = nullptr;
     QSpinBox* tishiNum = nullptr;        // 提示数量

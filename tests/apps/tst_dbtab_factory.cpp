@@ -381,8 +381,8 @@ TEST_P(FactorySetUp, NewFactoryThroughTheWindowsThenFloorpostTakesTheProduct) {
     w->scanBox->setText(code);
     QTest::keyClick(w->scanBox, Qt::Key_Return);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
-    w->moCurRout->setPlainText(QStringLiteral("0001"));
-    QTest::keyClick(w->moCurRout, Qt::Key_Return);
+    w->routingBox->setPlainText(QStringLiteral("0001"));
+    QTest::keyClick(w->routingBox, Qt::Key_Return);
     EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("工序流转--"))) << w->windowTitle().toStdString();
     EXPECT_EQ(dm.run.CurStationID.toLongLong(), firstStation);
     // The first step alone is saved (its control point is its own), turning to the second step.
@@ -465,7 +465,7 @@ TEST_P(FactorySetUp, AStationWithoutAFunctionSaysSoUnderTheProgramsName) {
     auto* none = dynamic_cast<station::TfrmMain*>(start.window.get());
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->windowTitle(), QStringLiteral("Floorpost"));
-    EXPECT_EQ(none->lblInfo->text(), QStringLiteral("您所在工位没有设置功能"));
+    EXPECT_EQ(none->infoLabel->text(), QStringLiteral("您所在工位没有设置功能"));
 }
 
 MES_INSTANTIATE_ENGINES(FactorySetUp);

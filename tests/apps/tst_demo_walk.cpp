@@ -84,9 +84,9 @@ protected:
     // would, and presses OK (the dialog runs through the shared capture).
     void answerLoginDialog() {
         capture.queueDialogOf<TPassDlg>([](TPassDlg& dlg) {
-            dlg.edtUser->setText(QStringLiteral("Admin"));
-            dlg.edtPWD->setText(kPassword);
-            QTest::mouseClick(dlg.OKBitBtn, Qt::LeftButton);
+            dlg.userBox->setText(QStringLiteral("Admin"));
+            dlg.passwordBox->setText(kPassword);
+            QTest::mouseClick(dlg.okButton, Qt::LeftButton);
         });
     }
     test::TestDatabase t{GetParam()};
@@ -165,9 +165,9 @@ TEST_P(DemoWalk, Demo0001PassesTheFiveStationsAndTheOfficeCountsIt) {
         w->show();
         w->scanBox->setText(code);
         QTest::keyClick(w->scanBox, Qt::Key_Return);
-        ASSERT_TRUE(w->moCurRout->isEnabled()) << takeShown().toStdString();
-        w->moCurRout->setPlainText(routing);
-        QTest::keyClick(w->moCurRout, Qt::Key_Return);
+        ASSERT_TRUE(w->routingBox->isEnabled()) << takeShown().toStdString();
+        w->routingBox->setPlainText(routing);
+        QTest::keyClick(w->routingBox, Qt::Key_Return);
         EXPECT_EQ(w->finishedList->topLevelItemCount(), 1);
         EXPECT_EQ(takeShown(), QString());
         start.window.reset();

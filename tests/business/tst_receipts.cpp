@@ -345,7 +345,7 @@ TEST_P(Receipts, ALineChangedByAnotherPcIsNotOverwritten) {
         const bool deletes = round == kRounds - 1;  // the last round deletes what the other changes
         const Receipt copies[2] = {*s.load(id), *s.load(id)};
         ASSERT_GE(meterRow(copies[0]), 0);
-        std::atomic<int> saved{0}, refused{0}, winner{-1};
+        test::SaveRace race;
         const QStringList errors = test::onEveryPc(t, 2, [&](int pc, db::Database& pcDb) {
             Receipt r = copies[pc];
             bills::BillLines<ReceiptLine> bl;
@@ -359,25 +359,17 @@ TEST_P(Receipts, ALineChangedByAnotherPcIsNotOverwritten) {
                 priceLine(l);
                 bl.update(row, l);
             }
-            try {
-                ReceiptService(pcDb).save(r.header, bl, false);
-                ++saved;
-                winner = pc;
-            } catch (const Refusal& e) {
-                if (e.text() != "该单据已被其他电脑修改或删除") throw;
-                ++refused;
-            }
+            race.save(pc, [&] { ReceiptService(pcDb).save(r.header, bl, false); });
         });
         ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-        ASSERT_EQ(saved.load(), 1) << "round " << round;
-        ASSERT_EQ(refused.load(), 1) << "round " << round;
+        ASSERT_TRUE(race.oneSavedOneRefused()) << "round " << round;
         const Receipt now = *s.load(id);
         const int row = meterRow(now);
         const double stored = row < 0 ? 0 : now.lines[row].quantity;
-        if (winner == 1 && deletes)
+        if (race.winner == 1 && deletes)
             EXPECT_EQ(row, -1);
         else
-            EXPECT_EQ(stored, winner == 0 ? 1 + round % 4 : 6 + round % 4) << "round " << round;
+            EXPECT_EQ(stored, race.winner == 0 ? 1 + round % 4 : 6 + round % 4) << "round " << round;
         ASSERT_EQ(taken(f.meter), stored) << "round " << round << ": the request books what the receipt holds";
     }
 }

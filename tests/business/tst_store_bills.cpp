@@ -6,6 +6,7 @@
 #include "db_error.h"
 #include "out_bill_rules.h"
 #include "pc_rounds.h"
+#include "refusal_text.h"
 #include "sql.h"
 #include "store_bill.h"
 #include "store_codes.h"
@@ -381,7 +382,7 @@ TEST_P(StoreBills, ALineChangedByAnotherPcIsNotOverwritten) {
             const StoreHeader a = saveNew(BillKind::In, {f.line(f.meter, 7), f.line(f.shell, 7)}, f.supplier);
             const StoreBill copies[2] = {*StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo),
                                          *StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo)};
-            std::atomic<int> saved{0}, refused{0}, winner{-1};
+            test::SaveRace race;
             const QStringList errors = test::onEveryPc(t, 2, [&](int pc, db::Database& pcDb) {
                 StoreBill b = copies[pc];
                 bills::BillLines<StoreLine> bl;
@@ -393,24 +394,16 @@ TEST_P(StoreBills, ALineChangedByAnotherPcIsNotOverwritten) {
                     l.quantity = pc == 0 ? 70 + round : 8;
                     bl.update(1, l);
                 }
-                try {
-                    StoreBillRepo(pcDb, BillKind::In).save(b.header, bl, false, {});
-                    ++saved;
-                    winner = pc;
-                } catch (const Refusal& e) {
-                    if (e.text() != "该单据已被其他电脑修改或删除") throw;
-                    ++refused;
-                }
+                race.save(pc, [&] { StoreBillRepo(pcDb, BillKind::In).save(b.header, bl, false, {}); });
             });
             ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-            ASSERT_EQ(saved.load(), 1) << "round " << round;
-            ASSERT_EQ(refused.load(), 1) << "round " << round;
+            ASSERT_TRUE(race.oneSavedOneRefused()) << "round " << round;
             const StoreBill now = *StoreBillRepo(db(), BillKind::In).loadByWholeNo(a.wholeNo);
-            if (winner == 1 && r.secondDeletes) {
+            if (race.winner == 1 && r.secondDeletes) {
                 ASSERT_EQ(now.lines.size(), 1) << "round " << round;
             } else {
                 ASSERT_EQ(now.lines.size(), 2) << "round " << round;
-                EXPECT_EQ(now.lines[1].quantity, winner == 0 ? 70 + round : 8) << "round " << round;
+                EXPECT_EQ(now.lines[1].quantity, race.winner == 0 ? 70 + round : 8) << "round " << round;
             }
         }
     }
@@ -446,14 +439,6 @@ TEST_P(StoreBills, AnErpOutBillIsKeptByItsReferenceAndItsQuantities) {
         StoreBillRepo(on, BillKind::Out).save(h, bl, true, {}, erpLines(erpMeters));
         return h;
     };
-    const auto refusalOf = [](const std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (const Refusal& r) {
-            return r.text();
-        }
-        return QString();
-    };
     StoreBillRepo repo(db(), BillKind::Out);
     const StoreHeader a = takeOver("C0001", "ERP-CK-1", {f.line(f.meter, 1, "E0")}, 1, db());
     EXPECT_EQ(repo.loadByWholeNo(a.wholeNo)->header.erpSerial, "C0001");
@@ -464,15 +449,16 @@ TEST_P(StoreBills, AnErpOutBillIsKeptByItsReferenceAndItsQuantities) {
     bills::BillLines<StoreLine> bl;
     bl.setLoaded(b.lines);
     bl.add(f.line(f.meter, 1, "E1"));
-    EXPECT_EQ(refusalOf([&] { repo.save(b.header, bl, false, {}, erpLines(1)); }),
+    EXPECT_EQ(test::refusalText([&] { repo.save(b.header, bl, false, {}, erpLines(1)); }),
               "商品:智能电表 扫描数量为:2 与导入出库单数量:1 不一致!");
     // Renumbered: its number is the ERP bill's.
     bl.setLoaded(b.lines);
     StoreHeader renamed = b.header;
     renamed.billNo = "CK-OTHER";
-    EXPECT_EQ(refusalOf([&] { repo.save(renamed, bl, false, {}, erpLines(1)); }), "该单据由ERP单据导入，单号不能修改!");
+    EXPECT_EQ(test::refusalText([&] { repo.save(renamed, bl, false, {}, erpLines(1)); }),
+              "该单据由ERP单据导入，单号不能修改!");
     // Taken over again under another number.
-    EXPECT_EQ(refusalOf([&] { takeOver("C0001", "CK-AGAIN", {f.line(f.meter, 1, "E2")}, 1, db()); }),
+    EXPECT_EQ(test::refusalText([&] { takeOver("C0001", "CK-AGAIN", {f.line(f.meter, 1, "E2")}, 1, db()); }),
               "该出库单已经引用过!");
     EXPECT_EQ(count("SELECT COUNT(*) FROM TovicStore"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE ClientNo IS NOT NULL"), 1);

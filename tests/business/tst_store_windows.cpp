@@ -60,6 +60,19 @@ protected:
         QDir().mkpath(MES_TEST_OUTPUT_DIR);
         return QString(MES_TEST_OUTPUT_DIR "/") + name;
     }
+    // The ERP out-bill "ERP-CK-1" (serial C0001) of client 1001 from 成品库,
+    // of meters M100: one line per quantity in QUANTITIES.
+    static ErpStoreBill erpOutBill(const QList<double>& quantities) {
+        ErpStoreBill erp;
+        erp.found = true;
+        erp.serial = "C0001";
+        erp.billNo = "ERP-CK-1";
+        erp.date = "20240104";
+        erp.partnerNo = "1001";
+        erp.storeName = "成品库";
+        for (double q : quantities) erp.lines.push_back({"M100", "智能电表", "台", "DDS-1", q});
+        return erp;
+    }
 };
 
 TEST_P(StoreWindows, InBillMadeSavedPrintedLabelledAndLocked) {
@@ -263,14 +276,7 @@ TEST_P(StoreWindows, ErpInBillTakenOverOnce) {
 }
 
 TEST_P(StoreWindows, OutBillScannedAgainstTheErpBillAndDeleted) {
-    ErpStoreBill erp;
-    erp.found = true;
-    erp.serial = "C0001";
-    erp.billNo = "ERP-CK-1";
-    erp.date = "20240104";
-    erp.partnerNo = "1001";
-    erp.storeName = "成品库";
-    erp.lines = {{"M100", "智能电表", "台", "DDS-1", 1}, {"M100", "智能电表", "台", "DDS-1", 2}};
+    ErpStoreBill erp = erpOutBill({1, 2});
     TfrmOutStore w(context());
     w.erpSource = [&](StoreBillWindow&) { return erp; };
     w.erpAction()->trigger();
@@ -327,14 +333,7 @@ TEST_P(StoreWindows, OutBillScannedAgainstTheErpBillAndDeleted) {
 // failed take-over delivers nothing against them, and the delivered bill
 // keeps the ERP bill's number.
 TEST_P(StoreWindows, ErpLinesServeOnlyTheBillThatTookThemOver) {
-    ErpStoreBill erp;
-    erp.found = true;
-    erp.serial = "C0001";
-    erp.billNo = "ERP-CK-1";
-    erp.date = "20240104";
-    erp.partnerNo = "1001";
-    erp.storeName = "成品库";
-    erp.lines = {{"M100", "智能电表", "台", "DDS-1", 1}};
+    ErpStoreBill erp = erpOutBill({1});
     TfrmOutStore w(context());
     w.erpSource = [&](StoreBillWindow&) { return erp; };
     w.erpAction()->trigger();
@@ -384,14 +383,7 @@ TEST_P(StoreWindows, AHeaderChangedByAnotherPcIsRefused) {
 // windows as a user would: opened and a code added, opened and renumbered,
 // taken over again. Each is refused; one meter stays out on it.
 TEST_P(StoreWindows, AnErpOutBillDeliversItsQuantityOnlyWhateverIsTried) {
-    ErpStoreBill erp;
-    erp.found = true;
-    erp.serial = "C0001";
-    erp.billNo = "ERP-CK-1";
-    erp.date = "20240104";
-    erp.partnerNo = "1001";
-    erp.storeName = "成品库";
-    erp.lines = {{"M100", "智能电表", "台", "DDS-1", 1}};
+    ErpStoreBill erp = erpOutBill({1});
     QStringList read;  // the ERP bills the windows read again
     const auto reader = [&](StoreBillWindow&, const QString& serial) {
         read << serial;

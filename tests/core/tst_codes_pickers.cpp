@@ -178,12 +178,12 @@ TEST_P(Codes, ProductPickerTakesTheFirstRowAndBindsTheFilter) {
     db::exec(t.db(), "INSERT INTO tabStorage (PlaceID, ProductID, sNumber) VALUES (1, :p, 5), (2, :p, 7)", {{":p", fan}});
     TfrmPopupTree picker(t.db());
     ASSERT_TRUE(picker.QueryProducts("WHERE ProductNO LIKE :no ORDER BY ProductNO", {{":no", "P-%"}}));
-    EXPECT_EQ(picker.dxDBGrid1->rowCount(), 2);
-    EXPECT_TRUE(picker.dxDBGrid1->isColumnHidden(0));
+    EXPECT_EQ(picker.productGrid->rowCount(), 2);
+    EXPECT_TRUE(picker.productGrid->isColumnHidden(0));
     EXPECT_EQ(picker.ProductNO, "P-01") << "the first row is taken at once";
     bool accepted = false;
     picker.onClose = [&](bool a) { accepted = a; };
-    picker.dxDBGrid1->setCurrentCell(1, 1);
+    picker.productGrid->setCurrentCell(1, 1);
     picker.choose();
     EXPECT_TRUE(accepted);
     EXPECT_EQ(picker.ProductName, "风扇");
@@ -195,7 +195,7 @@ TEST_P(Codes, ProductPickerTakesTheFirstRowAndBindsTheFilter) {
     } rows[] = {{false, false, 2}, {true, false, 2}, {false, true, 2}, {true, true, 1}};
     for (const Row& r : rows) {
         ASSERT_TRUE(picker.QueryProductsEx(r.price, r.stock, "ORDER BY ProductNO"));
-        EXPECT_EQ(picker.dxDBGrid1->rowCount(), r.rows) << r.price << r.stock;
+        EXPECT_EQ(picker.productGrid->rowCount(), r.rows) << r.price << r.stock;
     }
     EXPECT_FALSE(picker.QueryProducts("WHERE NoSuchColumn = 1"));
     EXPECT_EQ(shown.size(), 1);

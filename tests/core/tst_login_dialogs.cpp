@@ -52,13 +52,13 @@ protected:
 };
 
 TEST_P(LoginDialog, ThreeWrongPasswordsEndTheDialog) {
-    QTest::keyClicks(dlg->edtUser, "Admin");
+    QTest::keyClicks(dlg->userBox, "Admin");
     for (int i = 0; i < 3; ++i) {
-        dlg->edtPWD->setText("wrong");
-        QTest::mouseClick(dlg->OKBitBtn, Qt::LeftButton);
+        dlg->passwordBox->setText("wrong");
+        QTest::mouseClick(dlg->okButton, Qt::LeftButton);
         if (i < 2) {
             EXPECT_TRUE(dlg->isVisible());
-            EXPECT_EQ(dlg->focusWidget(), dlg->edtUser);
+            EXPECT_EQ(dlg->focusWidget(), dlg->userBox);
         }
     }
     EXPECT_EQ(shownTexts(), QStringList({kWrong, kWrong, kWrong, kThree}));
@@ -68,19 +68,19 @@ TEST_P(LoginDialog, ThreeWrongPasswordsEndTheDialog) {
 }
 
 TEST_P(LoginDialog, EnterWalksFromBadgeToPasswordToOk) {
-    dlg->edtUser->clear();
-    QTest::keyClicks(dlg->edtUser, "B0001");  // the scanner types, then Enter
-    QTest::keyClick(dlg->edtUser, Qt::Key_Return);
-    EXPECT_EQ(dlg->edtUser->text(), QString("Admin"));
-    EXPECT_EQ(dlg->focusWidget(), dlg->edtPWD);
+    dlg->userBox->clear();
+    QTest::keyClicks(dlg->userBox, "B0001");  // the scanner types, then Enter
+    QTest::keyClick(dlg->userBox, Qt::Key_Return);
+    EXPECT_EQ(dlg->userBox->text(), QString("Admin"));
+    EXPECT_EQ(dlg->focusWidget(), dlg->passwordBox);
 
-    QTest::keyClicks(dlg->edtPWD, "secret");
-    QTest::keyClick(dlg->edtPWD, Qt::Key_Return);
-    EXPECT_EQ(dlg->focusWidget(), dlg->OKBitBtn);
+    QTest::keyClicks(dlg->passwordBox, "secret");
+    QTest::keyClick(dlg->passwordBox, Qt::Key_Return);
+    EXPECT_EQ(dlg->focusWidget(), dlg->okButton);
     EXPECT_TRUE(dlg->isVisible());  // Enter in the password box does not log in
     EXPECT_TRUE(shown.empty());
 
-    QTest::keyClick(dlg->OKBitBtn, Qt::Key_Return);
+    QTest::keyClick(dlg->okButton, Qt::Key_Return);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_EQ(logic->row().id, adminId);
@@ -88,13 +88,13 @@ TEST_P(LoginDialog, EnterWalksFromBadgeToPasswordToOk) {
 }
 
 TEST_P(LoginDialog, EnterInAnEmptyUserBoxStaysThere) {
-    dlg->edtUser->clear();
-    QTest::keyClick(dlg->edtUser, Qt::Key_Return);
-    EXPECT_EQ(dlg->focusWidget(), dlg->edtUser);
-    QTest::keyClicks(dlg->edtUser, "B9999");  // unknown badge: stays as scanned
-    QTest::keyClick(dlg->edtUser, Qt::Key_Return);
-    EXPECT_EQ(dlg->edtUser->text(), QString("B9999"));
-    EXPECT_EQ(dlg->focusWidget(), dlg->edtPWD);
+    dlg->userBox->clear();
+    QTest::keyClick(dlg->userBox, Qt::Key_Return);
+    EXPECT_EQ(dlg->focusWidget(), dlg->userBox);
+    QTest::keyClicks(dlg->userBox, "B9999");  // unknown badge: stays as scanned
+    QTest::keyClick(dlg->userBox, Qt::Key_Return);
+    EXPECT_EQ(dlg->userBox->text(), QString("B9999"));
+    EXPECT_EQ(dlg->focusWidget(), dlg->passwordBox);
     EXPECT_TRUE(dlg->isVisible());
 }
 
@@ -114,9 +114,9 @@ TEST_P(LoginDialog, EveryWayOfClosingAsksFirst) {
         dlg->show();
         answers.push_back(c.yes ? Dialogs::Answer::Yes : Dialogs::Answer::No);
         if (std::string(c.how) == "cancel")
-            QTest::mouseClick(dlg->CancelBitBtn, Qt::LeftButton);
+            QTest::mouseClick(dlg->cancelButton, Qt::LeftButton);
         else if (std::string(c.how) == "escape")
-            QTest::keyClick(dlg->edtPWD, Qt::Key_Escape);
+            QTest::keyClick(dlg->passwordBox, Qt::Key_Escape);
         else
             dlg->close();
         EXPECT_EQ(shownTexts(), QStringList({kExit}));
@@ -130,9 +130,9 @@ TEST_P(LoginDialog, EveryWayOfClosingAsksFirst) {
 
 TEST_P(LoginDialog, DatabaseErrorKeepsTheDialogOpen) {
     dm->Disconnect();
-    dlg->edtUser->setText("Admin");
-    dlg->edtPWD->setText("secret");
-    for (int i = 0; i < 3; ++i) QTest::mouseClick(dlg->OKBitBtn, Qt::LeftButton);
+    dlg->userBox->setText("Admin");
+    dlg->passwordBox->setText("secret");
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(dlg->okButton, Qt::LeftButton);
     ASSERT_EQ(shown.size(), 3);
     for (const auto& m : shown) EXPECT_EQ(m.kind, Dialogs::Kind::Critical);
     EXPECT_TRUE(dlg->isVisible());
@@ -144,10 +144,10 @@ TEST_P(LoginDialog, RunLoginSetsTheSessionAndKeepsTheLastUser) {
     session().CurUser.clear();
     session().CurUserID.clear();
     dialogs.queueDialogOf<TPassDlg>([](TPassDlg& d) {
-        EXPECT_EQ(d.edtUser->text(), QString());  // nobody logged in on this PC yet
-        d.edtUser->setText("admin");
-        d.edtPWD->setText(" secret");
-        d.OKBitBtn->click();
+        EXPECT_EQ(d.userBox->text(), QString());  // nobody logged in on this PC yet
+        d.userBox->setText("admin");
+        d.passwordBox->setText(" secret");
+        d.okButton->click();
     });
     QString rights;
     EXPECT_TRUE(runLogin(*dm, nullptr, &rights));
@@ -159,8 +159,8 @@ TEST_P(LoginDialog, RunLoginSetsTheSessionAndKeepsTheLastUser) {
     // The next login starts with that account; cancelling it ends the login.
     answers.push_back(Dialogs::Answer::Yes);
     dialogs.queueDialogOf<TPassDlg>([](TPassDlg& d) {
-        EXPECT_EQ(d.edtUser->text(), QString("admin"));
-        d.CancelBitBtn->click();
+        EXPECT_EQ(d.userBox->text(), QString("admin"));
+        d.cancelButton->click();
     });
     EXPECT_FALSE(runLogin(*dm, nullptr));
     EXPECT_EQ(shownTexts(), QStringList({kExit}));
@@ -181,9 +181,9 @@ TEST_P(LoginDialog, OnlyTheOneTimePasswordOpensAnImportedAccount) {
     UserStore(*dm->acnDB(), adminId.toLongLong()).change(id.toLongLong(), "王五", QString("temp1"), "");
     const auto login = [this](const char* password) {
         dialogs.queueDialogOf<TPassDlg>([password](TPassDlg& d) {
-            d.edtUser->setText("王五");
-            d.edtPWD->setText(password);
-            d.OKBitBtn->click();
+            d.userBox->setText("王五");
+            d.passwordBox->setText(password);
+            d.okButton->click();
         });
     };
     login("temp1");

@@ -107,7 +107,7 @@ TEST_P(ProductBoxTest, DropDownChoiceTypingAndShownText) {
     };
     type(box, "MT-2");  // narrows the list to the prefix
     ASSERT_TRUE(box.picker()->isVisible());
-    box.picker()->dxDBGrid1->setCurrentCell(1, 1);
+    box.picker()->productGrid->setCurrentCell(1, 1);
     box.picker()->choose();
     EXPECT_TRUE(fromDropDown);
     EXPECT_EQ(got.no, "MT-2000");

@@ -2,10 +2,11 @@
 // case, the Admin and last-manager guards, passwords, store rights, the
 // staff import, and the rights text that keeps what no box carries.
 #include "action.h"
-#include "demo_data.h"
 #include "command_table.h"
+#include "demo_data.h"
 #include "password.h"
 #include "pc_rounds.h"
+#include "refusal_text.h"
 #include "sql.h"
 #include "test_db.h"
 #include "users/rights_catalogue.h"
@@ -34,16 +35,6 @@ protected:
     QString column(qint64 id, const QString& col) {
         return db::scalar(t.db(), "SELECT " + col + " FROM tabPower WHERE ID = :id", {{":id", id}}).toString();
     }
-    // The refusal text of FN, or "" when it passed.
-    template <class Fn>
-    QString refusal(Fn&& fn) {
-        try {
-            fn();
-        } catch (const Refusal& r) {
-            return r.text();
-        }
-        return {};
-    }
     test::TestDatabase t{GetParam()};
 };
 
@@ -56,8 +47,8 @@ TEST_P(Users, NamesAreUniqueWithoutCaseAndPasswordsAreHashed) {
     EXPECT_TRUE(checkPassword("secret", column(zhou, "Pwd")));
     EXPECT_NE(column(zhou, "Pwd"), "secret");
 
-    EXPECT_EQ(refusal([&] { store.create("zhou", "x", ""); }), user_text::accountExists);
-    EXPECT_EQ(refusal([&] { store.create("   ", "x", ""); }), user_text::emptyAccount);
+    EXPECT_EQ(test::refusalText([&] { store.create("zhou", "x", ""); }), user_text::accountExists);
+    EXPECT_EQ(test::refusalText([&] { store.create("   ", "x", ""); }), user_text::emptyAccount);
     // No password typed: none stored, the account is locked until one is given.
     const qint64 li = store.create("Li", "", "");
     EXPECT_EQ(column(li, "Pwd"), "");
@@ -74,8 +65,8 @@ TEST_P(Users, NamesAreUniqueWithoutCaseAndPasswordsAreHashed) {
     // Keeping one's own name passes; taking another's (any case) does not.
     store.change(zhou, "Zhou", std::nullopt, "组长");
     EXPECT_TRUE(checkPassword("secret", column(zhou, "Pwd"))) << "a remark change keeps the password";
-    EXPECT_EQ(refusal([&] { store.change(zhou, "LI", std::nullopt, ""); }), user_text::accountExists);
-    EXPECT_EQ(refusal([&] { store.change(zhou, "Zhou", QString("  "), ""); }), user_text::emptyPassword);
+    EXPECT_EQ(test::refusalText([&] { store.change(zhou, "LI", std::nullopt, ""); }), user_text::accountExists);
+    EXPECT_EQ(test::refusalText([&] { store.change(zhou, "Zhou", QString("  "), ""); }), user_text::emptyPassword);
     store.change(zhou, "Zhou2", QString("new one"), "");
     EXPECT_TRUE(checkPassword("new one", column(zhou, "Pwd")));
     EXPECT_EQ(column(zhou, "Acct"), "Zhou2");
@@ -100,7 +91,7 @@ TEST_P(Users, AdminSelfAndLastManagerGuards) {
         {"the last holder of 100 keeps it", [&] { store.setRights(admin, "201,"); }, user_text::lastManager},
         {"rights to a gone account", [&] { store.setRights(li, "201,"); }, user_text::noAccount},
     };
-    for (const Case& c : cases) EXPECT_EQ(refusal(c.act), c.refused) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(test::refusalText(c.act), c.refused) << c.name;
     EXPECT_EQ(column(admin, "Qx"), "100,");
     EXPECT_EQ(column(admin, "Acct"), "Admin");
     store.change(admin, "ADMIN", std::nullopt, "系统管理员");  // only the letter case changes
@@ -109,7 +100,7 @@ TEST_P(Users, AdminSelfAndLastManagerGuards) {
     db::exec(t.db(), "UPDATE tabPower SET Qx = '' WHERE ID = :id", {{":id", admin}});
     db::exec(t.db(), "UPDATE tabPower SET Qx = '100,' WHERE ID = :id", {{":id", me}});
     UserStore other(t.db(), admin);
-    EXPECT_EQ(refusal([&] { other.remove(me); }), user_text::lastManager);
+    EXPECT_EQ(test::refusalText([&] { other.remove(me); }), user_text::lastManager);
     EXPECT_EQ(column(me, "Acct"), "zhou");
 }
 
@@ -164,9 +155,9 @@ TEST_P(Users, AChangeOverAnAccountChangedElsewhereIsRefused) {
     for (const auto& c : cases) {
         const Account read = *store.account(id);
         db::exec(t.db(), "UPDATE tabPower SET Pwd = :p WHERE ID = :id", {{":p", hashPassword("other")}, {":id", id}});
-        EXPECT_EQ(refusal([&] { c.change(store, read); }), user_text::changedElsewhere) << c.name;
+        EXPECT_EQ(test::refusalText([&] { c.change(store, read); }), user_text::changedElsewhere) << c.name;
         EXPECT_EQ(column(id, c.column), c.before) << c.name;
-        EXPECT_EQ(refusal([&] { c.change(store, *store.account(id)); }), QString()) << c.name;
+        EXPECT_EQ(test::refusalText([&] { c.change(store, *store.account(id)); }), QString()) << c.name;
     }
 
     // Two PCs granting at once, many rounds: one grant stands, the other is refused.

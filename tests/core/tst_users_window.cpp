@@ -52,9 +52,9 @@ protected:
             auto& e = dynamic_cast<TFrmUserSetup_Edt&>(d);
             e.edtAcct->setText(acct);
             if (p) {
-                e.edtPWD->setFocus();
-                e.edtPWD->selectAll();
-                e.edtPWD->insert(*p);  // as typed: marks the box edited
+                e.passwordBox->setFocus();
+                e.passwordBox->selectAll();
+                e.passwordBox->insert(*p);  // as typed: marks the box edited
             }
             e.edtRemark->setText(remark);
             e.btnOk->click();
@@ -134,8 +134,8 @@ TEST_P(UserWindow, RightsPagesAndTheNumbersNoBoxCarries) {
         r.pages->setCurrentIndex(rightPages().indexOf("生产管理"));
         r.box("402")->setChecked(true);
         r.pages->setCurrentIndex(rightPages().indexOf("系统"));
-        r.BitBtn3->click();  // 全选 on 系统 only
-        r.BitBtn4->click();  // and 全清 again
+        r.selectAllButton->click();  // 全选 on 系统 only
+        r.clearAllButton->click();   // and 全清 again
         r.box("100")->setChecked(true);
         r.pages->setCurrentIndex(rightPages().indexOf("其他权限"));
         r.box("11001")->setChecked(true);  // a right no menu carries

@@ -177,15 +177,15 @@ TEST_P(AssemblyWindow, KeptComponentsWaitForCtrlSAndNeedAProduct) {
     TfrmCodeBring1 w(t.db());
     // Closed with Esc: the components stay listed for the next product.
     scan(w, products[0], {"C-1", "C-2", "Exit"});
-    EXPECT_EQ(w.tlSetWrkGrp->topLevelItemCount(), 2);
-    EXPECT_EQ(w.tlSetWrkGrp->topLevelItem(0)->text(1), "M001");
+    EXPECT_EQ(w.componentList->topLevelItemCount(), 2);
+    EXPECT_EQ(w.componentList->topLevelItem(0)->text(1), "M001");
     // A refused scan forgets the product: Ctrl+S then binds nothing.
     scan(w, "NOPE", {});
     w.actSave->trigger();
     EXPECT_EQ(takeShown(), "请先扫描商品条码");
     EXPECT_EQ(w.components().codes(), (QStringList{"C-1", "C-2"}));
     // Deleting a row takes it out of what is bound.
-    w.tlSetWrkGrp->setCurrentItem(w.tlSetWrkGrp->topLevelItem(0));
+    w.componentList->setCurrentItem(w.componentList->topLevelItem(0));
     w.actDelete->trigger();
     EXPECT_EQ(takeShown(), "是否确认删除商品 [M001] 的记录?");
     scan(w, products[0], {"Exit"});
@@ -226,10 +226,10 @@ TEST_P(AssemblyWindow, TheDialogEditsTheOpenersList) {
         d.scanBox();
     }
     EXPECT_EQ(list.codes(), (QStringList{"C-1", "C-2", "C-3"}));
-    EXPECT_EQ(d.tlSetWrkGrp->topLevelItemCount(), 3);
-    d.tlSetWrkGrp->topLevelItem(0)->setSelected(true);
-    d.tlSetWrkGrp->topLevelItem(2)->setSelected(true);
-    d.tbDelete->trigger();
+    EXPECT_EQ(d.componentList->topLevelItemCount(), 3);
+    d.componentList->topLevelItem(0)->setSelected(true);
+    d.componentList->topLevelItem(2)->setSelected(true);
+    d.deleteAction->trigger();
     EXPECT_EQ(list.codes(), (QStringList{"C-2"}));
     d.ButtonEdit->setText("C-2");
     d.btnRemove->trigger();

@@ -70,12 +70,12 @@ TEST_P(BoardWindow, ALongBlinkLeavesTheHeapFlat) {
     board.setSound([&] { ++tones; });
     ASSERT_TRUE(board.isVisible());
     ASSERT_TRUE(board.blinking());
-    board.Activetime->stop();  // the test gives the ticks itself
+    board.blinkTimer->stop();  // the test gives the ticks itself
 
     auto tick = [&](int n) {
         for (int i = 0; i < n; ++i) {
             board.blink();
-            board.sbtnOk->repaint();
+            board.messageButton->repaint();
             if (i % 50 == 0) QApplication::processEvents();
         }
     };
@@ -86,7 +86,7 @@ TEST_P(BoardWindow, ALongBlinkLeavesTheHeapFlat) {
     EXPECT_EQ(tones, 1900);
     const long long grown = static_cast<long long>(after) - static_cast<long long>(before);
     EXPECT_LT(grown, 256 * 1024) << "the heap grew by " << grown << " bytes over 3,600 ticks";
-    EXPECT_TRUE(board.sbtnOk->styleSheet().isEmpty());
+    EXPECT_TRUE(board.messageButton->styleSheet().isEmpty());
     EXPECT_TRUE(board.unread());
 }
 
@@ -95,7 +95,7 @@ TEST_P(BoardWindow, AHiddenBoardDoesNotBlink) {
     notices::Tfrmboard board(t.db(), home.path(), "office-pc");
     board.setSound([] {});
     ASSERT_TRUE(board.blinking());
-    board.btnHide->click();
+    board.hideButton->click();
     EXPECT_FALSE(board.isVisible());
     EXPECT_FALSE(board.blinking()) << "no ticks and no tones while nobody can see it";
     EXPECT_TRUE(board.unread());
@@ -138,7 +138,7 @@ TEST_P(BoardWindow, ABoardThatRanThroughARestoreShowsTheNextNotices) {
         ASSERT_EQ(n.id, id);
         board.poll();
         EXPECT_TRUE(board.unread());
-        EXPECT_TRUE(board.BoardMemo->toPlainText().endsWith(QStringLiteral("  恢复后%1").arg(id)));
+        EXPECT_TRUE(board.noticeMemo->toPlainText().endsWith(QStringLiteral("  恢复后%1").arg(id)));
         board.acknowledge();
     }
 
@@ -149,7 +149,7 @@ TEST_P(BoardWindow, ABoardThatRanThroughARestoreShowsTheNextNotices) {
     publishAt("再一条", 31);
     board.poll();
     EXPECT_TRUE(board.unread());
-    EXPECT_TRUE(board.BoardMemo->toPlainText().endsWith("  再一条"));
+    EXPECT_TRUE(board.noticeMemo->toPlainText().endsWith("  再一条"));
 }
 
 MES_INSTANTIATE_ENGINES(BoardWindow);

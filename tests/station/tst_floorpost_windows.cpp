@@ -40,11 +40,6 @@ using namespace mes::station;
 
 namespace {
 
-// Records every message instead of showing it; questions are answered Yes.
-struct MessageLog : test::DialogCapture {
-    MessageLog() : DialogCapture(Dialogs::Answer::Yes) {}
-};
-
 bool loginAs(station::TdmPublic& dm) {
     dm.run.CurUser = QStringLiteral("op");
     return true;
@@ -53,7 +48,7 @@ bool loginAs(station::TdmPublic& dm) {
 class FloorpostWindows : public ::testing::TestWithParam<std::string> {
 protected:
     test::TestDatabase t{GetParam()};
-    MessageLog log;
+    test::DialogCapture log{Dialogs::Answer::Yes};  // every question answered Yes
 
     // One station PC: its home, data module and window.
     struct Pc {
@@ -77,8 +72,8 @@ protected:
         QTest::keyClick(w->scanBox, Qt::Key_Return);
     }
     static void route(TfrmWorkFlow* w, const QString& routing) {
-        w->moCurRout->setPlainText(routing);
-        QTest::keyClick(w->moCurRout, Qt::Key_Return);
+        w->routingBox->setPlainText(routing);
+        QTest::keyClick(w->routingBox, Qt::Key_Return);
     }
     qint64 count(const QString& sql) { return db::scalar(t.db(), sql).toLongLong(); }
 };
@@ -102,7 +97,7 @@ TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
     EXPECT_EQ(w[0]->statusLabel->text(), "一号线工位");
     EXPECT_EQ(w[0]->productNoLabel->text(), "产品型号: P001");
     EXPECT_EQ(w[0]->editionLabel->text(), "工艺版本: V1.0");
-    EXPECT_EQ(w[0]->plCurRout->text(), "    本次工序为：工序1");
+    EXPECT_EQ(w[0]->stepLabel->text(), "    本次工序为：工序1");
     EXPECT_TRUE(w[0]->clockLabel->text().contains(':'));
     EXPECT_EQ(count("SELECT COUNT(*) FROM TabOperRecord WHERE ManID = 'op' AND OperType = '登录' "
                     "AND WinFlag = '一号线工位'"), 4);
@@ -116,19 +111,19 @@ TEST_P(FloorpostWindows, ProductWalksFourStationsScanByScan) {
     scan(w[1], codes[0]);
     EXPECT_EQ(log.takeAll(), "正确工位是: G1");
     route(w[1], "0001");  // nothing kept: the routing box is closed and saves nothing
-    EXPECT_FALSE(w[1]->moCurRout->isEnabled());
+    EXPECT_FALSE(w[1]->routingBox->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 0);
 
     // Station 1 takes it as the route's first station.
     scan(w[0], codes[0]);
     EXPECT_EQ(log.takeAll(), "");
     EXPECT_EQ(w[0]->upstreamStepLabel->text(), "G1: 是本产品第一个工位");
-    EXPECT_TRUE(w[0]->moCurRout->isEnabled());
+    EXPECT_TRUE(w[0]->routingBox->isEnabled());
     route(w[0], "0001");
     EXPECT_EQ(w[0]->finishedList->topLevelItemCount(), 1);
     EXPECT_EQ(w[0]->finishedFooter->text(), "合计: 1 项");
     EXPECT_TRUE(w[0]->scanBox->text().isEmpty());
-    EXPECT_TRUE(w[0]->moCurRout->toPlainText().isEmpty());
+    EXPECT_TRUE(w[0]->routingBox->toPlainText().isEmpty());
 
     // Station 3 is not next; station 2 is, and shows the upstream step.
     scan(w[2], codes[0]);
@@ -200,7 +195,7 @@ TEST_P(FloorpostWindows, RoutingCodesAndCommandTexts) {
     for (const char* command : {"Save", "Clear", "0001", ""}) {
         scan(w, command);
         EXPECT_EQ(log.takeAll(), "") << command;
-        EXPECT_FALSE(w->moCurRout->isEnabled()) << command;
+        EXPECT_FALSE(w->routingBox->isEnabled()) << command;
     }
     scan(w, codes[0]);
     route(w, "R999");
@@ -213,14 +208,14 @@ TEST_P(FloorpostWindows, RoutingCodesAndCommandTexts) {
     // A command code after an accepted scan changes nothing: the service
     // keeps the barcode, and the window keeps its routing box and upstream panel.
     scan(w, codes[0]);
-    ASSERT_TRUE(w->moCurRout->isEnabled());
+    ASSERT_TRUE(w->routingBox->isEnabled());
     const QString upstream = w->upstreamStepLabel->text();
     EXPECT_TRUE(upstream.startsWith("上游工位为："));
     for (const char* command : {"Save", "Clear", "0001"}) {
         scan(w, command);
         EXPECT_EQ(log.takeAll(), "") << command;
         EXPECT_EQ(w->checkIn()->keptBarcode(), codes[0]) << command;
-        EXPECT_TRUE(w->moCurRout->isEnabled()) << command;
+        EXPECT_TRUE(w->routingBox->isEnabled()) << command;
         EXPECT_EQ(w->upstreamStepLabel->text(), upstream) << command;
         EXPECT_EQ(w->scanBox->text(), codes[0]) << command;
     }
@@ -229,9 +224,9 @@ TEST_P(FloorpostWindows, RoutingCodesAndCommandTexts) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub WHERE RoutNo = 'R901'"), 2);
     // "清   空" forgets an accepted barcode.
     scan(w, codes[0]);
-    EXPECT_TRUE(w->moCurRout->isEnabled());
+    EXPECT_TRUE(w->routingBox->isEnabled());
     w->clearAction->trigger();
-    EXPECT_FALSE(w->moCurRout->isEnabled());
+    EXPECT_FALSE(w->routingBox->isEnabled());
     EXPECT_TRUE(w->checkIn()->keptBarcode().isEmpty());
 }
 
@@ -261,7 +256,7 @@ TEST_P(FloorpostWindows, StartUpByStationFunction) {
         if (r.function == 0 || r.function == -3) {
             auto* main = dynamic_cast<TfrmMain*>(pc.start.window.get());
             ASSERT_NE(main, nullptr) << r.name;
-            EXPECT_EQ(main->lblInfo->text(), "您所在工位没有设置功能");
+            EXPECT_EQ(main->infoLabel->text(), "您所在工位没有设置功能");
         }
     }
 }
@@ -274,9 +269,9 @@ TEST_P(FloorpostWindows, TheLoginAndThePasswordChangeRunThroughTheDialogSeam) {
     db::exec(t.db(), "INSERT INTO tabPower (Acct, Pwd, Qx, Remark) VALUES ('op', :p, '', '')",
              {{":p", hashPassword("secret")}});
     log.queueDialogOf<TPassDlg>([](TPassDlg& d) {
-        d.edtUser->setText("op");
-        d.edtPWD->setText("secret");
-        d.OKBitBtn->click();
+        d.userBox->setText("op");
+        d.passwordBox->setText("secret");
+        d.okButton->click();
     });
     Pc& pc = startPc(f.line, f.stations[0], [](station::TdmPublic& dm) { return dm.DoLogin(nullptr); });
     ASSERT_EQ(pc.start.outcome, Start::Outcome::Window) << log.takeAll().toStdString();
@@ -364,7 +359,7 @@ TEST_P(FloorpostWindows, AFailedScanOrSaveSaysWhatWasNotDoneWithTheServersReason
     const QString scanBox = log.takeAll();
     EXPECT_TRUE(oneLineReason(scanBox, checkin_text::scanFailed)) << scanBox.toStdString();
     EXPECT_FALSE(scanBox.contains("连接")) << "the server was there: " << scanBox.toStdString();
-    EXPECT_FALSE(w->moCurRout->isEnabled());
+    EXPECT_FALSE(w->routingBox->isEnabled());
     EXPECT_TRUE(traced().contains(checkin_text::scanFailed)) << traced().toStdString();
     EXPECT_TRUE(traced().contains("tabCodeBring")) << "the statement is traced";
     db::exec(t.db(), "ALTER TABLE tabCodeBringGone RENAME TO tabCodeBring");

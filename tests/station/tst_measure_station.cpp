@@ -44,10 +44,6 @@ using namespace mes::station;
 
 namespace {
 
-struct MessageLog : test::DialogCapture {
-    MessageLog() : DialogCapture(Dialogs::Answer::Yes) {}
-};
-
 // Counts what the alarm plays.
 struct CountingSound : AlarmSound {
     int* plays;
@@ -65,7 +61,7 @@ bool loginAs(station::TdmPublic& dm) {
 class MeasureStations : public ::testing::TestWithParam<std::string> {
 protected:
     test::TestDatabase t{GetParam()};
-    MessageLog log;
+    test::DialogCapture log{Dialogs::Answer::Yes};  // every question answered Yes
     test::FakeInstrument meter;
     test::Factory f;
     bool built = false;

@@ -112,17 +112,17 @@ TEST_P(NoticeBoard, PublishedNoticeReachesBothProgramsAndIsMarkedPerComputer) {
     office.setSound([&] { ++tones; });
     EXPECT_TRUE(office.isVisible());
     EXPECT_TRUE(office.blinking());
-    EXPECT_TRUE(office.BoardMemo->toPlainText().contains("今天下午停线检修"));
-    EXPECT_TRUE(office.BoardMemo->toPlainText().startsWith("发布消息时间："));
+    EXPECT_TRUE(office.noticeMemo->toPlainText().contains("今天下午停线检修"));
+    EXPECT_TRUE(office.noticeMemo->toPlainText().startsWith("发布消息时间："));
     office.blink();
     office.blink();
     office.blink();
     EXPECT_EQ(tones, 2);
     EXPECT_FALSE(office.lit());
-    EXPECT_TRUE(office.sbtnOk->isEnabled());
-    QTest::mouseClick(office.sbtnOk, Qt::LeftButton);
+    EXPECT_TRUE(office.messageButton->isEnabled());
+    QTest::mouseClick(office.messageButton, Qt::LeftButton);
     EXPECT_FALSE(office.blinking());
-    EXPECT_EQ(office.sbtnOk->text(), "已接收");
+    EXPECT_EQ(office.messageButton->text(), "已接收");
     EXPECT_EQ(markOf("office-pc"), first);
 
     // Two notices between two polls: the newer one shows, the older one is
@@ -135,9 +135,9 @@ TEST_P(NoticeBoard, PublishedNoticeReachesBothProgramsAndIsMarkedPerComputer) {
     office.poll();
     EXPECT_EQ(office.known(), newest);
     EXPECT_TRUE(office.blinking());
-    EXPECT_TRUE(office.BoardMemo->toPlainText().endsWith("  第三条"));
-    office.prevClick();
-    EXPECT_TRUE(office.BoardMemo->toPlainText().endsWith("   第二条"));
+    EXPECT_TRUE(office.noticeMemo->toPlainText().endsWith("  第三条"));
+    office.previousButton->click();
+    EXPECT_TRUE(office.noticeMemo->toPlainText().endsWith("   第二条"));
     office.poll();  // nothing newer: nothing changes
     EXPECT_EQ(office.known(), newest);
 
@@ -145,24 +145,24 @@ TEST_P(NoticeBoard, PublishedNoticeReachesBothProgramsAndIsMarkedPerComputer) {
     // computer only, once.
     station::Tfrmboard floor(t.db(), home.path(), "line-pc-1");
     floor.show();
-    EXPECT_TRUE(floor.BoardMemo->toPlainText().endsWith("  第三条"));
+    EXPECT_TRUE(floor.noticeMemo->toPlainText().endsWith("  第三条"));
     EXPECT_EQ(floor.currentId(), newest);
-    EXPECT_FALSE(floor.sbtnOk->isEnabled());
+    EXPECT_FALSE(floor.messageButton->isEnabled());
     QDir().mkpath(MES_TEST_OUTPUT_DIR);
     const QString picture = QStringLiteral(MES_TEST_OUTPUT_DIR "/notice_board_%1.png").arg(QString::fromStdString(GetParam()));
     EXPECT_TRUE(floor.grab().save(picture));
     EXPECT_FALSE(QImage(picture).isNull());
-    floor.Edit1->setText("OK?");
-    QTest::keyClick(floor.Edit1, Qt::Key_Return);
+    floor.commandBox->setText("OK?");
+    QTest::keyClick(floor.commandBox, Qt::Key_Return);
     EXPECT_EQ(floor.result(), 0);
     EXPECT_EQ(markOf("line-pc-1"), 0);
-    floor.Edit1->setText("ok");
-    QTest::keyClick(floor.Edit1, Qt::Key_Return);
+    floor.commandBox->setText("ok");
+    QTest::keyClick(floor.commandBox, Qt::Key_Return);
     EXPECT_EQ(floor.result(), QDialog::Accepted);
     EXPECT_EQ(markOf("line-pc-1"), newest);
     station::Tfrmboard again(t.db(), home.path(), "line-pc-1");
-    again.Edit1->setText("ok");
-    QTest::keyClick(again.Edit1, Qt::Key_Return);
+    again.commandBox->setText("ok");
+    QTest::keyClick(again.commandBox, Qt::Key_Return);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabBoardsub WHERE HostName = 'line-pc-1'"), 1);
     EXPECT_EQ(markOf("office-pc"), first);
     // The station's command shows its board modally; "ok" closes it and
@@ -170,9 +170,9 @@ TEST_P(NoticeBoard, PublishedNoticeReachesBothProgramsAndIsMarkedPerComputer) {
     const QString self = station::GetLocalComputerName();
     bool closed = false;
     capture.queueDialogOf<station::Tfrmboard>([&](station::Tfrmboard& b) {
-        EXPECT_TRUE(b.BoardMemo->toPlainText().endsWith("  第三条"));
-        b.Edit1->setText("ok");
-        QTest::keyClick(b.Edit1, Qt::Key_Return);
+        EXPECT_TRUE(b.noticeMemo->toPlainText().endsWith("  第三条"));
+        b.commandBox->setText("ok");
+        QTest::keyClick(b.commandBox, Qt::Key_Return);
         closed = !b.isVisible();
     });
     station::showStationBoard(t.db(), home.path(), nullptr);
@@ -187,14 +187,14 @@ TEST_P(NoticeBoard, PublishedNoticeReachesBothProgramsAndIsMarkedPerComputer) {
     // The history lists each computer's last mark of the last ten days.
     int historyRows = -1;
     capture.queueDialogOf<notices::TfrmAccess>([&](notices::TfrmAccess& d) {
-        historyRows = d.dxDBGrid1->model()->rowCount();
-        EXPECT_EQ(d.dxDBGrid1->model()->columnNames(), (QStringList{"发送时间", "发送内容", "接送主机"}));
+        historyRows = d.receiptGrid->model()->rowCount();
+        EXPECT_EQ(d.receiptGrid->model()->columnNames(), (QStringList{"发送时间", "发送内容", "接送主机"}));
     });
     send.showHistory();
     EXPECT_EQ(historyRows, 2);
     notices::TfrmSendmessage later(t.db(), home.path(), today.addDays(11));
     capture.queueDialogOf<notices::TfrmAccess>(
-        [&](notices::TfrmAccess& d) { historyRows = d.dxDBGrid1->model()->rowCount(); });
+        [&](notices::TfrmAccess& d) { historyRows = d.receiptGrid->model()->rowCount(); });
     later.showHistory();
     EXPECT_EQ(historyRows, 0);
     EXPECT_TRUE(capture.dialogSteps.empty());
@@ -219,10 +219,10 @@ TEST_P(NoticeBoard, AnAcknowledgedNoticeStaysQuietAtTheNextStart) {
     notices::Tfrmboard board(t.db(), home.path(), "pc");
     EXPECT_FALSE(board.blinking());
     EXPECT_FALSE(board.isVisible());
-    EXPECT_TRUE(board.BoardMemo->toPlainText().endsWith("  换班"));
+    EXPECT_TRUE(board.noticeMemo->toPlainText().endsWith("  换班"));
     EXPECT_EQ(board.pollTimer->interval(), 30000);
     EXPECT_TRUE(board.pollTimer->isActive());
-    EXPECT_EQ(board.Activetime->interval(), 500);
+    EXPECT_EQ(board.blinkTimer->interval(), 500);
 }
 
 MES_INSTANTIATE_ENGINES(NoticeBoard);

@@ -50,10 +50,6 @@ using namespace mes::station;
 
 namespace {
 
-struct MessageLog : test::DialogCapture {
-    MessageLog() : DialogCapture(Dialogs::Answer::Yes) {}
-};
-
 bool loginAs(station::TdmPublic& dm) {
     dm.run.CurUser = QStringLiteral("op");
     return true;
@@ -62,7 +58,7 @@ bool loginAs(station::TdmPublic& dm) {
 class PackingStation : public ::testing::TestWithParam<std::string> {
 protected:
     test::TestDatabase t{GetParam()};
-    MessageLog log;
+    test::DialogCapture log{Dialogs::Answer::Yes};  // every question answered Yes
     std::unique_ptr<test::LabelRecorder> recorder = std::make_unique<test::LabelRecorder>();
     test::LabelRecorder& labels = *recorder;
 
@@ -88,8 +84,8 @@ protected:
     // Walks CODE through the first station of window W.
     static void pass(TfrmWorkFlow* w, const QString& code) {
         scan(w->scanBox, code);
-        w->moCurRout->setPlainText(QStringLiteral("0001"));
-        QTest::keyClick(w->moCurRout, Qt::Key_Return);
+        w->routingBox->setPlainText(QStringLiteral("0001"));
+        QTest::keyClick(w->routingBox, Qt::Key_Return);
     }
     qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
     // What a station PC of LINE and STATION loads at start.

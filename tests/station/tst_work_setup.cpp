@@ -30,10 +30,6 @@ using namespace mes::station;
 
 namespace {
 
-struct MessageLog : test::DialogCapture {
-    MessageLog() : DialogCapture(Dialogs::Answer::Yes) {}
-};
-
 // The dialog scans these texts in turn, each with Enter, as the scanner does.
 struct CardScript {
     QStringList scans;
@@ -50,7 +46,7 @@ struct CardScript {
 class WorkSetup : public ::testing::TestWithParam<std::string> {
 protected:
     test::TestDatabase t{GetParam()};
-    MessageLog log;
+    test::DialogCapture log{Dialogs::Answer::Yes};  // every question answered Yes
     CardScript card{log};
     test::Factory f;
     QStringList products;
@@ -85,8 +81,8 @@ protected:
         QTest::keyClick(w->scanBox, Qt::Key_Return);
     }
     void route(const QString& routing) {
-        w->Edit1->setText(routing);
-        QTest::keyClick(w->Edit1, Qt::Key_Return);
+        w->routingBox->setText(routing);
+        QTest::keyClick(w->routingBox, Qt::Key_Return);
     }
     QStringList bound(const QString& product) {
         const db::ResultSet r = db::query(t.db(), "SELECT cldCode FROM tabCodeRelation WHERE ptCode = :p ORDER BY cldCode",
@@ -105,11 +101,13 @@ TEST_P(WorkSetup, ComponentsAreBoundWithTheStep) {
     scanProduct(products[0], {"C-1", products[1], "NOPE", "C-1", "C-NONE", "C-2", "Save"});
     EXPECT_EQ(log.takeAll(), "整机不能包含整机！|没有生成此条码");
     EXPECT_EQ(w->components().codes(), (QStringList{"C-1", "C-2"}));
-    EXPECT_EQ(w->tlSetWrkGrp->topLevelItemCount(), 2);
+    EXPECT_EQ(w->componentList->topLevelItemCount(), 2);
     EXPECT_EQ(w->componentCountLabel->text(), "合计: 2 项");
     // Each row as the dialog showed it: code, the part's number, its name.
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(w->tlSetWrkGrp->headerItem()->text(c), QStringList({"组件条码批次", "组件编号", "组件名称"})[c]);
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(w->tlSetWrkGrp->topLevelItem(0)->text(c), QStringList({"C-1", "M001", "外壳"})[c]);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(w->componentList->headerItem()->text(c), QStringList({"组件条码批次", "组件编号", "组件名称"})[c]);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(w->componentList->topLevelItem(0)->text(c), QStringList({"C-1", "M001", "外壳"})[c]);
     // Nothing is bound before the step is saved.
     EXPECT_TRUE(bound(products[0]).isEmpty());
     route("0001");
@@ -130,7 +128,7 @@ TEST_P(WorkSetup, DeletedAndClearedComponentsAreNotBound) {
     // Closed with Esc: the components stay in the window's list.
     scanProduct(products[0], {"C-1", "C-2", "C-3", "Exit"});
     EXPECT_EQ(w->components().codes(), (QStringList{"C-1", "C-2", "C-3"}));
-    w->tlSetWrkGrp->setCurrentItem(w->tlSetWrkGrp->topLevelItem(1));
+    w->componentList->setCurrentItem(w->componentList->topLevelItem(1));
     w->deleteAction->trigger();
     EXPECT_EQ(log.takeAll(), "是否确认删除商品 [M001] 的记录?");
     EXPECT_EQ(w->components().codes(), (QStringList{"C-1", "C-3"}));
@@ -160,7 +158,7 @@ TEST_P(WorkSetup, ACycleIsRefusedAndTheStepIsNotSaved) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBringSub"), 0);
     // The list is kept: without the bad component the step goes through.
     EXPECT_EQ(w->components().codes(), (QStringList{"C-3", "C-1"}));
-    w->tlSetWrkGrp->setCurrentItem(w->tlSetWrkGrp->topLevelItem(1));
+    w->componentList->setCurrentItem(w->componentList->topLevelItem(1));
     w->deleteAction->trigger();
     log.takeAll();
     route("0001");

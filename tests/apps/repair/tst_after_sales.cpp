@@ -2,6 +2,7 @@
 // machine's receipt line from waiting to repaired to issued and deleting
 // gives it back; numbers continue and never repeat; audited bills are
 // read-only; the monthly statistics count each machine once.
+#include "after_sales_bills.h"
 #include "after_sales_store.h"
 #include "db_error.h"
 #include "repair_record_store.h"
@@ -10,6 +11,7 @@
 #include "row_stamp.h"
 
 #include "pc_rounds.h"
+#include "refusal_text.h"
 #include "schema.h"
 #include "sql.h"
 #include "test_db.h"
@@ -38,36 +40,12 @@ protected:
                       .toLongLong();
     }
     qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
-    QString refusal(const std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (const Refusal& r) {
-            return r.text();
-        }
-        return {};
-    }
     qint64 receive(const QString& no, const QStringList& codes, const QDate& day) {
-        ReceiptBill b;
-        b.no = no;
-        b.clientId = client;
-        b.comeDate = day;
-        b.completeDate = day.addDays(7);
-        for (const QString& c : codes) {
-            ReceiptLine l;
-            l.productId = product;
-            l.barcode = c;
-            l.reason = "不通电";
-            b.lines.add(l);
-        }
+        ReceiptBill b = test::receiptOf(no, client, product, codes, day);
         return store.saveReceipt(b);
     }
     void record(const QString& no, const QString& code, const QDate& day) {
-        RepairRecordBill r;
-        r.header.billNo = no;
-        r.header.barcode = code;
-        r.header.repairType = "内修";
-        r.header.date = day;
-        r.header.remark = "换电源板";
+        RepairRecordBill r = test::afterSalesRecordOf(no, code, day);
         records.save(r);
     }
     IssueBill issueOf(const QString& no, const QStringList& codes, const QDate& day, const QString& where = "退厂") {
@@ -123,11 +101,11 @@ TEST_P(AfterSales, AMachineIsReceivedRepairedIssuedAndGivenBack) {
 
     // Not repaired yet: no issue.
     IssueBill early = issueOf("CK-1", {"M1"}, day);
-    EXPECT_EQ(refusal([&] { store.saveIssue(early); }), after_sales_text::notReady + "M1");
+    EXPECT_EQ(test::refusalText([&] { store.saveIssue(early); }), after_sales_text::notReady + "M1");
     record("WXR-2026-12-001", "M1", day);
     EXPECT_EQ(state("M1"), 1);
     IssueBill issue = issueOf("CK-1", {"M1", "NOPE"}, day);
-    EXPECT_EQ(refusal([&] { store.saveIssue(issue); }), after_sales_text::notReady + "NOPE");
+    EXPECT_EQ(test::refusalText([&] { store.saveIssue(issue); }), after_sales_text::notReady + "NOPE");
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairOut"), 0);
     issue.lines.remove(1);
     const qint64 id = store.saveIssue(issue);
@@ -135,10 +113,10 @@ TEST_P(AfterSales, AMachineIsReceivedRepairedIssuedAndGivenBack) {
     EXPECT_EQ(count("SELECT ClientID FROM tabRepairOut WHERE ID = :i", {{":i", id}}), client);
     // Issued once only.
     IssueBill twice = issueOf("CK-2", {"M1"}, day);
-    EXPECT_EQ(refusal([&] { store.saveIssue(twice); }), after_sales_text::notReady + "M1");
+    EXPECT_EQ(test::refusalText([&] { store.saveIssue(twice); }), after_sales_text::notReady + "M1");
     // A repaired or issued machine keeps its receipt.
     const qint64 receipt = count("SELECT ID FROM tabRepairComein WHERE ComeinNO = 'WX-2'");
-    EXPECT_EQ(refusal([&] { store.removeReceipt(receipt); }), text::referenced);
+    EXPECT_EQ(test::refusalText([&] { store.removeReceipt(receipt); }), text::referenced);
 
     // Deleting the issue line gives the receipt line back as repaired.
     std::optional<IssueBill> loaded = store.loadIssue(id);
@@ -169,20 +147,21 @@ TEST_P(AfterSales, AChangeToALineAnotherPcRemovedFailsAndWritesNothing) {
     line.remark = "改过";
     loaded->lines.update(1, line);
     loaded->remark = "新备注";
-    EXPECT_EQ(refusal([&] { store.saveReceipt(*loaded); }), kChangedElsewhere) << "a refusal, not a database failure";
+    EXPECT_EQ(test::refusalText([&] { store.saveReceipt(*loaded); }), kChangedElsewhere)
+        << "a refusal, not a database failure";
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComein WHERE Remark = '新备注'"), 0);
 }
 
 TEST_P(AfterSales, AuditedBillsAreReadOnlyAndANewBillHasNothingToAudit) {
     const qint64 id = receive("WX-1", {"M1"}, QDate(2026, 12, 1));
-    EXPECT_EQ(refusal([&] { store.setAudited(true, 0, true); }), after_sales_text::nothingToAudit);
+    EXPECT_EQ(test::refusalText([&] { store.setAudited(true, 0, true); }), after_sales_text::nothingToAudit);
     store.setAudited(true, id, true);
     std::optional<ReceiptBill> b = store.loadReceipt(id);
     ASSERT_TRUE(b);
     EXPECT_TRUE(b->audited);
     b->remark = "改";
-    EXPECT_EQ(refusal([&] { store.saveReceipt(*b); }), after_sales_text::audited);
-    EXPECT_EQ(refusal([&] { store.removeReceipt(id); }), after_sales_text::audited);
+    EXPECT_EQ(test::refusalText([&] { store.saveReceipt(*b); }), after_sales_text::audited);
+    EXPECT_EQ(test::refusalText([&] { store.removeReceipt(id); }), after_sales_text::audited);
     store.setAudited(true, id, false);
     store.saveReceipt(*b);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComein WHERE Remark = '改'"), 1);
@@ -270,8 +249,8 @@ TEST_P(AfterSales, DeletingARecordReopensTheLineItWasMadeFor) {
     removeRecord("WXR-2026-12-003");
     EXPECT_EQ(state("M1"), 0);
     IssueBill unrepaired = issueOf("CK-2", {"M1"}, QDate(2026, 12, 5));
-    EXPECT_EQ(refusal([&] { store.saveIssue(unrepaired); }), after_sales_text::notReady + "M1");
-    EXPECT_EQ(refusal([&] { store.machineToIssue("M1"); }), after_sales_text::notReady + "M1");
+    EXPECT_EQ(test::refusalText([&] { store.saveIssue(unrepaired); }), after_sales_text::notReady + "M1");
+    EXPECT_EQ(test::refusalText([&] { store.machineToIssue("M1"); }), after_sales_text::notReady + "M1");
 
     // Repaired, issued, its record deleted and its issue deleted: the line
     // is back in the repair store, waiting.
@@ -353,8 +332,10 @@ TEST_P(AfterSales, TheUpgradeNamesEachOldRecordTheLineOpenAtItsDate) {
 TEST_P(AfterSales, AMachineWithAnOpenReceiptLineIsRefused) {
     receive("WX-1", {"M1"}, QDate(2026, 12, 1));
     const QString open = QStringLiteral("条码M1") + after_sales_text::stillOpen + "WX-1" + after_sales_text::stillOpenEnd;
-    EXPECT_EQ(refusal([&] { receive("WX-2", {"M2", " M1 "}, QDate(2026, 12, 2)); }), open);
-    EXPECT_EQ(refusal([&] { receive("WX-3", {"M3", "M3"}, QDate(2026, 12, 2)); }),
+    EXPECT_EQ(test::refusalText([&] { receive("WX-2", {"M2", " M1 "}, QDate(2026, 12, 2)); }), open);
+    EXPECT_EQ(test::refusalText([&] {
+                  receive("WX-3", {"M3", "M3"}, QDate(2026, 12, 2));
+              }),
               QStringLiteral("条码M3") + after_sales_text::stillOpen + "WX-3" + after_sales_text::stillOpenEnd);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComeinSub"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairComein"), 1);
@@ -365,7 +346,7 @@ TEST_P(AfterSales, AMachineWithAnOpenReceiptLineIsRefused) {
     ReceiptLine l = b->lines.at(0);
     l.barcode = "M1";
     b->lines.update(0, l);
-    EXPECT_EQ(refusal([&] { store.saveReceipt(*b); }), open);
+    EXPECT_EQ(test::refusalText([&] { store.saveReceipt(*b); }), open);
     // Once issued it may come back.
     record("WXR-2026-12-001", "M1", QDate(2026, 12, 3));
     IssueBill out = issueOf("CK-1", {"M1"}, QDate(2026, 12, 5));

@@ -10,11 +10,12 @@
 #include "repair_record_store.h"
 #include "window_context_builder.h"
 
+#include "bill_header.h"
 #include "category_store.h"
 #include "dialog_capture.h"
+#include "repair_window_steps.h"
 #include "sql.h"
 #include "test_db.h"
-#include "bill_header.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,6 @@ using namespace mes;
 using namespace mes::repair;
 
 namespace {
-
-void pressEnter(QWidget* w) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-}
 
 QStringList items(const QComboBox* box) {
     QStringList out;
@@ -113,7 +109,7 @@ TEST_P(AfterSalesWindows, ClientTypesNarrowTheClientsAndNamesAreFoundByPinyin) {
     for (const Case& c : {Case{"华东电力公司", "华东电力公司"}, Case{"bjdbc", "北京电表厂"}, Case{"HDDL", "华东电力公司"},
                           Case{"电表", "北京电表厂"}, Case{"无此客户", "北京电表厂"}}) {
         in.client()->setEditText(QString::fromUtf8(c.typed));
-        pressEnter(in.client()->lineEdit());
+        test::pressEnter(in.client()->lineEdit());
         EXPECT_EQ(in.client()->currentText(), QString::fromUtf8(c.chosen)) << c.typed;
         EXPECT_EQ(in.client()->itemText(in.client()->currentIndex()), QString::fromUtf8(c.chosen)) << c.typed;
     }
@@ -137,13 +133,13 @@ TEST_P(AfterSalesWindows, TheReceiptTakesTheMachinesTypeAndPrintsExactlyTheBill)
     const QString code = line.codes[0];
     TfrmRepairComein in(context());
     in.client()->setEditText("bjdbc");
-    pressEnter(in.client()->lineEdit());
+    test::pressEnter(in.client()->lineEdit());
     shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         QStringList types = items(dlg.productType());
         EXPECT_EQ(types, QStringList({"总分类", "  电表", "    单相表"}));
         dlg.machineBarcode()->setText(code);
-        pressEnter(dlg.machineBarcode());
+        test::pressEnter(dlg.machineBarcode());
         EXPECT_EQ(dlg.productType()->currentText(), "    单相表");
         dlg.repairContent()->setCurrentIndex(0);
         dlg.confirmMachine();
@@ -177,13 +173,7 @@ TEST_P(AfterSalesWindows, TheReceiptTakesTheMachinesTypeAndPrintsExactlyTheBill)
     repaired.header.remark = "换电源板";
     RepairRecordStore(t.db(), 1).save(repaired);
     TfrmRepairOut out(context());
-    shown.onDialog([&](QDialog& d) {
-        auto& dlg = static_cast<TfrmRepairEdit&>(d);
-        dlg.machineBarcode()->setText(code);
-        pressEnter(dlg.machineBarcode());
-        return int(QDialog::Rejected);
-    });
-    out.action(bills::BillWindow::NewLine)->trigger();
+    test::scanIntoLineDialog(shown, out, code);
     ASSERT_EQ(out.grid()->rowCount(), 1);
     out.destination()->setCurrentText("退厂");
     const QString issued = out.reportHtml();

@@ -9,6 +9,7 @@
 
 #include "db_error.h"
 #include "procedures.h"
+#include "refusal_text.h"
 #include "route_store.h"
 #include "sql.h"
 #include "test_db.h"
@@ -38,14 +39,6 @@ protected:
                  {{":p", line.f.material}});
     }
     qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(t.db(), sql, p).toLongLong(); }
-    QString refusal(const std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (const RepairRefusal& r) {
-            return r.message();
-        }
-        return {};
-    }
 };
 
 TEST_P(Replacement, AComponentIsReplacedOnceAndLogged) {
@@ -78,12 +71,12 @@ TEST_P(Replacement, RefusedInsideReplacementsWriteNothing) {
         {product, "K-OLD", "K-INNER", replace_text::newInUse},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(refusal([&] { replace.replaceInside(c.parent, c.oldCode, c.newCode); }), c.message)
+        EXPECT_EQ(test::refusalText([&] { replace.replaceInside(c.parent, c.oldCode, c.newCode); }), c.message)
             << c.newCode.toStdString();
     // A code that holds the parent would close a cycle.
     db::exec(t.db(), "INSERT INTO tabCodeRelation (ptCode, cldCode) VALUES ('K-FREE', :p)", {{":p", product}});
     db::exec(t.db(), "DELETE FROM tabCodeRelation WHERE cldCode = 'K-INNER'");
-    EXPECT_EQ(refusal([&] { replace.replaceInside(product, "K-OLD", "K-FREE"); }), replace_text::newInUse);
+    EXPECT_EQ(test::refusalText([&] { replace.replaceInside(product, "K-OLD", "K-FREE"); }), replace_text::newInUse);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabReplaceCode"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeRelation WHERE cldCode = 'K-OLD'"), 1);
 }
@@ -118,7 +111,8 @@ TEST_P(Replacement, RefusedFinishedReplacementsWriteNothing) {
         {product, line.codes[2], replace_text::newInUse},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(refusal([&] { replace.replaceFinished(c.oldCode, c.newCode); }), c.message) << c.newCode.toStdString();
+        EXPECT_EQ(test::refusalText([&] { replace.replaceFinished(c.oldCode, c.newCode); }), c.message)
+            << c.newCode.toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabReplaceCode"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring WHERE CrtCode = :c", {{":c", product}}), 1);
 }
@@ -184,7 +178,7 @@ TEST_P(Replacement, AReplacedCodeIsRetiredAndEitherCodeTracesTheWholeLife) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCodeBring WHERE CrtCode = :c", {{":c", product}}), 0);
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :t", {{":t", line.task}}), 1);
     // Nor can it come back as the new code of another replacement.
-    EXPECT_EQ(refusal([&] { replace.replaceFinished(fresh, product); }), retired);
+    EXPECT_EQ(test::refusalText([&] { replace.replaceFinished(fresh, product); }), retired);
 
     // Either code reads one life: its steps (the repair among them), its
     // components, its sale and client, its return and its repairs.

@@ -4,6 +4,7 @@
 // "该单据已被其他电脑修改或删除" as a rule's refusal and writes nothing, so
 // the row holds what exactly one PC saved. After-sales receipts (508) and
 // issue bills (510), after-sales (509) and production (507) repair records.
+#include "after_sales_bills.h"
 #include "after_sales_store.h"
 #include "repair_record_store.h"
 #include "row_stamp.h"
@@ -53,18 +54,7 @@ protected:
         return v.isValid() ? v.toString() : QStringLiteral("<gone>");
     }
     qint64 receive(const QString& no, const QStringList& codes) {
-        ReceiptBill b;
-        b.no = no;
-        b.clientId = client;
-        b.comeDate = QDate(2026, 12, 1);
-        b.completeDate = QDate(2026, 12, 8);
-        for (const QString& c : codes) {
-            ReceiptLine l;
-            l.productId = product;
-            l.barcode = c;
-            l.reason = "不通电";
-            b.lines.add(l);
-        }
+        ReceiptBill b = test::receiptOf(no, client, product, codes, QDate(2026, 12, 1));
         return AfterSalesStore(t.db()).saveReceipt(b);
     }
     qint64 record(int winFlag, const QString& no, const QString& code) {

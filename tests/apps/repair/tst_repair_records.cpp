@@ -7,6 +7,7 @@
 #include "repair_record_store.h"
 #include "repair_text.h"
 
+#include "refusal_text.h"
 #include "route_store.h"
 #include "sql.h"
 #include "test_db.h"
@@ -50,14 +51,6 @@ protected:
         b.lines.add(partLine("C-1", "E-1"));
         return b;
     }
-    QString refusal(const std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (const RepairRefusal& r) {
-            return r.message();
-        }
-        return {};
-    }
 };
 
 TEST_P(RepairRecords, RepairDoneSendsTheProductBackToItsStationAndItFinishes) {
@@ -99,7 +92,7 @@ TEST_P(RepairRecords, RepairDoneSendsTheProductBackToItsStationAndItFinishes) {
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :t", {{":t", line.task}}), 1);
     // A second "repair done" finds the product no longer waiting.
     RepairRecordBill again = billFor(code, "WXR-26-12-002");
-    EXPECT_EQ(refusal([&] { store.repairDone(again); }), text::notForRepair + "");
+    EXPECT_EQ(test::refusalText([&] { store.repairDone(again); }), text::notForRepair + "");
 }
 
 TEST_P(RepairRecords, ARefusedCloseWritesNothing) {
@@ -124,7 +117,8 @@ TEST_P(RepairRecords, ARefusedCloseWritesNothing) {
         for (bool scrap : {false, true}) {
             RepairRecordBill b = billFor(c.code);
             if (c.change) c.change(b);
-            EXPECT_EQ(refusal([&] { scrap ? store.scrap(b) : store.repairDone(b); }), c.message) << c.message.toStdString();
+            EXPECT_EQ(test::refusalText([&] { scrap ? store.scrap(b) : store.repairDone(b); }), c.message)
+                << c.message.toStdString();
         }
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairRecord"), 0);
@@ -135,15 +129,15 @@ TEST_P(RepairRecords, ARefusedCloseWritesNothing) {
     RepairRecordBill first = billFor(waiting);
     store.save(first);
     RepairRecordBill dup = billFor(waiting);
-    EXPECT_EQ(refusal([&] { store.repairDone(dup); }), text::billNoTaken);
+    EXPECT_EQ(test::refusalText([&] { store.repairDone(dup); }), text::billNoTaken);
     RepairRecordBill empty;
     empty.header.billNo = "WXR-26-12-009";
     empty.header.barcode = waiting;
-    EXPECT_EQ(refusal([&] { store.save(empty); }), text::nothingToSave);
+    EXPECT_EQ(test::refusalText([&] { store.save(empty); }), text::nothingToSave);
     empty.header.barcode = "NOPE";
-    EXPECT_EQ(refusal([&] { store.save(empty); }), text::badBarcode);
-    EXPECT_EQ(refusal([&] { store.scanProduct("NOPE"); }), text::badScan);
-    EXPECT_EQ(refusal([&] { store.scanProduct(line.codes[3]); }), text::notOnLine);
+    EXPECT_EQ(test::refusalText([&] { store.save(empty); }), text::badBarcode);
+    EXPECT_EQ(test::refusalText([&] { store.scanProduct("NOPE"); }), text::badScan);
+    EXPECT_EQ(test::refusalText([&] { store.scanProduct(line.codes[3]); }), text::notOnLine);
 }
 
 TEST_P(RepairRecords, ScrapKeepsTheLinesAndNoStationTakesTheProductAgain) {
@@ -167,7 +161,7 @@ TEST_P(RepairRecords, ScrapKeepsTheLinesAndNoStationTakesTheProductAgain) {
         EXPECT_EQ(c.scan(code).message, station::checkin_text::scrappedProduct) << i;
     }
     RepairRecordBill again = billFor(code, "WXR-26-12-002");
-    EXPECT_EQ(refusal([&] { store.scrap(again); }), text::scrapped);
+    EXPECT_EQ(test::refusalText([&] { store.scrap(again); }), text::scrapped);
 }
 
 TEST_P(RepairRecords, BillNumbersFollowTheSharedCounter) {
@@ -226,7 +220,7 @@ TEST_P(RepairRecords, LinesAreWrittenByStateAndBillsLoadMoveAndDeleteByKind) {
     db::exec(t.db(), "DELETE FROM tabCrtCode WHERE TmpCode = :c", {{":c", code}});
     EXPECT_TRUE(store.load(id2));
     db::exec(t.db(), "UPDATE tabRepairRecord SET FinFlag = 1 WHERE ID = :i", {{":i", id}});
-    EXPECT_EQ(refusal([&] { store.remove(id); }), text::referenced);
+    EXPECT_EQ(test::refusalText([&] { store.remove(id); }), text::referenced);
     store.remove(id2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabRepairRecord WHERE WinFlag = 0"), 1);
 }
@@ -244,7 +238,7 @@ TEST_P(RepairRecords, AnAfterSalesRecordMarksOnlyTheOpenReceiptLine) {
     bill.header.repairType = " 内修 ";
     bill.header.workPlace = "王五";
     RepairRecordBill stranger = billFor("NOT-RECEIVED", "WXR-2026-12-002");
-    EXPECT_EQ(refusal([&] { afterSales.save(stranger); }), text::notOnReceipt);
+    EXPECT_EQ(test::refusalText([&] { afterSales.save(stranger); }), text::notOnReceipt);
     const qint64 id = afterSales.save(bill);
     const QString states = "SELECT CSflag FROM tabRepairComeinSub WHERE PID = :p";
     EXPECT_EQ(count(states, {{":p", oldBill}}), 2);

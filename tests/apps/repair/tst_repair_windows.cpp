@@ -22,6 +22,7 @@
 #include "mainwin/window_catalogue.h"
 
 #include "dialog_capture.h"
+#include "repair_window_steps.h"
 #include "route_store.h"
 #include "sql.h"
 #include "test_db.h"
@@ -45,11 +46,6 @@ using namespace mes;
 using namespace mes::repair;
 
 namespace {
-
-void pressEnter(QWidget* w) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-}
 
 class RepairWindows : public ::testing::TestWithParam<std::string> {
 protected:
@@ -83,7 +79,7 @@ TEST_P(RepairWindows, AFailedProductIsRepairedWithANewComponentAndFinishes) {
     EXPECT_EQ(header->grab().toImage().pixelColor(6, 6), bills::kBillHeaderColor);
     EXPECT_TRUE(w.billNo()->text().startsWith("WXR-"));
     w.barcode()->setText(code);
-    pressEnter(w.barcode());
+    test::pressEnter(w.barcode());
     EXPECT_EQ(w.reason()->currentText(), "虚焊");
     EXPECT_EQ(w.man()->text(), "维修员");
 
@@ -94,7 +90,7 @@ TEST_P(RepairWindows, AFailedProductIsRepairedWithANewComponentAndFinishes) {
         dlg.parentCode()->setText(code + " ");
         dlg.oldCode()->setText("BOARD-OLD");
         dlg.newCode()->setText(" BOARD-NEW");
-        pressEnter(dlg.newCode());
+        test::pressEnter(dlg.newCode());
         EXPECT_TRUE(dlg.info()->text().contains("M001"));
         dlg.replaceInside();
         EXPECT_EQ(dlg.info()->text(), "将条码BOARD-OLD代替为条码BOARD-NEW成功!");
@@ -111,9 +107,9 @@ TEST_P(RepairWindows, AFailedProductIsRepairedWithANewComponentAndFinishes) {
         dlg.confirmRecordLine();  // nothing typed: refused
         EXPECT_TRUE(shown.anyContains("组件条码和组件型号不能都为空!"));
         dlg.componentBarcode()->setText("BOARD-NEW");
-        pressEnter(dlg.componentBarcode());
+        test::pressEnter(dlg.componentBarcode());
         dlg.partBarcode()->setText("BOARD-NEW");
-        pressEnter(dlg.partBarcode());
+        test::pressEnter(dlg.partBarcode());
         dlg.partQuantity()->setText("1");
         dlg.defectStation()->setCurrentIndex(0);
         dlg.defectProcess()->setCurrentIndex(0);
@@ -162,7 +158,7 @@ TEST_P(RepairWindows, ScrapAsksAndEveryReplacementChecksItsRight) {
     line.sendToRepair(t.db(), code, 1);
     TfrmpRepairRecord w(context());
     w.barcode()->setText(code);
-    pressEnter(w.barcode());
+    test::pressEnter(w.barcode());
     w.remark()->setText("主板烧毁");
     shown.answer(Dialogs::Answer::No);
     EXPECT_FALSE(w.scrapProduct());
@@ -173,7 +169,7 @@ TEST_P(RepairWindows, ScrapAsksAndEveryReplacementChecksItsRight) {
 
     // A product that is not waiting for repair is refused at the scan.
     w.barcode()->setText(line.codes[1]);
-    pressEnter(w.barcode());
+    test::pressEnter(w.barcode());
     EXPECT_TRUE(shown.anyContains(text::notOnLine));
 
     rights = {"507"};
@@ -278,7 +274,7 @@ TEST_P(RepairWindows, ASoldMachineComesBackIsRepairedAndIssued) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
         EXPECT_EQ(dlg.windowTitle(), "增加维修产品");
         dlg.machineBarcode()->setText(code);
-        pressEnter(dlg.machineBarcode());
+        test::pressEnter(dlg.machineBarcode());
         EXPECT_EQ(dlg.machineModel()->currentText(), "P001");
         dlg.repairContent()->setCurrentIndex(0);
         dlg.unpackedOk()->setChecked(false);  // failed at unpacking
@@ -307,7 +303,7 @@ TEST_P(RepairWindows, ASoldMachineComesBackIsRepairedAndIssued) {
     // Repaired: the after-sales record marks the machine.
     TfrmRepairRecord record(context());
     record.barcode()->setText(code);
-    pressEnter(record.barcode());
+    test::pressEnter(record.barcode());
     EXPECT_EQ(record.client()->currentText(), "华东电力公司");
     EXPECT_EQ(record.reason()->currentText(), "不通电");
     record.man()->setText("王五");
@@ -317,13 +313,7 @@ TEST_P(RepairWindows, ASoldMachineComesBackIsRepairedAndIssued) {
 
     // Issued: a barcode found on a receipt line is taken at once.
     TfrmRepairOut out(context());
-    shown.onDialog([&](QDialog& d) {
-        auto& dlg = static_cast<TfrmRepairEdit&>(d);
-        dlg.machineBarcode()->setText(code);
-        pressEnter(dlg.machineBarcode());
-        return int(QDialog::Rejected);
-    });
-    out.action(bills::BillWindow::NewLine)->trigger();
+    test::scanIntoLineDialog(shown, out, code);
     ASSERT_EQ(out.grid()->rowCount(), 1);
     EXPECT_EQ(out.grid()->item(0, 0)->text(), "华东电力公司");
     out.destination()->setCurrentText("退厂");

@@ -9,6 +9,7 @@
 // Issue 44: a retired code was sold, received and repaired as a second
 // machine. On PostgreSQL a replacement and an entry of the old code at the
 // same moment never leave a bill under the old code.
+#include "after_sales_bills.h"
 #include "after_sales_store.h"
 #include "barcode_replacement.h"
 #include "repair_fixture.h"
@@ -85,15 +86,6 @@ protected:
         b.lines.add(l);
         return AfterSalesStore(db).saveReceipt(b);
     }
-    RepairRecordBill recordOf(const QString& no, const QString& code, const QDate& day) {
-        RepairRecordBill r;
-        r.header.billNo = no;
-        r.header.barcode = code;
-        r.header.repairType = "内修";
-        r.header.date = day;
-        r.header.remark = "换电源板";
-        return r;
-    }
     IssueBill issueOf(const QString& no, const QString& code, const QDate& day) {
         IssueBill b;
         b.no = no;
@@ -113,7 +105,7 @@ TEST_P(RetiredCodes, AReplacedCodeIsRefusedAtEveryEntryAndTheMachineLivesOnUnder
     line.sendToRepair(t.db(), old, 0);
     test::RepairLine::bindComponent(t.db(), old, "K-1", line.f.material);
     RepairRecordStore production(t.db(), 0);
-    RepairRecordBill done = recordOf("WXR-26-10-001", old, QDate(2026, 10, 1));
+    RepairRecordBill done = test::afterSalesRecordOf("WXR-26-10-001", old, QDate(2026, 10, 1));
     production.repairDone(done);
     for (int i = 0; i < 2; ++i) {
         station::CheckIn c = line.station(t.db(), i);
@@ -123,7 +115,7 @@ TEST_P(RetiredCodes, AReplacedCodeIsRefusedAtEveryEntryAndTheMachineLivesOnUnder
     sell(t.db(), "CK-20261101-0001", old);
     receive(t.db(), "WX-2026-11-001", old, QDate(2026, 11, 10));
     RepairRecordStore afterSales(t.db(), 1);
-    RepairRecordBill firstRepair = recordOf("WXR-2026-11-002", old, QDate(2026, 11, 12));
+    RepairRecordBill firstRepair = test::afterSalesRecordOf("WXR-2026-11-002", old, QDate(2026, 11, 12));
     afterSales.save(firstRepair);
     IssueBill firstIssue = issueOf("WX-2026-11-003", old, QDate(2026, 11, 15));
     AfterSalesStore(t.db()).saveIssue(firstIssue);
@@ -134,7 +126,7 @@ TEST_P(RetiredCodes, AReplacedCodeIsRefusedAtEveryEntryAndTheMachineLivesOnUnder
     // Every entry of a scanned or typed barcode, with the old code.
     AfterSalesStore store(t.db());
     const auto production507 = [&](auto close) {
-        RepairRecordBill b = recordOf("WXR-26-12-009", old, QDate(2026, 12, 9));
+        RepairRecordBill b = test::afterSalesRecordOf("WXR-26-12-009", old, QDate(2026, 12, 9));
         close(b);
     };
     db::exec(t.db(), "INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) VALUES ('K-2', '2026-12-17', :p, 1)",
@@ -150,7 +142,7 @@ TEST_P(RetiredCodes, AReplacedCodeIsRefusedAtEveryEntryAndTheMachineLivesOnUnder
         {"509 scan", [&] { store.receivedMachine(old); }},
         {"509 save",
          [&] {
-             RepairRecordBill b = recordOf("WXR-2026-12-002", old, QDate(2026, 12, 2));
+             RepairRecordBill b = test::afterSalesRecordOf("WXR-2026-12-002", old, QDate(2026, 12, 2));
              afterSales.save(b);
          }},
         {"510 scan", [&] { store.machineToIssue(old); }},
@@ -202,7 +194,7 @@ TEST_P(RetiredCodes, AReplacedCodeIsRefusedAtEveryEntryAndTheMachineLivesOnUnder
               QStringLiteral("条码") + fresh + QStringLiteral("已在出库单CK-20261101-0001中出库，不能重复销售!"));
     receive(t.db(), "WX-2026-12-004", fresh, QDate(2026, 12, 4));
     EXPECT_EQ(refusedWith([&] { store.machineToIssue(fresh); }), after_sales_text::notReady + fresh);
-    RepairRecordBill again = recordOf("WXR-2026-12-005", fresh, QDate(2026, 12, 5));
+    RepairRecordBill again = test::afterSalesRecordOf("WXR-2026-12-005", fresh, QDate(2026, 12, 5));
     afterSales.save(again);
     ASSERT_TRUE(store.machineToIssue(fresh).has_value());
     IssueBill secondIssue = issueOf("WX-2026-12-006", fresh, QDate(2026, 12, 6));
@@ -251,7 +243,8 @@ TEST_P(RetiredCodes, AnEntryRacingAReplacementNeverLeavesABillUnderTheOldCode) {
                         receive(db, QStringLiteral("WX-R-%1").arg(i), olds[i], QDate(2026, 12, 1));
                         break;
                     default: {
-                        RepairRecordBill r = recordOf(QStringLiteral("WXR-R-%1").arg(i), olds[i], QDate(2026, 12, 2));
+                        RepairRecordBill r =
+                            test::afterSalesRecordOf(QStringLiteral("WXR-R-%1").arg(i), olds[i], QDate(2026, 12, 2));
                         RepairRecordStore(db, 1).save(r);
                     }
                     }

@@ -17,6 +17,7 @@
 
 #include "dialog_capture.h"
 #include "erp_store_bills.h"
+#include "repair_window_steps.h"
 #include "retired_codes.h"
 #include "sql.h"
 #include "store_bill_window.h"
@@ -36,11 +37,6 @@ using namespace mes;
 using namespace mes::repair;
 
 namespace {
-
-void pressEnter(QWidget* w) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-}
 
 class RetiredWindows : public ::testing::TestWithParam<std::string> {
 protected:
@@ -84,17 +80,6 @@ protected:
         out.lines.add(o);
         store.saveIssue(out);
     }
-    // Runs the line dialog of an after-sales window on a scan of CODE.
-    void scanIntoDialog(bills::BillWindow& w, const QString& code, bool confirmByHand = false) {
-        shown.onDialog([&](QDialog& d) {
-            auto& dlg = static_cast<TfrmRepairEdit&>(d);
-            dlg.machineBarcode()->setText(code);
-            pressEnter(dlg.machineBarcode());
-            if (confirmByHand) dlg.confirmMachine();
-            return int(QDialog::Rejected);
-        });
-        w.action(bills::BillWindow::NewLine)->trigger();
-    }
 };
 
 TEST_P(RetiredWindows, EveryWindowRefusesARetiredCodeAtTheScanAndTheSave) {
@@ -133,7 +118,7 @@ TEST_P(RetiredWindows, EveryWindowRefusesARetiredCodeAtTheScanAndTheSave) {
     TfrmRepairComein in(context());
     for (const bool byHand : {false, true}) {
         shown.clear();
-        scanIntoDialog(in, old, byHand);
+        test::scanIntoLineDialog(shown, in, old, byHand);
         EXPECT_TRUE(shown.anyContains(retired)) << byHand;
         EXPECT_EQ(in.grid()->rowCount(), 0) << byHand;
     }
@@ -142,13 +127,13 @@ TEST_P(RetiredWindows, EveryWindowRefusesARetiredCodeAtTheScanAndTheSave) {
     TfrmRepairRecord record(context());
     shown.clear();
     record.barcode()->setText(old);
-    pressEnter(record.barcode());
+    test::pressEnter(record.barcode());
     EXPECT_TRUE(shown.anyContains(retired));
     EXPECT_TRUE(record.barcode()->text().isEmpty());
     TfrmpRepairRecord production(context());
     shown.clear();
     production.barcode()->setText(old);
-    pressEnter(production.barcode());
+    test::pressEnter(production.barcode());
     EXPECT_TRUE(shown.anyContains(retired));
     EXPECT_TRUE(production.barcode()->text().isEmpty());
     // 维修完成 with the old code typed: the reason is the retired code, not
@@ -170,14 +155,14 @@ TEST_P(RetiredWindows, TheIssueRefusesAnIssuedMachineAtTheScan) {
     const QString notReady = after_sales_text::notReady;
     TfrmRepairOut out(context());
     shown.clear();
-    scanIntoDialog(out, old);
+    test::scanIntoLineDialog(shown, out, old);
     EXPECT_TRUE(shown.anyContains(notReady + old)) << shown.shown.join('\n').toStdString();
     EXPECT_EQ(out.grid()->rowCount(), 0);
 
-    scanIntoDialog(out, line.codes[2]);
+    test::scanIntoLineDialog(shown, out, line.codes[2]);
     ASSERT_EQ(out.grid()->rowCount(), 1);
     shown.clear();
-    scanIntoDialog(out, line.codes[2]);
+    test::scanIntoLineDialog(shown, out, line.codes[2]);
     EXPECT_TRUE(shown.anyContains(notReady + line.codes[2])) << shown.shown.join('\n').toStdString();
     EXPECT_EQ(out.grid()->rowCount(), 1);
     ASSERT_TRUE(out.saveCommand());
@@ -187,7 +172,7 @@ TEST_P(RetiredWindows, TheIssueRefusesAnIssuedMachineAtTheScan) {
     out.grid()->setCurrentCell(0, 0);
     shown.onDialog([&](QDialog& d) {
         auto& dlg = static_cast<TfrmRepairEdit&>(d);
-        pressEnter(dlg.machineBarcode());
+        test::pressEnter(dlg.machineBarcode());
         return int(QDialog::Rejected);
     });
     out.action(bills::BillWindow::EditLine)->trigger();
