@@ -197,12 +197,15 @@ TEST_P(BillHolds, ADeleteAndASaveNamingTheRowNeverBothPass) {
                     deleted[r] = race.remove(d, ids[r], &deleteRefusal[r]) ? 1 : 0;
                 }
             });
-        ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
         for (int r = 0; r < kRounds; ++r) {
             SCOPED_TRACE(r);
             const qint64 named = count(race.namedBy, {{":id", ids[r]}});
-            ASSERT_NE(saved[r], deleted[r]) << "saved and deleted both, or neither: " << deleteRefusal[r].toStdString()
-                                            << saveRefusal[r].toStdString();
+            if (saved[r] == deleted[r]) {
+                ADD_FAILURE() << "saved and deleted both, or neither: " << deleteRefusal[r].toStdString()
+                              << saveRefusal[r].toStdString();
+                continue;
+            }
             if (deleted[r]) {
                 EXPECT_EQ(named, 0) << "a saved row names the deleted row";
                 EXPECT_EQ(saveRefusal[r], QString(race.gone));
