@@ -89,7 +89,6 @@ TfrmDBEdit::TfrmDBEdit(WindowContext ctx, QWidget* parent) : QDialog(parent), ct
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(pages_);
     layOutWithButtons(this, lay, QStringLiteral("确定(&O)"), [this] { confirm(); }, QStringLiteral("取消(&C)"));
-    keepEnterFromButtons(this);  // Enter moves on, in the product box too
     for (QWidget* w : findChildren<QWidget*>())
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) w->installEventFilter(this);
 }

@@ -2,15 +2,14 @@
 
 #include "action.h"
 #include "chart_dialogs.h"
-#include "date_range_panel.h"
 #include "dialogs.h"
+#include "pickers/column_choosers.h"
+#include "date_range_panel.h"
 #include "grid_export.h"
 #include "grid_panel.h"
 #include "grid_print.h"
-#include "pickers/column_choosers.h"
 #include "printer_check.h"
 #include "report_kinds.h"
-#include "window_keys.h"
 
 #include <QDateEdit>
 #include <QPrinter>
@@ -45,7 +44,7 @@ void rightAlign(grid::GridPanel* g, int from, int to) {
 TfrmWorkCollect::TfrmWorkCollect(WindowContext ctx, QWidget* parent)
     : QualityWindow(std::move(ctx), QStringLiteral("一次合格率统计"), parent) {
     auto* bar = new QToolBar(this);
-    keyOnWindow(this, bar->addAction(QStringLiteral("重新计算"), this, [this] { compute(); }), Qt::Key_F5);
+    bar->addAction(QStringLiteral("重新计算"), this, [this] { compute(); })->setShortcut(Qt::Key_F5);
     bar->addAction(QStringLiteral("保存到Excel"), this,
                    [this] { grid::exportGrid(this, *grid_, ctx_.home, ctx_.today()); });
     bar->addAction(QStringLiteral("视图"), this, &TfrmWorkCollect::showChart);
@@ -95,7 +94,7 @@ void TfrmWorkCollect::showChart() {
 TfrmCollectOpen::TfrmCollectOpen(WindowContext ctx, int kind, QWidget* parent)
     : QualityWindow(std::move(ctx), QString(), parent), kind_(kind) {
     auto* bar = new QToolBar(this);
-    keyOnWindow(this, bar->addAction(QStringLiteral("重新计算"), this, [this] { compute(); }), Qt::Key_F5);
+    bar->addAction(QStringLiteral("重新计算"), this, [this] { compute(); })->setShortcut(Qt::Key_F5);
     bar->addAction(QStringLiteral("可视列选择"), this, &TfrmCollectOpen::chooseColumns);
     bar->addAction(QStringLiteral("保存到Excel"), this,
                    [this] { grid::exportGrid(this, *summary_, ctx_.home, ctx_.today()); });

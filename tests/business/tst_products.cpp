@@ -360,6 +360,7 @@ TEST_P(Products, DialogSavesANewProductWithItsPictureAndBrowses) {
 // default and takes it.
 TEST_P(Products, EnterPressesOnlyTheButtonADialogMakesItsDefault) {
     product("P1", "电阻", parts);
+    dialogs.chooseFile(QString());  // a button that Enter pressed would ask for a picture
     int browsed = 0;
     TFrmPrdtEdt d(context(), parts,
                   [&](int) {

@@ -262,6 +262,7 @@ TEST_P(RepairWindows, MonthlyStatisticsShowASoldMachinesReturnAndAreSavedAsAPict
 // not only on the bar; the repair record windows (507, 509) have no keys
 // but the two their buttons name, "向前(F3)" and "向后(F4)".
 TEST_P(RepairWindows, KeysWorkInTheWindowAndOnlyTheKeysTheButtonsName) {
+    shown.onDialog([](QDialog&) { return int(QDialog::Rejected); });  // what a key wrongly opened
     TfrmRepirReport report(context());
     for (const char* key : {"F5", "Alt+P", "Ctrl+P"}) {
         SCOPED_TRACE(key);

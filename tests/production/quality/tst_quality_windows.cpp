@@ -271,7 +271,9 @@ TEST_P(QualityWindows, PassRateWindowsAndCharts) {
     EXPECT_EQ(unpacking.failures()->shownRows(), 0);
 }
 
-// "重新计算" (F5) works wherever the focus is in a pass-rate window.
+// "重新计算" (F5) works wherever the focus is in a pass-rate window (its
+// action has the window's context, which an office window's MDI frame
+// bounds to that window).
 TEST_P(QualityWindows, F5RecomputesWhereverTheFocusIsInThePassRateWindows) {
     test::DialogCapture dialogs;
     TfrmWorkCollect first(ctx());
