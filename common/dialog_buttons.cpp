@@ -1,7 +1,9 @@
 #include "dialog_buttons.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,6 +23,33 @@ DialogButtons layOutWithButtons(QDialog* dialog, QLayout* content, const QString
     lay->addLayout(content);
     lay->addLayout(buttons);
     return {ok, close};
+}
+
+namespace {
+
+// Eats an Enter that a box of the dialog passed on to the dialog, which
+// would press its default button (a button box makes its first OK button
+// the default whenever it is shown).
+class EnterKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void keepEnterFromButtons(QDialog* dialog) {
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        b->setDefault(false);
+        b->setAutoDefault(false);
+    }
+    dialog->installEventFilter(new EnterKeeper(dialog));
 }
 
 }  // namespace mes

@@ -55,8 +55,8 @@ std::optional<QString> lockedStamp(db::Database& db, const StampedRow& kind, con
 void checkStamp(db::Database& db, const StampedRow& kind, const QVariant& key, const QString& loaded,
                 const QString& refusal = kChangedElsewhere);
 
-// A register row that a save names (a product, partner, station or route
-// step) must still be there: holds it against another PC's delete until the
+// A register row that a save names (a product, partner, station, route
+// step or line) must still be there: holds it against another PC's delete until the
 // save's transaction ends (db::holdRow), and refuses (throws Refusal
 // "所选<kind>已被其他电脑删除，不能保存！") when it is gone already. Call it
 // inside the save's transaction, before writing the row that names it.

@@ -17,6 +17,9 @@
 namespace mes {
 namespace {
 
+// What a start that cannot open its database says.
+const QString kConnectFailed = QStringLiteral("服务器连接失败！请检查网络!");
+
 TdmPublic* g_dm = nullptr;
 
 QString tracePath(const QString& home) {
@@ -88,14 +91,17 @@ bool TdmPublic::OpenConnection() {
     } catch (const db::DbError& e) {
         lastError_ = e.text();
         schemaFault_ = e.kind() == db::DbError::Kind::Schema;
+        // The user reads the server's one-line reason; the trace keeps all.
+        failureReason_ = schemaFault_ ? e.userText() : e.reason();
+        traceActionError(kConnectFailed, std::make_exception_ptr(e));
         acnDB_.reset();
         return false;
     }
 }
 
 QString TdmPublic::ConnectFailureText() const {
-    if (schemaFault_) return lastError_;
-    return QStringLiteral("服务器连接失败！请检查网络!\n") + lastError_;
+    if (schemaFault_) return failureReason_;
+    return failureReason_.isEmpty() ? kConnectFailed : kConnectFailed + QLatin1Char('\n') + failureReason_;
 }
 
 void TdmPublic::Disconnect() {

@@ -41,8 +41,9 @@ public:
     // version; false on any error (see LastError()).
     bool OpenConnection();
     // What the last failed OpenConnection() shows: "服务器连接失败！请检查
-    // 网络!" and the server's own text when the server could not be reached,
-    // the schema's fault alone when the database does not fit this program.
+    // 网络!" and the server's one-line reason when the database could not be
+    // opened (the whole text is in the trace), the schema's fault alone when
+    // the database does not fit this program.
     QString ConnectFailureText() const;
     void Disconnect();
     // Reads the shift-record switch (tabini row 10 with int1 7).
@@ -91,6 +92,7 @@ private:
     SqlTrace trace_;
     std::unique_ptr<db::Database> acnDB_;
     QString lastError_;
+    QString failureReason_;  // what the user reads of the last failed OpenConnection()
     bool schemaFault_ = false;
     int rowsAffected_ = 0;
 };

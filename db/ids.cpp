@@ -54,6 +54,19 @@ void advanceId(Database& db, const QString& table, qint64 value) {
     });
 }
 
+void lockIds(Database& db, const QString& table) {
+    const QString seq = sequenceOf(table, QStringLiteral("ID"));
+    inTransaction(db, [&] {
+        exec(db,
+             QStringLiteral("INSERT INTO tabIdSeq (SeqName, LastId) VALUES (:seq, 0) "
+                            "ON CONFLICT (SeqName) DO NOTHING"),
+             {{":seq", seq}});
+        // An UPDATE locks the row on both engines (SQLite's write
+        // transaction holds the whole database anyway).
+        exec(db, QStringLiteral("UPDATE tabIdSeq SET LastId = LastId WHERE SeqName = :seq"), {{":seq", seq}});
+    });
+}
+
 qint64 nextAuthorNum(Database& db, int id) {
     return inTransaction(db, [&] {
         exec(db, QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (:id, 0) "

@@ -21,6 +21,13 @@ qint64 reserveNumber(Database& db, const QString& table, const QString& column);
 // transaction, the sequence row stays locked until it ends.
 void advanceId(Database& db, const QString& table, qint64 value);
 
+// Locks the id counter of TABLE until the caller's transaction ends:
+// writers that must see each other's rows (a number or name no unique
+// index guards, checked before the write) take turns on it. reserveId() of
+// TABLE in the same transaction goes on. Throws DbError(Misuse) as
+// reserveId() does.
+void lockIds(Database& db, const QString& table);
+
 // Raises the counter row ID of TabAuthor by one and returns its new value.
 qint64 nextAuthorNum(Database& db, int id);
 

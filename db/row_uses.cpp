@@ -73,12 +73,21 @@ const Use kRouteStepUses[] = {
      "随工单"},
 };
 
+// A line's tasks, schedules and station stock.
+const Use kLineUses[] = {
+    {"SELECT '' FROM tabCurTask WHERE GrupNum = :id", "生产任务"},
+    {"SELECT '' FROM tabSetWrkGrp WHERE GroupNo = :id", "生产排班"},
+    {"SELECT '' FROM tabWorkshopDuct WHERE LineID = :id", "工位物料库存"},
+};
+
 std::span<const Use> usesOf(RowKind kind) {
     switch (kind) {
     case RowKind::Product: return kProductUses;
     case RowKind::Partner: return kPartnerUses;
     case RowKind::Station: return kStationUses;
     case RowKind::RouteStep: return kRouteStepUses;
+    case RowKind::Line:
+        return kLineUses;
     }
     return {};
 }
@@ -94,6 +103,8 @@ const char* tableOf(RowKind kind) {
         return "TabWorkProcedure";
     case RowKind::RouteStep:
         return "tabWorkFlow";
+    case RowKind::Line:
+        return "tabLine";
     }
     return "";
 }
@@ -117,6 +128,8 @@ QString rowKindName(RowKind kind) {
         return QStringLiteral("工位");
     case RowKind::RouteStep:
         return QStringLiteral("工序");
+    case RowKind::Line:
+        return QStringLiteral("流水线");
     }
     return {};
 }

@@ -19,9 +19,11 @@ enum class RowKind {
     Partner,    // tabClient: suppliers and clients alike
     Station,    // TabWorkProcedure
     RouteStep,  // tabWorkFlow
+    Line,       // tabLine
 };
 
-// What a row of KIND is called in a message: "商品", "往来单位", "工位", "工序".
+// What a row of KIND is called in a message: "商品", "往来单位", "工位", "工序",
+// "流水线".
 QString rowKindName(RowKind kind);
 
 // A row that names the looked-up row: what it is ("工艺文件") and, where it

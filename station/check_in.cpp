@@ -187,8 +187,11 @@ void CheckIn::appendSteps(qint64 id, const StepValues& v, double value) {
                            .workId = s.ID,
                            .workName = s.displayName(),
                            .toWorkId = QStringLiteral("-1"),
+                           .nextWorkName = QString(),
+                           .remark = QString(),
                            .manName = s.ManName,
                            .iState = 1,
+                           .nValue = 0,
                            .recordLocked = true});
     // The station's own step goes last: it is the product's latest.
     const WorkRec& step = setup_.step;

@@ -42,11 +42,19 @@ inline const QString limitsFailed =
 inline const QString componentsFailed = QStringLiteral("组件检查没有完成，组件还没有记下。请稍后再输入 Save。");
 inline const QString saveFailed =
     QStringLiteral("保存失败，本次工序没有保存。原因排除后请重新扫描产品条码，再保存一次。");
+// The packing station's own failures, in the same manner.
+inline const QString packingListFailed =
+    QStringLiteral("包装列表读取没有完成，显示的列表可能不全。原因排除后请重新扫描产品条码，列表会重新读取。");
+inline const QString packFailed =
+    QStringLiteral("包装入库没有完成，本次没有入库，产品仍在包装列表中。原因排除后请再按“包装”。");
+// Before the packing code, then the printer's reason.
+inline const QString packLabelFailed =
+    QStringLiteral("包装已入库，但包装标签打印失败，请检查打印机后按此包装码补打标签: ");
 inline const QString firstStation = QStringLiteral(": 是本产品第一个工位");
 inline const QString passed = QStringLiteral(" 合格");
 inline const QString scheduleChanged = QStringLiteral("：本线的排产已改为本产品，请重新启动本工位");
 inline const QString finishedProduct = QStringLiteral("该产品已完工，不能再过站");
-inline const QString scrappedProduct = QStringLiteral("该产品已报废，不能再过站");
+inline const QString scrappedProduct = route::kScrappedText;
 inline const QString strandedProduct = QStringLiteral("该产品的流转记录没有下一工位，请与管理员联系。最后工序: ");
 inline const QString noNextStation = QStringLiteral("本工位之后没有下一工位，保存后产品将无法继续流转，本次没有保存，请检查工艺路线！");
 inline const QString routingOffRoute = QStringLiteral("工艺条码指向的工位不在本产品的工艺路线上: ");

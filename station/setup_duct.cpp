@@ -66,7 +66,7 @@ void TfrmSetupDuct::ScanProduct(const QString& text) {
     const QString code = text.trimmed();
     if (code.isEmpty() || IsCommandCode(code) || !service_) return;
     packing::Standing standing = packing::Standing::Free;
-    if (!runAction(this, QStringLiteral("查询入库记录失败"), [&] { standing = service_->standing(code); })) return;
+    if (!runAction(this, checkin_text::scanFailed, [&] { standing = service_->standing(code); })) return;
     if (standing != packing::Standing::Free) {
         if (standing == packing::Standing::Stored) Dialogs::warning(this, kCaption, packing::packing_text::stored);
         scanBox->clear();
@@ -92,6 +92,8 @@ SaveResult savePackingStep(CheckIn& c, packing::PackingService& service) {
             return;
         case packing::Listing::Stored:
             throw Refusal(packing::packing_text::stored);
+        case packing::Listing::Scrapped:
+            throw Refusal(checkin_text::scrappedProduct);
         case packing::Listing::Listed:
             throw Refusal(QString());  // refused silently, as at the scan
         }
@@ -128,7 +130,7 @@ void TfrmSetupDuct::saveStep() {
 void TfrmSetupDuct::LoadDayList() {
     if (!service_) return;
     rows_.clear();
-    runAction(this, QStringLiteral("读取包装列表失败"), [&] { rows_ = service_->list(); });
+    runAction(this, checkin_text::packingListFailed, [&] { rows_ = service_->list(); });
     ShowDayList();
 }
 
@@ -153,7 +155,7 @@ bool TfrmSetupDuct::LbtnOKClick() {
     const StationSetup& s = checkIn()->setup();
     QString code;
     packing::StoreOutcome outcome;
-    const bool ok = runAction(this, QStringLiteral("包装入库失败，本次没有入库"), [&] {
+    const bool ok = runAction(this, checkin_text::packFailed, [&] {
         code = service_->pack(s.product.DuctID.toLongLong(), s.product.OwnBarcode, &outcome);
     });
     if (ok && !outcome.dropped.isEmpty())
@@ -167,7 +169,8 @@ bool TfrmSetupDuct::LbtnOKClick() {
         // The store entry stands; a label that failed can be printed again
         // from the code.
         if (!PrintPackingLabel(code, packingLabelText(dm_.home()), 1))
-            Dialogs::warning(this, kCaption, QStringLiteral("包装标签打印失败: ") + code + QLatin1Char('\n') + lastLabelError());
+            Dialogs::warning(this, kCaption,
+                             checkin_text::packLabelFailed + code + QLatin1Char('\n') + lastLabelError());
         Dialogs::warning(this, kCaption, packing::packing_text::saved);
     }
     clearKept();

@@ -2,6 +2,7 @@
 
 #include "action.h"
 #include "codes/code_store.h"
+#include "dialog_buttons.h"
 #include "dialogs.h"
 
 #include <QComboBox>
@@ -91,9 +92,11 @@ TFrmPrdtEdt::TFrmPrdtEdt(WindowContext context, qint64 category, std::function<q
     connect(next, &QPushButton::clicked, this, [this] { browse(1); });
     connect(ok, &QPushButton::clicked, this, [this] { save(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // Enter moves to the next box.
+    // Enter moves to the next box and presses no button ("前翻", the first
+    // button, took it as well).
     for (QLineEdit* box : findChildren<QLineEdit*>())
         connect(box, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    keepEnterFromButtons(this);
     setWindowTitle(QStringLiteral("商品信息--添加"));
 }
 

@@ -97,6 +97,11 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
                        {{":n", work.no}, {":id", work.id}})
                 .toLongLong() > 0)
             throw RepairRefusal(t::receiptNoTaken, Field::BillNo);
+        // The client and the lines' products stay until the receipt is saved.
+        if (work.clientId > 0) requireRow(db_, db::RowKind::Partner, work.clientId);
+        const auto holdProduct = [&](const ReceiptLine& l) {
+            if (l.productId > 0) requireRow(db_, db::RowKind::Product, l.productId);
+        };
         db::Params h{{":no", work.no},          {":c", work.clientId},     {":m", work.billman},
                      {":d", dateText(work.comeDate)}, {":w", dateText(work.completeDate)}, {":r", work.remark},
                      {":g", work.wgoto.trimmed()}};
@@ -146,6 +151,7 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
             [&](ReceiptLine& l) {
                 refuseRetired(db_, l.barcode);
                 refuseOpenElsewhere(l);
+                holdProduct(l);
                 return bills::insertReturningId(
                     db_, QStringLiteral("INSERT INTO tabRepairComeinSub (PID, ProductID, MachineBarCode, ClientModel, "
                                         "ComeReason, remark, isok, CSflag, FinFlag) "
@@ -157,6 +163,7 @@ qint64 AfterSalesStore::saveReceipt(ReceiptBill& bill) {
                 refuseInUse(l, false);
                 refuseRetired(db_, l.barcode);
                 refuseOpenElsewhere(l);
+                holdProduct(l);
                 bills::execOne(db_, QStringLiteral("UPDATE tabRepairComeinSub SET ProductID = :pr, MachineBarCode = :b, "
                                                    "ClientModel = :cm, ComeReason = :why, remark = :rm, isok = :ok "
                                                    "WHERE ID = :id AND PID = :pid"),
@@ -229,7 +236,8 @@ void AfterSalesStore::removeReceipt(qint64 id) {
         const db::ResultSet r = db::query(
             db_, QStringLiteral("SELECT FinFlag, AuditFlag FROM tabRepairComein WHERE ID = :id") + db_.dialect().forUpdate(),
             {{":id", id}});
-        if (r.isEmpty()) return;
+        // Deleted by another PC since this one showed it: say so.
+        if (r.isEmpty()) throw RepairRefusal(kChangedElsewhere);
         if (r.integer(0, 1) == 1) throw RepairRefusal(t::audited);
         // Recorded or issued machines hold their receipt.
         const qint64 used = db::scalar(db_, QStringLiteral(
@@ -317,6 +325,8 @@ qint64 AfterSalesStore::saveIssue(IssueBill& bill) {
                        {{":n", work.no}, {":id", work.id}})
                 .toLongLong() > 0)
             throw RepairRefusal(t::issueNoTaken, Field::BillNo);
+        // The client stays until the issue bill is saved.
+        if (work.clientId > 0) requireRow(db_, db::RowKind::Partner, work.clientId);
         const QString gotoWhere = work.gotoWhere.trimmed();
         db::Params h{{":no", work.no}, {":c", work.clientId}, {":g", gotoWhere}, {":d", dateText(work.outDate)},
                      {":pl", gotoWhere == QStringLiteral("退库") ? work.place : QString()}, {":r", work.remark},
@@ -438,7 +448,8 @@ void AfterSalesStore::removeIssue(qint64 id) {
         const db::ResultSet r = db::query(
             db_, QStringLiteral("SELECT FinFlag, AuditFlag FROM tabRepairOut WHERE ID = :id") + db_.dialect().forUpdate(),
             {{":id", id}});
-        if (r.isEmpty()) return;
+        // Deleted by another PC since this one showed it: say so.
+        if (r.isEmpty()) throw RepairRefusal(kChangedElsewhere);
         if (r.integer(0, 1) == 1) throw RepairRefusal(t::audited);
         if (r.integer(0, 0) == 1) throw RepairRefusal(text::referenced);
         const db::ResultSet lines =

@@ -1,5 +1,6 @@
 #include "barcode_replacement.h"
 
+#include "procedures.h"
 #include "repair_record_store.h"
 #include "retired_code.h"
 #include "route_store.h"
@@ -95,8 +96,7 @@ void BarcodeReplacement::replaceFinished(const QString& oldText, const QString& 
         // The old code's row is held first: an entry that is writing the old
         // code (a sale, a receipt, a record) holds it too and finishes
         // before its bills are moved below; a later one sees it retired.
-        db::query(db_, QStringLiteral("SELECT ID FROM tabCrtCode WHERE TmpCode = :o") + db_.dialect().forUpdate(),
-                  {{":o", oldCode}});
+        db::lockProductCode(db_, oldCode);
         refuseRetiredCode<RepairRefusal>(db_, oldCode, Field::Barcode);
         refuseRetiredCode<RepairRefusal>(db_, newCode, Field::BillNo);
         if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabCodeRelation WHERE ptCode = :o"), {{":o", oldCode}})

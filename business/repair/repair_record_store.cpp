@@ -223,8 +223,14 @@ qint64 RepairRecordStore::write(RepairRecordBill& bill) {
                           {":jn", l.defectQuantity.trimmed().isEmpty() ? QStringLiteral("0") : l.defectQuantity},
                           {":id", l.id}};
     };
+    // The products a line names stay until the record is saved.
+    const auto holdProducts = [&](const RepairRecordLine& l) {
+        if (l.componentProduct > 0) requireRow(db_, db::RowKind::Product, l.componentProduct);
+        if (l.partProduct > 0) requireRow(db_, db::RowKind::Product, l.partProduct);
+    };
     bills::writeLines<RepairRecordLine>(bill.lines, {
         [&](RepairRecordLine& l) {
+            holdProducts(l);
             return bills::insertReturningId(
                 db_, QStringLiteral("INSERT INTO tabRepairRecordSub (PID, moduleBarcode, moduleNa, repairMan, reDate, "
                                     "ComId, componentWork, combarcode, componentNum, joinWork, joindescribe, "
@@ -234,6 +240,7 @@ qint64 RepairRecordStore::write(RepairRecordBill& bill) {
         },
         [&](RepairRecordLine& l) {
             bills::checkLineStamp(db_, kRecordLineRow, l);
+            holdProducts(l);
             bills::execOne(db_, QStringLiteral(
                 "UPDATE tabRepairRecordSub SET moduleBarcode = :mb, moduleNa = :mn, repairMan = :man, reDate = :d, "
                 "ComId = :ci, componentWork = :cw, combarcode = :cb, componentNum = :cn, joinWork = :jw, "
@@ -397,7 +404,8 @@ void RepairRecordStore::remove(qint64 id) {
             db_, QStringLiteral("SELECT FinFlag, ComeId FROM tabRepairRecord WHERE ID = :id AND WinFlag = :wf") +
                      db_.dialect().forUpdate(),
             {{":id", id}, {":wf", winFlag_}});
-        if (r.isEmpty()) return;
+        // Deleted by another PC since this one showed it: say so.
+        if (r.isEmpty()) throw RepairRefusal(kChangedElsewhere);
         if (r.integer(0, QStringLiteral("FinFlag")) == 1) throw RepairRefusal(text::referenced);
         const QVariant line = r.value(0, QStringLiteral("ComeId"));
         db::exec(db_, QStringLiteral("DELETE FROM tabRepairRecordSub WHERE PID = :id"), {{":id", id}});

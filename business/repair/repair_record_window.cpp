@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +60,10 @@ RepairRecordWindow::RepairRecordWindow(WindowContext ctx, int winFlag, QWidget* 
         action(DeleteLine)->setText(QStringLiteral("删除维修记录明细"));
     }
     action(PrintBill)->setVisible(false);
+    // The repair record windows name no keys but "向前(F3)" and "向后(F4)":
+    // the other bill windows' keys are not theirs.
+    for (Action a : {NewBill, SaveBill, RefreshBill, NewLine, EditLine, DeleteLine, PrintBill})
+        action(a)->setShortcut(QKeySequence());
     replace_ = toolBar()->addAction(production ? QStringLiteral("条码替换") : QStringLiteral("元件替换条码"), this,
                                     [this] { replaceCode(); });
 

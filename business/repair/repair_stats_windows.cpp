@@ -9,6 +9,7 @@
 #include "grid_print.h"
 #include "pickers/column_choosers.h"
 #include "printer_check.h"
+#include "window_keys.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -35,13 +36,13 @@ TfrmRepirReport::TfrmRepirReport(WindowContext ctx, QWidget* parent) : QWidget(p
     setWindowTitle(QStringLiteral("维修月统计"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* bar = new QToolBar(this);
-    QAction* again = bar->addAction(QStringLiteral("重新计算(F5)"), this, [this] { recompute(); });
-    again->setShortcut(QKeySequence(Qt::Key_F5));
-    again->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // The keys the buttons name work wherever the focus is in the window.
+    keyOnWindow(this, bar->addAction(QStringLiteral("重新计算(F5)"), this, [this] { recompute(); }), Qt::Key_F5);
     bar->addAction(QStringLiteral("选择字段"), this, [this] { chooseColumns(); });
     bar->addAction(QStringLiteral("导出Excel"), this, [this] { exportExcel(); });
-    bar->addAction(QStringLiteral("打印预览(Alt+P)"), this, [this] { preview(); });
-    bar->addAction(QStringLiteral("打印(Ctrl+P)"), this, [this] { print(); });
+    keyOnWindow(this, bar->addAction(QStringLiteral("打印预览(Alt+P)"), this, [this] { preview(); }),
+                Qt::ALT | Qt::Key_P);
+    keyOnWindow(this, bar->addAction(QStringLiteral("打印(Ctrl+P)"), this, [this] { print(); }), Qt::CTRL | Qt::Key_P);
     month_ = new QDateEdit(ctx_.today(), this);
     month_->setCalendarPopup(true);
     month_->setDisplayFormat(QStringLiteral("yyyy-MM"));
@@ -127,12 +128,11 @@ TfrmCollectRepair::TfrmCollectRepair(WindowContext ctx, QWidget* parent) : QWidg
     setWindowTitle(QStringLiteral("产品缺陷分析"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* bar = new QToolBar(this);
-    QAction* again = bar->addAction(QStringLiteral("重新计算(F5)"), this, [this] { rebuild(); });
-    again->setShortcut(QKeySequence(Qt::Key_F5));
-    again->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    keyOnWindow(this, bar->addAction(QStringLiteral("重新计算(F5)"), this, [this] { rebuild(); }), Qt::Key_F5);
     bar->addAction(QStringLiteral("视图"), this, [this] { showChart(); });
-    bar->addAction(QStringLiteral("保存到Excel(Alt+S)"), this, [this] { exportExcel(); });
-    bar->addAction(QStringLiteral("打印(Ctrl+P)"), this, [this] { print(); });
+    keyOnWindow(this, bar->addAction(QStringLiteral("保存到Excel(Alt+S)"), this, [this] { exportExcel(); }),
+                Qt::ALT | Qt::Key_S);
+    keyOnWindow(this, bar->addAction(QStringLiteral("打印(Ctrl+P)"), this, [this] { print(); }), Qt::CTRL | Qt::Key_P);
     range_ = new grid::DateRangePanel(ctx_.today(), QStringLiteral("时间从："), QStringLiteral("到"), this);
     item_ = new QComboBox(this);
     item_->addItems(defectItems());

@@ -1,9 +1,9 @@
 #include "receipt_input_dialog.h"
 
+#include "action.h"
 #include "dialogs.h"
 #include "number_text.h"
 #include "receipt_window.h"
-#include "sql.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -56,21 +56,20 @@ void TfrmComeInBillInput::EditLine(int row, const ReceiptLine& line) {
 }
 
 bool TfrmComeInBillInput::lookUpBarcode() {
-    const QString code = barcode_->text().trimmed();
-    const db::ResultSet rs = db::query(db_, QStringLiteral(
-        "SELECT p.ID, p.ProductNO, p.ProductName, p.CUnit, p.specs FROM tabProduct p "
-        "INNER JOIN tabCrtCode c ON c.DuctID = p.ID WHERE c.TmpCode = :c"), {{":c", code}});
-    if (rs.size() == 0) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("条码对应的商品不存在!"));
+    std::optional<CodeProduct> product;
+    const bool looked = runChecked(this, QStringLiteral("条码查询失败！"), Dialogs::Kind::Warning,
+                                   [&] { product = ReceiptService(db_).productOfBarcode(barcode_->text()); });
+    if (looked && !product) Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("条码对应的商品不存在!"));
+    if (!product) {
         barcode_->clear();
         barcode_->setFocus();
         return false;
     }
-    line_.productId = rs.value(0, "ID").toLongLong();
-    line_.productNo = rs.text(0, "ProductNO");
-    line_.productName = rs.text(0, "ProductName");
-    line_.unit = rs.text(0, "CUnit");
-    line_.specs = rs.text(0, "specs");
+    line_.productId = product->id;
+    line_.productNo = product->productNo;
+    line_.productName = product->productName;
+    line_.unit = product->unit;
+    line_.specs = product->specs;
     hasProduct_ = true;
     product_->setText(line_.productNo + QLatin1Char(' ') + line_.productName);
     return true;
@@ -127,13 +126,15 @@ TaddBarcode::TaddBarcode(db::Database& db, TfrmComeInBill& receipt, QWidget* par
 }
 
 bool TaddBarcode::fill() {
-    const QVariant product = db::scalar(db_, QStringLiteral("SELECT DuctID FROM tabCrtCode WHERE TmpCode = :c"),
-                                        {{":c", code_->text().trimmed()}});
-    if (!product.isValid()) {
+    std::optional<CodeProduct> product;
+    if (!runChecked(this, QStringLiteral("条码查询失败！"), Dialogs::Kind::Warning,
+                    [&] { product = ReceiptService(db_).productOfBarcode(code_->text()); }))
+        return false;
+    if (!product) {
         Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("条码错误"));
         return false;
     }
-    receipt_.FillBarcode(product.toLongLong(), code_->text().trimmed());
+    receipt_.FillBarcode(product->id, code_->text().trimmed());
     code_->clear();
     return true;
 }

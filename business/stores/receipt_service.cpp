@@ -3,6 +3,7 @@
 #include "action.h"
 #include "bill_store.h"
 #include "ids.h"
+#include "retired_code.h"
 #include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
@@ -177,6 +178,19 @@ std::optional<qint64> ReceiptService::neighbour(qint64 id, bool next) {
     return v.toLongLong();
 }
 
+std::optional<CodeProduct> ReceiptService::productOfBarcode(const QString& code) {
+    const QString c = code.trimmed();
+    refuseRetiredCode(db_, c);
+    const db::ResultSet rs =
+        db::query(db_,
+                  QStringLiteral("SELECT p.ID, p.ProductNO, p.ProductName, p.CUnit, p.specs FROM tabProduct p "
+                                 "INNER JOIN tabCrtCode c ON c.DuctID = p.ID WHERE c.TmpCode = :c"),
+                  {{":c", c}});
+    if (rs.size() == 0) return std::nullopt;
+    return CodeProduct{rs.value(0, "ID").toLongLong(), rs.text(0, "ProductNO"), rs.text(0, "ProductName"),
+                       rs.text(0, "CUnit"), rs.text(0, "specs")};
+}
+
 void ReceiptService::bookToRequest(const ReceiptLine& l, double delta) {
     if (l.inspectionLineId <= 0 || delta == 0) return;
     bills::execOne(db_, QStringLiteral("UPDATE tabToTestSub SET CNumber = CNumber + :d WHERE ID = :id"),
@@ -208,6 +222,15 @@ qint64 ReceiptService::save(ReceiptHeader& h, bills::BillLines<ReceiptLine>& lin
         if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabComeIn WHERE ComeInNo = :no AND ComeInID <> :id"),
                        {{":no", h.no}, {":id", newReceipt ? qint64(-1) : h.id}}).toLongLong() > 0)
             throw Refusal(QStringLiteral("已有相同采购单号, 请重新输入采购单号。"), QStringLiteral("系统提示"), 1);
+        // The supplier and the products the receipt names stay until it is
+        // saved: another PC's delete waits for this save, or came first.
+        requireRow(db_, db::RowKind::Partner, h.supplierId);
+        // A barcode the line takes (not one it kept) must not be retired.
+        const auto checkLine = [&](const ReceiptLine& l, const QString& kept) {
+            if (l.productId > 0) requireRow(db_, db::RowKind::Product, l.productId);
+            const QString code = l.barcode.trimmed();
+            if (!code.isEmpty() && code != kept) refuseRetiredCode(db_, code);
+        };
         double payNum = 0;
         for (const ReceiptLine& l : lines.visible()) payNum += l.amount;
         db::Params p{{":no", h.no}, {":d", bills::billDateText(h.date)}, {":s", h.supplierId}, {":pm", h.payMode},
@@ -229,6 +252,7 @@ qint64 ReceiptService::save(ReceiptHeader& h, bills::BillLines<ReceiptLine>& lin
         const qint64 receipt = h.id;
         bills::writeLines<ReceiptLine>(lines, {
             [&](const ReceiptLine& l) {
+                checkLine(l, QString());
                 const qint64 id = bills::insertReturningId(db_, QStringLiteral(
                     "INSERT INTO tabComeInSub (%1) VALUES (:h, :p, :q, :u, :r, :t, :b, :bar, :ib, :in, :os, :on) RETURNING ID")
                     .arg(kLineColumns), lineParams(receipt, l));
@@ -237,6 +261,8 @@ qint64 ReceiptService::save(ReceiptHeader& h, bills::BillLines<ReceiptLine>& lin
             },
             [&](const ReceiptLine& l) {
                 bills::checkLineStamp(db_, kLineRow, l);
+                checkLine(l, db::scalar(db_, QStringLiteral("SELECT BarCode FROM tabComeInSub WHERE ID = :id"),
+                                        {{":id", l.id}}).toString().trimmed());
                 db::Params lp = lineParams(receipt, l);
                 lp.add(":id", l.id);
                 bills::execOne(db_, QStringLiteral(

@@ -84,6 +84,12 @@ struct InspectionLine {
     qint64 orderLineId = 0;
     QString orderNo;
 };
+// The product a scanned barcode is registered for.
+struct CodeProduct {
+    qint64 id = 0;
+    QString productNo, productName, unit, specs;
+};
+
 struct InspectionRequest {
     qint64 id = 0;
     QString no;
@@ -100,6 +106,11 @@ public:
     // The open lines of request ID as new receipt lines (the rest to take).
     QList<ReceiptLine> importRequest(qint64 id, const QString& no);
 
+    // The product registered for barcode CODE (trimmed); nullopt when the
+    // code is not registered. A code retired by a replacement is refused
+    // (mes::Refusal, the stations' message). Throws db::DbError.
+    std::optional<CodeProduct> productOfBarcode(const QString& code);
+
     // The number of a new receipt of DATE: counter row 2 raised now.
     QString newReceiptNo(const QDate& date);
     std::optional<Receipt> load(qint64 id);
@@ -110,7 +121,10 @@ public:
     // Saves in one transaction and returns the receipt's id. Refuses
     // (mes::Refusal, the system's messages) an audited receipt, missing
     // lines, number, request, store, salesman or supplier, a number in use,
-    // a quantity beyond what the inspection passed, and a header or a line
+    // a quantity beyond what the inspection passed, a line's barcode
+    // retired by a replacement, a supplier or a line's product that another
+    // PC deleted (both are held against a delete until the save ends), and
+    // a header or a line
     // it changes or deletes that another PC changed or removed since it was
     // loaded ("该单据已被其他电脑修改或删除"). Throws db::DbError on a failed
     // statement: nothing is written then.

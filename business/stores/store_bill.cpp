@@ -269,6 +269,12 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
             if (newBill && kind_ == BillKind::Out) throw Refusal(takenText(kind_));
             throw Refusal(QStringLiteral("已有相同入库单号, 请重新输入入库单号。"), QStringLiteral("系统提示"), 1);
         }
+        // The client and the lines' products stay until the bill is saved:
+        // another PC's delete waits for this save, or came first and is told.
+        requireRow(db_, db::RowKind::Partner, header.clientId);
+        const auto holdProduct = [&](const StoreLine& l) {
+            if (l.productId > 0) requireRow(db_, db::RowKind::Product, l.productId);
+        };
         const qint64 wholeNo =
             newBill ? db::reserveNumber(db_, QStringLiteral("TovicStore"), QStringLiteral("wholeNO")) : header.wholeNo;
         if (kind_ == BillKind::Out) checkSold(wholeNo, lines.visible());
@@ -279,6 +285,7 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
         };
         bills::writeLines<StoreLine>(lines, {
             [&](const StoreLine& l) {
+                holdProduct(l);
                 return bills::insertReturningId(db_, kInsertLine, {
                     {":no", no}, {":kind", kind}, {":x", kind_ == BillKind::In ? 1 : -1},
                     {":d", bills::billDateText(header.date)}, {":place", header.place}, {":client", header.clientId},
@@ -290,6 +297,7 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
             },
             [&](const StoreLine& l) {
                 bills::checkLineStamp(db_, kLineRow, l);
+                holdProduct(l);
                 bills::execOne(db_, kUpdateLine, {{":duct", idOrNull(l.productId)}, {":bar", l.barcode},
                                                   {":num", l.quantity}, {":price", l.price}, {":money", money(l)},
                                                   {":id", l.id}, {":whole", wholeNo}});

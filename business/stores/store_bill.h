@@ -101,6 +101,9 @@ public:
     // header is no longer the one it was loaded with, or a line it changes
     // or deletes is. For out-bills every line barcode gets the client
     // (tabCrtCode.ClientNo) and barcodes no longer on the bill lose it again.
+    // The client and the products of the lines it writes are held against
+    // another PC's delete until it commits; one already deleted is refused
+    // ("所选往来单位已被其他电脑删除，不能保存！", the same for a product).
     //
     // A bill that took over an ERP bill (header.erpSerial) keeps it: a new
     // one is refused when another bill took that ERP bill over ("该出库单

@@ -1,6 +1,7 @@
 #include "code_dialog.h"
 
 #include "action.h"
+#include "dialog_buttons.h"
 #include "dialogs.h"
 
 #include <QAction>
@@ -51,6 +52,7 @@ TfrmModiCode::TfrmModiCode(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("代码名称："), codeEdit);
     form->addRow(QStringLiteral("描述："), remarkEdit);
     form->addRow(buttons);
+    keepEnterFromButtons(this);  // 确定 is no default button: Enter confirms nothing
 }
 
 TfrmCode::TfrmCode(db::Database& db, QWidget* parent) : QDialog(parent), db_(db) {

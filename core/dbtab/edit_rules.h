@@ -83,8 +83,9 @@ bool loadRecord(db::Database& db, int kind, qint64 id, PageValues& v, EditState&
 // Returns the log remark of the save, empty for a change that logs
 // nothing; STATE.stamp is the saved row's. A change over a row another PC
 // changed or deleted since STATE.stamp was read, a row the page names that
-// another PC deleted, and a value another PC took first under a unique
-// index are refused (Refusal, in the page's own words); other failures
+// another PC deleted, and a value another PC took first (under a unique
+// index; a partner's number or name under the partners' save turn) are
+// refused (Refusal, in the page's own words); other failures
 // throw DbError. Nothing is written then. Each kind's own save, over named
 // fields, is in record_save.h.
 QString saveRecord(db::Database& db, int kind, const PageValues& v, EditState& state, const QDate& today);

@@ -267,7 +267,19 @@ QString saveRecord(db::Database& db, int kind, const PageValues& v, EditState& s
         switch (kind) {
         case kClient:
         case kPartner:
-            return savePartner(db, partnerFields(kind, v), state);
+            return db::inTransaction(db, [&] {
+                // No unique index guards a partner's number or name (old
+                // data and imports may hold twins): partner saves take turns
+                // on the partners' id counter and ask the page's check again
+                // inside, where another PC's save is seen.
+                db::lockIds(db, QStringLiteral("tabClient"));
+                const BrokenRule r = brokenUniqueRule(
+                    kind, v, state, [&db](const QString& what, const QString& value, const EditState& s) {
+                        return valueTaken(db, what, value, s);
+                    });
+                if (!r.isEmpty()) throw Refusal(r.message, r.caption);
+                return savePartner(db, partnerFields(kind, v), state);
+            });
         case kStation:
             return saveStation(db, stationFields(v), state);
         case kRouting:

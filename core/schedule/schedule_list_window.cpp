@@ -11,6 +11,7 @@
 #include "report_template.h"
 #include "task_day_report.h"
 #include "task_editor.h"
+#include "window_keys.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -38,12 +39,10 @@ void TfrmDBTabw::setErrBillEditor(std::function<void(QWidget*, qint64)> editor) 
 TfrmDBTabw::TfrmDBTabw(WindowContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* bar = bar_ = new QToolBar(this);
+    // A key works wherever the focus is in the window, not only on the bar.
     auto act = [&](const QString& text, const QString& key, auto fn) {
         QAction* a = bar->addAction(text, this, fn);
-        if (!key.isEmpty()) {
-            a->setShortcut(QKeySequence(key));
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
+        if (!key.isEmpty()) keyOnWindow(this, a, QKeySequence(key));
         return a;
     };
     act(QStringLiteral("刷新"), QStringLiteral("F5"), [this] { refresh(); });

@@ -71,6 +71,7 @@ TfrmAddWork::TfrmAddWork(WindowContext ctx, std::function<void()> afterSave, QWi
     form->addRow(QStringLiteral("备注："), remark_);
     form->addRow(scheduled_, finishing_);
     layOutWithButtons(this, form, QStringLiteral("确定"), [this] { confirm(); });
+    keepEnterFromButtons(this);  // 确定 is no default button: Enter confirms nothing
     resetFields();
 }
 

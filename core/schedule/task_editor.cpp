@@ -56,6 +56,7 @@ TfrmTestFlow::TfrmTestFlow(WindowContext ctx, std::function<void()> afterInsert,
     form->addRow(QStringLiteral("任务单号:"), taskNo_);
     form->addRow(QStringLiteral("备    注："), remark_);
     layOutWithButtons(this, form, QStringLiteral("确定"), [this] { confirm(); });
+    keepEnterFromButtons(this);  // 确定 is no default button: Enter confirms nothing
     resetFields();
 }
 

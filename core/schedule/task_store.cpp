@@ -151,8 +151,9 @@ TaskSave saveTask(db::Database& db, TaskRecord& t) {
     // overdue check, which compare the stored text.
     if (!isStoredDate(t.issued) || !isStoredDate(t.due)) return TaskSave::BadDate;
     return db::inTransaction(db, [&] {
-        // The product stays while its task is saved.
+        // The product and the line stay while their task is saved.
         requireRow(db, db::RowKind::Product, t.productId);
+        if (t.lineId > 0) requireRow(db, db::RowKind::Line, t.lineId);
         if (t.id == 0) {
             t.id = db::scalar(db, kInsertTask,
                               {{QStringLiteral(":duct"), t.productId},

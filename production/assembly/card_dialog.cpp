@@ -90,7 +90,7 @@ void TfrmCard::scanBox() {
     const QString text = ButtonEdit->text();
     ScanList::Outcome o;
     // A lookup that fails takes nothing: an unchecked code never gets in.
-    if (!runAction(this, ActionError{QStringLiteral("条码查询失败！"), scan_text::errorCaption},
+    if (!runAction(this, ActionError{scan_text::lookupFailed, scan_text::errorCaption},
                    [&] { o = list_.scan(lookup_, text); }))
         return;
     handle(o);
@@ -104,7 +104,7 @@ void TfrmCard::scan(const QString& text) {
 void TfrmCard::rescanBox() {
     if (ButtonEdit->text().trimmed().isEmpty()) return;
     ScanList::Outcome o;
-    const bool ran = runAction(this, ActionError{QStringLiteral("条码查询失败！"), scan_text::errorCaption},
+    const bool ran = runAction(this, ActionError{scan_text::relookupFailed, scan_text::errorCaption},
                                [&] { o = list_.rescan(lookup_, ButtonEdit->text()); });
     if (!ran) {
         showList();  // the code left the list before the lookup failed

@@ -64,6 +64,12 @@ inline const QString notGenerated = QStringLiteral("没有生成此条码");
 inline const QString packedAlready = QStringLiteral("该产品已被扫描过了");
 inline const QString notWhole = QStringLiteral("包装的不是整机");
 inline const QString wholeInWhole = QStringLiteral("整机不能包含整机！");
+// A lookup that failed: what was not done and what to do next; the
+// server's one-line reason follows (the whole text goes to the trace).
+inline const QString lookupFailed =
+    QStringLiteral("条码查询没有完成，该条码没有加入列表。原因排除后请重新扫描该条码。");
+inline const QString relookupFailed =
+    QStringLiteral("条码查询没有完成，该条码已从列表中移出。原因排除后请重新扫描该条码。");
 }  // namespace scan_text
 
 // Who opened the list: the assembly station, the packing window or the

@@ -119,7 +119,8 @@ void TfrmAddCode::registerCode() {
     }
     bool added = false;
     const ActionError failed{QStringLiteral("数据保存失败！"), QStringLiteral("提示"), Dialogs::Kind::Warning};
-    if (!runAction(this, failed, [&] { added = service_.registerExisting(code, product_.id, dateBox_->date(), kind()); }))
+    if (!runChecked(this, failed, Dialogs::Kind::Warning,
+                    [&] { added = service_.registerExisting(code, product_.id, dateBox_->date(), kind()); }))
         return;
     if (!added) {
         Dialogs::critical(this, kError, QStringLiteral("条码已经进入系统！请关闭对话框，然后在进行扫描"));

@@ -4,6 +4,7 @@
 #include "barcode_maker.h"
 #include "db_error.h"
 #include "procedures.h"
+#include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
 
@@ -32,6 +33,14 @@ ProductRow productAt(const db::ResultSet& rs, int row) {
 
 // The client column holds the client's id; no client is NULL.
 QString clientText(qint64 clientId) { return clientId > 0 ? QString::number(clientId) : QString(); }
+
+// The product (and the client) a code is registered for stay until the
+// registration commits: another PC's delete waits for it, or came first
+// and is told.
+void holdNamed(db::Database& db, qint64 productId, qint64 clientId) {
+    requireRow(db, db::RowKind::Product, productId);
+    if (clientId > 0) requireRow(db, db::RowKind::Partner, clientId);
+}
 
 }  // namespace
 
@@ -79,6 +88,7 @@ QString CrtCodeService::makeCode(const MakeRequest& r) {
     // The serial's reservation commits only with the code's registration:
     // either both stand or neither does.
     return db::inTransaction(db_, [&] {
+        holdNamed(db_, r.product.id, r.client.id);
         const QString code = r.codeKind == 0
             ? makeMaterialBarcode(db_, r.product.productNo, r.date)
             : makeProductBarcode(db_, r.client.dutiesNo, r.product.barCode, r.date);
@@ -90,7 +100,10 @@ QString CrtCodeService::makeCode(const MakeRequest& r) {
 bool CrtCodeService::registerOnce(const QString& crtDate, qint64 productId, const QString& code,
                                   int codeKind, qint64 clientId) {
     try {
-        db::addBarCode(db_, crtDate, static_cast<int>(productId), code, codeKind, clientText(clientId));
+        db::inTransaction(db_, [&] {
+            holdNamed(db_, productId, clientId);
+            db::addBarCode(db_, crtDate, static_cast<int>(productId), code, codeKind, clientText(clientId));
+        });
         return true;
     } catch (const db::DbError& e) {
         // The unique code refuses a second registration, also one racing

@@ -56,7 +56,9 @@ void TfrmCrtCode::buildForm() {
     auto addAction = [&](const QString& text, const QString& hint, void (TfrmCrtCode::*slot)()) {
         QAction* a = bar->addAction(text);
         a->setToolTip(hint);
-        connect(a, &QAction::triggered, this, [this, slot] { runAction(this, QString(), [&] { (this->*slot)(); }); });
+        // A rule's refusal (a product deleted by another PC) is a warning.
+        connect(a, &QAction::triggered, this,
+                [this, slot] { runChecked(this, QString(), Dialogs::Kind::Warning, [&] { (this->*slot)(); }); });
         return a;
     };
     addAction(QStringLiteral("生成条码"), QStringLiteral("生成条码"), &TfrmCrtCode::makeCodes);

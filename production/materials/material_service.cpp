@@ -105,8 +105,10 @@ QString saveLoading(db::Database& db, int lineId, int productId, const QList<Loa
     for (const LoadRow& r : rows)
         if (!(r.load > 0)) return material_text::badLoad;
     db::inTransaction(db, [&] {
+        requireRow(db, db::RowKind::Line, lineId);
         for (const LoadRow& r : rows) {
-            // The station and the material stay while their stock is loaded.
+            // The line, the station and the material stay while their stock
+            // is loaded.
             requireRow(db, db::RowKind::Station, r.stationId);
             requireRow(db, db::RowKind::Product, r.materialId);
             db::proSaveWorkShopNum(db, {lineId, productId, r.stationId, r.materialId, r.load, r.batch, user, 0});
@@ -149,7 +151,8 @@ bool undoReturn(db::Database& db, qint64 id) {
                                "RETURNING LineID, workID, MDuctID, barCode, SNumber"),
             {{":id", id}});
         if (r.isEmpty()) return false;
-        // The stock goes back to a station and material that are still there.
+        // The stock goes back to a line, station and material still there.
+        requireRow(db, db::RowKind::Line, r.integer(0, QStringLiteral("LineID")));
         requireRow(db, db::RowKind::Station, r.integer(0, QStringLiteral("workID")));
         requireRow(db, db::RowKind::Product, r.integer(0, QStringLiteral("MDuctID")));
         db::exec(db, QStringLiteral(

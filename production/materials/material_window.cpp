@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "number_text.h"
 #include "printer_check.h"
+#include "window_keys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,9 +39,8 @@ TfrmAddMaterial::TfrmAddMaterial(WindowContext ctx, std::function<void()> openRe
     setAttribute(Qt::WA_DeleteOnClose);
     auto* bar = new QToolBar(this);
     bar->addAction(QStringLiteral("刷新"), this, &TfrmAddMaterial::refresh);
-    actSave = bar->addAction(QStringLiteral("保存"), this, [this] { save(); });
-    actSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    actSave->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    actSave = keyOnWindow(this, bar->addAction(QStringLiteral("保存"), this, [this] { save(); }),
+                          QKeySequence(QStringLiteral("Ctrl+S")));
     bar->addAction(QStringLiteral("查看上料明细"), this, [this] {
         if (openRegister_) openRegister_();
     });

@@ -50,7 +50,21 @@ std::optional<CodeInfo> PackingService::lookup(const QString& code) {
                     r.text(0, QStringLiteral("ProductName")), static_cast<int>(r.integer(0, QStringLiteral("iflag")))};
 }
 
-QString PackingService::refusal(const QString& code) { return db::retiredCodeRefusal(db_, code.trimmed()); }
+QString PackingService::refusal(const QString& code) {
+    const QString retired = db::retiredCodeRefusal(db_, code.trimmed());
+    if (!retired.isEmpty()) return retired;
+    return scrapped(code) ? route::kScrappedText : QString();
+}
+
+bool PackingService::scrapped(const QString& code) {
+    // The scrap marks the route record and the code at once; either says it.
+    return db::scalar(db_,
+                      QStringLiteral("SELECT COUNT(*) FROM tabCrtCode c WHERE c.TmpCode = :b AND (c.IsScrap = 1 "
+                                     "OR EXISTS (SELECT 1 FROM tabCodeBring r WHERE r.CrtCode = c.TmpCode "
+                                     "AND r.iType = :s))"),
+                      {{":b", code.trimmed()}, {":s", int(route::Scrapped)}})
+               .toLongLong() > 0;
+}
 
 QList<ListRow> PackingService::list() {
     const db::ResultSet r = db::query(
@@ -72,6 +86,8 @@ Listing PackingService::addEntry(const QString& barcode, const CodeInfo& product
         db::lockProductCode(db_, code);
         if (db::scalar(db_, QStringLiteral("SELECT ID FROM tabProEnter WHERE BarCode = :b"), {{":b", code}}).isValid())
             return Listing::Stored;
+        // A repair bench that scrapped the product since the scan came first.
+        if (scrapped(code)) return Listing::Scrapped;
         // The barcode is unique on the lists: a second scan, here or at
         // another place, adds nothing.
         const int added = db::exec(

@@ -53,9 +53,10 @@ enum class Standing { Free, Listed, Stored };
 
 // What listing a product did.
 enum class Listing {
-    Added,   // on this place's list now
-    Listed,  // on a list already (any place): nothing added
-    Stored,  // in store already: nothing added
+    Added,     // on this place's list now
+    Listed,    // on a list already (any place): nothing added
+    Stored,    // in store already: nothing added
+    Scrapped,  // scrapped (route::kScrappedText): nothing added
 };
 
 // What one store entry did.
@@ -79,15 +80,17 @@ public:
     // The registered code CODE (trimmed) with its product.
     std::optional<CodeInfo> lookup(const QString& code);
     // Why CODE (trimmed) is packed nowhere: a code retired by a replacement
-    // (its product is stored under the code that replaced it); empty when
-    // it may be packed.
+    // (its product is stored under the code that replaced it), or a
+    // scrapped product (route::kScrappedText); empty when it may be packed.
     QString refusal(const QString& code);
+    // Was the product of CODE (trimmed) scrapped?
+    bool scrapped(const QString& code);
 
     // This place's packing list by row id.
     QList<ListRow> list();
     // Adds BARCODE of PRODUCT to this place's list with today's server date,
-    // unless it is on a list already (any place) or in store: both are read
-    // again under the product's code lock (db::lockProductCode), in the
+    // unless it is on a list already (any place), in store or scrapped: all
+    // are read again under the product's code lock (db::lockProductCode), in the
     // caller's transaction when there is one, so a store entry of the
     // product committed before is seen and one after finds it listed.
     Listing addEntry(const QString& barcode, const CodeInfo& product);

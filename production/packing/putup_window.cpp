@@ -1,8 +1,9 @@
 #include "putup_window.h"
 
 #include "action.h"
-#include "dialogs.h"
 #include "card_dialog.h"
+#include "dialogs.h"
+#include "route_store.h"
 #include "scan_list.h"
 
 #include <QAction>
@@ -194,7 +195,7 @@ void TfrmPutup::scanCode(const QString& text) {
             retired = service_.refusal(code);
         }))
         return;
-    if (info && !retired.isEmpty()) {  // a retired code: its product is stored under another
+    if (info && !retired.isEmpty()) {  // a retired code (its product is stored under another), or scrap
         Dialogs::warning(this, kCaption, retired);
         edtCode->clear();
         return;
@@ -216,8 +217,10 @@ void TfrmPutup::scanCode(const QString& text) {
     Listing listed = Listing::Added;
     if (info->kind == 1)
         runAction(this, QStringLiteral("加入包装列表失败"), [&] { listed = service_.addEntry(code, *info); });
-    // Stored since the check above (at another PC): said as the check says it.
+    // Stored or scrapped since the check above (at another PC): said as the
+    // check says it.
     if (listed == Listing::Stored) Dialogs::warning(this, kCaption, packing_text::stored);
+    if (listed == Listing::Scrapped) Dialogs::warning(this, kCaption, route::kScrappedText);
     LoadList();
     if (rows_.size() == tishiNum->value())
         Dialogs::warning(this, kCaption, QStringLiteral("数量够") + tishiNum->text() + QStringLiteral("请入库！"));

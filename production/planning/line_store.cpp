@@ -84,9 +84,12 @@ QString lineInUse(db::Database& db, qint64 id) {
 
 QString deleteLine(db::Database& db, qint64 id) {
     return db::inTransaction(db, [&] {
-        const QString why = lineInUse(db, id);
-        if (why.isEmpty()) db::exec(db, kDelete, {{QStringLiteral(":id"), id}});
-        return why;
+        // Locked before the uses are read: a save naming the line (a task,
+        // a schedule, a loading) committed before is seen, a later one
+        // finds the line gone.
+        if (db::firstUse(db, db::RowKind::Line, id)) return lineInUse(db, id);
+        db::exec(db, kDelete, {{QStringLiteral(":id"), id}});
+        return QString();
     });
 }
 

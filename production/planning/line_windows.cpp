@@ -110,6 +110,7 @@ TfrmAddLine::TfrmAddLine(WindowContext ctx, qint64 id, std::function<void()> aft
     form->addRow(QStringLiteral("描    述："), remark_);
     form->addRow(QStringLiteral("负 责 人："), man_);
     layOutWithButtons(this, form, QStringLiteral("确定"), [this] { confirm(); }, QStringLiteral("取消"));
+    keepEnterFromButtons(this);  // 确定 is no default button: Enter confirms nothing
     resetFields();
     LineRecord r;
     if (id_ != 0) {

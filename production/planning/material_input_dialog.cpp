@@ -62,6 +62,7 @@ TfrmMaterialInput::TfrmMaterialInput(WindowContext ctx, qint64 productId, std::f
     form->addRow(QStringLiteral("技术要求："), remark_);
     form->addRow(QString(), auto_);
     layOutWithButtons(this, form, QStringLiteral("确定(&S)"), [this] { confirm(); });
+    keepEnterFromButtons(this);  // Enter moves on
 }
 
 void TfrmMaterialInput::setLine(const MaterSub& l) {

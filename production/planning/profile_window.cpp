@@ -7,6 +7,7 @@
 #include "material_input_dialog.h"
 #include "profile_file_list.h"
 #include "task_store.h"
+#include "window_keys.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,12 +39,10 @@ TfrmProFile::TfrmProFile(WindowContext ctx, QWidget* parent) : QWidget(parent), 
     setWindowTitle(QStringLiteral("产品工艺文件定义"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* bar = new QToolBar(this);
+    // A key works wherever the focus is in the window, not only on the bar.
     auto act = [&](const QString& text, const QString& key, auto fn) {
         QAction* a = bar->addAction(text, this, fn);
-        if (!key.isEmpty()) {
-            a->setShortcut(QKeySequence(key));
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
+        if (!key.isEmpty()) keyOnWindow(this, a, QKeySequence(key));
         return a;
     };
     act(QStringLiteral("新建"), QString(), [this] { newFile(); });

@@ -2,6 +2,7 @@
 
 #include "action.h"
 #include "dialect.h"
+#include "row_stamp.h"
 #include "sql.h"
 #include "transaction.h"
 
@@ -104,6 +105,10 @@ QString saveSchedule(db::Database& db, qint64 lineId, qint64 productId, const QS
     names = QSet<QString>(names.begin(), names.end()).values();
     names.sort();
     return db::inTransaction(db, [&] {
+        // The line and the product stay until the schedule is saved: another
+        // PC's delete waits for it, or came first and is told.
+        requireRow(db, db::RowKind::Line, lineId);
+        requireRow(db, db::RowKind::Product, productId);
         for (const QString& name : names)
             if (db::query(db, kLockStaff + db.dialect().forUpdate(), {{QStringLiteral(":n"), name}}).isEmpty())
                 throw Refusal(notOnStaff(name));

@@ -58,7 +58,8 @@ QString notOnStaff(const QString& name);
 // that stamp are replaced. One transaction, which first locks the staff
 // rows of every worker named and refuses (Refusal, notOnStaff) a name that
 // no staff member has: a schedule names only staff who exist when it is
-// saved. Returns the stamp.
+// saved. The line and the product are held against another PC's delete
+// (requireRow; refused when gone). Returns the stamp.
 QString saveSchedule(db::Database& db, qint64 lineId, qint64 productId, const QString& orgName,
                      const QList<ScheduleRow>& rows);
 

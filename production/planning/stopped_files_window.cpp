@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "grid_panel.h"
 #include "profile_file_list.h"
+#include "window_keys.h"
 
 #include <QAction>
 #include <QLabel>
@@ -31,9 +32,8 @@ TfrmDelProFile::TfrmDelProFile(WindowContext ctx, QWidget* parent) : QWidget(par
     setAttribute(Qt::WA_DeleteOnClose);
     auto* bar = new QToolBar(this);
     bar->addAction(QStringLiteral("停用"), this, &TfrmDelProFile::reuse)->setToolTip(QStringLiteral("重新使用"));
-    QAction* del = bar->addAction(QStringLiteral("删除"), this, &TfrmDelProFile::deleteShown);
-    del->setShortcut(QKeySequence(QStringLiteral("Del")));
-    del->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    keyOnWindow(this, bar->addAction(QStringLiteral("删除"), this, &TfrmDelProFile::deleteShown),
+                QKeySequence(QStringLiteral("Del")));
     head_ = new QLabel(this);
     materials_ = new QTableWidget(this);
     materials_->setColumnCount(int(kLineHeaders.size()));

@@ -70,6 +70,10 @@ struct ScanRead {
 // Record states of tabCodeBring.iType.
 enum RecordState { Open = 0, Finished = 1, Scrapped = 2 };
 
+// What every place that takes products says of a scrapped one: the
+// stations' words.
+inline const QString kScrappedText = QStringLiteral("该产品已报废，不能再过站");
+
 class RouteStore {
 public:
     explicit RouteStore(db::Database& db) : db_(db) {}

@@ -7,6 +7,7 @@
 #include "category_tree.h"
 #include "client_window.h"
 #include "dialog_capture.h"
+#include "enter_keys.h"
 #include "grid_export.h"
 #include "grid_panel.h"
 #include "import_refusals.h"
@@ -352,6 +353,28 @@ TEST_P(Products, DialogSavesANewProductWithItsPictureAndBrowses) {
     });
     w.changeProduct();
     Dialogs::setRunner({});
+}
+
+// Enter in a box of the product dialog moves on and presses no button (it
+// pressed "前翻", the first that took it); the category dialog's 确定 is its
+// default and takes it.
+TEST_P(Products, EnterPressesOnlyTheButtonADialogMakesItsDefault) {
+    product("P1", "电阻", parts);
+    dialogs.chooseFile(QString());  // a button that Enter pressed would ask for a picture
+    int browsed = 0;
+    TFrmPrdtEdt d(context(), parts,
+                  [&](int) {
+                      ++browsed;
+                      return qint64(0);
+                  },
+                  {});
+    d.startNew();
+    EXPECT_EQ(test::buttonsPressedByEnter(d), QStringList());
+    EXPECT_EQ(browsed, 0);
+    EXPECT_EQ(db::scalar(db, "SELECT COUNT(*) FROM tabProduct").toInt(), 1) << "nothing saved by Enter";
+    CategoryDialog c(readCategories(db, productCategories()), root, "芯片", false, "商品类别--新增",
+                     "类别名称不能为空！");
+    EXPECT_EQ(test::buttonsPressedByEnter(c), QStringList{"box 0: 确定"});
 }
 
 TEST_P(Products, TemplatesNameTheImportColumnsAndImportWhenFilledIn) {

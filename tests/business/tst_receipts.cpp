@@ -9,6 +9,7 @@
 #include "receipt_input_dialog.h"
 #include "receipt_service.h"
 #include "receipt_window.h"
+#include "retired_codes.h"
 #include "sql.h"
 #include "store_fixture.h"
 #include "test_db.h"
@@ -416,6 +417,55 @@ TEST_P(Receipts, KeysAndScansInTheReceiptWindow) {
     QTest::keyClick(fill.codeBox(), Qt::Key_Return);
     EXPECT_TRUE(fill.isVisible());
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
+}
+
+// A code retired by a replacement is refused with the stations' message by
+// the line editor's code box, by 填充条码 and by the save of a line taking
+// it; the code that replaced it is taken.
+TEST_P(Receipts, ARetiredCodeIsRefusedAtEveryEntryOfTheReceipt) {
+    db::exec(t.db(), "INSERT INTO tabReplaceCode (fuCode, oldCode, newCode, iFlag) VALUES ('', 'SN0001', 'SN0002', 2)");
+    const QString retired = db::retiredCodeText("SN0001", "SN0002");
+    test::DialogCapture dialogs{Dialogs::Answer::Yes};
+    WindowContext c = test::windowContext(t.db(), QDir::tempPath(), "buyer", QDateTime(QDate(2024, 3, 9), QTime(9, 0)),
+                                          [](const QString&) { return true; });
+    TfrmComeInBill w(c);
+    TfrmComeInBillInput editor(t.db(), w);
+    editor.barcodeBox()->setText(" SN0001");
+    EXPECT_FALSE(editor.lookUpBarcode());
+    EXPECT_TRUE(dialogs.anyContains(retired)) << dialogs.shown.join('\n').toStdString();
+    EXPECT_TRUE(editor.barcodeBox()->text().isEmpty());
+    editor.barcodeBox()->setText("SN0002");
+    EXPECT_TRUE(editor.lookUpBarcode());
+
+    // A saved receipt's lines do not take the retired code from 填充条码.
+    bills::BillLines<ReceiptLine> lines;
+    for (const ReceiptLine& l : s.importRequest(request, "SJ-001")) lines.add(l);
+    ReceiptHeader h = header("CG-24-03-009");
+    const qint64 id = s.save(h, lines, true);
+    w.action(bills::BillWindow::PriorBill)->trigger();  // the newest receipt: this one
+    ASSERT_EQ(w.lines().visibleCount(), 2);
+    dialogs.clear();
+    TaddBarcode fill(t.db(), w);
+    fill.codeBox()->setText("SN0001");
+    EXPECT_FALSE(fill.fill());
+    EXPECT_TRUE(dialogs.anyContains(retired)) << dialogs.shown.join('\n').toStdString();
+    for (const ReceiptLine& l : w.lines().visible()) EXPECT_TRUE(l.barcode.isEmpty());
+
+    // The save refuses a line that takes it, and writes nothing.
+    std::optional<Receipt> stored = s.load(id);
+    ASSERT_TRUE(stored);
+    bills::BillLines<ReceiptLine> taking;
+    taking.setLoaded(stored->lines);
+    ReceiptLine l = taking.at(0);
+    l.barcode = "SN0001 ";
+    taking.update(0, l);
+    try {
+        s.save(stored->header, taking, false);
+        ADD_FAILURE() << "a line took a retired code";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.text(), retired);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabComeInSub WHERE BarCode LIKE 'SN0001%'"), 0);
 }
 
 MES_INSTANTIATE_ENGINES(Receipts);

@@ -2,6 +2,7 @@
 #include "codes/code_dialog.h"
 #include "dialog_capture.h"
 #include "dialogs.h"
+#include "enter_keys.h"
 #include "mainwin/window_catalogue.h"
 #include "pickers/column_choosers.h"
 #include "pickers/product_picker.h"
@@ -245,6 +246,12 @@ TEST_P(Codes, ColumnChoicesPerWindowAndPerUser) {
 }
 
 MES_INSTANTIATE_ENGINES(Codes);
+
+// The code editor's Enter confirms nothing: its 确定 is no default button.
+TEST(CodeDialog, EnterInTheCodeBoxPressesNoButton) {
+    TfrmModiCode d;
+    EXPECT_EQ(test::buttonsPressedByEnter(d), QStringList());
+}
 
 TEST(ColumnCodecs, Colflag) {
     struct Row {

@@ -6,14 +6,15 @@
 // each kind saved to its column and loaded back.
 #include "dbtab_fixture.h"
 #include "dbtab_windows.h"
+#include "dialect.h"
 #include "dialog_capture.h"
 #include "dialogs.h"
 #include "edit_dialog.h"
+#include "edit_rules.h"
+#include "enter_keys.h"
 #include "grid_panel.h"
 #include "pickers/product_box.h"
 #include "schedule_list_window.h"
-#include "dialect.h"
-#include "edit_rules.h"
 #include "sql.h"
 #include "task_store.h"
 #include "task_table.h"
@@ -423,6 +424,15 @@ TEST_P(DbEditDialog, StationsSavedOnManyPcsAtOnceEachGetOneColumn) {
                                 QStringLiteral("工位4"), QStringLiteral("工位5")})
         EXPECT_TRUE(stations.contains(name)) << name.toStdString();
     EXPECT_EQ(f.count(QStringLiteral("tabCurTask")), 1);
+}
+
+// Enter in a one-line box moves on: no kind's box presses 确定 or 取消.
+TEST_P(DbEditDialog, EnterInAnyBoxPressesNoButton) {
+    for (const int kind : {kClient, kPartner, kStation, kRouting, kErrBill}) {
+        SCOPED_TRACE(kind);
+        const std::unique_ptr<TfrmDBEdit> d = open(kind, true);
+        EXPECT_EQ(test::buttonsPressedByEnter(*d), QStringList());
+    }
 }
 
 MES_INSTANTIATE_ENGINES(DbEditDialog);

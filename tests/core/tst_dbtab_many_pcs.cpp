@@ -132,7 +132,8 @@ struct UniqueRace {
 };
 
 // Issue 45: the PC that lost the race saw PostgreSQL's raw unique-violation
-// text instead of the page's own "工序名称不能重复！".
+// text instead of the page's own "工序名称不能重复！". Two PCs saving one
+// partner number both got through: no index guards it.
 TEST_P(DbTabManyPcs, APcThatLostARaceForANameHearsThePagesMessage) {
     const qint64 product = f.product;
     const UniqueRace races[] = {
@@ -161,6 +162,26 @@ TEST_P(DbTabManyPcs, APcThatLostARaceForANameHearsThePagesMessage) {
                                {QStringLiteral("errnum"), QStringLiteral("0")}};
          },
          "编号不能重复请重新输入!"},
+        // Partners have no unique index: their saves take turns.
+        {kClient,
+         [](int r, int pc) {
+             return PageValues{{QStringLiteral("edtCNO"), QStringLiteral("K%1").arg(r)},
+                               {QStringLiteral("edtCName"), QStringLiteral("客户%1-%2").arg(r).arg(pc)},
+                               {QStringLiteral("edtCCreditDegree"), QStringLiteral("0")}};
+         },
+         "客户编号不能重复！"},
+        {kPartner,
+         [](int r, int pc) {
+             return PageValues{{QStringLiteral("edtSNO"), QStringLiteral("G%1").arg(r)},
+                               {QStringLiteral("edtSName"), QStringLiteral("供应商%1-%2").arg(r).arg(pc)}};
+         },
+         "供应商编号不能重复！"},
+        {kPartner,
+         [](int r, int pc) {
+             return PageValues{{QStringLiteral("edtSNO"), QStringLiteral("N%1-%2").arg(r).arg(pc)},
+                               {QStringLiteral("edtSName"), QStringLiteral("同名供应商%1").arg(r)}};
+         },
+         "供应商名称不能重复！"},
     };
     constexpr int kRounds = 30;
     for (const UniqueRace& race : races) {

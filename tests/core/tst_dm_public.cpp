@@ -143,7 +143,16 @@ TEST(StartUp, MissingConfigOrNoServerEndsAtOnceWithTheMessage) {
     EXPECT_EQ(runTovicMES(*app), 1);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("服务器连接失败！请检查网络!\n")) << shown[0].toStdString();
-    EXPECT_GT(shown[0].size(), QString("服务器连接失败！请检查网络!\n").size()) << "the server's own text follows";
+    EXPECT_GT(shown[0].size(), QString("服务器连接失败！请检查网络!\n").size()) << "the server's reason follows";
+    // The reason in one line; the driver's whole text goes to the trace.
+    EXPECT_EQ(shown[0].count('\n'), 1) << shown[0].toStdString();
+    EXPECT_FALSE(shown[0].contains("FATAL")) << shown[0].toStdString();
+    {
+        QFile trace(home.filePath("Bak.Txt"));
+        ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+        const QString traced = QString::fromUtf8(trace.readAll());
+        EXPECT_TRUE(traced.contains(shown[0].section('\n', 1))) << traced.toStdString();
+    }
 
     // A new embedded database gets its schema and Admin alone (an empty
     // factory); with no display the program ends there, successfully.

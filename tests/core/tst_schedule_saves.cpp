@@ -6,6 +6,7 @@
 #include "action.h"
 #include "dialog_capture.h"
 #include "dialogs.h"
+#include "enter_keys.h"
 #include "pc_rounds.h"
 #include "planning_fixture.h"
 #include "sql.h"
@@ -145,6 +146,15 @@ TEST_P(ScheduleSaves, AStepSaveDoesNotPutBackAnotherPcsChange) {
     EXPECT_EQ(again.result(), QDialog::Accepted) << shown.join('|').toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT WorkName FROM tabWorkFlow")), QStringLiteral("B的描述"));
     EXPECT_EQ(text(QStringLiteral("SELECT OrderID FROM tabWorkFlow")).toInt(), 5);
+}
+
+// Enter in the editors' boxes presses neither 确定 nor 关闭: neither
+// editor's Enter confirms.
+TEST_P(ScheduleSaves, EnterInTheEditorsPressesNoButton) {
+    TfrmTestFlow task(f.context(), {});
+    EXPECT_EQ(test::buttonsPressedByEnter(task), QStringList());
+    TfrmAddWork step(f.context(), {});
+    EXPECT_EQ(test::buttonsPressedByEnter(step), QStringList());
 }
 
 MES_INSTANTIATE_ENGINES(ScheduleSaves);

@@ -215,8 +215,9 @@ TEST_P(ReportTallies, EveryChangeOfASaleLineKeepsTheSalesEqualToARecount) {
         w.run();
         const QStringList wrong = test::talliesAgainstRecount(db);
         EXPECT_TRUE(wrong.isEmpty()) << w.what << ":\n" << wrong.join('\n').toStdString();
-        if (QByteArray(w.what) == "nothing yet")
+        if (QByteArray(w.what) == "nothing yet") {
             EXPECT_EQ(scalar(db, "SELECT SUM(Lines) FROM tabSaleTally").toInt(), 4);  // no day: counted nowhere
+        }
     }
 }
 

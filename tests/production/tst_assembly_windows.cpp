@@ -43,6 +43,27 @@ struct TableLookup : CodeLookup {
     bool inPackingList(const QString& code) override { return packed.contains(code); }
 };
 
+// A look-up that fails in the scan list dialog says what was not done and
+// what to do next, the reason on the line after it.
+TEST(ScanListDialog, AFailedLookupSaysWhatToDoNext) {
+    test::DialogCapture capture;
+    TableLookup look;
+    look.codes = {{"PART", {0, 8, "M1", "外壳"}}, {"CASE", {0, 8, "M1", "外壳"}}};
+    ScanList list(ScanMode::Assembly);
+    TfrmCard d(list, look, {});
+    d.ButtonEdit->setText("PART");
+    d.scanBox();
+    ASSERT_EQ(list.codes(), QStringList{"PART"});
+    look.fail = true;
+    d.ButtonEdit->setText("CASE");
+    d.scanBox();
+    EXPECT_EQ(capture.texts.value(0), scan_text::lookupFailed + "\nlookup failed");
+    d.ButtonEdit->setText("PART");
+    d.btnRescan->trigger();
+    EXPECT_EQ(capture.texts.value(1), scan_text::relookupFailed + "\nlookup failed");
+    EXPECT_TRUE(list.isEmpty());
+}
+
 TEST(ScanListRules, EachModeTakesItsCodes) {
     TableLookup look;
     look.codes = {{"WHOLE", {1, 7, "P1", "整机"}}, {"PART", {0, 8, "M1", "外壳"}}, {"BARE", {0, 0, {}, {}}}};

@@ -3,6 +3,7 @@
 // registers keep their date range to the whole last day; "生产退料" makes
 // and undoes returns through the return dialog.
 #include "dialog_capture.h"
+#include "key_presses.h"
 #include "material_register.h"
 #include "material_window.h"
 #include "qt_print.h"
@@ -130,6 +131,16 @@ TEST_P(MaterialWindows, ALoadingIsSpreadOverTheStationsAndSavedOnce) {
     EXPECT_TRUE(takeShown().startsWith("上料保存失败，没有保存任何上料！"));
     EXPECT_EQ(w.rows().size(), 2);
     EXPECT_DOUBLE_EQ(stockAt(f.stations[0]), 15);
+}
+
+// "保存" (Ctrl+S) works with the focus in the scan box, not only on the bar.
+TEST_P(MaterialWindows, CtrlSSavesWhereverTheFocusIsInTheWindow) {
+    TfrmAddMaterial w(context());
+    scan(w, "LOT-1");
+    EXPECT_EQ(test::timesKeyRan(w, w.edtBarCode, QKeySequence(QStringLiteral("Ctrl+S"))), 1);
+    w.hide();
+    takeShown();
+    EXPECT_GT(count("SELECT COUNT(*) FROM tabAddMaterial"), 0);
 }
 
 TEST_P(MaterialWindows, RefreshKeepsTheTaskQuantity) {

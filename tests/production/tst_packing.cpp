@@ -291,6 +291,38 @@ TEST_P(Packing, TheOfficeWindowTakesAStoredProductOffItsList) {
     EXPECT_EQ(count("SELECT DoNumber FROM tabCurTask WHERE ID = :id", {{":id", t1}}), 1);
 }
 
+// A scrapped product is refused by the office packing as the stations
+// refuse it: at the scan, and inside the listing when the repair bench
+// scrapped it after the scan's check.
+TEST_P(Packing, AScrappedProductIsNeitherListedNorStored) {
+    for (const char* c : {"SN1", "SN2", "SN3"}) registerCode(c);
+    db::exec(db, "INSERT INTO tabCodeBring (CrtCode, DuctID, iType, GroupNo) VALUES ('SN1', :p, 2, :g)",
+             {{":p", product}, {":g", line1}});
+    db::exec(db, "UPDATE tabCrtCode SET IsScrap = 1 WHERE TmpCode = 'SN1'");
+    TfrmPutup w(db, {});
+    w.scanCode("SN1");
+    EXPECT_EQ(takeShown(), "该产品已报废，不能再过站");
+    EXPECT_TRUE(w.packingList().isEmpty());
+
+    // Scrapped between the scan's check and the listing.
+    PackingService office(db, officePlace(), line1);
+    const auto info = office.lookup("SN2");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(office.refusal("SN2"), QString());
+    db::exec(db, "INSERT INTO tabCodeBring (CrtCode, DuctID, iType, GroupNo) VALUES ('SN2', :p, 2, :g)",
+             {{":p", product}, {":g", line1}});
+    EXPECT_EQ(office.addEntry("SN2", *info), Listing::Scrapped);
+    EXPECT_EQ(office.refusal(" SN2"), "该产品已报废，不能再过站");
+
+    w.scanCode("SN3");
+    w.setAskBatch([](QWidget*) -> std::optional<QString> { return QStringLiteral("LOT-S"); });
+    EXPECT_TRUE(w.btnEnterClick());
+    capture.clear();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tempEnter"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE BarCode IN ('SN1', 'SN2')"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tabProEnter WHERE BarCode = 'SN3'"), 1);
+}
+
 TEST_P(Packing, PackingCodesAreFreshAndSkipARegisteredOne) {
     registerCode("A");
     registerCode("B");

@@ -5,8 +5,10 @@
 #include "action.h"
 #include "dialog_capture.h"
 #include "dialogs.h"
+#include "enter_keys.h"
 #include "grid_export.h"
 #include "grid_panel.h"
+#include "key_presses.h"
 #include "line_store.h"
 #include "line_windows.h"
 #include "material_input_dialog.h"
@@ -18,6 +20,7 @@
 #include "sql.h"
 #include "station_setup_dialog.h"
 #include "step_editor.h"
+#include "stopped_files_window.h"
 #include "task_editor.h"
 #include "task_table.h"
 #include "xlsx_reader.h"
@@ -545,6 +548,40 @@ TEST_P(PlanningWindows, EachListKindShowsItsOwnButtons) {
     const qsizetype before = dialogs.texts.size();
     list.templatePrint();
     EXPECT_EQ(dialogs.texts.size(), before);
+}
+
+// Enter in the line editor and the material line dialog moves on or looks
+// up: it presses none of their buttons (neither dialog's Enter confirms).
+TEST_P(PlanningWindows, EnterInTheEditorsPressesNoButton) {
+    const qint64 product = f.addProduct(QStringLiteral("MT-1"), QStringLiteral("电机"));
+    TfrmAddLine line(f.context(), 0, {});
+    EXPECT_EQ(test::buttonsPressedByEnter(line), QStringList());
+    TfrmMaterialInput material(f.context(), product, [](const MaterSub&) { ADD_FAILURE() << "a line was added"; });
+    EXPECT_EQ(test::buttonsPressedByEnter(material), QStringList());
+}
+
+// The keys of the planning windows work wherever the focus is in the
+// window, not only on the tool bar that shows their buttons.
+TEST_P(PlanningWindows, KeysWorkWhereverTheFocusIsInTheWindow) {
+    dialogs.onDialog([](QDialog&) { return int(QDialog::Rejected); });  // the editors the keys open
+    TfrmProFile file(f.context());
+    for (const char* key : {"Ctrl+S", "Alt+A", "Alt+E", "Alt+D"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(test::timesKeyRan(file, file.remark(), QKeySequence(QString::fromLatin1(key))), 1);
+    }
+    // Del in a text box deletes text; in the window's lists it deletes the file.
+    EXPECT_EQ(test::timesKeyRan(file, file.materials(), QKeySequence(QStringLiteral("Del"))), 1);
+    file.hide();
+    TfrmDelProFile stopped(f.context());
+    EXPECT_EQ(test::timesKeyRan(stopped, stopped.materials(), QKeySequence(QStringLiteral("Del"))), 1);
+    stopped.hide();
+    TfrmDBTabw list(f.context(home.path()));
+    list.LoadKind(0);
+    for (const char* key : {"F5", "Alt+A"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(test::timesKeyRan(list, list.dateFrom(), QKeySequence(QString::fromLatin1(key))), 1);
+    }
+    list.hide();
 }
 
 MES_INSTANTIATE_ENGINES(PlanningWindows);

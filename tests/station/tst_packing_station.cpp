@@ -177,6 +177,35 @@ TEST_P(PackingStation, TwoLinesPackTheirOwnProducts) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tabCrtCode WHERE iflag = 2"), 3);
 }
 
+// The packing station's failures say what was not done and what to do
+// next, the server's one-line reason after it, as the check-in does.
+TEST_P(PackingStation, AFailedLookupOrPackSaysWhatToDoNext) {
+    const test::PackingLines p = test::PackingLines::build(t.db(), 100);
+    const QStringList a = p.f.registerProducts(t.db(), "A", 2);
+    auto* w = dynamic_cast<TfrmSetupDuct*>(startPc(p.f.line, p.packingStation()));
+    ASSERT_NE(w, nullptr);
+    w->CheAutoputup->setChecked(false);
+    const auto firstLine = [&] { return log.takeAll().section('\n', 0, 0); };
+
+    db::exec(t.db(), "ALTER TABLE tempEnter RENAME TO tempEnterGone");
+    w->ScanProduct(a[0]);
+    EXPECT_EQ(firstLine(), checkin_text::scanFailed);
+    w->LoadDayList();
+    EXPECT_EQ(firstLine(), checkin_text::packingListFailed);
+    db::exec(t.db(), "ALTER TABLE tempEnterGone RENAME TO tempEnter");
+
+    db::exec(
+        t.db(),
+        "INSERT INTO tempEnter (EnterDate, DuctID, DuctNO, Ductname, barcode, finFlag, PlaceID) "
+        "VALUES ('2026-12-16', :d, 'P001', '智能电表', :b, 0, :p)",
+        {{":d", p.f.product}, {":b", a[1]}, {":p", QStringLiteral("%1/%2").arg(p.f.line).arg(p.packingStation())}});
+    db::exec(t.db(), "ALTER TABLE tabProEnter RENAME TO tabProEnterGone");
+    EXPECT_FALSE(w->LbtnOKClick());
+    EXPECT_EQ(firstLine(), checkin_text::packFailed);
+    db::exec(t.db(), "ALTER TABLE tabProEnterGone RENAME TO tabProEnter");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tempEnter"), 1) << "the list is kept for the next 包装";
+}
+
 // A product on the list that is in store already (the office booked it
 // after the station listed it) never blocks the place: the pack at start
 // takes it off the list with a word and books the rest, once.
@@ -524,7 +553,7 @@ TEST_P(PackingStation, AProductIsCountedOnceWhateverTheOrder) {
         {"stored, finished, finish undone", {Store, Finish, Undo}, 1},
         {"finished, stored, finish undone", {Finish, Store, Undo}, 1},
         {"finished, finish undone", {Finish, Undo}, 0},
-        {"scrapped, then stored", {Scrap, Store}, 0},
+        {"scrapped, then refused by the office packing", {Scrap, Store}, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -541,7 +570,11 @@ TEST_P(PackingStation, AProductIsCountedOnceWhateverTheOrder) {
                 ASSERT_EQ(last->save(QStringLiteral("0001")).kind, SaveResult::Kind::Saved);
                 break;
             case Store:
-                office.addEntry(code, *office.lookup(code));
+                if (office.addEntry(code, *office.lookup(code)) == packing::Listing::Scrapped) {
+                    // Never listed, so never stored: the stations' rule.
+                    EXPECT_EQ(office.standing(code), packing::Standing::Free);
+                    break;
+                }
                 ASSERT_EQ(office.standing(code), packing::Standing::Listed);
                 ASSERT_EQ(office.storeEntry(QStringLiteral("LOT")).booked, QStringList{code});
                 break;

@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 using namespace mes;
 using namespace mes::repair;
@@ -215,6 +216,46 @@ TEST_P(RepairBillStamps, ABillSavedAgainFromItsOwnSave) {
         AfterSalesStore(t.db()).saveReceipt(b);
     }
     EXPECT_EQ(text("SELECT remark FROM tabRepairComeinSub WHERE ID = :id", {{":id", b.lines.at(0).id}}), "三");
+}
+
+// A delete of a bill that another PC deleted meanwhile says so, as the
+// other bills do, instead of returning as if it had deleted it.
+TEST_P(RepairBillStamps, ADeleteOfABillAnotherPcDeletedSaysSo) {
+    const qint64 receipt = receive("WX-1", {"M1"});
+    receive("WX-2", {"I1"});
+    record(1, "WXR-1", "I1");
+    db::exec(t.db(), "INSERT INTO tabCrtCode (TmpCode, CrtDate, DuctID, iflag) VALUES ('P1', '2026-12-01', :p, 1)",
+             {{":p", product}});
+    const qint64 production = record(0, "WXR-0", "P1");
+    const qint64 afterSales = record(1, "WXR-2", "M1");
+    IssueBill issue;
+    issue.no = "WX-OUT-1";
+    issue.clientId = client;
+    issue.outDate = QDate(2026, 12, 9);
+    IssueLine il;
+    il.barcode = "I1";
+    issue.lines.add(il);
+    const qint64 out = AfterSalesStore(t.db()).saveIssue(issue);
+    const struct {
+        const char* what;
+        std::function<void(db::Database&)> remove;
+    } bills[] = {
+        {"509 record", [&](db::Database& d) { RepairRecordStore(d, 1).remove(afterSales); }},
+        {"507 record", [&](db::Database& d) { RepairRecordStore(d, 0).remove(production); }},
+        {"510 issue", [&](db::Database& d) { AfterSalesStore(d).removeIssue(out); }},
+        {"508 receipt", [&](db::Database& d) { AfterSalesStore(d).removeReceipt(receipt); }},
+    };
+    const std::unique_ptr<db::Database> other = t.connect();
+    for (const auto& bill : bills) {
+        SCOPED_TRACE(bill.what);
+        bill.remove(*other);  // PC B deletes it
+        try {
+            bill.remove(t.db());  // PC A, still showing it, deletes it too
+            ADD_FAILURE() << "the second delete passed in silence";
+        } catch (const RepairRefusal& r) {
+            EXPECT_EQ(r.text(), kChangedElsewhere);
+        }
+    }
 }
 
 MES_INSTANTIATE_ENGINES(RepairBillStamps);

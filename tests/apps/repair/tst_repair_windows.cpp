@@ -10,6 +10,7 @@
 #include "date_range_panel.h"
 #include "grid_model.h"
 #include "grid_panel.h"
+#include "key_presses.h"
 #include "repair_edit_dialog.h"
 #include "repair_fixture.h"
 #include "repair_record_window.h"
@@ -257,6 +258,36 @@ TEST_P(RepairWindows, MonthlyStatisticsShowASoldMachinesReturnAndAreSavedAsAPict
     defects.showChart();
     Dialogs::setRunner({});
     EXPECT_EQ(pie, QStringList{"换电源 100.00%"});
+}
+
+// The statistics windows' keys work wherever the focus is in the window,
+// not only on the bar; the repair record windows (507, 509) have no keys
+// but the two their buttons name, "向前(F3)" and "向后(F4)".
+TEST_P(RepairWindows, KeysWorkInTheWindowAndOnlyTheKeysTheButtonsName) {
+    shown.onDialog([](QDialog&) { return int(QDialog::Rejected); });  // what a key wrongly opened
+    TfrmRepirReport report(context());
+    for (const char* key : {"F5", "Alt+P", "Ctrl+P"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(test::timesKeyRan(report, report.month(), QKeySequence(QString::fromLatin1(key))), 1);
+    }
+    report.hide();
+    TfrmCollectRepair defects(context());
+    for (const char* key : {"F5", "Alt+S", "Ctrl+P"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(test::timesKeyRan(defects, defects.range()->from(), QKeySequence(QString::fromLatin1(key))), 1);
+    }
+    defects.hide();
+    TfrmpRepairRecord production(context());
+    TfrmRepairRecord afterSales(context());
+    for (RepairRecordWindow* w : std::initializer_list<RepairRecordWindow*>{&production, &afterSales}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        for (const char* key : {"F3", "F4"})
+            EXPECT_EQ(test::timesKeyRan(*w, w->remark(), QKeySequence(QString::fromLatin1(key))), 1) << key;
+        for (const char* key : {"Alt+A", "Alt+E", "Alt+D", "Ctrl+N", "Ctrl+S", "Ctrl+Z", "Ctrl+P"})
+            EXPECT_EQ(test::timesKeyRan(*w, w->remark(), QKeySequence(QString::fromLatin1(key))), -1)
+                << key << " is a key of the window";
+        w->hide();
+    }
 }
 
 TEST_P(RepairWindows, ASoldMachineComesBackIsRepairedAndIssued) {

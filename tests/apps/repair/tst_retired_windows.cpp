@@ -44,13 +44,17 @@ protected:
     test::RepairLine line = test::RepairLine::build(t.db(), 2, 4);
     test::DialogCapture shown{Dialogs::Answer::Yes};
     QString old, fresh;
+    qint64 client = 0;  // the bills' client: a save holds the client it names
 
     void SetUp() override {
         old = line.codes[0];
         fresh = line.codes[1];
         test::RepairLine::bindComponent(t.db(), old, "K-1", line.f.material);
         db::exec(t.db(), "UPDATE tabProduct SET DuctClass = '成品' WHERE ID = :p", {{":p", line.f.product}});
-        db::exec(t.db(), "INSERT INTO tabClient (ClientName, CSFlag, ErpNo) VALUES ('华东电力公司', 0, '1001')");
+        client = db::scalar(t.db(),
+                            "INSERT INTO tabClient (ClientName, CSFlag, ErpNo) VALUES ('华东电力公司', 0, '1001') "
+                            "RETURNING ID")
+                     .toLongLong();
     }
     WindowContext context() {
         return test::windowContext(t.db(), QDir::tempPath(), "维修员", QDateTime(QDate(2026, 12, 17), QTime(9, 0)),
@@ -62,6 +66,7 @@ protected:
         AfterSalesStore store(t.db());
         ReceiptBill r;
         r.no = "WX-" + code;
+        r.clientId = client;
         ReceiptLine l;
         l.productId = line.f.product;
         l.barcode = code;
@@ -75,6 +80,7 @@ protected:
         if (!issue) return;
         IssueBill out;
         out.no = "CK-" + code;
+        out.clientId = client;
         IssueLine o;
         o.barcode = code;
         out.lines.add(o);

@@ -10,15 +10,16 @@
 
 #include "chart_dialogs.h"
 #include "code_select_window.h"
-#include "pickers/column_choosers.h"
 #include "dialog_capture.h"
 #include "doing_window.h"
 #include "grid_model.h"
 #include "grid_panel.h"
 #include "command_table.h"
+#include "key_presses.h"
 #include "mainwin/window_catalogue.h"
 #include "pass_rate_windows.h"
 #include "password.h"
+#include "pickers/column_choosers.h"
 #include "quality_trace_window.h"
 #include "quality_windows.h"
 #include "report_centre_window.h"
@@ -268,6 +269,19 @@ TEST_P(QualityWindows, PassRateWindowsAndCharts) {
     unpacking.compute();
     EXPECT_EQ(unpacking.summary()->shownRows(), 0);
     EXPECT_EQ(unpacking.failures()->shownRows(), 0);
+}
+
+// "重新计算" (F5) works wherever the focus is in a pass-rate window (its
+// action has the window's context, which an office window's MDI frame
+// bounds to that window).
+TEST_P(QualityWindows, F5RecomputesWhereverTheFocusIsInThePassRateWindows) {
+    test::DialogCapture dialogs;
+    TfrmWorkCollect first(ctx());
+    EXPECT_EQ(test::timesKeyRan(first, first.dates()->from(), QKeySequence(Qt::Key_F5)), 1);
+    first.hide();
+    TfrmCollectOpen rates(ctx(), 301);
+    EXPECT_EQ(test::timesKeyRan(rates, rates.dates()->to(), QKeySequence(Qt::Key_F5)), 1);
+    rates.hide();
 }
 
 TEST_P(QualityWindows, ReportCentreKinds) {
