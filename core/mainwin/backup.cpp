@@ -346,15 +346,22 @@ BackupOutcome backupPostgres(const db::ConnectionSettings& s, const QString& fil
     return moveIntoPlace(part, file);
 }
 
-// Ends every other session of database NAME and keeps new ones out.
-void closeDatabase(db::Database& admin, const QString& name) {
+// Ends every other session of database NAME and keeps new ones out. The
+// restore's hold (session HOLDPID) goes last, once every other session has
+// gone: a station whose end is still on its way would otherwise find the
+// hold gone, save, and be told "saved" in a database about to be dropped.
+void closeDatabase(db::Database& admin, const QString& name, qint64 holdPid) {
     db::exec(admin, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(db::Dialect::quoteIdentifier(name)));
-    db::query(admin, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+    // The two-argument form waits (up to 10 s each) for the session to end.
+    db::query(admin, QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                                    "WHERE datname = :name AND pid <> pg_backend_pid() AND pid <> :hold"),
+              {{":name", name}, {":hold", holdPid}});
+    db::query(admin, QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
                                     "WHERE datname = :name AND pid <> pg_backend_pid()"),
               {{":name", name}});
 }
 
-BackupOutcome restorePostgres(const db::ConnectionSettings& s, const QString& file) {
+BackupOutcome restorePostgres(const db::ConnectionSettings& s, const QString& file, qint64 holdPid) {
     const QString name = s.database;
     const QString fresh = name + QStringLiteral("_restore");
     const QString old = name + QStringLiteral("_replaced");
@@ -397,7 +404,7 @@ BackupOutcome restorePostgres(const db::ConnectionSettings& s, const QString& fi
         }
         // The restored copy is whole: only now does the old database go.
         db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q(old)));
-        closeDatabase(admin, name);
+        closeDatabase(admin, name, holdPid);
         try {
             db::exec(admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(q(name), q(old)));
         } catch (const db::DbError&) {
@@ -446,7 +453,7 @@ BackupOutcome restoreDatabase(const db::ConnectionSettings& settings, const QStr
         if (held) held();
         const BackupOutcome check = checkPostgres(settings, file);
         if (!check.ok) return check;
-        return restorePostgres(settings, file);
+        return restorePostgres(settings, file, db::scalar(live, QStringLiteral("SELECT pg_backend_pid()")).toLongLong());
     } catch (const db::DbError& e) {
         return fail(reasonLine(e.text()));
     }
