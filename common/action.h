@@ -25,7 +25,7 @@ class SqlTrace;
 // shown as it stands, never as a database failure.
 class Refusal : public std::runtime_error {
 public:
-    explicit Refusal(const QString& text, const QString& caption = QStringLiteral("系统提示"), int field = 0)
+    explicit Refusal(const QString& text, const QString& caption = kSystemCaption, int field = 0)
         : std::runtime_error(text.toStdString()), text_(text), caption_(caption), field_(field) {}
     const QString& text() const { return text_; }
     const QString& caption() const { return caption_; }
@@ -47,7 +47,7 @@ SqlTrace* actionTrace();
 // action (may be empty); the error's text follows it on a new line.
 struct ActionError {
     QString message;
-    QString caption = QStringLiteral("系统提示");
+    QString caption = kSystemCaption;
     Dialogs::Kind kind = Dialogs::Kind::Critical;
 };
 

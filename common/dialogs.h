@@ -13,6 +13,9 @@ class QWidget;
 
 namespace mes {
 
+// The caption of the system's prompts: checks on input, refusals, failures.
+inline const QString kSystemCaption = QStringLiteral("系统提示");
+
 // What a file dialog asks for.
 struct FileRequest {
     bool save = false;

@@ -64,7 +64,7 @@ bool PrintPackingLabel(const QString& code, const QString& text, int copies) {
 
 bool PreviewMaterialLabel(QWidget* parent, int /*kind*/, const QString& code, const QString& text) {
     if (code.isEmpty()) {
-        Dialogs::information(parent, QStringLiteral("系统提示"), QStringLiteral("没有输入条码,无法预览"));
+        Dialogs::information(parent, kSystemCaption, QStringLiteral("没有输入条码,无法预览"));
         return true;
     }
     if (!prepare(kMaterialLabelFile,

@@ -54,7 +54,7 @@ TdmPublic::~TdmPublic() {
 
 bool TdmPublic::DataModuleCreate() {
     if (!ReadConfig()) {
-        Dialogs::critical(nullptr, QStringLiteral("系统提示"), lastError_);
+        Dialogs::critical(nullptr, kSystemCaption, lastError_);
         Connected = false;
         return false;
     }
@@ -72,7 +72,7 @@ bool TdmPublic::ReadConfig() {
 
 bool TdmPublic::ConnectDatabase() {
     if (!OpenConnection()) {
-        Dialogs::critical(nullptr, QStringLiteral("系统提示"), ConnectFailureText());
+        Dialogs::critical(nullptr, kSystemCaption, ConnectFailureText());
         return false;
     }
     CheckDatabaseVersion();

@@ -202,7 +202,7 @@ void TfrmComm::accept() {
         return;
     }
     if (!WritePortLine(home_, s->line())) {
-        Dialogs::critical(this, QStringLiteral("系统提示"), QStringLiteral("不能写入串口设置文件 DB/IniCom.ini"));
+        Dialogs::critical(this, kSystemCaption, QStringLiteral("不能写入串口设置文件 DB/IniCom.ini"));
         return;
     }
     port_.close();

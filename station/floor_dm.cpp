@@ -42,7 +42,7 @@ void TdmPublic::CallSaveCodeRelation(const QString& parent, const QString& sub) 
 }
 
 void TdmPublic::ShowInfo(QWidget* parent, const QString& text) {
-    Dialogs::information(parent, QStringLiteral("系统提示"), text);
+    Dialogs::information(parent, kSystemCaption, text);
 }
 
 }  // namespace mes::station

@@ -55,7 +55,7 @@ public:
     QString CallGetCodeBring(const CDuctRec& product, const QString& lineId);
     // Binds SUB to PARENT. Throws db::DbError.
     void CallSaveCodeRelation(const QString& parent, const QString& sub);
-    // Message box with TEXT, caption "系统提示".
+    // Message box with TEXT, caption kSystemCaption ("系统提示").
     static void ShowInfo(QWidget* parent, const QString& text);
 
     db::Database* acnDB() { return base_.acnDB(); }

@@ -26,7 +26,7 @@
 namespace mes::station {
 namespace {
 
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 
 Start exitWith(int code) {
     Start s;

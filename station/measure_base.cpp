@@ -24,7 +24,7 @@
 namespace mes::station {
 namespace {
 
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 const QString kPortRight = QStringLiteral("10001");
 constexpr int kPortIdleMs = 1000;
 constexpr int kAlarmTickMs = 500;

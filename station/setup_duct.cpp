@@ -21,7 +21,7 @@
 
 namespace mes::station {
 namespace {
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 }
 
 QString packingLabelText(const QString& home) {

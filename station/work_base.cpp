@@ -22,7 +22,7 @@
 
 namespace mes::station {
 namespace {
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 }
 
 TfrmWorkBase::TfrmWorkBase(TdmPublic& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {

@@ -11,7 +11,7 @@
 
 namespace mes::station {
 namespace {
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 }
 
 TfrmWorkFlow::TfrmWorkFlow(TdmPublic& dm, QWidget* parent) : TfrmWorkPlaceBase(dm, parent) {

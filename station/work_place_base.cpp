@@ -14,7 +14,7 @@
 
 namespace mes::station {
 namespace {
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 }
 
 void TfrmWorkPlaceBase::onEnter(QWidget* box, std::function<void()> handler) {

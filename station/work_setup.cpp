@@ -16,7 +16,7 @@
 
 namespace mes::station {
 namespace {
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 }
 
 TfrmWorkSetup::TfrmWorkSetup(TdmPublic& dm, QWidget* parent)

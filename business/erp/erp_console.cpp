@@ -16,7 +16,7 @@
 
 namespace mes::erp {
 namespace {
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 }
 
 bool isSingleSelect(const QString& sql) {

@@ -15,7 +15,7 @@
 namespace mes::erp {
 namespace {
 
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 
 SqlTrace* programTrace() { return dmPublic() ? &dmPublic()->trace() : actionTrace(); }
 

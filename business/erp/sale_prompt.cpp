@@ -67,7 +67,7 @@ void TfrmSalePrompt::QueryBills(int mode) {
         // The columns stay; the rows go, and the user learns why.
         rows_ = db::ResultSet();
         grid_->model()->clear();
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("读取 ERP 单据失败：\n") + erp_.lastError());
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("读取 ERP 单据失败：\n") + erp_.lastError());
         return;
     }
     rows_ = rows;

@@ -10,7 +10,7 @@
 
 namespace mes::registers {
 namespace {
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 }
 
 CategoryPane::CategoryPane(const WindowContext& context, const CategoryTable& table, CategoryTexts texts,

@@ -146,7 +146,7 @@ qint64 CategoryDialog::parentId() const { return chosenParent_; }
 
 void CategoryDialog::confirm() {
     if (name().isEmpty()) {
-        Dialogs::information(this, QStringLiteral("系统提示"), emptyMessage_);
+        Dialogs::information(this, kSystemCaption, emptyMessage_);
         name_->setFocus();
         return;
     }

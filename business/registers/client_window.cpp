@@ -22,7 +22,7 @@
 namespace mes::registers {
 namespace {
 
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 const QString kTitle = QStringLiteral("客户资料表");
 
 }  // namespace

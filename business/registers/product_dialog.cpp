@@ -20,7 +20,7 @@
 
 namespace mes::registers {
 namespace {
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 }
 
 TFrmPrdtEdt::TFrmPrdtEdt(WindowContext context, qint64 category, std::function<qint64(int)> browseTo,

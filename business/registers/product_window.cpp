@@ -20,7 +20,7 @@
 namespace mes::registers {
 namespace {
 
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 const QString kTitle = QStringLiteral("商品资料表");
 
 }  // namespace

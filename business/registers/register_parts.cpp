@@ -23,7 +23,7 @@
 
 namespace mes::registers {
 namespace {
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 
 TemplateOpener& templateOpener() {
     static TemplateOpener opener;

@@ -26,7 +26,7 @@ class RepairRefusal : public Refusal {
 public:
     enum class Field { None, Barcode, BillNo, Remark, Man };
     explicit RepairRefusal(const QString& message, Field field = Field::None)
-        : Refusal(message, QStringLiteral("系统提示"), static_cast<int>(field)) {}
+        : Refusal(message, kSystemCaption, static_cast<int>(field)) {}
     const QString& message() const { return text(); }
     Field field() const { return static_cast<Field>(Refusal::field()); }
 };

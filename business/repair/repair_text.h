@@ -1,10 +1,12 @@
 // The messages of the repair windows and rules, as the system shows them.
 #pragma once
 
+#include "dialogs.h"
+
 #include <QString>
 
 namespace mes::repair::text {
-inline const QString caption = QStringLiteral("系统提示");
+inline const QString caption = kSystemCaption;
 inline const QString badScan = QStringLiteral("条码输入错误!");
 inline const QString notOnLine = QStringLiteral("该产品未进入生产线!");
 inline const QString notForRepair = QStringLiteral("该产品本次工位不是维修，应为");

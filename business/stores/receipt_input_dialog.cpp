@@ -59,7 +59,7 @@ bool TfrmComeInBillInput::lookUpBarcode() {
     std::optional<CodeProduct> product;
     const bool looked = runChecked(this, QStringLiteral("条码查询失败！"), Dialogs::Kind::Warning,
                                    [&] { product = ReceiptService(db_).productOfBarcode(barcode_->text()); });
-    if (looked && !product) Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("条码对应的商品不存在!"));
+    if (looked && !product) Dialogs::warning(this, kSystemCaption, QStringLiteral("条码对应的商品不存在!"));
     if (!product) {
         barcode_->clear();
         barcode_->setFocus();
@@ -77,19 +77,19 @@ bool TfrmComeInBillInput::lookUpBarcode() {
 
 bool TfrmComeInBillInput::acceptLine() {
     if (!hasProduct_) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("请选择要采购的商品!"));
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("请选择要采购的商品!"));
         return false;
     }
     const double price = parseNumber(price_->text()).value_or(-1);
     if (price < 0) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("无效的成本价!"));
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("无效的成本价!"));
         price_->setFocus();
         return false;
     }
     const double rate = parseNumber(rate_->text().trimmed().remove(QLatin1Char('%'))).value_or(-1);
     const double quantity = parseNumber(quantity_->text()).value_or(-1);
     if (quantity < 0 || rate < 0) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("无效的数量!"));
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("无效的数量!"));
         quantity_->setFocus();
         return false;
     }
@@ -131,7 +131,7 @@ bool TaddBarcode::fill() {
                     [&] { product = ReceiptService(db_).productOfBarcode(code_->text()); }))
         return false;
     if (!product) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("条码错误"));
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("条码错误"));
         return false;
     }
     receipt_.FillBarcode(product->id, code_->text().trimmed());

@@ -204,7 +204,7 @@ void ReceiptService::bookToRequest(const ReceiptLine& l, double delta) {
 qint64 ReceiptService::save(ReceiptHeader& h, bills::BillLines<ReceiptLine>& lines, bool newReceipt) {
     h.no = h.no.trimmed();
     if (lines.visibleCount() == 0) throw Refusal(QStringLiteral("单据无明细不需要保存!"));
-    if (h.no.isEmpty()) throw Refusal(QStringLiteral("编号不能为空!"), QStringLiteral("系统提示"), 1);
+    if (h.no.isEmpty()) throw Refusal(QStringLiteral("编号不能为空!"), kSystemCaption, 1);
     if (h.contract.trimmed().isEmpty()) throw Refusal(QStringLiteral("送检单不为空, 请重新导入。"));
     if (h.placeId <= 0) throw Refusal(QStringLiteral("请选择仓库"));
     if (h.manId.isEmpty()) throw Refusal(QStringLiteral("请选择业务员"));
@@ -221,7 +221,7 @@ qint64 ReceiptService::save(ReceiptHeader& h, bills::BillLines<ReceiptLine>& lin
         }
         if (db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM tabComeIn WHERE ComeInNo = :no AND ComeInID <> :id"),
                        {{":no", h.no}, {":id", newReceipt ? qint64(-1) : h.id}}).toLongLong() > 0)
-            throw Refusal(QStringLiteral("已有相同采购单号, 请重新输入采购单号。"), QStringLiteral("系统提示"), 1);
+            throw Refusal(QStringLiteral("已有相同采购单号, 请重新输入采购单号。"), kSystemCaption, 1);
         // The supplier and the products the receipt names stay until it is
         // saved: another PC's delete waits for this save, or came first.
         requireRow(db_, db::RowKind::Partner, h.supplierId);

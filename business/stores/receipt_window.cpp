@@ -234,7 +234,7 @@ bool TfrmComeInBill::saveBill() {
     collectHeader();
     const qint64 id = service_.save(header_, lines_, isNewBill());
     if (!loadId(id)) throw std::runtime_error("保存后读不到单据");
-    Dialogs::information(this, QStringLiteral("系统提示"), QStringLiteral("数据保存完毕!"));
+    Dialogs::information(this, kSystemCaption, QStringLiteral("数据保存完毕!"));
     return true;
 }
 
@@ -252,7 +252,7 @@ void TfrmComeInBill::deleteBill() {
         resetToNewBill();
         return;
     }
-    if (!Dialogs::question(this, QStringLiteral("系统提示"),
+    if (!Dialogs::question(this, kSystemCaption,
                            QStringLiteral("是否确认删除采购开单号为: ") + header_.no + QStringLiteral(" 的记录?")))
         return;
     service_.remove(header_.id);
@@ -277,7 +277,7 @@ void TfrmComeInBill::editLine() {
 void TfrmComeInBill::deleteLine() {
     const int row = grid_->currentRow();
     if (grid_->rowCount() > 0 && row >= 0 && row < lines_.visibleCount() &&
-        Dialogs::question(this, QStringLiteral("系统提示"),
+        Dialogs::question(this, kSystemCaption,
                           QStringLiteral("是否确认删除商品 [") + grid_->item(row, 1)->text() + QStringLiteral("] 的记录?")))
         lines_.remove(row);
     showLines();
@@ -321,7 +321,7 @@ void TfrmComeInBill::FillBarcode(qint64 product, const QString& code) {
 void TfrmComeInBill::importRequest() {
     if (place_->currentIndex() < 0) throw Refusal(QStringLiteral("请选择先仓库！"));
     if (grid_->rowCount() > 0 &&
-        !Dialogs::question(this, QStringLiteral("系统提示"), QStringLiteral("是否要重新引入商品！")))
+        !Dialogs::question(this, kSystemCaption, QStringLiteral("是否要重新引入商品！")))
         return;
     const std::optional<InspectionRequest> req =
         requestPicker ? requestPicker(*this) : pickRequest(this, service_.openRequests());
@@ -336,20 +336,20 @@ void TfrmComeInBill::auditReceipt() {
     if (isNewBill()) throw Refusal(QStringLiteral("请先保存采购单!"));
     service_.audit(header_.id);
     loadId(header_.id);
-    Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("审核完毕！"));
+    Dialogs::warning(this, kSystemCaption, QStringLiteral("审核完毕！"));
 }
 
 void TfrmComeInBill::unauditReceipt() {
     if (isNewBill()) throw Refusal(QStringLiteral("此采购单没有审核！"));
     service_.unaudit(header_.id);
     loadId(header_.id);
-    Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("销审完毕！"));
+    Dialogs::warning(this, kSystemCaption, QStringLiteral("销审完毕！"));
 }
 
 QString TfrmComeInBill::reportHtml() {
     grid::ReportTemplate t;
     if (!t.load(receiptTemplatePath(ctx_.home))) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("报表模板文件不存在!"));
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("报表模板文件不存在!"));
         return {};
     }
     grid::ReportData d;

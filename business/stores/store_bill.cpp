@@ -210,7 +210,7 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
     if (lines.visibleCount() == 0) throw Refusal(QStringLiteral("单据无明细不需要保存!"));
     header.billNo = header.billNo.trimmed();
     header.erpSerial = header.erpSerial.trimmed();
-    if (header.billNo.isEmpty()) throw Refusal(QStringLiteral("编号不能为空!"), QStringLiteral("系统提示"), 1);
+    if (header.billNo.isEmpty()) throw Refusal(QStringLiteral("编号不能为空!"), kSystemCaption, 1);
     if (header.clientId <= 0) throw Refusal(QStringLiteral("客户不能为空!"));
     for (const StoreLine& l : lines.visible())
         if (l.labelCount < 0 || l.labelCount > kMaxLabelCount)
@@ -252,7 +252,7 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
             // number: the number is what the ERP and the papers know it by.
             header.erpSerial = rs.text(0, "ErpSerial");
             if (!header.erpSerial.isEmpty() && header.billNo != rs.text(0, "billNO"))
-                throw Refusal(QStringLiteral("该单据由ERP单据导入，单号不能修改!"), QStringLiteral("系统提示"), 1);
+                throw Refusal(QStringLiteral("该单据由ERP单据导入，单号不能修改!"), kSystemCaption, 1);
         } else if (!header.erpSerial.isEmpty() &&
                    db::scalar(db_, QStringLiteral("SELECT COUNT(*) FROM TovicStore WHERE WinFlag = :k AND ErpSerial = :s"),
                               {{":k", kind}, {":s", header.erpSerial}})
@@ -267,7 +267,7 @@ qint64 StoreBillRepo::save(StoreHeader& header, bills::BillLines<StoreLine>& lin
                 .toLongLong() > 0) {
             // A new out-bill delivers the ERP bill of its number: once.
             if (newBill && kind_ == BillKind::Out) throw Refusal(takenText(kind_));
-            throw Refusal(QStringLiteral("已有相同入库单号, 请重新输入入库单号。"), QStringLiteral("系统提示"), 1);
+            throw Refusal(QStringLiteral("已有相同入库单号, 请重新输入入库单号。"), kSystemCaption, 1);
         }
         // The client and the lines' products stay until the bill is saved:
         // another PC's delete waits for this save, or came first and is told.

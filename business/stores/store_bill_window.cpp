@@ -301,7 +301,7 @@ bool StoreBillWindow::saveBill() {
     }
     const qint64 wholeNo = repo_.save(header_, lines_, isNewBill(), proposal_, erp);
     if (!loadWholeNo(wholeNo)) throw std::runtime_error("保存后读不到单据");
-    Dialogs::information(this, QStringLiteral("系统提示"), QStringLiteral("数据保存完毕!"));
+    Dialogs::information(this, kSystemCaption, QStringLiteral("数据保存完毕!"));
     if (ctx_.log) ctx_.log(QStringLiteral("保存"), windowTitle(), header_.billNo);
     return true;
 }
@@ -320,7 +320,7 @@ void StoreBillWindow::deleteBill() {
         resetToNewBill();
         return;
     }
-    if (!Dialogs::question(this, QStringLiteral("系统提示"),
+    if (!Dialogs::question(this, kSystemCaption,
                            QStringLiteral("是否确认删除") + kindText() + QStringLiteral("号为: ") + header_.billNo +
                                QStringLiteral(" 的记录?")))
         return;
@@ -338,7 +338,7 @@ void StoreBillWindow::AddLine(const StoreLine& line) {
     if (!l.barcode.isEmpty()) {
         for (const StoreLine& have : lines_.visible()) {
             if (have.barcode == l.barcode) {
-                Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("条码") + l.barcode + QStringLiteral("已在单据中!"));
+                Dialogs::warning(this, kSystemCaption, QStringLiteral("条码") + l.barcode + QStringLiteral("已在单据中!"));
                 return;
             }
         }
@@ -393,7 +393,7 @@ void StoreBillWindow::deleteLine() {
     const int row = grid_->currentRow();
     if (grid_->rowCount() > 0 && row >= 0 && row < lines_.visibleCount()) {
         const StoreLine l = lines_.at(row);
-        if (Dialogs::question(this, QStringLiteral("系统提示"),
+        if (Dialogs::question(this, kSystemCaption,
                               QStringLiteral("是否确认删除从仓库 [") + place_->text() + QStringLiteral("] 入库货商品 [") +
                                   l.productName + QStringLiteral("] 的记录?"))) {
             lines_.remove(row);
@@ -471,7 +471,7 @@ grid::ReportData StoreBillWindow::reportData() const {
 QString StoreBillWindow::reportHtml() {
     grid::ReportTemplate t;
     if (!t.load(storeBillTemplatePath(ctx_.home))) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("报表模板文件不存在!"));
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("报表模板文件不存在!"));
         return {};
     }
     return t.render(reportData());
@@ -548,7 +548,7 @@ void StoreBillWindow::importErpBill(const ErpStoreBill& bill) {
         if (kind_ == BillKind::In) {
             show(*taken);  // an ERP bill is taken over once: its stored bill is shown
         } else {
-            Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("该出库单已经引用过!"));
+            Dialogs::warning(this, kSystemCaption, QStringLiteral("该出库单已经引用过!"));
         }
         return;
     }
@@ -560,7 +560,7 @@ void StoreBillWindow::importErpBill(const ErpStoreBill& bill) {
     const int client = client_->findData(clientOfErpPartner(*ctx_.db, bill.partnerNo));
     client_->setCurrentIndex(client);
     if (client < 0) {
-        Dialogs::warning(this, QStringLiteral("系统提示"),
+        Dialogs::warning(this, kSystemCaption,
                          kind_ == BillKind::In ? QStringLiteral("供货单位在Mes系统中不存在,请更新系统!")
                                                : QStringLiteral("客户单位在Mes系统中不存在请更新系统!"));
         takeSnapshot();
@@ -569,7 +569,7 @@ void StoreBillWindow::importErpBill(const ErpStoreBill& bill) {
     QString missing;
     const QList<StoreLine> read = erpStoreLines(bill, &missing);
     if (!missing.isEmpty()) {
-        Dialogs::warning(this, QStringLiteral("系统提示"),
+        Dialogs::warning(this, kSystemCaption,
                          QStringLiteral("商品:") + missing + QStringLiteral("没有导入,请更新商品资料!"));
         resetToNewBill();
         return;

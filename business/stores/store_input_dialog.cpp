@@ -116,14 +116,14 @@ void TfrmStoreInput::deliver(const StoreLine& line) {
 
 bool TfrmStoreInput::accept_line() {
     if (!product_->hasProduct()) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("请选择要入库的商品!"));
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("请选择要入库的商品!"));
         product_->setFocus();
         return false;
     }
     const std::optional<double> quantity = parseNumber(quantity_->text());
     const double q = quantity.value_or(-1);
     if (q < 0) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("无效的数量!"));
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("无效的数量!"));
         quantity_->setFocus();
         return false;
     }

@@ -89,7 +89,7 @@ bool BillWindow::run(const QString& failure, const std::function<void()>& fn) {
 
 bool BillWindow::askSave() {
     if (locked_ || !isChanged()) return true;
-    switch (Dialogs::questionWithCancel(this, QStringLiteral("系统提示"), changedQuestion())) {
+    switch (Dialogs::questionWithCancel(this, kSystemCaption, changedQuestion())) {
     case Dialogs::Answer::Yes: return saveCommand();
     case Dialogs::Answer::No: return true;
     default: return false;
@@ -161,7 +161,7 @@ void BillWindow::setRightCheck(std::function<bool(const QString&)> hasRight, con
 
 bool BillWindow::allowed(const QString& number) {
     if (!hasRight_ || hasRight_(number)) return true;
-    Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("您无此权限！"));
+    Dialogs::warning(this, kSystemCaption, QStringLiteral("您无此权限！"));
     return false;
 }
 

@@ -103,7 +103,7 @@ void TfrmCode::LoadCategory(int index) {
     auto* r = new QTreeWidgetItem(tvCode, QStringList(codeCategoryName(index)));
     r->setData(0, kRootIdRole, QString::number(index));
     // A category that cannot be read says so and shows empty.
-    const ActionError failed{QStringLiteral("代码无法读取："), QStringLiteral("系统提示"), Dialogs::Kind::Warning};
+    const ActionError failed{QStringLiteral("代码无法读取："), kSystemCaption, Dialogs::Kind::Warning};
     runAction(this, failed, [&] {
         for (const GramCode& c : loadCodeCategory(db_, index)) r->addChild(makeCodeItem(c.code, c.remark));
     });
@@ -233,7 +233,7 @@ void TfrmCode::menuImport() {
 
 bool TfrmCode::saveIfChanged() {
     if (!changed_ || category_ < 0) return true;
-    const ActionError failed{QStringLiteral("代码没有保存："), QStringLiteral("系统提示"), Dialogs::Kind::Warning};
+    const ActionError failed{QStringLiteral("代码没有保存："), kSystemCaption, Dialogs::Kind::Warning};
     return runAction(this, failed, [&] {
         replaceCodeCategory(db_, category_, codes());
         changed_ = false;

@@ -213,7 +213,7 @@ void TfrmDBTab::deleteCurrent() {
     if (!runAction(this, QStringLiteral("数据删除失败！"), [&] { r = deleteListRow(*ctx_.db, spec_->type, key.toLongLong()); }))
         return;
     if (!r.refusal.isEmpty()) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), r.refusal);
+        Dialogs::warning(this, kSystemCaption, r.refusal);
         return;
     }
     refresh();
@@ -243,7 +243,7 @@ void TfrmDBTab::printLabel() {
     const int row = grid_->currentRow();
     const QString code = grid_->model()->value(row, 1).toString();
     const QString text = grid_->model()->value(row, 2).toString();
-    if (!PrintFlowLabel(code, text)) Dialogs::critical(this, QStringLiteral("系统提示"), lastLabelError());
+    if (!PrintFlowLabel(code, text)) Dialogs::critical(this, kSystemCaption, lastLabelError());
 }
 
 void TfrmDBTab::importSuppliers() {
@@ -255,19 +255,19 @@ void TfrmDBTab::importSuppliers() {
     bool ran = false;
     {
         WaitCursor wait;
-        ran = runAction(this, ActionError{failed, QStringLiteral("系统提示"), Dialogs::Kind::Information},
+        ran = runAction(this, ActionError{failed, kSystemCaption, Dialogs::Kind::Information},
                         [&] { report = dbtab::importSuppliers(*ctx_.db, readWorkbookRows(path), &Dialogs::tick); });
     }
     if (!ran) return;
     refresh();
     // Success only when rows came in: an empty sheet says it imported none.
     if (report.refused.isEmpty() && report.imported > 0) {
-        Dialogs::information(this, QStringLiteral("系统提示"),
+        Dialogs::information(this, kSystemCaption,
                              QStringLiteral("供应商数据成功导入！共 %1 行。").arg(report.imported));
         return;
     }
     Dialogs::warning(
-        this, QStringLiteral("系统提示"),
+        this, kSystemCaption,
         QStringLiteral("供应商数据导入 %1 行，%2 行未导入").arg(report.imported).arg(report.refused.size()) +
             (report.refused.isEmpty() ? QString() : QStringLiteral("：\n") + refusalLines(report.refused)));
 }

@@ -1,5 +1,6 @@
 #include "edit_rules.h"
 
+#include "dialogs.h"
 #include "number_text.h"
 #include "sql.h"
 
@@ -10,7 +11,7 @@ namespace mes::dbtab {
 namespace {
 
 const QString kMust = QStringLiteral("系统提示!");
-const QString kDup = QStringLiteral("系统提示");
+const QString kDup = kSystemCaption;
 
 // A quantity as typed or shown (",0.00" groups thousands); false when it
 // is no number.

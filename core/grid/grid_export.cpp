@@ -96,7 +96,7 @@ QString exportGrid(QWidget* parent, const GridPanel& grid, const QString& home, 
     if (path.isEmpty()) return {};
     const QString err = writeXlsx(grid, path);
     if (!err.isEmpty()) {
-        Dialogs::warning(parent, QStringLiteral("系统提示"), err);
+        Dialogs::warning(parent, kSystemCaption, err);
         return {};
     }
     return path;

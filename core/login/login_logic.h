@@ -15,7 +15,7 @@ namespace mes {
 
 // Texts of the login, as users know them.
 namespace login_text {
-inline const QString caption = QStringLiteral("系统提示");
+inline const QString caption = kSystemCaption;
 inline const QString wrongAccount = QStringLiteral("无此用户或密码错误!");
 inline const QString threeFailures = QStringLiteral("三次输入错误无法登录!");
 inline const QString exitQuestion = QStringLiteral("是否真要退出？");

@@ -13,7 +13,7 @@
 namespace mes {
 
 namespace pwd_text {
-inline const QString caption = QStringLiteral("系统提示");
+inline const QString caption = kSystemCaption;
 inline const QString doneCaption = QStringLiteral("系统提示！");
 inline const QString oldWrong = QStringLiteral("输入的旧密码错误，请重新输入！");
 inline const QString mismatch = QStringLiteral("两次输入的密码不一致，请重新输入！");

@@ -36,7 +36,7 @@ TfrmMain*& mainPointer() {
     return p;
 }
 
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 
 
 }  // namespace

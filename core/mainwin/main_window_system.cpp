@@ -24,7 +24,7 @@
 namespace mes {
 namespace {
 
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 const QString kCaptionDone = QStringLiteral("系统提示！");
 constexpr char kBarsKey[] = "Bars";
 constexpr char kPlacedValue[] = "Placed";

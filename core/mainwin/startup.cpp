@@ -31,7 +31,7 @@ bool ensureFirstAccount(TdmPublic& dm, bool demo) {
         if (!db::needsFirstAccount(db)) return true;
         const QString password = qEnvironmentVariable("TOVIC_ADMIN_PASSWORD");
         if (password.isEmpty()) {
-            Dialogs::critical(nullptr, QStringLiteral("系统提示"),
+            Dialogs::critical(nullptr, kSystemCaption,
                               QStringLiteral("数据库中还没有账号。请设置环境变量 TOVIC_ADMIN_PASSWORD "
                                              "作为 Admin 的初始密码后再启动。"));
             return false;
@@ -42,7 +42,7 @@ bool ensureFirstAccount(TdmPublic& dm, bool demo) {
             db::createFirstAccount(db, hashPassword(password));
         return true;
     } catch (const std::exception& e) {
-        Dialogs::critical(nullptr, QStringLiteral("系统提示"), QString::fromUtf8(e.what()));
+        Dialogs::critical(nullptr, kSystemCaption, QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -56,7 +56,7 @@ int runTovicMES(QApplication& app) {
 
     TdmPublic dm(appHome());
     setDmPublic(&dm);
-    dm.trace().setReporter([](const QString& m) { Dialogs::warning(nullptr, QStringLiteral("系统提示"), m); });
+    dm.trace().setReporter([](const QString& m) { Dialogs::warning(nullptr, kSystemCaption, m); });
     if (!dm.DataModuleCreate()) return 1;
     // "--demo": a new database gets the demo factory instead of Admin alone.
     if (!ensureFirstAccount(dm, app.arguments().contains(QStringLiteral("--demo")))) return 1;

@@ -102,7 +102,7 @@ void TfrmColSelect::accept() {
     // An empty choice would hide every column but the first, while the
     // chooser reads an empty text as all of them.
     if (chosen.isEmpty()) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("请至少选择一列！"));
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("请至少选择一列！"));
         return;
     }
     writeColflag(db_, winFlag_, chosen);

@@ -37,7 +37,7 @@ bool TfrmPopupTree::QueryProductsEx(bool withPrice, bool withStock, const QStrin
 bool TfrmPopupTree::run(ProductSelect select, const QString& filter, const db::Params& params) {
     // A failing select shows its statement, then the database's text.
     rows_ = db::ResultSet();
-    const ActionError failed{productSelect(select, filter), QStringLiteral("系统提示"), Dialogs::Kind::Warning};
+    const ActionError failed{productSelect(select, filter), kSystemCaption, Dialogs::Kind::Warning};
     if (!runAction(this, failed, [&] { rows_ = queryProducts(db_, select, filter, params); })) return false;
     static const char* const captions[] = {"Id", "商品编号", "商品名称", "单位", "商品规格"};
     static const int widths[] = {0, 110, 140, 60, 100};

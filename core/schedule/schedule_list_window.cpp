@@ -183,7 +183,7 @@ void TfrmDBTabw::deleteCurrent() {
         return;
     }
     const QString ask = QStringLiteral("是否要删除该记录?");
-    runAction(this, ActionError{QStringLiteral("数据删除失败！"), QStringLiteral("系统提示"), Dialogs::Kind::Warning}, [&] {
+    runAction(this, ActionError{QStringLiteral("数据删除失败！"), kSystemCaption, Dialogs::Kind::Warning}, [&] {
         if (kind_ == kSchedule) {
             if (!Dialogs::question(this, QStringLiteral("警告!"), ask)) return;
             if (!deleteTask(*ctx_.db, id.toLongLong()))
@@ -231,7 +231,7 @@ void TfrmDBTabw::printNow() {
 QString TfrmDBTabw::taskDayHtml() {
     grid::ReportTemplate t;
     if (!t.load(taskDayTemplatePath(ctx_.home))) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("报表模板文件不存在!"));
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("报表模板文件不存在!"));
         return {};
     }
     return t.render(taskDayData(*grid_, to_->date(), ctx_.account));

@@ -34,7 +34,7 @@
 namespace mes {
 namespace {
 
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 const QString kTitle = QStringLiteral("车间人事管理");
 
 // A picture file to open (SAVE false) or to save to; empty when cancelled.

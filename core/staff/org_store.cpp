@@ -25,7 +25,7 @@ const QString kStaffColumns = QStringLiteral(
     "m.Address AS 所在地, %2, m.Remark AS 备注 FROM TabMan m LEFT JOIN TabOrg o ON o.OrgID = m.OrgID ");
 
 Refusal staffRefusal(const QString& text, StaffField field) {
-    return Refusal(text, QStringLiteral("系统提示"), field);
+    return Refusal(text, kSystemCaption, field);
 }
 
 }  // namespace
@@ -307,7 +307,7 @@ void OrgStore::saveStaff(StaffMember& m, const QString& loadedCode, const QStrin
                         .toLongLong() > 0)
                     throw staffRefusal(org_text::badgeRegistered, FieldBadge);
             }
-            if (!total) throw Refusal(message, QStringLiteral("系统提示"), field);
+            if (!total) throw Refusal(message, kSystemCaption, field);
             m.totalPay = *total;
             db::Params p{{":id", m.id},          {":org", m.orgId},
                          {":name", m.name.trimmed()},

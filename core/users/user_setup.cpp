@@ -20,7 +20,7 @@
 namespace mes {
 namespace {
 
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 // Stands in the password box of an account being changed; never the stored text.
 const QString kPlaceholder = QStringLiteral("********");
 

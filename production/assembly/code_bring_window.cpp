@@ -22,7 +22,7 @@
 
 namespace mes::assembly {
 namespace {
-const QString kPrompt = QStringLiteral("系统提示");
+const QString kPrompt = kSystemCaption;
 const QString kNoLabel = QStringLiteral("商品编号：");
 const QString kNameLabel = QStringLiteral("商品名称：");
 }  // namespace

@@ -30,7 +30,7 @@
 namespace mes::production {
 namespace {
 
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 const QString kErrorCaption = QStringLiteral("错误！");
 const QStringList kKindNames = {QStringLiteral("原料"), QStringLiteral("组件"), QStringLiteral("半成品"),
                                 QStringLiteral("成品"), QStringLiteral("包装")};

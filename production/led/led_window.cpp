@@ -184,7 +184,7 @@ void TfrmLED::sendFigurePage(bool month) {
 void TfrmLED::refreshFigures() {
     if (!automatic_->isChecked()) return;
     if (!productBox_->hasProduct()) {
-        Dialogs::information(this, QStringLiteral("系统提示"), QStringLiteral("请先选择商品"));
+        Dialogs::information(this, kSystemCaption, QStringLiteral("请先选择商品"));
         return;
     }
     followTheDay();

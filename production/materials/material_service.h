@@ -6,6 +6,7 @@
 #pragma once
 
 #include "database.h"
+#include "dialogs.h"
 #include "result_set.h"
 
 #include <QDate>
@@ -62,7 +63,7 @@ struct ScanOutcome {
 
 // The texts of these windows, as the factory knows them.
 namespace material_text {
-inline const QString caption = QStringLiteral("系统提示");
+inline const QString caption = kSystemCaption;
 inline const QString chooseLine = QStringLiteral("请选择流水线!");
 inline const QString chooseProduct = QStringLiteral("请选择商品!");
 inline const QString chooseStation = QStringLiteral("请选择工位!");

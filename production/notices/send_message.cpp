@@ -15,7 +15,7 @@
 
 namespace mes::notices {
 namespace {
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 }
 
 TfrmAccess::TfrmAccess(db::Database& db, const QDate& today, QWidget* parent) : QDialog(parent) {

@@ -27,7 +27,7 @@
 namespace mes::packing {
 namespace {
 
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 // The office packing window counts a product without a route record on
 // this line.
 constexpr int kOfficeLine = 1;

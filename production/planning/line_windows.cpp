@@ -22,7 +22,7 @@ namespace mes::production {
 
 namespace {
 const QString kCaption = QStringLiteral("生产流水线定义");
-const QString kPrompt = QStringLiteral("系统提示");
+const QString kPrompt = kSystemCaption;
 }  // namespace
 
 TfrmDBGrid::TfrmDBGrid(WindowContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {

@@ -78,7 +78,7 @@ void TfrmMaterialInput::setLine(const MaterSub& l) {
 }
 
 void TfrmMaterialInput::confirm() {
-    const QString prompt = QStringLiteral("系统提示");
+    const QString prompt = kSystemCaption;
     if (!material_->hasProduct()) {
         Dialogs::information(this, prompt, QStringLiteral("请选择物料!"));
         material_->setFocus();

@@ -29,7 +29,7 @@
 namespace mes::production {
 
 namespace {
-const QString kPrompt = QStringLiteral("系统提示");
+const QString kPrompt = kSystemCaption;
 const QStringList kLineHeaders{QStringLiteral("序号"), QStringLiteral("工位"), QStringLiteral("工位描述"),
                                QStringLiteral("产品编号"), QStringLiteral("产品名称"), QStringLiteral("单位"),
                                QStringLiteral("数量"), QStringLiteral("技术要求"), QStringLiteral("类别")};

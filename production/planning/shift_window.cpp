@@ -18,7 +18,7 @@
 namespace mes::production {
 
 namespace {
-const QString kPrompt = QStringLiteral("系统提示");
+const QString kPrompt = kSystemCaption;
 }  // namespace
 
 TfrmSetWrkGrp::TfrmSetWrkGrp(WindowContext ctx, QWidget* parent) : QWidget(parent), ctx_(std::move(ctx)) {

@@ -100,24 +100,24 @@ void TfrmDelProFile::reuse() {
             this, QStringLiteral("启用失败！"), Dialogs::Kind::Warning, [&] { r = reuseFile(*ctx_.db, shown_); },
             [this](const Refusal&) { reload(); }))
         return;
-    if (r != FileResult::Done) Dialogs::warning(this, QStringLiteral("系统提示"), kFileGone);
+    if (r != FileResult::Done) Dialogs::warning(this, kSystemCaption, kFileGone);
     shown_ = {};
     reload();
 }
 
 void TfrmDelProFile::deleteShown() {
     if (shown_.id == 0) return;
-    if (!Dialogs::question(this, QStringLiteral("系统提示"), QStringLiteral("确定删除此物料清单吗？"))) return;
+    if (!Dialogs::question(this, kSystemCaption, QStringLiteral("确定删除此物料清单吗？"))) return;
     FileResult r = FileResult::NotFound;
     if (!runChecked(
             this, QStringLiteral("数据删除失败！"), Dialogs::Kind::Warning, [&] { r = deleteFile(*ctx_.db, shown_); },
             [this](const Refusal&) { reload(); }))
         return;
     if (r == FileResult::Audited) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("工艺文件已审核，不能删除！"));
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("工艺文件已审核，不能删除！"));
         return;
     }
-    if (r == FileResult::NotFound) Dialogs::warning(this, QStringLiteral("系统提示"), kFileGone);
+    if (r == FileResult::NotFound) Dialogs::warning(this, kSystemCaption, kFileGone);
     shown_ = {};
     materials_->setRowCount(0);
     head_->clear();

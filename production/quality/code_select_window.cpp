@@ -51,7 +51,7 @@ TfrmCodeSelect::TfrmCodeSelect(WindowContext ctx, QWidget* parent)
 void TfrmCodeSelect::search() {
     const QString code = codeBox_->text().trimmed();
     if (code.isEmpty()) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("输入条码不能为空"));
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("输入条码不能为空"));
         return;
     }
     if (ShowHeader(code)) TraceTopProducts(code);

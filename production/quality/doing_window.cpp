@@ -86,7 +86,7 @@ void TfrmDoingWrk::printSummary() {
     if (!checkPrinter(this)) return;
     grid::ReportTemplate t;
     if (!QFileInfo::exists(doingTemplatePath(ctx_.home)) || !t.load(doingTemplatePath(ctx_.home))) {
-        Dialogs::warning(this, QStringLiteral("系统提示"), QStringLiteral("报表模板文件不存在!"));
+        Dialogs::warning(this, kSystemCaption, QStringLiteral("报表模板文件不存在!"));
         return;
     }
     grid::previewReport(this, doingReportHtml(t.text(), summary_));

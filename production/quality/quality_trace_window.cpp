@@ -20,7 +20,7 @@
 
 namespace mes::quality {
 namespace {
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 constexpr int kLoadedRole = Qt::UserRole + 1;
 }  // namespace
 

@@ -139,7 +139,7 @@ bool TfrmRepairCollect::printFocusedLabel() {
     if (PrintTecLabel(flag, code, name, 1)) return true;
     const QString why = lastLabelError();
     if (!why.isEmpty())
-        Dialogs::critical(this, QStringLiteral("系统提示"), QStringLiteral("标签没有打印：%1").arg(why));
+        Dialogs::critical(this, kSystemCaption, QStringLiteral("标签没有打印：%1").arg(why));
     return false;
 }
 

@@ -19,7 +19,7 @@
 
 namespace mes::quality {
 namespace {
-const QString kCaption = QStringLiteral("系统提示");
+const QString kCaption = kSystemCaption;
 const char* const kHeads[6] = {"商品条码：", "组装开始时间：", "完工状态：", "商品编号：", "商品名称：", "工艺文件版本号"};
 }  // namespace
 
