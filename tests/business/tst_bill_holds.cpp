@@ -10,7 +10,7 @@
 #include "crt_code_service.h"
 #include "dbtab_store.h"
 #include "line_store.h"
-#include "pc_rounds.h"
+#include "save_delete_race.h"
 #include "product_store.h"
 #include "receipt_service.h"
 #include "repair_record_store.h"
@@ -32,17 +32,6 @@ const char* const kProductGone = "所选商品已被其他电脑删除，不能�
 const char* const kPartnerGone = "所选往来单位已被其他电脑删除，不能保存！";
 const char* const kLineGone = "所选流水线已被其他电脑删除，不能保存！";
 
-// One kind of race: a fresh row each round, one PC saving what names it
-// while another deletes it.
-struct HoldRace {
-    const char* kind;
-    std::function<qint64(db::Database&, int round)> make;  // the row both PCs go for
-    std::function<void(db::Database&, qint64 id, int round)> save;
-    std::function<bool(db::Database&, qint64 id, QString* refusal)> remove;
-    const char* namedBy;  // a count of the rows naming :id
-    const char* gone;     // what the save says when it came second
-};
-
 class BillHolds : public ::testing::TestWithParam<std::string> {
 protected:
     test::TestDatabase t{GetParam()};
@@ -50,7 +39,6 @@ protected:
     qint64 id(const QString& insert, const db::Params& p = {}) {
         return db::scalar(db, insert + QStringLiteral(" RETURNING ID"), p).toLongLong();
     }
-    qint64 count(const QString& sql, const db::Params& p = {}) { return db::scalar(db, sql, p).toLongLong(); }
 };
 
 // Fresh numbers across the races of a test (only PC 0 makes rows).
@@ -105,7 +93,7 @@ TEST_P(BillHolds, ADeleteAndASaveNamingTheRowNeverBothPass) {
         lines.add(l);
         repo.save(h, lines, true, proposal);
     };
-    const HoldRace races[] = {
+    const test::SaveDeleteRace races[] = {
         {"store in-bill naming a product", newProduct,
          [=](db::Database& d, qint64 id, int) { storeBill(stores::BillKind::In, supplier, id, d); }, deleteProduct,
          "SELECT COUNT(*) FROM TovicStore WHERE DuctID = :id", kProductGone},
@@ -177,44 +165,7 @@ TEST_P(BillHolds, ADeleteAndASaveNamingTheRowNeverBothPass) {
          },
          "SELECT COUNT(*) FROM tabSetWrkGrp WHERE GroupNo = :id", kLineGone},
     };
-    constexpr int kRounds = 40;
-    for (const HoldRace& race : races) {
-        SCOPED_TRACE(race.kind);
-        std::vector<qint64> ids(kRounds);
-        std::vector<int> saved(kRounds), deleted(kRounds);
-        std::vector<QString> saveRefusal(kRounds), deleteRefusal(kRounds);
-        const QStringList errors = test::inRounds(
-            t, 2, kRounds, [&](int r, db::Database& d) { ids[r] = race.make(d, r); },
-            [&](int pc, int r, db::Database& d) {
-                if (pc == 0) {
-                    try {
-                        race.save(d, ids[r], r);
-                        saved[r] = 1;
-                    } catch (const Refusal& refusal) {
-                        saveRefusal[r] = refusal.text();
-                    }
-                } else {
-                    deleted[r] = race.remove(d, ids[r], &deleteRefusal[r]) ? 1 : 0;
-                }
-            });
-        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-        for (int r = 0; r < kRounds; ++r) {
-            SCOPED_TRACE(r);
-            const qint64 named = count(race.namedBy, {{":id", ids[r]}});
-            if (saved[r] == deleted[r]) {
-                ADD_FAILURE() << "saved and deleted both, or neither: " << deleteRefusal[r].toStdString()
-                              << saveRefusal[r].toStdString();
-                continue;
-            }
-            if (deleted[r]) {
-                EXPECT_EQ(named, 0) << "a saved row names the deleted row";
-                EXPECT_EQ(saveRefusal[r], QString(race.gone));
-            } else {
-                EXPECT_GT(named, 0);
-                EXPECT_FALSE(deleteRefusal[r].isEmpty());
-            }
-        }
-    }
+    test::runSaveDeleteRaces(t, db, races, 40);
 }
 
 MES_INSTANTIATE_ENGINES(BillHolds);

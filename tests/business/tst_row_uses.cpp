@@ -8,7 +8,7 @@
 #include "dbtab_store.h"
 #include "edit_rules.h"
 #include "material_service.h"
-#include "pc_rounds.h"
+#include "save_delete_race.h"
 #include "product_store.h"
 #include "profile_store.h"
 #include "sql.h"
@@ -106,15 +106,6 @@ TEST_P(RowUses, ARouteStepStaysWhileAnythingNamesIt) {
 
 // One kind of race: a fresh row of the kind each round, one PC saving a
 // row that names it while another deletes it.
-struct DeleteRace {
-    const char* kind;
-    std::function<qint64(db::Database&, int round)> make;  // the row both PCs go for
-    std::function<void(db::Database&, qint64 id, int round)> save;
-    std::function<bool(db::Database&, qint64 id, QString* refusal)> remove;
-    const char* namedBy;  // a count of the rows naming :id
-    const char* gone;     // what the save says when it came second
-};
-
 // Issue 45: a delete read the uses, then a save on another PC committed a
 // row naming it, then the delete went through; the saved row named nothing.
 TEST_P(RowUses, ADeleteAndASaveNamingTheRowNeverBothPass) {
@@ -124,7 +115,7 @@ TEST_P(RowUses, ADeleteAndASaveNamingTheRowNeverBothPass) {
     const qint64 station = id("INSERT INTO TabWorkProcedure (WorkName, workFlag) VALUES ('装配一', 1)");
     const qint64 line = id("INSERT INTO tabLine (ID, lineName) VALUES (1, '一线')");
     const QDate day(2026, 12, 18);
-    const DeleteRace races[] = {
+    const test::SaveDeleteRace races[] = {
         {"route step named by a process file line",
          [=](db::Database& d, int r) {
              return db::scalar(d,
@@ -234,41 +225,7 @@ TEST_P(RowUses, ADeleteAndASaveNamingTheRowNeverBothPass) {
          },
          "SELECT COUNT(*) FROM tabWorkshopDuct WHERE ProWorkID = :id", "所选工位已被其他电脑删除，不能保存！"},
     };
-    constexpr int kRounds = 60;
-    for (const DeleteRace& race : races) {
-        SCOPED_TRACE(race.kind);
-        std::vector<qint64> ids(kRounds);
-        std::vector<int> saved(kRounds), deleted(kRounds);
-        std::vector<QString> saveRefusal(kRounds), deleteRefusal(kRounds);
-        const QStringList errors = test::inRounds(
-            t, 2, kRounds, [&](int r, db::Database& d) { ids[r] = race.make(d, r); },
-            [&](int pc, int r, db::Database& d) {
-                if (pc == 0) {
-                    try {
-                        race.save(d, ids[r], r);
-                        saved[r] = 1;
-                    } catch (const Refusal& refusal) {
-                        saveRefusal[r] = refusal.text();
-                    }
-                } else {
-                    deleted[r] = race.remove(d, ids[r], &deleteRefusal[r]) ? 1 : 0;
-                }
-            });
-        ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-        for (int r = 0; r < kRounds; ++r) {
-            SCOPED_TRACE(r);
-            const qint64 named = count(race.namedBy, {{":id", ids[r]}});
-            ASSERT_NE(saved[r], deleted[r]) << "saved and deleted both, or neither: " << deleteRefusal[r].toStdString()
-                                            << saveRefusal[r].toStdString();
-            if (deleted[r]) {
-                EXPECT_EQ(named, 0) << "a saved row names the deleted row";
-                EXPECT_EQ(saveRefusal[r], QString(race.gone));
-            } else {
-                EXPECT_GT(named, 0);
-                EXPECT_FALSE(deleteRefusal[r].isEmpty());
-            }
-        }
-    }
+    test::runSaveDeleteRaces(t, db, races, 60);
 }
 
 MES_INSTANTIATE_ENGINES(RowUses);
