@@ -62,7 +62,9 @@ TfrmMaterialInput::TfrmMaterialInput(WindowContext ctx, qint64 productId, std::f
     form->addRow(QStringLiteral("技术要求："), remark_);
     form->addRow(QString(), auto_);
     layOutWithButtons(this, form, QStringLiteral("确定(&S)"), [this] { confirm(); });
-    keepEnterFromButtons(this);  // Enter moves on
+    keepEnterFromButtons(this);
+    // The material box moves on by itself; the quantity box does the same.
+    connect(quantity_, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
 }
 
 void TfrmMaterialInput::setLine(const MaterSub& l) {

@@ -558,6 +558,14 @@ TEST_P(PlanningWindows, EnterInTheEditorsPressesNoButton) {
     EXPECT_EQ(test::buttonsPressedByEnter(line), QStringList());
     TfrmMaterialInput material(f.context(), product, [](const MaterSub&) { ADD_FAILURE() << "a line was added"; });
     EXPECT_EQ(test::buttonsPressedByEnter(material), QStringList());
+    // Enter in the quantity box moves on to the next box.
+    line.hide();
+    material.activateWindow();
+    QApplication::setActiveWindow(&material);
+    material.quantity()->setFocus();
+    QTest::keyClick(material.quantity(), Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), material.quantity());
+    EXPECT_TRUE(material.isAncestorOf(QApplication::focusWidget()));
 }
 
 // The keys of the planning windows work wherever the focus is in the
